@@ -1,0 +1,52 @@
+# Build helpers shared by every folder.
+
+# lf_library(NAME [DIRS subdir...] [LIBS lib...])
+# A static library of every .cpp/.c file in the current folder (and the named subfolders),
+# main.cpp excepted. A folder with no sources yet gives an interface library, so later work
+# only adds files.
+function(lf_library name)
+  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  set(srcs)
+  foreach(dir . ${A_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${A_LIBS})
+  endif()
+endfunction()
+
+# lf_tests([LIBS lib...])
+# One test program per test_*.cpp file in the current folder, linked with GoogleTest and LIBS.
+# A line "// ctest-labels: a b" in the file gives its labels. Every test runs with its own
+# HOME and XDG folders inside the build tree, so no test touches the real user's files.
+function(lf_tests)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${rel}")
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    string(REGEX REPLACE "^test_" "" base "${base}")
+    set(exe "${prefix}_${base}")
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    file(STRINGS ${src} label_line REGEX "^// ctest-labels:" LIMIT_COUNT 1)
+    string(REGEX REPLACE "^// ctest-labels:[ ]*" "" labels "${label_line}")
+    separate_arguments(labels)
+    set(home ${CMAKE_BINARY_DIR}/testhome/${exe})
+    file(MAKE_DIRECTORY ${home})
+    add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${exe} PROPERTIES
+      LABELS "${labels}"
+      TIMEOUT 300
+      ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;LF_SOURCE_DIR=${PROJECT_SOURCE_DIR};LF_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  endforeach()
+endfunction()

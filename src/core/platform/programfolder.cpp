@@ -1,0 +1,49 @@
+#include "core/platform/programfolder.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <mutex>
+
+namespace {
+
+struct TFolderState {
+  std::mutex mutex;
+  bool known = false;
+  TString folder;
+};
+
+TFolderState& State() {
+  static TFolderState state;
+  return state;
+}
+
+TString FolderOfExecutable() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n <= 0) return TString();
+  TString full(path, static_cast<int>(n));
+  int slash = full.FindChar('/', TString::kBackwards);
+  return slash < 0 ? TString() : full.Substr(0, slash + 1);
+}
+
+}  // namespace
+
+TString GetProgramFolder() {
+  TFolderState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (!state.known) {
+    state.folder = FolderOfExecutable();
+    state.known = true;
+  }
+  return state.folder;
+}
+
+void SetProgramFolder(const TString& folder) {
+  TFolderState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.folder = folder;
+  int n = folder.Length();
+  if (n > 0 && folder.CharAt(n - 1) != '/') state.folder += '/';
+  state.known = true;
+}

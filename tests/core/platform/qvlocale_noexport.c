@@ -1,0 +1,2 @@
+/* Locale module without the collation export. */
+int qvSomethingElse(void) { return 1; }

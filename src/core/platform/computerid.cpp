@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] std::vector<TAdapterEntry> ListAdapters() {
+std::vector<TAdapterEntry> ListAdapters() {
     std::vector<TAdapterEntry> adapters;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
@@ -62,4 +62,16 @@ void ComputerIdFromAddress(const uint8_t address[8], char id[17]) {
         id[2 * i + 1] = static_cast<char>(0x42 + i + (a >> 5));
     }
     id[16] = '\0';
+}
+
+TString GetComputerId() {
+    uint8_t address[8] = {};
+    if (!SelectAdapterAddress(ListAdapters(), address)) {
+        uint8_t guid[16];
+        CreateGuid(guid);
+        std::memcpy(address, guid, 8);
+    }
+    char id[17];
+    ComputerIdFromAddress(address, id);
+    return TString(id);
 }

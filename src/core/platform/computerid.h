@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/tstring.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,3 +20,7 @@ bool SelectAdapterAddress(const std::vector<TAdapterEntry>& adapters, uint8_t ad
 
 // The 16-letter identifier of an 8-byte adapter address field, NUL-terminated.
 void ComputerIdFromAddress(const uint8_t address[8], char id[17]);
+
+// 16 letters from the first network adapter's hardware address; without one,
+// from a fresh GUID (so then it changes on every run).
+TString GetComputerId();

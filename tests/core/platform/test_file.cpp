@@ -149,7 +149,9 @@ TEST_F(FileLayer, WritingBelowTheUserFolderCreatesFolders) {
   // Known without a disk check once written; gone after DeleteUserFile.
   ASSERT_TRUE(WriteAll("user:x.txt", "x"));
   ASSERT_EQ(gFileIndex.count("user:x.txt"), 1u);
+  fs::remove(mRoot / "user/x.txt");
   EXPECT_TRUE(FileExists("user:x.txt"));
+  ASSERT_TRUE(WriteAll("user:x.txt", "x"));
   EXPECT_TRUE(DeleteUserFile("user:x.txt"));
   EXPECT_FALSE(fs::exists(mRoot / "user/x.txt"));
   EXPECT_FALSE(FileExists("user:x.txt"));

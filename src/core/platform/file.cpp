@@ -64,7 +64,7 @@ std::string FindEntry(const std::string& folder, const std::string& part) {
 std::string FindCase(std::string current, const std::string& relative) {
   size_t pos = 0;
   if (!relative.empty() && relative[0] == '/') {
-    current = "/";
+    current.assign(1, '/');
     pos = 1;
   }
   bool searching = true;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/platform/config.h"
+
 namespace {
 
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -168,3 +170,15 @@ TString TDataCipher::DecryptString(const TString& text) {
   int length = nul ? int(static_cast<const char*>(nul) - out.data()) : needed;
   return TString(out.data(), length);
 }
+
+namespace {
+
+// Cheat codes are enciphered under the data key; the config store deciphers them through this.
+TString DecipherCheatCode(const TString& code, const TString& key) {
+  TDataCipher cipher(key);
+  return cipher.DecryptString(code);
+}
+
+[[maybe_unused]] const bool gCheatDecipherInstalled = (SetCheatDecipher(&DecipherCheatCode), true);
+
+}  // namespace

@@ -1,6 +1,8 @@
 // ctest-labels: unit cipher
 #include "core/platform/datacipher.h"
 
+#include "core/platform/config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -190,4 +192,24 @@ TEST(DataCipher, WrongKeyGivesUnrelatedBytes) {
     EXPECT_NE(out, text);
     EXPECT_NE(wrong.DecryptString(right.EncryptString(text)), TString(text));
   }
+}
+
+TEST(CheatMode, CodeMustDecipherToTheComputerId) {
+  const char key[] = "Zx9QkLm2Pq7A";
+  TDataCipher cipher(key);
+  SetConfig("computerid", "0123456789ABCDEF");
+  SetConfig("encryptionkey", "");
+  SetConfig("cheatcode", cipher.EncryptString("0123456789ABCDEF"));
+  EXPECT_EQ(GetConfig("cheatmode", "unset"), TString("unset"));  // no key yet
+  SetConfig("encryptionkey", key);
+  EXPECT_EQ(GetConfig("cheatmode"), TString("1"));
+  SetConfig("cheatcode", cipher.EncryptString("FEDCBA9876543210"));
+  EXPECT_EQ(GetConfig("cheatmode"), TString("0"));
+  SetConfig("cheatcode", cipher.EncryptString("0123456789ABCDEF"));
+  EXPECT_EQ(GetConfig("cheatmode"), TString("1"));
+  SetConfig("encryptionkey", "AnotherKey12");
+  EXPECT_EQ(GetConfig("cheatmode"), TString("0"));
+  SetConfig("encryptionkey", key);
+  SetConfig("cheatcode", "");
+  EXPECT_EQ(GetConfig("cheatmode"), TString("1"));  // left as it was
 }

@@ -11,6 +11,7 @@
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/platform/platformtime.h"
 
 namespace {
 
@@ -423,7 +424,7 @@ void TPrefsStore::DeleteUser(int user) {
 // TPrefsDB
 
 TPrefsDB::TPrefsDB(bool autoCommit)
-    : mCipher(GetConfig("encryptionkey")), mKeyText(GetConfig("encryptionkey")), mAutoCommit(autoCommit) {
+    : mCipher(GetConfig("encryptionkey")), mKeyText(GetConfig("encryptionkey")), mAutoCommit(autoCommit), mOpenTime(PlatformTimer()) {
   if (mKeyText.Length() == 0) Log("ERROR: No encryption key set before TPrefsDB construction!");
   TFileLocation location = ResolvePath(kStorageName, false);
   TString path;

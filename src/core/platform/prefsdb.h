@@ -115,5 +115,6 @@ private:
   TDataCipher mCipher;
   TString mKeyText;
   bool mAutoCommit;
+  int mOpenTime;  // engine time when opened
   std::unique_ptr<TPrefsStore> mStore;
 };

@@ -9,6 +9,8 @@ namespace {
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr int kBlock = BLOWFISH_BLOCK_SIZE;
+// Longest input Encrypt and Decrypt take, so that no size they compute overflows.
+constexpr int kMaxInput = 1 << 28;
 
 // Sextet value of a Base64 character; "=" and foreign characters count as 0.
 uint32_t Sextet(char c) {
@@ -43,13 +45,12 @@ int Base64Encode(const uint8_t* in, int n, char* out) {
 
 int Base64DecodedLength(const char* in, int n) {
   if (n <= 0) return 0;
-  int quanta = (n + 3) / 4;
-  int last = (quanta - 1) * 4;
-  int pads = quanta * 4 - n;
-  for (int i = last; i < n; ++i)
+  int64_t quanta = (int64_t(n) + 3) / 4;
+  int64_t pads = quanta * 4 - n;
+  for (int64_t i = (quanta - 1) * 4; i < n; ++i)
     if (in[i] == '=') ++pads;
-  int length = quanta * 3 - pads;
-  return length < 0 ? 0 : length;
+  int64_t length = quanta * 3 - pads;
+  return length < 0 ? 0 : int(length);
 }
 
 int Base64Decode(const char* in, int n, uint8_t* out) {
@@ -132,11 +133,13 @@ int TDataCipher::Deliver(const std::vector<uint8_t>& bytes, bool text, void* out
 }
 
 int TDataCipher::Encrypt(const void* input, int length, void* output, int capacity, bool text) {
+  if (length > kMaxInput) return -1;
   if (input == nullptr || length < 0) length = 0;
   return Deliver(mBlowfish->Encrypt(static_cast<const uint8_t*>(input), length), text, output, capacity);
 }
 
 int TDataCipher::Decrypt(const void* input, int length, void* output, int capacity, bool text) {
+  if (length > kMaxInput) return -1;
   if (input == nullptr || length < 0) length = 0;
   const uint8_t* bytes = static_cast<const uint8_t*>(input);
   std::vector<uint8_t> decoded;

@@ -53,7 +53,7 @@ public:
 
   // Both return 0 when the result fitted into output (capacity bytes), else the size needed and
   // nothing is written. A null output asks for the size. Text form: Encrypt writes Base64 and a
-  // NUL, Decrypt reads Base64.
+  // NUL, Decrypt reads Base64. Inputs over 256 MB are refused with -1.
   int Encrypt(const void* input, int length, void* output, int capacity, bool text);
   int Decrypt(const void* input, int length, void* output, int capacity, bool text);
   int GetLastLength() const;

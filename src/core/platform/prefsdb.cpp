@@ -399,7 +399,7 @@ bool TPrefsStore::GetValue(const TString& key, int user, TString& value) {
   std::vector<uint8_t> bytes;
   if (!Lookup(KeyValueView(user), key, bytes)) return false;
   int needed = mCipher->Decrypt(bytes.data(), int(bytes.size()), nullptr, 0, false);
-  std::vector<char> plain(static_cast<size_t>(needed));
+  std::vector<char> plain(static_cast<size_t>(needed > 0 ? needed : 0));
   if (needed > 0 && mCipher->Decrypt(bytes.data(), int(bytes.size()), plain.data(), needed, false) != 0) plain.clear();
   value = TextUpToNul(plain.data(), plain.size());
   return true;
@@ -409,6 +409,7 @@ void TPrefsStore::SetValue(const TString& key, const TString& value, int user) {
   TPrefsView view = KeyValueView(user);
   if (!view.def) return;
   int needed = mCipher->Encrypt(value.CStr(), value.Length(), nullptr, 0, false);
+  if (needed <= 0) return;
   std::vector<uint8_t> bytes(static_cast<size_t>(needed));
   if (mCipher->Encrypt(value.CStr(), value.Length(), bytes.data(), needed, false) == 0) Put(view, key, bytes);
 }

@@ -137,6 +137,8 @@ TEST(DataCipher, SizeQueryWritesNothingWhenShort) {
   EXPECT_EQ(cipher.Encrypt(plain, 11, out.data(), 24, true), 25);
   EXPECT_EQ(std::string(out.data(), out.size()), std::string(40, '#'));
 
+  EXPECT_EQ(cipher.Encrypt(plain, 0x7FFFFFFF, out.data(), 40, true), -1);
+  EXPECT_EQ(cipher.Decrypt(plain, 0x7FFFFFFF, out.data(), 40, true), -1);
   ASSERT_EQ(cipher.Encrypt(plain, 11, out.data(), 25, true), 0);
   EXPECT_EQ(cipher.GetLastLength(), 25);
   EXPECT_EQ(std::strlen(out.data()), 24u);

@@ -118,7 +118,8 @@ TEST(TString, PrivateBufferChangesInPlace) {
 
 TEST(TString, SelfReferenceIsSafe) {
   TString s("abc");
-  s = s;
+  TString& same = s;
+  s = same;
   EXPECT_STREQ(s.CStr(), "abc");
   s += s;
   EXPECT_STREQ(s.CStr(), "abcabc");

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/platform/tstring.h"
+
+// The engine's table of settings.
+extern TStringMap gConfig;
+
+// The stored value (also when empty), else the default. Never inserts.
+TString GetConfig(const TString& key, const TString& defaultValue = TString());
+// Stores the pair, then runs the side effects of the key.
+void SetConfig(const TString& key, const TString& value);
+// GetConfig with the empty default, read as an integer, compared with 0.
+bool GetGlobalBool(const TString& key);
+
+// Sets "cheatmode" from "cheatcode", "encryptionkey" and "computerid".
+void CheckCheatMode();
+
+// Deciphers a cheat code under the data key; installed by the data cipher.
+using TCheatDecipher = TString (*)(const TString& cipherText, const TString& keyText);
+void SetCheatDecipher(TCheatDecipher decipher);
+
+// On for the rest of the run once "legacylinewrap" has been written.
+bool IsLegacyLineWrap();

@@ -8,9 +8,9 @@
 
 // One network interface as the computer identifier sees it.
 struct TAdapterEntry {
-    std::string name;
-    bool loopback = false;
-    std::vector<uint8_t> address;
+  std::string name;
+  bool loopback = false;
+  std::vector<uint8_t> address;
 };
 
 // Picks the hardware address of the first interface in name order that is not

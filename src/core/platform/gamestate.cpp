@@ -10,60 +10,58 @@ TGameState* gGameState = nullptr;
 TGameState::TScriptRegistration gScriptRegistration = nullptr;
 
 std::vector<TGameStateHandler*>& Handlers() {
-    static std::vector<TGameStateHandler*> handlers;
-    return handlers;
+  static std::vector<TGameStateHandler*> handlers;
+  return handlers;
 }
 
 // Each handler is told to shut down and deleted, in list order.
 void ReleaseHandlers() {
-    std::vector<TGameStateHandler*> handlers;
-    handlers.swap(Handlers());
-    for (TGameStateHandler* handler : handlers) {
-        handler->Shutdown();
-        delete handler;
-    }
+  std::vector<TGameStateHandler*> handlers;
+  handlers.swap(Handlers());
+  for (TGameStateHandler* handler : handlers) {
+    handler->Shutdown();
+    delete handler;
+  }
 }
 
 // True as soon as one handler in list order answers true.
 bool AnyHandler(bool (TGameStateHandler::*query)()) {
-    for (TGameStateHandler* handler : Handlers()) {
-        if ((handler->*query)())
-            return true;
-    }
-    return false;
+  for (TGameStateHandler* handler : Handlers()) {
+    if ((handler->*query)()) return true;
+  }
+  return false;
 }
 
-} // namespace
+}  // namespace
 
 TGameState* TGameState::Get() {
-    if (gGameState == nullptr && GetPlatformHooks() != nullptr) {
-        gGameState = new TGameState();
-        if (gScriptRegistration != nullptr)
-            gScriptRegistration(*gGameState);
-    }
-    return gGameState;
+  if (gGameState == nullptr && GetPlatformHooks() != nullptr) {
+    gGameState = new TGameState();
+    if (gScriptRegistration != nullptr) gScriptRegistration(*gGameState);
+  }
+  return gGameState;
 }
 
 void TGameState::Destroy() {
-    if (gGameState != nullptr) {
-        TGameState* bus = gGameState;
-        gGameState = nullptr;
-        delete bus;
-    } else {
-        ReleaseHandlers();
-    }
+  if (gGameState != nullptr) {
+    TGameState* bus = gGameState;
+    gGameState = nullptr;
+    delete bus;
+  } else {
+    ReleaseHandlers();
+  }
 }
 
 void TGameState::AddHandler(TGameStateHandler* handler) {
-    if (handler != nullptr)
-        Handlers().push_back(handler);
+  if (handler != nullptr) Handlers().push_back(handler);
 }
 
-void TGameState::SetScriptRegistration(TScriptRegistration registration) { gScriptRegistration = registration; }
+void TGameState::SetScriptRegistration(TScriptRegistration registration) {
+  gScriptRegistration = registration;
+}
 
 void TGameState::ScriptSetState(const TString& key, const TString& value) {
-    if (TGameState* bus = Get())
-        bus->SetState(key, value);
+  if (TGameState* bus = Get()) bus->SetState(key, value);
 }
 
 TGameState::TGameState() = default;
@@ -71,47 +69,42 @@ TGameState::TGameState() = default;
 TGameState::~TGameState() { ReleaseHandlers(); }
 
 void TGameState::SetState(const TString& key, const TString& value) {
-    TString storedKey = key;
-    TString storedValue = value;
-    if (storedKey.Length() >= 2 && storedKey.CharAt(0) == '+' && storedKey.CharAt(1) == '+') {
-        storedKey = storedKey.Substr(2, -1);
-        storedValue = TString::Format("%d", static_cast<int>(GetState(storedKey).ToInt() + 1));
-    }
+  TString storedKey = key;
+  TString storedValue = value;
+  if (storedKey.Length() >= 2 && storedKey.CharAt(0) == '+' && storedKey.CharAt(1) == '+') {
+    storedKey = storedKey.Substr(2, -1);
+    storedValue = TString::Format("%d", static_cast<int>(GetState(storedKey).ToInt() + 1));
+  }
 
-    int oldMute = 0;
-    auto mute = mValues.find(TString("mute"));
-    if (mute != mValues.end())
-        oldMute = static_cast<int>(mute->second.ToInt());
-    mValues[storedKey] = storedValue;
+  int oldMute = 0;
+  auto mute = mValues.find(TString("mute"));
+  if (mute != mValues.end()) oldMute = static_cast<int>(mute->second.ToInt());
+  mValues[storedKey] = storedValue;
 
-    for (TGameStateHandler* handler : Handlers()) {
-        if (handler->SetValue(storedKey, storedValue))
-            return;
-    }
+  for (TGameStateHandler* handler : Handlers()) {
+    if (handler->SetValue(storedKey, storedValue)) return;
+  }
 
-    if (storedKey != "mute")
-        return;
-    TPlatformHooks* hooks = GetPlatformHooks();
-    TVolumeControl* volume = hooks != nullptr ? hooks->GetVolumeControl() : nullptr;
-    if (volume == nullptr)
-        return;
-    int newMute = static_cast<int>(storedValue.ToInt());
-    if (newMute != 0 && oldMute == 0) {
-        mSavedVolume = volume->GetVolume(-1);
-        volume->SetVolume(0.0f);
-    } else if (newMute == 0 && oldMute != 0) {
-        volume->SetVolume(mSavedVolume);
-        mSavedVolume = 0.0f;
-    }
+  if (storedKey != "mute") return;
+  TPlatformHooks* hooks = GetPlatformHooks();
+  TVolumeControl* volume = hooks != nullptr ? hooks->GetVolumeControl() : nullptr;
+  if (volume == nullptr) return;
+  int newMute = static_cast<int>(storedValue.ToInt());
+  if (newMute != 0 && oldMute == 0) {
+    mSavedVolume = volume->GetVolume(-1);
+    volume->SetVolume(0.0f);
+  } else if (newMute == 0 && oldMute != 0) {
+    volume->SetVolume(mSavedVolume);
+    mSavedVolume = 0.0f;
+  }
 }
 
 void TGameState::SetState(const TString& key, int value) { SetState(key, TString::Format("%d", value)); }
 
 TString TGameState::GetState(const TString& key) {
-    TString value = mValues[key];
-    for (TGameStateHandler* handler : Handlers())
-        value = handler->GetValue(key, value);
-    return value;
+  TString value = mValues[key];
+  for (TGameStateHandler* handler : Handlers()) value = handler->GetValue(key, value);
+  return value;
 }
 
 bool TGameState::QueryRestartMode() { return AnyHandler(&TGameStateHandler::QueryRestartMode); }
@@ -121,5 +114,5 @@ bool TGameState::QueryJumpToMenu() { return AnyHandler(&TGameStateHandler::Query
 bool TGameState::IsModalWait() { return AnyHandler(&TGameStateHandler::QueryPause); }
 
 bool TGameState::QueryMuteGame() {
-    return AnyHandler(&TGameStateHandler::QueryMuteGame) || GetState("mute").ToInt() != 0;
+  return AnyHandler(&TGameStateHandler::QueryMuteGame) || GetState("mute").ToInt() != 0;
 }

@@ -10,29 +10,29 @@
 #include <cstdint>
 
 class TGameStateHandler {
-public:
-    TGameStateHandler() = default;
-    virtual ~TGameStateHandler() = default;
-    TGameStateHandler(const TGameStateHandler&) = delete;
-    TGameStateHandler& operator=(const TGameStateHandler&) = delete;
+ public:
+  TGameStateHandler() = default;
+  virtual ~TGameStateHandler() = default;
+  TGameStateHandler(const TGameStateHandler&) = delete;
+  TGameStateHandler& operator=(const TGameStateHandler&) = delete;
 
-    // True when the handler consumes the pair.
-    virtual bool SetValue(const TString& key, const TString& value) = 0;
-    // May rewrite the value being read.
-    virtual TString GetValue(const TString& key, const TString& value) {
-        (void)key;
-        return value;
-    }
-    virtual bool QueryRestartMode() { return false; }
-    virtual bool QueryJumpToMenu() { return false; }
-    virtual bool QueryMuteGame() { return false; }
-    virtual bool QueryPause() { return false; }
-    virtual void Shutdown() { mShutDown = 1; }
+  // True when the handler consumes the pair.
+  virtual bool SetValue(const TString& key, const TString& value) = 0;
+  // May rewrite the value being read.
+  virtual TString GetValue(const TString& key, const TString& value) {
+    (void)key;
+    return value;
+  }
+  virtual bool QueryRestartMode() { return false; }
+  virtual bool QueryJumpToMenu() { return false; }
+  virtual bool QueryMuteGame() { return false; }
+  virtual bool QueryPause() { return false; }
+  virtual void Shutdown() { mShutDown = 1; }
 
-    bool IsShutDown() const { return mShutDown != 0; }
+  bool IsShutDown() const { return mShutDown != 0; }
 
-protected:
-    uint8_t mShutDown = 0;
+ protected:
+  uint8_t mShutDown = 0;
 };
 
 extern "C" {

@@ -19,62 +19,57 @@ long gWritePosition = 0;
 TLogCapture* gCapture = nullptr;
 
 TString TimeText() {
-    time_t now = time(nullptr);
-    char text[64] = "";
-    if (ctime_r(&now, text) == nullptr)
-        return TString();
-    size_t length = strlen(text);
-    if (length > 0 && text[length - 1] == '\n')
-        text[length - 1] = '\0';
-    return TString(text);
+  time_t now = time(nullptr);
+  char text[64] = "";
+  if (ctime_r(&now, text) == nullptr) return TString();
+  size_t length = strlen(text);
+  if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
+  return TString(text);
 }
 
-} // namespace
+}  // namespace
 
 void OpenLog(const char* folder, bool hosted, bool containerMode) {
-    if (folder == nullptr || (hosted && !containerMode)) {
-        gLogPath = TString();
-        return;
-    }
-    if (access(folder, F_OK) != 0)
-        mkdir(folder, 0777);
-    gLogPath = TString(folder) + TString("/logfile.txt");
-    remove(gLogPath.CStr());
-    gWritePosition = 0;
+  if (folder == nullptr || (hosted && !containerMode)) {
+    gLogPath = TString();
+    return;
+  }
+  if (access(folder, F_OK) != 0) mkdir(folder, 0777);
+  gLogPath = TString(folder) + TString("/logfile.txt");
+  remove(gLogPath.CStr());
+  gWritePosition = 0;
 }
 
 TString GetLogPath() { return gLogPath; }
 
 void Log(const char* format, ...) {
-    FILE* file = nullptr;
-    if (gLogPath.Length() != 0) {
-        file = fopen(gLogPath.CStr(), "r+");
-        if (file == nullptr)
-            file = fopen(gLogPath.CStr(), "w");
-    }
+  FILE* file = nullptr;
+  if (gLogPath.Length() != 0) {
+    file = fopen(gLogPath.CStr(), "r+");
+    if (file == nullptr) file = fopen(gLogPath.CStr(), "w");
+  }
 
-    va_list args;
-    va_start(args, format);
-    TString message = TString::FormatV(format, args);
-    va_end(args);
-    TString line = TimeText() + TString(": ") + message + TString("\n");
+  va_list args;
+  va_start(args, format);
+  TString message = TString::FormatV(format, args);
+  va_end(args);
+  TString line = TimeText() + TString(": ") + message + TString("\n");
 
-    if (gCapture != nullptr)
-        gCapture->mLines.emplace_back(message.CStr(), static_cast<size_t>(message.Length()));
+  if (gCapture != nullptr)
+    gCapture->mLines.emplace_back(message.CStr(), static_cast<size_t>(message.Length()));
 
-    if (file == nullptr)
-        return;
-    if (gWritePosition <= kWrapLimit) {
-        fseek(file, gWritePosition, SEEK_SET);
-    } else {
-        fseek(file, kWrapStart, SEEK_SET);
-        gWritePosition = kWrapStart;
-        fwrite(kWrapBanner, 1, sizeof(kWrapBanner) - 1, file);
-    }
-    fwrite(line.CStr(), 1, static_cast<size_t>(line.Length()), file);
-    gWritePosition = ftell(file);
-    fflush(file);
-    fclose(file);
+  if (file == nullptr) return;
+  if (gWritePosition <= kWrapLimit) {
+    fseek(file, gWritePosition, SEEK_SET);
+  } else {
+    fseek(file, kWrapStart, SEEK_SET);
+    gWritePosition = kWrapStart;
+    fwrite(kWrapBanner, 1, sizeof(kWrapBanner) - 1, file);
+  }
+  fwrite(line.CStr(), 1, static_cast<size_t>(line.Length()), file);
+  gWritePosition = ftell(file);
+  fflush(file);
+  fclose(file);
 }
 
 int GetMemoryInUse() { return 0; }
@@ -86,9 +81,8 @@ TLogCapture::TLogCapture() : mPrevious(gCapture) { gCapture = this; }
 TLogCapture::~TLogCapture() { gCapture = mPrevious; }
 
 bool TLogCapture::Contains(const std::string& text) const {
-    for (const std::string& line : mLines) {
-        if (line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
+  for (const std::string& line : mLines) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
 }

@@ -20,19 +20,19 @@ int GetPeakMemoryInUse();
 
 // Collects the message of every Log call while it lives (innermost capture wins).
 class TLogCapture {
-public:
-    TLogCapture();
-    ~TLogCapture();
-    TLogCapture(const TLogCapture&) = delete;
-    TLogCapture& operator=(const TLogCapture&) = delete;
+ public:
+  TLogCapture();
+  ~TLogCapture();
+  TLogCapture(const TLogCapture&) = delete;
+  TLogCapture& operator=(const TLogCapture&) = delete;
 
-    const std::vector<std::string>& Lines() const { return mLines; }
-    // True when some line contains the text.
-    bool Contains(const std::string& text) const;
-    void Clear() { mLines.clear(); }
+  const std::vector<std::string>& Lines() const { return mLines; }
+  // True when some line contains the text.
+  bool Contains(const std::string& text) const;
+  void Clear() { mLines.clear(); }
 
-private:
-    friend void Log(const char* format, ...);
-    std::vector<std::string> mLines;
-    TLogCapture* mPrevious;
+ private:
+  friend void Log(const char* format, ...);
+  std::vector<std::string> mLines;
+  TLogCapture* mPrevious;
 };

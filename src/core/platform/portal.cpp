@@ -10,20 +10,19 @@ TPortalHandlerFactory gPortalHandlerFactory = nullptr;
 TPortalPausedTimeSource gPausedTimeSource = nullptr;
 
 void AddPortalHandler() {
-    if (gPortalHandlerFactory != nullptr)
-        TGameState::AddHandler(gPortalHandlerFactory());
+  if (gPortalHandlerFactory != nullptr) TGameState::AddHandler(gPortalHandlerFactory());
 }
 
-} // namespace
+}  // namespace
 
 void EnableYavEdition() {
-    gYavEdition = true;
-    AddPortalHandler();
+  gYavEdition = true;
+  AddPortalHandler();
 }
 
 void EnableTravoEdition() {
-    gTravoEdition = true;
-    AddPortalHandler();
+  gTravoEdition = true;
+  AddPortalHandler();
 }
 
 void EnableJubEdition() { AddPortalHandler(); }

@@ -4,24 +4,24 @@
 
 // MT19937 random generator (32-bit Mersenne Twister).
 class TRandom {
-public:
-    static constexpr int kStateSize = 624;
+ public:
+  static constexpr int kStateSize = 624;
 
-    // Seeded with the engine's fixed default words.
-    TRandom();
+  // Seeded with the engine's fixed default words.
+  TRandom();
 
-    void Seed(uint32_t seed);
-    void SeedArray(const uint32_t* words, int count);
+  void Seed(uint32_t seed);
+  void SeedArray(const uint32_t* words, int count);
 
-    uint32_t Next();
-    // [0, 1) with 53-bit resolution from two outputs.
-    double NextDouble();
+  uint32_t Next();
+  // [0, 1) with 53-bit resolution from two outputs.
+  double NextDouble();
 
-private:
-    void Regenerate();
+ private:
+  void Regenerate();
 
-    uint32_t mState[kStateSize];
-    int mIndex;
+  uint32_t mState[kStateSize];
+  int mIndex;
 };
 
 // Value handed to srand() at start-up: the injected seed when one is set, else

@@ -8,33 +8,33 @@
 namespace {
 
 class TRecordingHandler : public TGameStateHandler {
-public:
-    bool SetValue(const TString& key, const TString& value) override {
-        mSeen += std::string(key.CStr()) + "=" + value.CStr() + ";";
-        if (key == "pause")
-            mPaused = value.ToInt() != 0;
-        return key == "modsecret";
-    }
-    TString GetValue(const TString& key, const TString& value) override {
-        if (key == "modseen")
-            return TString(mSeen.c_str());
-        return value;
-    }
-    bool QueryPause() override { return mPaused; }
+ public:
+  bool SetValue(const TString& key, const TString& value) override {
+    mSeen += std::string(key.CStr()) + "=" + value.CStr() + ";";
+    if (key == "pause") mPaused = value.ToInt() != 0;
+    return key == "modsecret";
+  }
+  TString GetValue(const TString& key, const TString& value) override {
+    if (key == "modseen") return TString(mSeen.c_str());
+    return value;
+  }
+  bool QueryPause() override { return mPaused; }
 
-private:
-    std::string mSeen;
-    bool mPaused = false;
+ private:
+  std::string mSeen;
+  bool mPaused = false;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) TGameStateHandler* CreateHandler() {
 #ifdef LF_NULL_HANDLER
-    return nullptr;
+  return nullptr;
 #else
-    return new TRecordingHandler;
+  return new TRecordingHandler;
 #endif
 }
 
-extern "C" __attribute__((visibility("default"))) void DestroyHandler(TGameStateHandler* handler) { delete handler; }
+extern "C" __attribute__((visibility("default"))) void DestroyHandler(TGameStateHandler* handler) {
+  delete handler;
+}

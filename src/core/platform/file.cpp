@@ -1,0 +1,519 @@
+#include "core/platform/file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/platform/config.h"
+#include "core/platform/folders.h"
+
+TFileIndex gFileIndex;
+std::set<TString> gFileFilter;
+
+namespace {
+
+std::string gRootFolder;
+std::string gUserFolder;
+std::string gCommonFolder;
+std::string gDesktopFolder;
+
+std::string Str(const TString& text) { return std::string(text.CStr(), size_t(text.Length())); }
+
+TString Text(const std::string& text) { return TString(text.c_str(), int(text.size())); }
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+bool StartsWith(const std::string& text, const char* start) {
+  return text.compare(0, std::strlen(start), start) == 0;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// The path handed to the system: relative locations start at the root folder.
+std::string RealPath(const std::string& path) {
+  if (path.empty()) return gRootFolder.empty() ? "." : gRootFolder;
+  if (path[0] == '/' || gRootFolder.empty()) return path;
+  return JoinPath(gRootFolder, path);
+}
+
+bool Accessible(const std::string& path, int mode) { return access(RealPath(path).c_str(), mode) == 0; }
+
+// The real name of the entry of folder whose name matches part ignoring ASCII case, or empty.
+std::string FindEntry(const std::string& folder, const std::string& part) {
+  TDirIterator entries(Text(RealPath(folder)));
+  TString name;
+  bool isFolder;
+  std::string wanted = Lower(part);
+  while (entries.Next(name, &isFolder))
+    if (Lower(Str(name)) == wanted) return Str(name);
+  return "";
+}
+
+// folder + relative, each component taking the case of an existing entry when the name as given
+// doesn't exist. Components past the first missing one stay as given.
+std::string FindCase(std::string current, const std::string& relative) {
+  size_t pos = 0;
+  if (!relative.empty() && relative[0] == '/') {
+    current.assign(1, '/');
+    pos = 1;
+  }
+  bool searching = true;
+  while (pos <= relative.size()) {
+    size_t end = relative.find('/', pos);
+    if (end == std::string::npos) end = relative.size();
+    std::string part = relative.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    std::string candidate = JoinPath(current, part);
+    if (searching && !Accessible(candidate, F_OK)) {
+      std::string match = FindEntry(current, part);
+      if (match.empty())
+        searching = false;
+      else
+        candidate = JoinPath(current, match);
+    }
+    current = candidate;
+  }
+  return current;
+}
+
+bool HasParentStep(const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The data folder of a prefixed key and the prefix length, or null.
+const std::string* PrefixFolder(const std::string& key, size_t& prefixLength) {
+  static const struct {
+    const char* prefix;
+    const std::string* folder;
+  } kPrefixes[] = {{"user:", &gUserFolder}, {"common:", &gCommonFolder}, {"desktop:", &gDesktopFolder}};
+  for (const auto& entry : kPrefixes) {
+    if (StartsWith(key, entry.prefix)) {
+      prefixLength = std::strlen(entry.prefix);
+      return entry.folder;
+    }
+  }
+  return nullptr;
+}
+
+bool IsBelow(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder.back() == '/' || path[folder.size()] == '/');
+}
+
+// Creates the missing folders of a location below the user or the common folder.
+void MakeFolders(const std::string& path) {
+  const std::string* base = IsBelow(path, gUserFolder)     ? &gUserFolder
+                            : IsBelow(path, gCommonFolder) ? &gCommonFolder
+                                                           : nullptr;
+  if (!base) return;
+  for (size_t slash = path.find('/', base->size() + 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    std::string folder = path.substr(0, slash);
+    if (!Accessible(folder, R_OK | W_OK)) mkdir(RealPath(folder).c_str(), 0777);
+  }
+}
+
+void ScanFolder(const std::string& path, const std::string& stem) {
+  TDirIterator entries(Text(RealPath(path)));
+  TString entry;
+  bool isFolder;
+  while (entries.Next(entry, &isFolder)) {
+    std::string name = Str(entry);
+    std::string lower = Lower(name);
+    std::string key = stem + lower;
+    if (gFileFilter.count(Text(key))) continue;
+    if (!isFolder)
+      gFileIndex[Text(key)] = TFileLocation::Disk(Text(JoinPath(path, name)));
+    else if (lower != ".svn")
+      ScanFolder(JoinPath(path, name), key + "/");
+  }
+}
+
+int NormalMode(int mode) { return mode >= kFileReadBinary && mode <= kFileAppendText ? mode : kFileReadText; }
+
+}  // namespace
+
+TFileLocation TFileLocation::Disk(const TString& path) {
+  TFileLocation location;
+  location.kind = kDisk;
+  location.path = path;
+  return location;
+}
+
+TFileLocation TFileLocation::Memory(const void* address, uint32_t size) {
+  TFileLocation location;
+  location.kind = kMemory;
+  location.address = address;
+  location.size = size;
+  return location;
+}
+
+TFileLocation TFileLocation::Archive(int slot, int32_t offset, uint32_t size) {
+  TFileLocation location;
+  location.kind = kArchive;
+  location.slot = slot;
+  location.offset = offset;
+  location.size = size;
+  return location;
+}
+
+// ---- disk files
+
+TDiskFileData::~TDiskFileData() { Close(); }
+
+bool TDiskFileData::Open(const TFileLocation& location, int mode) {
+  Close();
+  if (location.kind != TFileLocation::kDisk) return false;
+  mode = NormalMode(mode);
+  const char* how = mode <= kFileReadText ? "rb" : mode <= kFileWriteText ? "wb" : "ab";
+  mFile = std::fopen(RealPath(Str(location.path)).c_str(), how);
+  if (!mFile) return false;
+  struct stat st;
+  if (fstat(fileno(mFile), &st) != 0 || S_ISDIR(st.st_mode)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void TDiskFileData::Close() {
+  if (mFile) std::fclose(mFile);
+  mFile = nullptr;
+  mLastByte = -1;
+}
+
+void TDiskFileData::Unget() {
+  if (mFile && mLastByte >= 0) std::ungetc(mLastByte, mFile);
+  mLastByte = -1;
+}
+
+void TDiskFileData::Seek(int offset, int origin) {
+  if (!mFile) return;
+  int whence = origin == kSeekStart ? SEEK_SET : origin == kSeekEnd ? SEEK_END : SEEK_CUR;
+  std::fseek(mFile, offset, whence);
+}
+
+int TDiskFileData::Length() {
+  if (!mFile) return 0;
+  long saved = std::ftell(mFile);
+  std::fseek(mFile, 0, SEEK_END);
+  long length = std::ftell(mFile);
+  std::fseek(mFile, saved, SEEK_SET);
+  return int(length);
+}
+
+int TDiskFileData::Tell() { return mFile ? int(std::ftell(mFile)) : -1; }
+
+int TDiskFileData::Read(void* buffer, int n) {
+  if (!mFile || n <= 0) return 0;
+  size_t got = std::fread(buffer, 1, size_t(n), mFile);
+  if (got > 0) mLastByte = static_cast<unsigned char*>(buffer)[got - 1];
+  return int(got);
+}
+
+int TDiskFileData::Write(const void* buffer, int n) {
+  if (!mFile || n <= 0) return 0;
+  return int(std::fwrite(buffer, 1, size_t(n), mFile));
+}
+
+bool TDiskFileData::Eof() { return !mFile || std::feof(mFile); }
+
+// ---- memory files
+
+bool TMemoryFile::Open(const TFileLocation& location, int mode) {
+  Close();
+  mode = NormalMode(mode);
+  if (location.kind != TFileLocation::kMemory || mode > kFileReadText) return false;
+  mStart = static_cast<const unsigned char*>(location.address);
+  mSize = location.size;
+  mPosition = 0;
+  mMode = mode;
+  return true;
+}
+
+void TMemoryFile::Close() {
+  mStart = nullptr;
+  mSize = 0;
+  mPosition = 0;
+}
+
+void TMemoryFile::Unget() { Seek(-1, kSeekCurrent); }
+
+void TMemoryFile::Seek(int offset, int origin) {
+  int64_t base = origin == kSeekStart ? 0 : origin == kSeekEnd ? int64_t(mSize) : int64_t(mPosition);
+  // Compared unsigned: a position before the start lands at the end too.
+  uint32_t position = uint32_t(base + offset);
+  mPosition = position > mSize ? mSize : position;
+}
+
+int TMemoryFile::Length() { return int(mSize); }
+
+int TMemoryFile::Tell() { return int(mPosition); }
+
+int TMemoryFile::Read(void* buffer, int n) {
+  if (!mStart || n <= 0) return 0;
+  auto* out = static_cast<unsigned char*>(buffer);
+  uint32_t left = mSize - mPosition;
+  if (mMode != kFileReadText) {
+    uint32_t count = uint32_t(n) < left ? uint32_t(n) : left;
+    std::memcpy(out, mStart + mPosition, count);
+    mPosition += count;
+    return int(count);
+  }
+  int delivered = 0;
+  while (delivered < n && mPosition < mSize) {
+    unsigned char byte = mStart[mPosition++];
+    if (byte != '\r') out[delivered++] = byte;
+  }
+  return delivered;
+}
+
+int TMemoryFile::Write(const void*, int) { return 0; }
+
+bool TMemoryFile::Eof() { return mPosition == mSize; }
+
+// ---- handles
+
+TFile::~TFile() { Close(); }
+
+bool TFile::Open(const TString& name, int mode) {
+  Close();
+  mode = NormalMode(mode);
+  bool reading = mode <= kFileReadText;
+  TFileLocation location = ResolvePath(name, reading);
+  TFileData* data = nullptr;
+  switch (location.kind) {
+    case TFileLocation::kNone:
+    case TFileLocation::kArchive:
+      return false;
+    case TFileLocation::kMemory:
+      data = new TMemoryFile;
+      break;
+    case TFileLocation::kDisk:
+      if (!reading) MakeFolders(Str(location.path));
+      data = new TDiskFileData;
+      break;
+  }
+  if (!data->Open(location, mode)) {
+    delete data;
+    return false;
+  }
+  mData = data;
+  // A file written below a data folder is known from now on.
+  size_t prefixLength;
+  std::string key = Lower(Str(name));
+  if (!reading && location.kind == TFileLocation::kDisk && PrefixFolder(key, prefixLength))
+    gFileIndex[Text(key)] = location;
+  return true;
+}
+
+void TFile::Close() {
+  delete mData;
+  mData = nullptr;
+}
+
+int TFile::Read(void* buffer, int n) { return mData ? mData->Read(buffer, n) : 0; }
+
+int TFile::Write(const void* buffer, int n) { return mData ? mData->Write(buffer, n) : 0; }
+
+void TFile::Seek(int offset, int origin) {
+  if (mData) mData->Seek(offset, origin);
+}
+
+int TFile::Tell() { return mData ? mData->Tell() : -1; }
+
+int TFile::Length() { return mData ? mData->Length() : 0; }
+
+bool TFile::Eof() { return mData ? mData->Eof() : true; }
+
+void TFile::Unget() {
+  if (mData) mData->Unget();
+}
+
+// ---- C-style functions
+
+TFile* FileOpen(const TString& name, int mode) {
+  TFile* file = new TFile;
+  if (file->Open(name, mode)) return file;
+  delete file;
+  return nullptr;
+}
+
+void FileClose(TFile* file) { delete file; }
+
+int FileRead(TFile* file, void* buffer, int n) { return file ? file->Read(buffer, n) : 0; }
+
+int FileWrite(TFile* file, const void* buffer, int n) { return file ? file->Write(buffer, n) : 0; }
+
+void FileSeek(TFile* file, int offset, int origin) {
+  if (file) file->Seek(offset, origin);
+}
+
+int FileTell(TFile* file) { return file ? file->Tell() : -1; }
+
+bool FileEof(TFile* file) { return file ? file->Eof() : true; }
+
+int FileGetc(TFile* file) {
+  if (FileEof(file)) return -1;
+  unsigned char byte;
+  return FileRead(file, &byte, 1) == 1 ? byte : -1;
+}
+
+void FileUngetc(TFile* file) {
+  if (file) file->Unget();
+}
+
+char* FileGets(TFile* file, char* buffer, int size) {
+  if (!buffer || size <= 0) return nullptr;
+  int n = 0;
+  while (n < size - 1) {
+    char byte;
+    if (FileRead(file, &byte, 1) != 1) break;
+    buffer[n++] = byte;
+    if (byte == '\n' || byte == '\r') break;
+  }
+  buffer[n] = 0;
+  return FileEof(file) ? nullptr : buffer + n;
+}
+
+bool FileFailed(TFile* file) { return !file || !file->IsOpen(); }
+
+bool FileExists(const TString& name) { return !ResolvePath(name, true).Empty(); }
+
+bool DeleteUserFile(const TString& name) {
+  TFileLocation location = ResolvePath(name, true);
+  if (location.kind != TFileLocation::kDisk) return false;
+  std::string key = Lower(Str(name));
+  if (!StartsWith(key, "user:") && !StartsWith(key, "common:")) return false;
+  if (key.find("..") != std::string::npos) return false;
+  if (std::remove(RealPath(Str(location.path)).c_str()) != 0) return false;
+  gFileIndex.erase(Text(key));
+  return true;
+}
+
+bool FileFindNext(const TString& folder, TString& name, bool recursive) {
+  std::string prefix = Lower(Str(folder));
+  auto it = gFileIndex.lower_bound(name.Length() == 0 ? Text(prefix) : name);
+  if (it != gFileIndex.end() && it->first == name) ++it;
+  for (; it != gFileIndex.end(); ++it) {
+    std::string key = Str(it->first);
+    if (key.compare(0, prefix.size(), prefix) != 0) return false;
+    if (!recursive && key.find('/', prefix.size() + 1) != std::string::npos) continue;
+    name = it->first;
+    return true;
+  }
+  return false;
+}
+
+void FileRegisterMemory(const TString& name, const void* address, uint32_t size) {
+  TString key = Text(Lower(Str(name)));
+  if (address)
+    gFileIndex[key] = TFileLocation::Memory(address, size);
+  else
+    gFileIndex.erase(key);
+}
+
+TFileLocation ResolvePath(const TString& name, bool mustExist) {
+  std::string original = Str(name);
+  std::string key = Lower(original);
+  auto found = gFileIndex.find(Text(key));
+  if (found != gFileIndex.end()) return found->second;
+
+  if (StartsWith(key, "::")) {
+    std::string path = original.substr(2);
+    if (path.empty()) return TFileLocation();
+    if (!Accessible(path, R_OK)) path = FindCase("", path);
+    return Accessible(path, R_OK) ? TFileLocation::Disk(Text(path)) : TFileLocation();
+  }
+
+  if (mustExist && gFileFilter.count(Text(key))) return TFileLocation();
+
+  size_t prefixLength;
+  if (const std::string* folder = PrefixFolder(key, prefixLength)) {
+    std::string rest = key.substr(prefixLength);
+    if (folder->empty() || HasParentStep(rest)) return TFileLocation();
+    TFileLocation location = TFileLocation::Disk(Text(FindCase(*folder, rest)));
+    if (mustExist) {
+      if (!Accessible(Str(location.path), R_OK | W_OK)) return TFileLocation();
+      gFileIndex[Text(key)] = location;
+    }
+    return location;
+  }
+
+  if (StartsWith(key, "assets/") || StartsWith(key, "assets\\"))
+    return ResolvePath(Text(original.substr(7)), false);
+  return TFileLocation();
+}
+
+void SetDataFolders(const TString& user, const TString& common, const TString& desktop) {
+  gUserFolder = Str(user);
+  gCommonFolder = Str(common);
+  gDesktopFolder = Str(desktop);
+}
+
+void SetRootFolder(const TString& folder) { gRootFolder = Str(folder); }
+
+TString GetRootFolder() { return Text(gRootFolder); }
+
+void LoadFileFilter(const TString& text) {
+  std::string words = Str(text);
+  size_t start = words.find_first_not_of(" \t\n\r");
+  while (start != std::string::npos) {
+    size_t end = words.find_first_of(" \t\n\r", start);
+    std::string word = Lower(words.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (word == "-*")
+      gFileFilter.clear();
+    else
+      gFileFilter.insert(Text(word));
+    start = end == std::string::npos ? end : words.find_first_not_of(" \t\n\r", end);
+  }
+}
+
+void ScanAssetFolder(const TString& folder, const TString& prefix) {
+  std::string path = Str(folder);
+  std::string stem = Lower(Str(prefix));
+  if (stem.empty()) {
+    std::string lower = Lower(path);
+    if (lower != "assets") stem = (StartsWith(lower, "assets/") ? lower.substr(7) : lower) + "/";
+  }
+  ScanFolder(path, stem);
+}
+
+void InitFileSystem() {
+  if (FILE* filter = std::fopen(RealPath("final.txt").c_str(), "rb")) {
+    struct stat st;
+    if (fstat(fileno(filter), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < 100000) {
+      std::string text(size_t(st.st_size), '\0');
+      text.resize(std::fread(text.data(), 1, text.size(), filter));
+      LoadFileFilter(Text(text));
+    }
+    std::fclose(filter);
+  }
+  ScanAssetFolder("assets", "");
+  if (GetConfig("activex", "") == "1") return;
+  if (!gUserFolder.empty()) ScanAssetFolder(Text(gUserFolder), "user:");
+  if (!gCommonFolder.empty()) ScanAssetFolder(Text(gCommonFolder), "common:");
+}
+
+void ClearFileSystem() {
+  gFileIndex.clear();
+  gFileFilter.clear();
+}

@@ -1,0 +1,357 @@
+// ctest-labels: unit files
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/platform/config.h"
+#include "core/platform/file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadDisk(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Everything a file can deliver, or "<null>" when it doesn't open.
+std::string ReadAll(const char* name, int mode = kFileReadBinary) {
+  TFile* file = FileOpen(name, mode);
+  if (!file) return "<null>";
+  std::string text;
+  char buffer[64];
+  int n;
+  while ((n = FileRead(file, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+  FileClose(file);
+  return text;
+}
+
+bool WriteAll(const char* name, const std::string& bytes, int mode = kFileWriteBinary) {
+  TFile* file = FileOpen(name, mode);
+  if (!file) return false;
+  int n = FileWrite(file, bytes.data(), int(bytes.size()));
+  FileClose(file);
+  return n == int(bytes.size());
+}
+
+// A fresh folder below $HOME as the root folder; both are undone at the end.
+class TempRoot {
+ public:
+  TempRoot() {
+    std::string pattern = std::string(std::getenv("HOME")) + "/files-XXXXXX";
+    mPath = mkdtemp(pattern.data());
+    SetRootFolder(TString(mPath.c_str()));
+  }
+  ~TempRoot() {
+    ClearFileSystem();
+    SetDataFolders("", "", "");
+    SetRootFolder("");
+    fs::remove_all(mPath);
+  }
+  const fs::path& Path() const { return mPath; }
+
+ private:
+  fs::path mPath;
+};
+
+// A program folder with assets, final.txt and data folders, indexed.
+class FileLayer : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(mRoot / "assets/Scripts/MainLoop.lua", "-- main loop\n");
+    WriteFile(mRoot / "assets/a.txt", "A");
+    WriteFile(mRoot / "assets/b.txt", "B");
+    WriteFile(mRoot / "assets/debug/tool.lua", "debug");
+    WriteFile(mRoot / "assets/.svn/entries", "svn");
+    WriteFile(mRoot / "assets/&123,456", "amp");
+    WriteFile(mRoot / "&123,456", "literal file");
+    WriteFile(mRoot / "final.txt", "a.txt\t-*\r\nb.txt DEBUG\n");
+    WriteFile(mRoot / "user/Saves/Slot1.xml", "slot");
+    WriteFile(mRoot / "common/shared.txt", "shared");
+    fs::create_directories(mRoot / "desktop");
+    SetDataFolders(Path("user"), Path("common"), Path("desktop"));
+    InitFileSystem();
+  }
+
+  void TearDown() override { gConfig.erase("activex"); }
+
+  TString Path(const char* below) const { return TString((mRoot / below).c_str()); }
+
+  TempRoot mTemp;
+  const fs::path& mRoot = mTemp.Path();
+};
+
+}  // namespace
+
+TEST_F(FileLayer, AssetNamesIgnoreCase) {
+  TFileLocation location = ResolvePath("Scripts/MainLoop.LUA", true);
+  ASSERT_EQ(location.kind, TFileLocation::kDisk);
+  EXPECT_STREQ(location.path.CStr(), "assets/Scripts/MainLoop.lua");
+  for (const char* name : {"Scripts/MainLoop.LUA", "scripts/mainloop.lua", "assets/scripts/mainloop.lua",
+                           "ASSETS\\Scripts/mainloop.lua"})
+    EXPECT_EQ(ReadAll(name), "-- main loop\n") << name;
+  EXPECT_EQ(ReadAll("scripts/other.lua"), "<null>");
+  EXPECT_TRUE(FileExists("SCRIPTS/MAINLOOP.LUA"));
+}
+
+TEST_F(FileLayer, IndexHoldsLooseFilesAndTheFilterSkipsTheRest) {
+  auto found = gFileIndex.find("a.txt");
+  ASSERT_NE(found, gFileIndex.end());
+  EXPECT_STREQ(found->second.path.CStr(), "assets/a.txt");
+  EXPECT_EQ(ReadAll("a.txt"), "A");
+  // "a.txt -* b.txt DEBUG": the words before -* are forgotten.
+  EXPECT_EQ(gFileIndex.count("b.txt"), 0u);
+  EXPECT_FALSE(FileExists("b.txt"));
+  EXPECT_EQ(ReadAll("b.txt"), "<null>");
+  EXPECT_EQ(gFileIndex.count("debug/tool.lua"), 0u);
+  EXPECT_EQ(gFileIndex.count(".svn/entries"), 0u);
+  // Data folders are indexed under their prefixes.
+  EXPECT_EQ(ReadAll("user:saves/slot1.xml"), "slot");
+  EXPECT_EQ(ReadAll("COMMON:Shared.txt"), "shared");
+  // A real path is still readable past the filter.
+  EXPECT_EQ(ReadAll("::assets/b.txt"), "B");
+}
+
+TEST_F(FileLayer, FilterWords) {
+  ClearFileSystem();
+  LoadFileFilter("One two\n-*  Three\tFOUR\r\n");
+  EXPECT_EQ(gFileFilter, (std::set<TString>{"three", "four"}));
+}
+
+TEST_F(FileLayer, HostedRunIndexesOnlyTheAssets) {
+  ClearFileSystem();
+  SetConfig("activex", "1");
+  InitFileSystem();
+  EXPECT_EQ(gFileIndex.count("a.txt"), 1u);
+  EXPECT_EQ(gFileIndex.count("user:saves/slot1.xml"), 0u);
+}
+
+TEST_F(FileLayer, WritingBelowTheUserFolderCreatesFolders) {
+  EXPECT_EQ(ReadAll("user:new/sub/file.txt"), "<null>");
+  ASSERT_TRUE(WriteAll("user:new/sub/file.txt", "written"));
+  EXPECT_EQ(ReadDisk(mRoot / "user/new/sub/file.txt"), "written");
+  EXPECT_EQ(ReadAll("User:New/Sub/File.txt"), "written");
+
+  // Known without a disk check once written; gone after DeleteUserFile.
+  ASSERT_TRUE(WriteAll("user:x.txt", "x"));
+  ASSERT_EQ(gFileIndex.count("user:x.txt"), 1u);
+  fs::remove(mRoot / "user/x.txt");
+  EXPECT_TRUE(FileExists("user:x.txt"));
+  ASSERT_TRUE(WriteAll("user:x.txt", "x"));
+  EXPECT_TRUE(DeleteUserFile("user:x.txt"));
+  EXPECT_FALSE(fs::exists(mRoot / "user/x.txt"));
+  EXPECT_FALSE(FileExists("user:x.txt"));
+
+  // Existing folders are reused whatever their case.
+  ASSERT_TRUE(WriteAll("user:SAVES/slot2.xml", "2"));
+  EXPECT_EQ(ReadDisk(mRoot / "user/Saves/slot2.xml"), "2");
+
+  // A failed write leaves no index entry.
+  fs::create_directories(mRoot / "user/taken.txt");
+  EXPECT_FALSE(WriteAll("user:taken.txt", "no"));
+  EXPECT_EQ(gFileIndex.count("user:taken.txt"), 0u);
+}
+
+TEST_F(FileLayer, ParentStepsAreRefusedBelowDataFolders) {
+  WriteFile(mRoot / "x", "outside");
+  for (const char* name : {"user:../x", "common:a/../../x", "desktop:..\\x", "user:..", "USER:../x"}) {
+    EXPECT_EQ(ReadAll(name), "<null>") << name;
+    EXPECT_FALSE(WriteAll(name, "overwritten")) << name;
+    EXPECT_FALSE(FileExists(name)) << name;
+    EXPECT_FALSE(DeleteUserFile(name)) << name;
+  }
+  EXPECT_EQ(ReadDisk(mRoot / "x"), "outside");
+  EXPECT_FALSE(fs::exists(mRoot / "common/a"));
+}
+
+TEST_F(FileLayer, DeleteUserFileRefusals) {
+  static const char kBlock[] = "memory";
+  FileRegisterMemory("user:mem.txt", kBlock, 6);
+  WriteFile(mRoot / "desktop/d.txt", "d");
+  EXPECT_FALSE(DeleteUserFile("a.txt"));
+  EXPECT_FALSE(DeleteUserFile("assets/a.txt"));
+  EXPECT_FALSE(DeleteUserFile("::assets/a.txt"));
+  EXPECT_FALSE(DeleteUserFile("desktop:d.txt"));
+  EXPECT_FALSE(DeleteUserFile("user:mem.txt"));
+  EXPECT_FALSE(DeleteUserFile("user:missing.txt"));
+  EXPECT_TRUE(fs::exists(mRoot / "assets/a.txt"));
+  EXPECT_TRUE(fs::exists(mRoot / "desktop/d.txt"));
+  EXPECT_TRUE(DeleteUserFile("common:shared.txt"));
+  EXPECT_FALSE(fs::exists(mRoot / "common/shared.txt"));
+}
+
+TEST_F(FileLayer, RealPathNamesAreNeverLocationTexts) {
+  EXPECT_EQ(ReadAll("::&123,456"), "literal file");
+  EXPECT_EQ(ReadAll("::assets/&123,456"), "amp");
+  EXPECT_EQ(ReadAll("&123,456"), "amp");
+  EXPECT_EQ(ReadAll("::@0:0,4"), "<null>");
+  // A real path takes the case of what is on disk; it must exist, even for writing.
+  EXPECT_EQ(ReadAll("::ASSETS/Scripts/mainloop.LUA"), "-- main loop\n");
+  EXPECT_FALSE(WriteAll("::new.txt", "no"));
+  EXPECT_FALSE(fs::exists(mRoot / "new.txt"));
+}
+
+TEST_F(FileLayer, DataFolderPrefixesNeedAFolder) {
+  SetDataFolders("", Path("common"), Path("desktop"));
+  EXPECT_EQ(ReadAll("user:saves/slot1.xml"), "slot");  // already indexed
+  EXPECT_FALSE(WriteAll("user:other.txt", "no"));
+  ASSERT_TRUE(WriteAll("desktop:shot.txt", "desk"));
+  EXPECT_EQ(ReadDisk(mRoot / "desktop/shot.txt"), "desk");
+}
+
+TEST(FileGets, LinesOfDiskAndMemoryFiles) {
+  // Disk files show their end only after a read fails; memory files as soon as the last byte is read.
+  const std::string text = "ab\ncd\r\nlonger line\n";
+  TempRoot temp;
+  WriteFile(temp.Path() / "lines.txt", text);
+  FileRegisterMemory("lines", text.data(), uint32_t(text.size()));
+
+  struct Step {
+    const char* line;
+    bool null;
+  };
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"::lines.txt",
+       kFileReadText,
+       {{"ab\n", false}, {"cd\r", false}, {"\n", false}, {"longer ", false}, {"line\n", false}, {"", true}}},
+      {"lines",
+       kFileReadBinary,
+       {{"ab\n", false}, {"cd\r", false}, {"\n", false}, {"longer ", false}, {"line\n", true}, {"", true}}},
+      {"lines", kFileReadText, {{"ab\n", false}, {"cd\n", false}, {"longer ", false}, {"line\n", true}}},
+  };
+  for (const Case& c : cases) {
+    TFile* file = FileOpen(c.name, c.mode);
+    ASSERT_NE(file, nullptr) << c.name;
+    for (const Step& step : c.steps) {
+      char buffer[8];
+      char* end = FileGets(file, buffer, sizeof buffer);
+      EXPECT_STREQ(buffer, step.line) << c.name << " mode " << c.mode;
+      EXPECT_EQ(end == nullptr, step.null) << c.name << " " << step.line;
+      if (end) {
+        EXPECT_EQ(end, buffer + std::strlen(buffer));
+      }
+    }
+    EXPECT_TRUE(FileEof(file));
+    EXPECT_EQ(FileGetc(file), -1);
+    FileClose(file);
+  }
+  FileRegisterMemory("lines", nullptr, 0);
+  EXPECT_EQ(gFileIndex.count("lines"), 0u);
+}
+
+TEST(MemoryFile, ReadsSeeksAndRefusesWrites) {
+  static const char kBytes[] = {'a', '\r', '\n', 'b'};
+  FileRegisterMemory("Mem/Block.bin", kBytes, 4);
+
+  TFile* text = FileOpen("mem/block.bin", kFileReadText);
+  ASSERT_NE(text, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(FileRead(text, buffer, 8), 3);
+  EXPECT_EQ(std::string(buffer, 3), "a\nb");
+  FileClose(text);
+
+  TFile* file = FileOpen("mem/block.bin", 7);  // unknown modes read as text
+  ASSERT_NE(file, nullptr);
+  FileClose(file);
+  EXPECT_EQ(FileOpen("mem/block.bin", kFileWriteBinary), nullptr);
+
+  file = FileOpen("mem/block.bin", kFileReadBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Length(), 4);
+  EXPECT_EQ(FileGetc(file), 'a');
+  FileUngetc(file);
+  EXPECT_EQ(FileTell(file), 0);
+  FileSeek(file, 2, kSeekStart);
+  EXPECT_EQ(FileGetc(file), '\n');
+  FileSeek(file, -1, kSeekEnd);
+  EXPECT_EQ(FileGetc(file), 'b');
+  EXPECT_TRUE(FileEof(file));
+  EXPECT_EQ(FileGetc(file), -1);
+  FileSeek(file, -10, kSeekCurrent);  // before the start lands at the end
+  EXPECT_EQ(FileTell(file), 4);
+  FileSeek(file, 100, kSeekStart);
+  EXPECT_EQ(FileTell(file), 4);
+  EXPECT_EQ(FileWrite(file, "x", 1), 0);
+  FileClose(file);
+  FileRegisterMemory("mem/block.bin", nullptr, 0);
+  EXPECT_FALSE(FileExists("mem/block.bin"));
+}
+
+TEST(DiskFile, StreamOperations) {
+  TempRoot temp;
+  const fs::path& root = temp.Path();
+  WriteFile(root / "data.bin", "0123456789");
+
+  TFile* file = FileOpen("::data.bin", kFileReadBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Length(), 10);
+  FileSeek(file, 4, kSeekStart);
+  EXPECT_EQ(file->Length(), 10);
+  EXPECT_EQ(FileTell(file), 4);
+  EXPECT_EQ(FileGetc(file), '4');
+  FileUngetc(file);
+  EXPECT_EQ(FileGetc(file), '4');
+  FileSeek(file, 2, kSeekCurrent);
+  EXPECT_EQ(FileGetc(file), '7');
+  FileSeek(file, -1, kSeekEnd);
+  char buffer[4];
+  EXPECT_EQ(FileRead(file, buffer, 4), 1);
+  EXPECT_TRUE(FileEof(file));
+  EXPECT_EQ(FileWrite(file, "x", 1), 0);
+  FileClose(file);
+
+  // Append mode adds to the end; a folder never opens as a file.
+  SetDataFolders(TString(root.c_str()), "", "");
+  ASSERT_TRUE(WriteAll("user:data.bin", "AB", kFileAppendText));
+  EXPECT_EQ(ReadDisk(root / "data.bin"), "0123456789AB");
+  fs::create_directories(root / "folder");
+  EXPECT_EQ(FileOpen("::folder", kFileReadBinary), nullptr);
+
+  // An empty handle answers like a closed file.
+  TFile empty;
+  EXPECT_EQ(empty.Read(buffer, 4), 0);
+  EXPECT_EQ(empty.Tell(), -1);
+  EXPECT_EQ(empty.Length(), 0);
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_TRUE(FileFailed(&empty));
+  EXPECT_TRUE(FileFailed(nullptr));
+  EXPECT_EQ(FileTell(nullptr), -1);
+  EXPECT_TRUE(FileEof(nullptr));
+}
+
+TEST(FileFindNext, WalksKeysBelowAFolder) {
+  static const char kByte = 0;
+  for (const char* name :
+       {"a.qvmod", "b/c.txt", "b/d/e.txt", "b/f.txt", "bz.txt", "user:s.xml", "user:x/y.xml"})
+    FileRegisterMemory(name, &kByte, 1);
+
+  auto walk = [](const char* folder, bool recursive) {
+    std::vector<std::string> keys;
+    TString name;
+    while (FileFindNext(folder, name, recursive)) keys.push_back(name.CStr());
+    return keys;
+  };
+  EXPECT_EQ(walk("", false), (std::vector<std::string>{"a.qvmod", "bz.txt", "user:s.xml"}));
+  EXPECT_EQ(walk("B/", false), (std::vector<std::string>{"b/c.txt", "b/f.txt"}));
+  EXPECT_EQ(walk("b/", true), (std::vector<std::string>{"b/c.txt", "b/d/e.txt", "b/f.txt"}));
+  EXPECT_EQ(walk("user:", false), (std::vector<std::string>{"user:s.xml"}));
+  ClearFileSystem();
+}

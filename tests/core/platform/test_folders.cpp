@@ -1,0 +1,167 @@
+// ctest-labels: unit files
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "core/platform/config.h"
+#include "core/platform/folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder below $HOME, removed at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = std::string(std::getenv("HOME")) + "/folders-XXXXXX";
+    mPath = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { fs::remove_all(mPath); }
+  const std::string& Path() const { return mPath; }
+
+ private:
+  std::string mPath;
+};
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : mName(name) {
+    if (const char* old = std::getenv(name)) mOld = old, mHad = true;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (mHad)
+      setenv(mName, mOld.c_str(), 1);
+    else
+      unsetenv(mName);
+  }
+
+ private:
+  const char* mName;
+  std::string mOld;
+  bool mHad = false;
+};
+
+}  // namespace
+
+TEST(FullPath, FoldsStepsAndSeparators) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  std::string here = cwd;
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"/a/b/../c", "/a/c"},   {"/a/./b//c/", "/a/b/c/"},   {"/..", "/"},
+      {"a\\b", here + "/a/b"}, {"x/y/../z", here + "/x/z"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(GetFullPath(c.in).CStr(), c.out.c_str()) << c.in;
+  EXPECT_STREQ(GetFullPath(TString(std::string(5000, 'a').c_str())).CStr(), "");
+}
+
+TEST(DirIterator, ListsFilesAndOptionallyFolders) {
+  TempFolder dir;
+  std::ofstream(dir.Path() + "/a");
+  std::ofstream(dir.Path() + "/b");
+  fs::create_directory(dir.Path() + "/c");
+  fs::create_directory_symlink(dir.Path() + "/c", dir.Path() + "/d");
+
+  std::set<std::string> names;
+  TString name;
+  TDirIterator files(TString(dir.Path().c_str()));
+  while (files.Next(name)) names.insert(name.CStr());
+  EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+  EXPECT_FALSE(files.Next(name));
+
+  std::set<std::string> all;
+  bool folder = false;
+  TDirIterator everything(TString((dir.Path() + "/").c_str()));
+  while (everything.Next(name, &folder)) all.insert(std::string(name.CStr()) + (folder ? "/" : ""));
+  EXPECT_EQ(all, (std::set<std::string>{"a", "b", "c/", "d/"}));
+
+  TDirIterator missing(TString((dir.Path() + "/nothing").c_str()));
+  EXPECT_FALSE(missing.Next(name, &folder));
+}
+
+TEST(AppDataFolder, PerUserFolderBelowXdgDataHome) {
+  TempFolder dir;
+  std::string data = dir.Path() + "/data";
+  ScopedEnv env("XDG_DATA_HOME", data.c_str());
+  gConfig.erase("publisher");
+  char buffer[4096];
+  ASSERT_EQ(GetAppDataFolder(false, "g", buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer), data + "/Quorvanta/g/");
+  EXPECT_TRUE(fs::is_directory(data + "/Quorvanta/g"));
+
+  SetConfig("publisher", "Acme");
+  ASSERT_EQ(GetAppDataFolder(false, "g", buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer), data + "/Acme/g/");
+  gConfig.erase("publisher");
+
+  // Too small: the length, nothing created.
+  std::string expected = data + "/Quorvanta/h/";
+  EXPECT_EQ(GetAppDataFolder(false, "h", buffer, int(expected.size())), int(expected.size()));
+  EXPECT_FALSE(fs::exists(data + "/Quorvanta/h"));
+  EXPECT_EQ(GetAppDataFolder(false, nullptr, buffer, sizeof buffer), -1);
+  EXPECT_EQ(GetAppDataFolder(false, "g", nullptr, 10), -1);
+}
+
+TEST(AppDataFolder, DefaultsAndFailures) {
+  TempFolder dir;
+  gConfig.erase("publisher");
+  char buffer[4096];
+  {
+    // A relative XDG_DATA_HOME is ignored.
+    ScopedEnv home("HOME", dir.Path().c_str());
+    ScopedEnv env("XDG_DATA_HOME", "relative");
+    ASSERT_EQ(GetAppDataFolder(false, "g", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), dir.Path() + "/.local/share/Quorvanta/g/");
+  }
+  SetAllUsersDataRoot(TString((dir.Path() + "/shared").c_str()));
+  ASSERT_EQ(GetAppDataFolder(true, "g", buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer), dir.Path() + "/shared/Quorvanta/g/");
+
+  // An all-users root that can't hold folders fails, so the caller falls back.
+  std::ofstream(dir.Path() + "/plainfile");
+  SetAllUsersDataRoot(TString((dir.Path() + "/plainfile").c_str()));
+  EXPECT_EQ(GetAppDataFolder(true, "g", buffer, sizeof buffer), -1);
+  SetAllUsersDataRoot("");
+}
+
+TEST(DesktopFolder, FromUserDirsElseDesktop) {
+  TempFolder dir;
+  ScopedEnv home("HOME", dir.Path().c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", (dir.Path() + "/cfg").c_str());
+  char buffer[4096];
+  ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer), dir.Path() + "/Desktop/");
+  EXPECT_TRUE(fs::is_directory(dir.Path() + "/Desktop"));
+
+  fs::create_directory(dir.Path() + "/cfg");
+  std::ofstream(dir.Path() + "/cfg/user-dirs.dirs")
+      << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Schreib tisch\"\n";
+  ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer), dir.Path() + "/Schreib tisch/");
+  EXPECT_TRUE(fs::is_directory(dir.Path() + "/Schreib tisch"));
+
+  std::ofstream(dir.Path() + "/cfg/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << dir.Path() << "/abs\"\n";
+  ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
+  EXPECT_EQ(std::string(buffer), dir.Path() + "/abs/");
+
+  // Too small: cut to the buffer, the full length returned.
+  std::string full = dir.Path() + "/abs/";
+  char small[8];
+  EXPECT_EQ(GetDesktopFolder(small, sizeof small), int(full.size()));
+  EXPECT_EQ(std::string(small), full.substr(0, 7));
+  EXPECT_EQ(GetDesktopFolder(nullptr, 10), -1);
+}

@@ -9,6 +9,7 @@
 #include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/platform/stringtable.h"
+#include "tests/core/platform/filetree.h"
 #include "tests/core/platform/zxmldata.h"
 
 namespace {
@@ -160,4 +161,41 @@ TEST(StringTable, FlashExport) {
     pairs.clear();
     numbered.ExportFlashStrings(pairs);
     EXPECT_EQ(labels(pairs), (std::vector<std::string>{"flash01_02=one", "flash1_x=two"}));
+}
+
+using StringFiles = TempFileTree;
+
+TEST_F(StringFiles, StartupOrderAndOverrides) {
+    Write("assets/strings.xml", Sheet(Row(Cell("shared") + Cell("base")) + Row(Cell("useronly") + Cell("base")) +
+                                      Row(Cell("baseonly") + Cell("base"))));
+    Write("user/strings_extra.xml", Sheet(Row(Cell("shared") + Cell("user")) + Row(Cell("useronly") + Cell("user"))));
+    Write("user/Strings_Packed.XML", MakeZxml(Sheet(Row(Cell("packed") + Cell("from zxml")))));
+    Write("user/other.xml", Sheet(Row(Cell("baseonly") + Cell("other"))));
+    Write("user/strings.txt", Sheet(Row(Cell("baseonly") + Cell("txt"))));
+    Write("user/sub/strings_deep.xml", Sheet(Row(Cell("baseonly") + Cell("deep"))));
+    Write("common/strings_c.xml", Sheet(Row(Cell("shared") + Cell("common"))));
+    Index();
+
+    TStringTable table;
+    EXPECT_TRUE(table.LoadStartupTables());
+    EXPECT_STREQ(table.GetString("shared").CStr(), "common");
+    EXPECT_STREQ(table.GetString("useronly").CStr(), "user");
+    EXPECT_STREQ(table.GetString("baseonly").CStr(), "base");
+    EXPECT_STREQ(table.GetString("packed").CStr(), "from zxml");
+
+    // Load empties the table; a missing file leaves it empty.
+    TLogCapture log;
+    EXPECT_FALSE(table.Load("missing.xml"));
+    EXPECT_STREQ(table.GetString("baseonly").CStr(), "#####");
+    EXPECT_TRUE(table.LoadTable("user:strings_extra.xml"));
+    EXPECT_STREQ(table.GetString("useronly").CStr(), "user");
+    EXPECT_STREQ(table.GetString("baseonly").CStr(), "#####");
+}
+
+TEST_F(StringFiles, WithoutStringsXml) {
+    Write("user/strings_extra.xml", Sheet(Row(Cell("label") + Cell("user"))));
+    Index();
+    TStringTable table;
+    EXPECT_FALSE(table.LoadStartupTables());
+    EXPECT_STREQ(table.GetString("label").CStr(), "user");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform/log.h"
+#include "tests/core/platform/filetree.h"
 #include "tests/core/platform/zxmldata.h"
 #include "core/platform/xml.h"
 
@@ -297,4 +298,46 @@ TEST(Xml, ZxmlToolOutputParsesAsPlain) {
     ASSERT_TRUE(fromTool.HasChildren());
     EXPECT_EQ(DumpDocument(fromTool), DumpDocument(fromPlain));
     EXPECT_NE(std::system((tool + " missing_input.xml zxml_tool_never.xml 2>/dev/null").c_str()), 0);
+}
+
+using XmlFile = TempFileTree;
+
+TEST_F(XmlFile, LoadPlainAndZxml) {
+    const std::string plain =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<settings>\r\n  <vsync>1</vsync>\r\n"
+        "  <name lang=en>caf\xC3\xA9 \xE2\x82\xAC</name>\r\n</settings>\r\n";
+    Write("assets/plain.xml", plain);
+    Write("assets/packed.xml", MakeZxml(plain));
+    Write("assets/damaged.xml", MakeZxml(plain).substr(0, 20));
+    Write("assets/short.xml", "<a");
+    Index();
+
+    TXmlNode fromPlain;
+    ASSERT_TRUE(fromPlain.Load("Plain.XML"));
+    TXmlNode* settings = fromPlain.FindChild("settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_STREQ(settings->FindChild("name")->GetText().CStr(), "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_STREQ(settings->FindChild("name")->GetAttribute("lang").CStr(), "en");
+    EXPECT_STREQ(settings->FindChild("vsync")->GetText().CStr(), "1");
+
+    TXmlNode fromZxml;
+    ASSERT_TRUE(fromZxml.Load("packed.xml"));
+    EXPECT_EQ(DumpDocument(fromZxml), DumpDocument(fromPlain));
+    TXmlNode fromMemory;
+    fromMemory.Parse(plain.c_str());
+    EXPECT_EQ(DumpDocument(fromMemory), DumpDocument(fromPlain));
+
+    TLogCapture log;
+    TXmlNode damaged;
+    EXPECT_TRUE(damaged.Load("damaged.xml"));
+    EXPECT_FALSE(damaged.HasChildren());
+    EXPECT_EQ(log.Lines().size(), 1u);
+
+    TXmlNode cut;
+    EXPECT_TRUE(cut.Load("short.xml"));
+    EXPECT_NE(cut.FindChild("a"), nullptr);
+
+    TXmlNode missing;
+    EXPECT_FALSE(missing.Load("nothing.xml"));
+    EXPECT_FALSE(missing.HasChildren());
 }

@@ -14,16 +14,16 @@ namespace {
 
 const char kMissing[] = "#####";
 
-// Content of the first "<Data" cell in text[from, end): after the first ">" up to the next "<",
-// entities decoded. False when the row holds no such cell; `from` moves past the cell.
-bool ReadCell(std::string_view text, size_t& from, size_t end, TString& content) {
-    size_t tag = text.find("<Data", from);
-    if (tag == std::string_view::npos || tag >= end) return false;
-    size_t open = text.find('>', tag);
-    if (open == std::string_view::npos || open >= end) return false;
-    size_t close = text.find('<', open + 1);
-    if (close == std::string_view::npos || close > end) close = end;
-    std::string bytes(text.substr(open + 1, close - open - 1));
+// Content of the first "<Data" cell of the row at or after `from`: after the first ">" up to the
+// next "<", entities decoded. False when there is no such cell; `from` moves past the cell.
+bool ReadCell(std::string_view row, size_t& from, TString& content) {
+    size_t tag = row.find("<Data", from);
+    if (tag == std::string_view::npos) return false;
+    size_t open = row.find('>', tag);
+    if (open == std::string_view::npos) return false;
+    size_t close = row.find('<', open + 1);
+    if (close == std::string_view::npos) close = row.size();
+    std::string bytes(row.substr(open + 1, close - open - 1));
     bytes.resize(XmlUnescape(bytes.data(), static_cast<int>(bytes.size())));
     content = TString(bytes.c_str());
     from = close;
@@ -51,11 +51,12 @@ void TStringTable::AddRows(const char* data, size_t size) {
     while (row != std::string_view::npos) {
         size_t next = text.find("<Row", row + 4);
         size_t end = next == std::string_view::npos ? text.size() : next;
-        size_t pos = row;
+        std::string_view cells = text.substr(row, end - row);
+        size_t pos = 0;
         TString label;
         TString value;
-        if (ReadCell(text, pos, end, label)) {
-            ReadCell(text, pos, end, value);
+        if (ReadCell(cells, pos, label)) {
+            ReadCell(cells, pos, value);
             mTable[label] = value;
         }
         row = next;

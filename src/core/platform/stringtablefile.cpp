@@ -1,0 +1,38 @@
+#include <cstring>
+
+#include "core/platform/file.h"
+#include "core/platform/stringtable.h"
+#include "core/platform/xml.h"
+
+namespace {
+
+// Adds the string files directly below a folder prefix.
+void LoadPrefixTables(TStringTable& table, const char* prefix) {
+    TString key;
+    size_t prefixLength = strlen(prefix);
+    while (FileFindNext(prefix, key, false)) {
+        const char* name = key.CStr() + prefixLength;
+        if (strncmp(name, "string", 6) == 0 && strstr(name, ".xml")) table.LoadTable(key);
+    }
+}
+
+}  // namespace
+
+bool TStringTable::Load(const TString& path) {
+    mTable.clear();
+    return LoadTable(path);
+}
+
+bool TStringTable::LoadTable(const TString& path) {
+    std::vector<char> bytes;
+    if (!ReadXmlFile(path, bytes)) return false;
+    AddRows(bytes.data(), bytes.size());
+    return true;
+}
+
+bool TStringTable::LoadStartupTables() {
+    bool loaded = Load("strings.xml");
+    LoadPrefixTables(*this, "user:");
+    LoadPrefixTables(*this, "common:");
+    return loaded;
+}

@@ -80,12 +80,10 @@ TEST_F(Archives, PackedFolderReadsBackByteForByte) {
   ASSERT_TRUE(PackArchive((mRoot / "src").c_str(), (mRoot / "assets/data.qvp").c_str(), error)) << error.CStr();
 
   // The tool writes the same archive.
-  if (const char* build = std::getenv("LF_BINARY_DIR")) {
-    std::string command = std::string(build) + "/tools/qvpack/qvpack '" + (mRoot / "src").string() + "' '" +
-                          (mRoot / "tool.qvp").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_EQ(ReadDisk(mRoot / "tool.qvp"), ReadDisk(mRoot / "assets/data.qvp"));
-  }
+  std::string command = std::string(LF_QVPACK " '") + (mRoot / "src").string() + "' '" +
+                        (mRoot / "tool.qvp").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(ReadDisk(mRoot / "tool.qvp"), ReadDisk(mRoot / "assets/data.qvp"));
 
   InitFileSystem();
   ASSERT_EQ(gArchives.size(), 1u);
@@ -243,4 +241,25 @@ TEST_F(Archives, UnmappedSlotsFailToOpen) {
   EXPECT_TRUE(file.Eof());
   char byte;
   EXPECT_EQ(file.Read(&byte, 1), 0);
+}
+
+TEST_F(Archives, PackerRefusesWhatTheFormatCannotHold) {
+  TString error;
+  EXPECT_FALSE(PackArchive((mRoot / "missing").c_str(), (mRoot / "out.qvp").c_str(), error));
+  EXPECT_NE(error.Find("cannot list"), -1) << error.CStr();
+  EXPECT_FALSE(fs::exists(mRoot / "out.qvp"));
+
+  // Names are stored with a length byte: 255 bytes at most.
+  Put(("long/" + std::string(250, 'n')).c_str(), "fits");
+  ASSERT_TRUE(PackArchive((mRoot / "long").c_str(), (mRoot / "long.qvp").c_str(), error)) << error.CStr();
+  Put(("long/d/" + std::string(254, 'n')).c_str(), "too long");
+  EXPECT_FALSE(PackArchive((mRoot / "long").c_str(), (mRoot / "out.qvp").c_str(), error));
+  EXPECT_NE(error.Find("longer than 255"), -1) << error.CStr();
+  EXPECT_FALSE(fs::exists(mRoot / "out.qvp"));
+
+  // An archive written inside the folder it packs leaves itself out.
+  Put("self/a.txt", "a");
+  ASSERT_TRUE(PackArchive((mRoot / "self").c_str(), (mRoot / "self/self.qvp").c_str(), error));
+  ASSERT_TRUE(PackArchive((mRoot / "self").c_str(), (mRoot / "self/self.qvp").c_str(), error));
+  EXPECT_EQ(ReadDisk(mRoot / "self/self.qvp"), Archive({{"a.txt", "a"}}));
 }

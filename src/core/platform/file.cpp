@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/platform/archive.h"
 #include "core/platform/config.h"
 #include "core/platform/folders.h"
 
@@ -132,6 +133,7 @@ void MakeFolders(const std::string& path) {
 }
 
 void ScanFolder(const std::string& path, const std::string& stem) {
+  MountArchives(Text(path), gFileIndex);
   TDirIterator entries(Text(RealPath(path)));
   TString entry;
   bool isFolder;
@@ -302,8 +304,10 @@ bool TFile::Open(const TString& name, int mode) {
   TFileData* data = nullptr;
   switch (location.kind) {
     case TFileLocation::kNone:
-    case TFileLocation::kArchive:
       return false;
+    case TFileLocation::kArchive:
+      data = new TFlatFileMap;
+      break;
     case TFileLocation::kMemory:
       data = new TMemoryFile;
       break;
@@ -473,6 +477,8 @@ void SetRootFolder(const TString& folder) { gRootFolder = Str(folder); }
 
 TString GetRootFolder() { return Text(gRootFolder); }
 
+TString RealFilePath(const TString& path) { return Text(RealPath(Str(path))); }
+
 void LoadFileFilter(const TString& text) {
   std::string words = Str(text);
   size_t start = words.find_first_not_of(" \t\n\r");
@@ -516,4 +522,5 @@ void InitFileSystem() {
 void ClearFileSystem() {
   gFileIndex.clear();
   gFileFilter.clear();
+  ClearArchives();
 }

@@ -159,13 +159,16 @@ void SetDataFolders(const TString& user, const TString& common, const TString& d
 // default) is the current folder.
 void SetRootFolder(const TString& folder);
 TString GetRootFolder();
+// The path handed to the system for a disk location: relative paths start at the root folder.
+TString RealFilePath(const TString& path);
 
 // Fills the filter set from the words of a "final.txt" text.
 void LoadFileFilter(const TString& text);
 // Indexes a folder and everything below it, under keys that begin with prefix (no prefix: the
-// folder's path below "assets").
+// folder's path below "assets"). Each folder's archives are mounted before its own files, so loose
+// files replace archive entries of the same name.
 void ScanAssetFolder(const TString& folder, const TString& prefix);
 // Reads "final.txt" and scans the assets, user and common folders.
 void InitFileSystem();
-// Empties the index and the filter set.
+// Empties the index, the filter set and the archive table.
 void ClearFileSystem();

@@ -11,34 +11,12 @@
 
 #include "core/platform/config.h"
 #include "core/platform/file.h"
+#include "tests/core/platform/filetest.h"
 
 namespace fs = std::filesystem;
+using namespace filetest;
 
 namespace {
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadDisk(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Everything a file can deliver, or "<null>" when it doesn't open.
-std::string ReadAll(const char* name, int mode = kFileReadBinary) {
-  TFile* file = FileOpen(name, mode);
-  if (!file) return "<null>";
-  std::string text;
-  char buffer[64];
-  int n;
-  while ((n = FileRead(file, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-  FileClose(file);
-  return text;
-}
 
 bool WriteAll(const char* name, const std::string& bytes, int mode = kFileWriteBinary) {
   TFile* file = FileOpen(name, mode);
@@ -47,26 +25,6 @@ bool WriteAll(const char* name, const std::string& bytes, int mode = kFileWriteB
   FileClose(file);
   return n == int(bytes.size());
 }
-
-// A fresh folder below $HOME as the root folder; both are undone at the end.
-class TempRoot {
- public:
-  TempRoot() {
-    std::string pattern = std::string(std::getenv("HOME")) + "/files-XXXXXX";
-    mPath = mkdtemp(pattern.data());
-    SetRootFolder(TString(mPath.c_str()));
-  }
-  ~TempRoot() {
-    ClearFileSystem();
-    SetDataFolders("", "", "");
-    SetRootFolder("");
-    fs::remove_all(mPath);
-  }
-  const fs::path& Path() const { return mPath; }
-
- private:
-  fs::path mPath;
-};
 
 // A program folder with assets, final.txt and data folders, indexed.
 class FileLayer : public testing::Test {

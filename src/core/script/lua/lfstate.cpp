@@ -6,6 +6,7 @@
 
 #include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfgc.h"
+#include "core/script/lua/lflex.h"
 #include "core/script/lua/lfmem.h"
 #include "core/script/lua/lfstring.h"
 #include "core/script/lua/lftable.h"
@@ -82,6 +83,7 @@ void openState(lua_State* L, void*) {
   g->memerrmsg = luaS_newliteral(L, "not enough memory");
   luaS_fix(g->memerrmsg);
   luaT_init(L);
+  luaX_init(L);
   Table* defaultmeta = luaH_new(L, 0, 0);
   defaultmeta->metatable = defaultmeta;
   setgcvalue(&g->defaultmeta, defaultmeta);

@@ -95,7 +95,11 @@ void openState(lua_State* L, void*) {
 
 void closeState(lua_State* L) {
   global_State* g = G(L);
+  // Close every thread's upvalues while all objects still exist.
   luaF_close(L, L->stack);
+  for (GCObject* o = g->rootgc; o; o = o->next) {
+    if (o->tt == LUA_TTHREAD) luaF_close(static_cast<lua_State*>(o), static_cast<lua_State*>(o)->stack);
+  }
   luaC_freeall(L);
   luaM_freearray(L, g->strt.hash, static_cast<size_t>(g->strt.size));
   freeStack(L, L);

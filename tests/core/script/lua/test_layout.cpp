@@ -148,6 +148,9 @@ TEST(LuaThreads, NewThreadsShareGlobalsAndAreFreedWithTheState) {
   lua_pushstring(L1, "on the new thread");
   EXPECT_EQ(lua_gettop(L1), 1);
   EXPECT_EQ(lua_gettop(L), 0);
+  // An upvalue made after the thread and still open when the state closes.
+  UpVal* uv = luaF_findupval(L1, L1->top - 1);
+  EXPECT_EQ(L1->openupval, uv);
 }
 
 TEST(LuaFunctions, ObjectsLiveUntilTheStateCloses) {

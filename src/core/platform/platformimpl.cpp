@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -126,6 +127,21 @@ void TPlatformImpl::SetHostWindow(THostHandle window) {
 void TPlatformImpl::SetHostLayoutTest() {
   mHostLayoutTest = 1;
   mHosted = 1;
+}
+
+bool TPlatformImpl::AttachHostWindow() {
+  TString value = SwitchValue("-wnd=");
+  THostHandle window = static_cast<THostHandle>(std::strtoull(value.CStr(), nullptr, 16));
+  SetHostWindow(window);
+  SetConfig("activex", "1");
+  if (window != 0 && GetHostWindowLink()->IsWindow(window)) return true;
+  ExitProgram(-1);
+  return false;
+}
+
+void TPlatformImpl::HostInOwnWindow() {
+  mExternalWindowParent = GetWindowHandle();
+  SetConfig("activex", "1");
 }
 
 void TPlatformImpl::ReadVersionBlock(const TVersionBlock* block, TString& gameName, TString& version,

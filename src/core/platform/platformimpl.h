@@ -31,6 +31,11 @@ class TPlatformImpl : public TPlatformHooks {
   // Hosted mode: a host window given by "-wnd=", or "--axtest" (the program's own window).
   void SetHostWindow(THostHandle window);
   void SetHostLayoutTest();
+  // "-wnd=" with a hexadecimal handle: hosted under it, config "activex" = "1". A handle that is
+  // 0 or no window ends the program with code -1 (false when the exit call returns).
+  bool AttachHostWindow();
+  // "--axtest", once the window exists: the program's own window becomes the host.
+  void HostInOwnWindow();
 
   // Data folders for the game name (not when hosted outside container mode), then "-wd=".
   void FindDataFolders(const TString& gameName);

@@ -367,14 +367,36 @@ TEST_F(PlatformTest, LostHostWindowEndsTheProgram) {
   EXPECT_FALSE(GetHostWindowLink()->IsWindow(0x33));
 }
 
+TEST_F(PlatformTest, HostSwitchNeedsALiveHostWindow) {
+  mHost.windows.insert(0xab12);
+  const struct {
+    const char* commandLine;
+    THostHandle handle;
+    bool attached;
+  } cases[] = {{"x -wnd=AB12 y", 0xab12, true}, {"-wnd=0", 0, false}, {"-wnd=ab13", 0xab13, false},
+               {"-wnd=", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    gConfig.clear();
+    gExitCodes.clear();
+    TPlatformImpl impl(c.commandLine, true);
+    EXPECT_EQ(impl.AttachHostWindow(), c.attached);
+    EXPECT_EQ(impl.GetExternalWindowParent(), c.handle);
+    EXPECT_TRUE(impl.IsHosted());
+    EXPECT_STREQ(GetConfig("activex").CStr(), "1");
+    EXPECT_EQ(gExitCodes, c.attached ? std::vector<int>{} : std::vector<int>{-1});
+  }
+}
+
 TEST_F(PlatformTest, HostedProgramKeepsItsFolderAndScalesToTheHost) {
   mHost.windows.insert(0x44);
   mHost.clientWidth = 512;
   mImpl = std::make_unique<TPlatformImpl>("-wnd=44", true);
   TPlatformImpl& impl = *mImpl;
-  impl.SetHostWindow(0x44);
+  ASSERT_TRUE(impl.AttachHostWindow());
   ASSERT_TRUE(impl.CreateMainWindow());
   EXPECT_TRUE(impl.IsHosted());
+  EXPECT_NE(SDL_GetWindowFlags(impl.GetWindow()) & SDL_WINDOW_SHOWN, 0u) << "a hosted window shows at once";
 
   impl.FindDataFolders("hostedgame");
   std::string program = impl.GetProgramFolder().CStr();
@@ -398,7 +420,9 @@ TEST_F(PlatformTest, HostLayoutTestHostsInItsOwnWindow) {
   SDL_GetWindowSize(impl.GetWindow(), &w, &h);
   EXPECT_EQ(w, 960);
   EXPECT_EQ(h, 720);
-  impl.SetHostWindow(impl.GetWindowHandle());
+  impl.HostInOwnWindow();
+  EXPECT_EQ(impl.GetExternalWindowParent(), impl.GetWindowHandle());
+  EXPECT_STREQ(GetConfig("activex").CStr(), "1");
   impl.UpdateViewportScale(1024);
   float scale = 0.0f;
   EXPECT_TRUE(impl.GetViewportScale(scale));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfgc.h"
 #include "core/script/lua/lfstate.h"
 #include "core/script/lua/lfstring.h"
@@ -65,6 +66,22 @@ lua_CFunction lua_atpanic(lua_State* L, lua_CFunction panicf) {
   lua_CFunction old = G(L)->panic;
   G(L)->panic = panicf;
   return old;
+}
+
+lua_State* lua_newthread(lua_State* L) {
+  lua_State* L1 = luaE_newthread(L);
+  pushgc(L, L1);
+  luaC_checkGC(L);
+  return L1;
+}
+
+void lua_xmove(lua_State* from, lua_State* to, int n) {
+  if (from == to || n <= 0) return;
+  from->top -= n;
+  for (int i = 0; i < n; i++) {
+    *to->top = from->top[i];
+    api_incr_top(to);
+  }
 }
 
 int lua_gettop(lua_State* L) { return static_cast<int>(L->top - L->base); }
@@ -242,6 +259,15 @@ void lua_pushboolean(lua_State* L, int b) {
 void lua_pushlightuserdata(lua_State* L, void* p) {
   setpvalue(L->top, p);
   api_incr_top(L);
+}
+
+void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n) {
+  CClosure* cl = luaF_newCclosure(L, n, gt(L));
+  cl->f = fn;
+  L->top -= n;
+  for (int i = 0; i < n; i++) cl->upvalue()[i] = L->top[i];
+  pushgc(L, cl);
+  luaC_checkGC(L);
 }
 
 void lua_rawget(lua_State* L, int idx) {

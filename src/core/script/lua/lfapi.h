@@ -52,6 +52,10 @@ typedef int (*lua_Chunkwriter)(lua_State* L, const void* p, size_t sz, void* ud)
 lua_State* lua_open();
 void lua_close(lua_State* L);
 lua_CFunction lua_atpanic(lua_State* L, lua_CFunction panicf);
+// Pushes a new thread sharing L's globals and returns it.
+lua_State* lua_newthread(lua_State* L);
+// Moves n values from the top of from to the top of to (threads of one state).
+void lua_xmove(lua_State* from, lua_State* to, int n);
 
 // Basic stack manipulation.
 int lua_gettop(lua_State* L);
@@ -88,6 +92,9 @@ const char* lua_pushvfstring(lua_State* L, const char* fmt, va_list argp);
 const char* lua_pushfstring(lua_State* L, const char* fmt, ...);
 void lua_pushboolean(lua_State* L, int b);
 void lua_pushlightuserdata(lua_State* L, void* p);
+// A C closure over the n values on the top (popped), its environment the thread's globals.
+void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n);
+#define lua_pushcfunction(L, f) lua_pushcclosure(L, (f), 0)
 
 // Get functions (raw access only here; metamethod access comes with the virtual machine).
 void lua_rawget(lua_State* L, int idx);
@@ -100,6 +107,12 @@ int lua_getmetatable(lua_State* L, int objindex);
 void lua_rawset(lua_State* L, int idx);
 void lua_rawseti(lua_State* L, int idx, int n);
 int lua_setmetatable(lua_State* L, int objindex);
+
+// Garbage collection (sizes in kilobytes). Setting the threshold passes a safe point, so a
+// threshold below the memory in use collects at once.
+int lua_getgcthreshold(lua_State* L);
+int lua_getgccount(lua_State* L);
+void lua_setgcthreshold(lua_State* L, int newthreshold);
 
 // Miscellaneous.
 int lua_next(lua_State* L, int idx);

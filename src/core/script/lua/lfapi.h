@@ -110,6 +110,17 @@ int lua_next(lua_State* L, int idx);
 int lua_load(lua_State* L, lua_Chunkreader reader, void* data, const char* chunkname);
 int lua_dump(lua_State* L, lua_Chunkwriter writer, void* data);
 
+// Functions, indexing with metamethods and calls.
+void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n);
+void lua_gettable(lua_State* L, int idx);
+void lua_settable(lua_State* L, int idx);
+void lua_call(lua_State* L, int nargs, int nresults);
+int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc);
+int lua_error(lua_State* L);
+void lua_concat(lua_State* L, int n);
+
+#define lua_pushcfunction(L, f) lua_pushcclosure(L, (f), 0)
+
 #define lua_pop(L, n) lua_settop(L, -(n)-1)
 #define lua_isfunction(L, n) (lua_type(L, (n)) == LUA_TFUNCTION)
 #define lua_istable(L, n) (lua_type(L, (n)) == LUA_TTABLE)

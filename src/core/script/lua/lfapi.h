@@ -132,6 +132,9 @@ int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc);
 int lua_cpcall(lua_State* L, lua_CFunction func, void* ud);
 // Raises the value on the top as an error (the current error handler runs first).
 int lua_error(lua_State* L);
+// lua_load pushes the compiled function, or the error message and returns its status;
+// lua_dump writes the Lua function on the top as a binary chunk and returns 1 (0 when the top is
+// not a Lua function).
 int lua_load(lua_State* L, lua_Chunkreader reader, void* data, const char* chunkname);
 int lua_dump(lua_State* L, lua_Chunkwriter writer, void* data);
 

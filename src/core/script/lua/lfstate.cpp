@@ -128,6 +128,8 @@ lua_State* lua_open() {
   g->rootgc = nullptr;
   g->nblocks = sizeof(lua_State) + sizeof(global_State);
   g->GCthreshold = 0;
+  g->tmudata = nullptr;
+  g->gcstress = false;
   g->frealloc = defaultAlloc;
   g->panic = nullptr;
   setnilvalue(&g->registry);

@@ -64,6 +64,8 @@ struct global_State {
   GCObject* rootgc;      // every collectable object
   size_t nblocks;        // bytes in use
   size_t GCthreshold;    // a collection is due when nblocks reaches it
+  GCObject* tmudata;     // unreachable userdata whose __gc is still to run
+  bool gcstress;         // collect at every safe point (tests)
   lua_Alloc frealloc;
   lua_CFunction panic;   // called on an error outside any protected call
   TValue registry;

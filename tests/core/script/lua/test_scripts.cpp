@@ -201,6 +201,12 @@ TEST(LuaScripts, LoopsAndClosures) {
        "13102030"},
       {"local t = {10, 20, 30, x = 5} local s = 0 for k, v in t do s = s + v end return s", "65"},
       {"local t = {a = 1, b = 2} local s = '' for k in next, t do s = s .. k end return s", "ab"},
+      {"local function iter(s, c) if c < s then return c + 1, c * 2 end end "
+       "local out = '' for a, b in iter, 3, 0 do out = out .. a .. b end return out",
+       "102234"},
+      {"local function step(s, c) if c < s then return c + 1 end end local function iter(s, c) return step(s, c) end "
+       "local out = '' for a in iter, 3, 0 do for b in iter, a, 0 do out = out .. b end out = out .. ' ' end return out",
+       "1 12 123 "},
       {"local s = 0 for i = 1, 2, 0.5 do s = s + i end return s", "4.5"},
       {"local s = '' for i = 3, 1, -1 do s = s .. i end return s", "321"},
       {"for i = 1, 'x' do end", "error: test:1: `for' limit must be a number"},
@@ -226,6 +232,13 @@ TEST(LuaScripts, CallsReturnsAndVarargs) {
       {"local function depth(n) if n == 0 then return 0 end return 1 + depth(n - 1) end return depth(3000)", "3000"},
       {"local function depth(n) return 1 + depth(n + 1) end return depth(1)", "error: test:1: stack overflow"},
       {"local t = {} function t.f(self, x) return self.y + x end t.y = 1 return t:f(2)", "3"},
+      {"return string.len('abcd')", "4"},
+      {"local function g(...) return arg.n end local function f(...) return g(1, 2) end return f(5, 6, 7)", "2"},
+      {"local p = setmetatable({}, {__call = function(self, x) return x end}) local function f() return p(9) end "
+       "return f()",
+       "9"},
+      {"local mt = {} local t = setmetatable({}, mt) mt.__index = function(t, k) return t[k] end return t.x",
+       "error: test:1: C stack overflow"},
       {"f()", "error: test:1: attempt to call global `f' (a nil value)"},
       {"local t = {} t.x.y = 1", "error: test:1: attempt to index field `x' (a nil value)"},
       {"local a return a + 1", "error: test:1: attempt to perform arithmetic on local `a' (a nil value)"},

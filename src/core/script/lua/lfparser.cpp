@@ -837,7 +837,6 @@ void forlist(LexState* ls, TString* indexname, BlockCnt* body) {
   int nexps = explist1(ls, &e);
   adjustassign(ls, 3, nexps, &e);
   luaK_reserveregs(fs, nvars - 1);  // the other loop variables
-  luaK_checkstack(fs, 3);           // room to call the generator
   int prep = luaK_codeABx(fs, OP_TFORPREP, base, 0);
   adjustlocalvars(ls, nvars + 2);
   forbody(ls, body, base, line, nvars, false, prep);

@@ -267,7 +267,7 @@ bool checkcode(const Proto* f) {
         if (!target(pc, GETARG_sBx(i)) || !isreg(a + 2)) return false;
         break;
       case OP_TFORLOOP:
-        if (!isreg(a + 2 + c) || !isreg(a + 5)) return false;
+        if (!isreg(a + 2 + c)) return false;
         break;
       case OP_CALL:
       case OP_TAILCALL:

@@ -267,6 +267,7 @@ TEST(LuaScripts, MetamethodsAndTypeTables) {
        "mt.__add = function(a, b) return 'add' end "
        "mt.__sub = function(a, b) return 'sub' end "
        "mt.__div = function(a, b) return 'div' end "
+       "mt.__pow = function(a, b) return 'pow' end "
        "mt.__unm = function(a) return 'unm' end "
        "mt.__call = function(self, x) return x * 2 end "
        "mt.__concat = function(a, b) return 'cat' end "
@@ -275,9 +276,9 @@ TEST(LuaScripts, MetamethodsAndTypeTables) {
        "mt.__eq = function(a, b) return a.v == b.v end "
        "local a = setmetatable({v = 1}, mt) local b = setmetatable({v = 2}, mt) local c = setmetatable({v = 1}, mt) "
        "local T, F = 'T', 'F' local function yn(x) return x and T or F end "
-       "return (a + 1) .. ('1' - a) .. (a / b) .. (-a) .. a(21) .. ('x' .. a) .. (a .. 1) "
+       "return (a + 1) .. ('1' - a) .. (a / b) .. (2 ^ a) .. (-a) .. a(21) .. ('x' .. a) .. (a .. 1) "
        ".. yn(a < b) .. yn(b <= a) .. yn(a == c) .. yn(a ~= b) .. yn(b > a) .. yn(a >= c)",
-       "addsubdivunm42catcatTFTTTT"},
+       "addsubdivpowunm42catcatTFTTTT"},
       {"local log = '' local t = setmetatable({}, {__newindex = function(t, k, v) log = log .. k .. '=' .. v end}) "
        "t.a = 1 t.b = 2 return log .. type(t.a)",
        "a=1b=2nil"},

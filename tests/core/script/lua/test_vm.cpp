@@ -358,6 +358,9 @@ TEST(LuaVm, ErrorsNameTheVariable) {
        "asm:5: attempt to call a nil value"},
       {{CREATE_ABC(OP_LOADNIL, 0, 1, 0), CREATE_ABC(OP_LT, 0, 0, 1)}, "asm:2: attempt to compare two nil values"},
       {{CREATE_ABC(OP_NEWTABLE, 0, 0, 0), CREATE_ABC(OP_LE, 0, 0, kx)}, "asm:2: attempt to compare table with string"},
+      // A list stored into a value that is not a table (only a foreign chunk does that).
+      {{CREATE_ABC(OP_LOADNIL, 0, 0, 0), CREATE_ABx(OP_LOADK, 1, f), CREATE_ABx(OP_SETLIST, 0, 0)},
+       "asm:3: attempt to index a nil value"},
   };
   for (const Case& c : cases) {
     Asm a(L);

@@ -2,9 +2,11 @@
 // call protocol: entering functions, returning results, protected calls.
 #include "core/script/lua/lfdo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#include "core/script/lua/lfapi.h"
 #include "core/script/lua/lfdebug.h"
 #include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfgc.h"

@@ -8,7 +8,6 @@
 // again through L->ci.
 #include "core/script/lua/lfvm.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 

@@ -35,6 +35,11 @@ int tType(lua_State* L) {
   lua_pushstring(L, lua_typename(L, lua_type(L, 1)));
   return 1;
 }
+// The depth of C++ calls into the interpreter.
+int tCcalls(lua_State* L) {
+  lua_pushnumber(L, L->nCcalls);
+  return 1;
+}
 int tLen(lua_State* L) {
   lua_pushnumber(L, static_cast<lua_Number>(lua_strlen(L, 1)));
   return 1;
@@ -51,6 +56,7 @@ struct ScriptRunner : ScriptState {
     setField(L, LUA_GLOBALSINDEX, "next", tNext);
     setField(L, LUA_GLOBALSINDEX, "setmetatable", tSetmetatable);
     setField(L, LUA_GLOBALSINDEX, "type", tType);
+    setField(L, LUA_GLOBALSINDEX, "ccalls", tCcalls);
     lua_newtable(L);
     setField(L, -1, "upper", tUpper);
     setField(L, -1, "len", tLen);
@@ -231,6 +237,12 @@ TEST(LuaScripts, CallsReturnsAndVarargs) {
       {"local function loop(n) if n == 0 then return 'done' end return loop(n - 1) end return loop(100000)", "done"},
       {"local function depth(n) if n == 0 then return 0 end return 1 + depth(n - 1) end return depth(3000)", "3000"},
       {"local function depth(n) return 1 + depth(n + 1) end return depth(1)", "error: test:1: stack overflow"},
+      // Lua calls Lua without the C++ stack: only the protected call that runs the chunk counts.
+      {"local function d(n) if n == 0 then return ccalls() end local r = d(n - 1) return r end return d(1000)", "1"},
+      {"local t = {} local function d(n) if n == 0 then return ccalls() end "
+       "for k in next, t do end return (d(n - 1)) end return d(100)",
+       "1"},
+      {"local t = setmetatable({}, {__index = function(t, k) return ccalls() end}) return t.x", "2"},
       {"local t = {} function t.f(self, x) return self.y + x end t.y = 1 return t:f(2)", "3"},
       {"return string.len('abcd')", "4"},
       {"local function g(...) return arg.n end local function f(...) return g(1, 2) end return f(5, 6, 7)", "2"},

@@ -392,6 +392,41 @@ int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc) {
 
 int lua_error(lua_State* L) { luaG_errormsg(L); }
 
+int lua_cpcall(lua_State* L, lua_CFunction func, void* ud) {
+  lua_pushcclosure(L, func, 0);
+  lua_pushlightuserdata(L, ud);
+  return lua_pcall(L, 1, 0, 0);
+}
+
+int lua_equal(lua_State* L, int index1, int index2) {
+  const TValue* o1 = index2adr(L, index1);
+  const TValue* o2 = index2adr(L, index2);
+  return o1 && o2 && luaV_equalobj(L, o1, o2);
+}
+
+int lua_lessthan(lua_State* L, int index1, int index2) {
+  const TValue* o1 = index2adr(L, index1);
+  const TValue* o2 = index2adr(L, index2);
+  return o1 && o2 && luaV_lessthan(L, o1, o2);
+}
+
+void lua_getfenv(lua_State* L, int idx) {
+  const TValue* o = valueat(L, idx);
+  pushobj(L, ttisfunction(o) ? &clvalue(o)->g : gt(L));
+}
+
+int lua_setfenv(lua_State* L, int idx) {
+  const TValue* o = valueat(L, idx);
+  const TValue* env = L->top - 1;
+  int res = 0;
+  if (ttisfunction(o) && ttistable(env)) {
+    clvalue(o)->g = *env;
+    res = 1;
+  }
+  L->top--;
+  return res;
+}
+
 void lua_concat(lua_State* L, int n) {
   if (n >= 2) {
     luaV_concat(L, n, static_cast<int>(L->top - L->base) - 1);

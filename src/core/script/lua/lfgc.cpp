@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/script/lua/lfdo.h"
 #include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfstate.h"
 #include "core/script/lua/lfstring.h"
@@ -336,17 +337,60 @@ void luaC_setthreshold(lua_State* L, size_t bytes) {
   luaC_checkGC(L);
 }
 
+namespace {
+
+// Calls __gc(u) when u's metatable still has one.
+void callgc(lua_State* L, Udata* u) {
+  const TValue* tm = u->metatable ? fasttm(L, u->metatable, TM_GC) : nullptr;
+  if (tm == nullptr || !ttisfunction(tm)) return;
+  luaD_checkstack(L, 2);
+  TValue* func = L->top;
+  func[0] = *tm;
+  setgcvalue(func + 1, u);
+  L->top += 2;
+  luaD_call(L, func, 0);
+}
+
+}  // namespace
+
 void luaC_callGCTM(lua_State* L) {
   global_State* g = G(L);
   while (GCObject* o = g->tmudata) {
+    // Back on the all-objects list first: a later cycle frees it once unreachable.
     g->tmudata = o->next;
     o->next = g->rootgc;
     g->rootgc = o;
-    // TODO(call machinery): call __gc(o).
+    callgc(L, static_cast<Udata*>(o));
   }
 }
 
-void luaC_callallgcTM(lua_State*) {}
+void luaC_callallgcTM(lua_State* L) {
+  global_State* g = G(L);
+  g->gcstress = false;
+  g->GCthreshold = std::numeric_limits<size_t>::max();
+  for (;;) {
+    // Every userdata not finalized yet whose metatable has __gc, newest first.
+    GCObject** tail = &g->tmudata;
+    while (*tail) tail = &(*tail)->next;
+    for (GCObject** p = &g->rootgc; GCObject* o = *p;) {
+      Udata* u = o->tt == LUA_TUSERDATA ? static_cast<Udata*>(o) : nullptr;
+      if (u && !(o->marked & kGcFinalized) && u->metatable && fasttm(L, u->metatable, TM_GC)) {
+        *p = o->next;
+        o->marked |= kGcFinalized;
+        o->next = nullptr;
+        *tail = o;
+        tail = &o->next;
+      } else {
+        p = &o->next;
+      }
+    }
+    if (g->tmudata == nullptr) return;
+    // An error in one __gc does not stop the others.
+    while (g->tmudata) {
+      if (luaD_pcall(L, [](lua_State* L1, void*) { luaC_callGCTM(L1); }, nullptr, savestack(L, L->top), 0) != 0) L->top--;
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Public controls. Sizes are in kilobytes.

@@ -2,13 +2,11 @@
 #include <cstring>
 
 #include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfdebug.h"
 #include "core/script/lua/lfgc.h"
 #include "core/script/lua/lfstate.h"
 
 namespace {
-
-// How the function of ci was named by its caller (nullptr when unknown).
-const char* luaG_getfuncname(lua_State*, const CallInfo*, const char**) { return nullptr; }
 
 const Proto* protoof(const TValue* func) {
   if (!ttisfunction(func) || clvalue(func)->isC) return nullptr;

@@ -93,6 +93,7 @@ struct lua_State : GCObject {
   CallInfo* base_ci;   // array of records
   int size_ci;
   unsigned short nCcalls;  // nested C calls
+  unsigned short baseCcalls;  // nCcalls of a running coroutine's own level (yields allowed there)
   int nprotected;          // active protected runs on this thread
   lu_byte hookmask;
   lu_byte allowhook;

@@ -31,6 +31,11 @@ TEST(LuaPrograms, Expressions) {
        "3 2 true true true false false"},
       {"local a = false return not (a and true), not not a, (a or 'x'), 2 > 1 and 3 >= 3", "true false x true"},
       {"local x = 7 return -x, - -x, -(1), not nil == true", "-7 7 -1 true"},
+      // Constant operands of and/or keep their values; tests for control flow pass none on.
+      {"local z = false return 2 * (z and 7 or 3), (not z and 7 or 3), nil and 1, false or nil, 1 and nil",
+       "6 7 nil nil nil"},
+      {"local a, z = 3, false return z or (a or true) and true or nil, not not (a - 5 or z), not (a and z)",
+       "true true true"},
   };
   runCases(std::begin(cases), std::end(cases));
 }

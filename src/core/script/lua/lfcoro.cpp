@@ -1,0 +1,91 @@
+// Coroutines: lua_resume runs a thread on the C++ stack of its resumer; lua_yield, allowed only
+// in a C function that the thread's own run of the virtual machine called, ends that run by an
+// exception that lua_resume catches. The yielding C function's record stays (CI_YIELD), and the
+// next resume returns the resume arguments as its results and continues its Lua caller.
+#include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfdebug.h"
+#include "core/script/lua/lfdo.h"
+#include "core/script/lua/lffunc.h"
+#include "core/script/lua/lfstate.h"
+#include "core/script/lua/lfvm.h"
+
+namespace {
+
+// Values of lua_State::status besides 0 (idle, suspended or finished).
+constexpr lu_byte kThreadRunning = 1;  // inside lua_resume
+constexpr lu_byte kThreadDead = 2;     // stopped by an error
+
+// Status that a yield unwinds with; never seen outside lua_resume.
+constexpr int kYieldStatus = -1;
+
+int resumeerror(lua_State* L, int narg, const char* msg) {
+  L->top = L->top - narg < L->base ? L->base : L->top - narg;
+  lua_pushstring(L, msg);
+  return LUA_ERRRUN;
+}
+
+void runcoroutine(lua_State* L, void* ud) {
+  int narg = *static_cast<int*>(ud);
+  if (L->ci == L->base_ci) {
+    // First resume: call the function below the arguments.
+    if (luaD_precall(L, L->top - (narg + 1), LUA_MULTRET) == PCRLUA) {
+      L->ci->state |= CI_REENTRY;
+      luaV_execute(L);
+    }
+    return;
+  }
+  // The yielded C function returns the arguments; its Lua caller (if any) carries on.
+  CallInfo* ci = L->ci;
+  ci->state &= ~CI_YIELD;
+  int wanted = ci->nresults;
+  luaD_poscall(L, wanted, L->top - narg);
+  if (L->ci != L->base_ci) {
+    luaV_finishcall(L, wanted);
+    luaV_execute(L);
+  }
+}
+
+}  // namespace
+
+int lua_resume(lua_State* L, int narg) {
+  if (L->status == kThreadRunning) return resumeerror(L, narg, "cannot resume non-suspended coroutine");
+  if (L->status == kThreadDead) return resumeerror(L, narg, "cannot resume dead coroutine");
+  if (L->ci == L->base_ci) {
+    if (L->top - L->base <= narg) return resumeerror(L, narg, "cannot resume dead coroutine");
+  } else if (!(L->ci->state & CI_YIELD)) {
+    return resumeerror(L, narg, "cannot resume non-suspended coroutine");
+  }
+  L->status = kThreadRunning;
+  ptrdiff_t olderrfunc = L->errfunc;
+  L->errfunc = 0;
+  L->baseCcalls = L->nCcalls;
+  int status = luaD_rawrunprotected(L, runcoroutine, &narg);
+  L->errfunc = olderrfunc;
+  if (status == kYieldStatus || status == 0) {
+    L->status = 0;
+    return 0;
+  }
+  // The coroutine is dead: its frames go, the error value stays on its stack.
+  L->status = kThreadDead;
+  luaF_close(L, L->stack);
+  L->ci = L->base_ci;
+  L->base = L->ci->base;
+  L->nCcalls = L->baseCcalls;
+  luaD_seterrorobj(L, status, L->base);
+  return status;
+}
+
+int lua_yield(lua_State* L, int nresults) {
+  if (!LuaCanYield(L)) luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
+  // The yielded values are the thread's whole visible stack until it is resumed.
+  L->base = L->top - nresults;
+  L->ci->state |= CI_YIELD;
+  throw LuaException{kYieldStatus};
+}
+
+int LuaIsYielded(lua_State* L) { return L->ci != L->base_ci && (L->ci->state & CI_YIELD) != 0; }
+
+int LuaCanYield(lua_State* L) {
+  return L->status == kThreadRunning && L->nCcalls == L->baseCcalls && L->ci != L->base_ci &&
+         (L->ci->state & CI_C) != 0;
+}

@@ -461,8 +461,9 @@ newframe:
       }
       case OP_UNM: {
         const TValue* rb = RB();
-        if (ttisnumber(rb)) {
-          setnvalue(ra, -nvalue(rb));
+        lua_Number n;
+        if (luaO_tonumber(rb, &n)) {  // numeric strings convert
+          setnvalue(ra, -n);
         } else {
           TValue v;
           luaV_arith(L, &v, rb, &luaO_nilobject, TM_UNM);

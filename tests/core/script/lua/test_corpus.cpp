@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,10 +148,25 @@ RunResult runProgram(const std::vector<std::string>& argv, const fs::path& dir) 
   return r;
 }
 
-// Object addresses differ between runs and interpreters.
+// Object addresses differ between runs and interpreters: "table: 0x55..." becomes "table: ADDR".
 std::string normalise(const std::string& text) {
-  static const std::regex address("(table|function|thread|userdata): (0x)?[0-9a-fA-F]+");
-  return std::regex_replace(text, address, "$1: ADDR");
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t at = text.find(": 0x", i);
+    if (at == std::string::npos) break;
+    size_t word = at;
+    while (word > i && text[word - 1] >= 'a' && text[word - 1] <= 'z') word--;
+    std::string type = text.substr(word, at - word);
+    size_t end = text.find_first_not_of("0123456789abcdefABCDEF", at + 4);
+    if (end == std::string::npos) end = text.size();
+    bool isAddress = (type == "table" || type == "function" || type == "thread" || type == "userdata") && end > at + 4;
+    out.append(text, i, at + 2 - i);
+    out += isAddress ? "ADDR" : "0x";
+    i = isAddress ? end : at + 4;
+  }
+  out.append(text, i, std::string::npos);
+  return out;
 }
 
 TEST(Corpus, ReferenceAndVmluaPrintTheSame) {

@@ -1,0 +1,4 @@
+print("before the error")
+local function fail() error("boom") end
+fail()
+print("never printed")

@@ -1,0 +1,2 @@
+loads = loads + 1
+return "counted as " .. _REQUIREDNAME

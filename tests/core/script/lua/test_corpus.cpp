@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/script/lua/lfauxlib.h"
+#include "core/script/lua/lflualib.h"
+#include "core/script/lua/lfstate.h"
 #include "corpus_lint.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kTestDir = LF_LUA_TEST_DIR;
+const std::string kReference = "/usr/bin/lua5.1";
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -111,8 +115,6 @@ TEST(CorpusLint, RejectsWhatTheInterpretersDoNotShare) {
   for (const char* src : clean) EXPECT_EQ(joined(corpus_lint::lint(src)), "") << src;
 }
 
-#ifdef LF_VMLUA
-
 struct RunResult {
   int status = -1;  // exit code, or -1 when the program did not exit normally
   std::string out;
@@ -169,12 +171,35 @@ std::string normalise(const std::string& text) {
   return out;
 }
 
-TEST(Corpus, ReferenceAndVmluaPrintTheSame) {
-  const std::string reference = "/usr/bin/lua5.1";
-  ASSERT_TRUE(fs::exists(reference));
+// Every corpus script again, in this process, with a collection at every safe point.
+TEST(Corpus, ScriptsRunAlikeUnderCollectionAtEverySafePoint) {
   for (const fs::path& f : scripts(kTestDir / "corpus")) {
     SCOPED_TRACE(f.filename().string());
-    RunResult want = runProgram({reference, f.filename().string()}, f.parent_path());
+    RunResult want = runProgram({kReference, f.filename().string()}, f.parent_path());
+    ASSERT_EQ(want.status, 0) << want.err;
+    std::string source = readFile(f);
+    std::string chunkname = "@" + f.filename().string();
+    lua_State* L = lua_open();
+    luaopen_base(L);
+    G(L)->gcstress = true;
+    testing::internal::CaptureStdout();
+    int status = luaL_loadbuffer(L, source.data(), source.size(), chunkname.c_str());
+    if (status == 0) status = lua_pcall(L, 0, 0, 0);
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+    lua_close(L);
+    EXPECT_EQ(normalise(out), normalise(want.out));
+  }
+}
+
+#ifdef LF_VMLUA
+
+TEST(Corpus, ReferenceAndVmluaPrintTheSame) {
+  ASSERT_TRUE(fs::exists(kReference));
+  for (const fs::path& f : scripts(kTestDir / "corpus")) {
+    SCOPED_TRACE(f.filename().string());
+    RunResult want = runProgram({kReference, f.filename().string()}, f.parent_path());
     RunResult got = runProgram({LF_VMLUA, f.filename().string()}, f.parent_path());
     ASSERT_EQ(want.status, 0) << want.err;
     EXPECT_EQ(got.status, 0) << got.err;

@@ -362,6 +362,17 @@ std::string repeated(const std::string& first, const std::string& item, int n, c
   return out;
 }
 
+TEST(LuaParser, Utf16SourceCompilesLikeEightBit) {
+  const std::string text = "local s = L\"\\x263A!\" .. 'x'\nfor i = 1, 2 do continue end\nreturn s, 0xff";
+  std::string wide = "\xFF\xFE";
+  for (char c : text) {
+    wide += c;
+    wide += '\0';
+  }
+  EXPECT_EQ(compile(text).rfind("error", 0), std::string::npos);
+  EXPECT_EQ(compile(wide), compile(text));
+}
+
 TEST(LuaParser, Limits) {
   // Locals, parameters, upvalues, registers and nesting, each at and past its limit.
   EXPECT_EQ(compile(repeated("local ", "a", 200, ", ")).rfind("error", 0), std::string::npos);

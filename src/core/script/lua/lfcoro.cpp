@@ -55,11 +55,15 @@ int lua_resume(lua_State* L, int narg) {
   } else if (!(L->ci->state & CI_YIELD)) {
     return resumeerror(L, narg, "cannot resume non-suspended coroutine");
   }
+  // Each nested resume runs deeper on the C++ stack.
+  if (G(L)->nresumes >= LUA_MAXCCALLS) return resumeerror(L, narg, "C stack overflow");
   L->status = kThreadRunning;
   ptrdiff_t olderrfunc = L->errfunc;
   L->errfunc = 0;
   L->baseCcalls = L->nCcalls;
+  G(L)->nresumes++;
   int status = luaD_rawrunprotected(L, runcoroutine, &narg);
+  G(L)->nresumes--;
   L->errfunc = olderrfunc;
   if (status == kYieldStatus || status == 0) {
     L->status = 0;
@@ -77,8 +81,9 @@ int lua_resume(lua_State* L, int narg) {
 
 int lua_yield(lua_State* L, int nresults) {
   if (!LuaCanYield(L)) luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
-  // The yielded values are the thread's whole visible stack until it is resumed.
-  L->base = L->top - nresults;
+  // The yielded values are the thread's whole visible stack until it is resumed, also across
+  // calls made on the suspended thread (which return to this record's base).
+  L->base = L->ci->base = L->top - nresults;
   L->ci->state |= CI_YIELD;
   throw LuaException{kYieldStatus};
 }

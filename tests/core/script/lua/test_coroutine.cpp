@@ -96,6 +96,27 @@ TEST(LuaCoroutine, YieldsFromNestedLuaCallsAndGenericFor) {
   EXPECT_EQ(resume(co), "0:1115");
 }
 
+TEST(LuaCoroutine, CallsOnASuspendedThreadKeepItsStack) {
+  ScriptState s;
+  setglobal(s.L, "yieldlast", [](lua_State* L) { return lua_yield(L, 1); });
+  lua_State* co = newCoroutine(s.L, "local a, b = 'a', 'b'\nlocal r = yieldlast(6, 7, 8)\nreturn a, b, r");
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  ASSERT_EQ(describeValues(co, 1), "8");
+  lua_pushnumber(co, 7);
+  lua_insert(co, 1);
+  // A call on the suspended thread, with a value inserted at index 1 as the script host does.
+  lua_pushstring(co, "handler");
+  lua_insert(co, 1);
+  ASSERT_EQ(loadString(co, "return 'called'"), 0);
+  ASSERT_EQ(lua_pcall(co, 0, 1, 0), 0);
+  EXPECT_EQ(describeValues(co, 1), "handler 7 8 called");
+  EXPECT_TRUE(LuaIsYielded(co));
+  lua_remove(co, 1);
+  EXPECT_EQ(describeValues(co, 1), "7 8 called");
+  lua_settop(co, 0);
+  EXPECT_EQ(resume(co, {9}), "0:a b 9");
+}
+
 TEST(LuaCoroutine, ACFunctionBodyYieldsAndEnds) {
   ScriptState s;
   lua_State* co = lua_newthread(s.L);
@@ -211,6 +232,37 @@ TEST(LuaCoroutine, YieldQueriesTruthTable) {
   };
   EXPECT_EQ(answers, expected);
   gAnswers = nullptr;
+}
+
+std::vector<lua_State*>* gChain;
+
+// Coroutine body i: resumes body i + 1 and returns what it gave (or its error message).
+int resumeNext(lua_State* L) {
+  size_t i = static_cast<size_t>(lua_tonumber(L, lua_upvalueindex(1)));
+  if (i + 1 == gChain->size()) {
+    lua_pushstring(L, "bottom");
+    return 1;
+  }
+  lua_State* next = (*gChain)[i + 1];
+  lua_resume(next, 0);
+  lua_xmove(next, L, 1);
+  return 1;
+}
+
+TEST(LuaCoroutine, NestedResumesStopAtTheCallLimit) {
+  for (size_t depth : {100u, 300u}) {
+    ScriptState s;
+    std::vector<lua_State*> chain;
+    gChain = &chain;
+    for (size_t i = 0; i < depth; i++) {
+      lua_State* co = lua_newthread(s.L);
+      lua_pushnumber(co, static_cast<lua_Number>(i));
+      lua_pushcclosure(co, resumeNext, 1);
+      chain.push_back(co);
+    }
+    EXPECT_EQ(resume(chain[0]), depth == 100 ? "0:bottom" : "0:C stack overflow");
+    gChain = nullptr;
+  }
 }
 
 int gFinalized;

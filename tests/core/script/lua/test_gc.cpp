@@ -9,6 +9,7 @@
 #include "core/script/lua/lfapi.h"
 #include "core/script/lua/lfgc.h"
 #include "core/script/lua/lfstate.h"
+#include "lua_run_util.h"
 #include "lua_test_util.h"
 
 namespace {
@@ -255,6 +256,46 @@ TEST(LuaGc, ChurnWithCollectionAtEverySafePoint) {
   G(L)->gcstress = false;
   lua_settop(L, 0);
   collect(L);
+}
+
+int yieldAll(lua_State* L) { return lua_yield(L, lua_gettop(L)); }
+
+TEST(LuaGc, ScriptsSurviveCollectionAtEverySafePoint) {
+  ScriptState s;
+  lua_State* L = s.L;
+  lua_pushstring(L, "yield");
+  lua_pushcfunction(L, yieldAll);
+  lua_settable(L, LUA_GLOBALSINDEX);
+  lua_State* co = lua_newthread(L);
+  const std::string body =
+      "local keep, bad = {}, 0\n"
+      "local function pack(...) return arg end\n"
+      "for i = 1, 120 do\n"
+      "  local s = 'item' .. i\n"
+      "  local w = L\"w\" .. i\n"
+      "  local t = {s, i, {x = s}, w}\n"
+      "  local f = function() return s, t end\n"
+      "  keep[i - math_floor(i / 8) * 8] = f\n"
+      "  local p = pack(s, t, f)\n"
+      "  local a, b = p[3]()\n"
+      "  if a ~= s or b[3].x ~= s or b[4] ~= w or p.n ~= 3 then bad = bad + 1 end\n"
+      "  if i == 60 then yield(i) end\n"
+      "end\n"
+      "return bad, keep[1]()";
+  ASSERT_EQ(loadString(co, body), 0);
+  lua_pushstring(co, "math_floor");
+  lua_pushcfunction(co, [](lua_State* L1) {
+    lua_pushnumber(L1, static_cast<int>(lua_tonumber(L1, 1)));
+    return 1;
+  });
+  lua_settable(co, LUA_GLOBALSINDEX);
+  G(L)->gcstress = true;
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  EXPECT_EQ(describeValues(co, 1), "60");
+  lua_settop(co, 0);
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  G(L)->gcstress = false;
+  EXPECT_EQ(describeValues(co, 1), "0 item113 table");
 }
 
 }  // namespace

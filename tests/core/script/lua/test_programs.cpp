@@ -44,7 +44,12 @@ TEST(LuaPrograms, AssignmentsCallsAndTables) {
   std::string forty = "local t = {";
   for (int i = 1; i <= 40; i++) forty += std::to_string(i) + ",";
   forty += "} return t[1], t[32], t[33], t[40], t[41]";
+  // Constants past the reach of RK operands go through registers.
+  std::string manyk = "local t = {";
+  for (int i = 0; i < 300; i++) manyk += "'s" + std::to_string(i) + "', ";
+  manyk += "} local x = {} x.s299 = 's298' .. 1 return x.s299, t[300], 7 + 299.5, 300.5 == 5, t[1] == 's0'";
   const RunCase cases[] = {
+      {manyk.c_str(), "s2981 s299 306.5 false true"},
       {"local t, i = {}, 1 i, t[i] = i + 1, 20 return i, t[1], t[2]", "2 20 nil"},
       {"local a, b = 1, 2 a, b = b, a return a, b", "2 1"},
       {"local a, b, c = (function() return 1, 2, 3 end)() return a, b, c", "1 2 3"},

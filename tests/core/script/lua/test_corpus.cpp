@@ -229,6 +229,16 @@ TEST(Corpus, GoldenScriptsPrintTheirExpectedOutput) {
   }
 }
 
+TEST(Corpus, VmluaReportsFailuresToStartAScript) {
+  RunResult missing = runProgram({LF_VMLUA, "no_such_script.lua"}, kTestDir);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "vmlua: cannot read no_such_script.lua: No such file or directory\n");
+  RunResult usage = runProgram({LF_VMLUA}, kTestDir);
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, "usage: vmlua script\n");
+}
+
 #endif
 
 }  // namespace

@@ -164,6 +164,11 @@ void aux_getfenv(lua_State* L) {
 }
 
 int luaB_getfenv(lua_State* L) {
+  if (lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0) {
+    // Level 0: the globals of this thread.
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    return 1;
+  }
   getfunc(L);
   aux_getfenv(L);
   return 1;
@@ -355,7 +360,8 @@ int luaB_type(lua_State* L) {
 int luaB_assert(lua_State* L) {
   luaL_checkany(L, 1);
   if (!lua_toboolean(L, 1)) return luaL_error(L, "%s", luaL_optstring(L, 2, "assertion failed!"));
-  return lua_gettop(L);
+  lua_settop(L, 1);
+  return 1;
 }
 
 int luaB_unpack(lua_State* L) {

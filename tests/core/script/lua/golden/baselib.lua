@@ -72,3 +72,12 @@ print(coroutine.resume(co))
 print(pcall(coroutine.create, print))
 local gen = coroutine.wrap(function() error("wrapped failure") end)
 print(pcall(gen))
+
+-- setfenv(0, t) replaces the globals of the running thread (print finds tostring there);
+-- getfenv(0) reads them.
+local saved = getfenv(0)
+local fresh = {tostring = function(v) return "<" .. saved.tostring(v) .. ">" end}
+setfenv(0, fresh)
+print(getfenv(0) == fresh, getfenv(0) ~= saved)
+setfenv(0, saved)
+print(getfenv(0) == _G, assert(1, "message ignored", "extra"))

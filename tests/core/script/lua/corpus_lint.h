@@ -123,6 +123,12 @@ class Linter {
             break;
           }
         }
+        if (sym == "/" && i + 1 < s.size()) {
+          // Division by a literal zero: NaN and infinity print differently across platforms.
+          size_t j = s.find_first_not_of(" \t", i + 1);
+          if (j != std::string::npos && s[j] == '0' && (j + 1 >= s.size() || !(isDigit(s[j + 1]) || s[j + 1] == '.')))
+            report(line, "division by zero");
+        }
         if (sym == "#" || sym == "%" || sym == "^" || sym == "..." || sym == "&" || sym == "|" || sym == "<<" ||
             sym == ">>")
           report(line, "operator " + sym);
@@ -154,6 +160,7 @@ class Linter {
       if ((w == "pairs" || w == "next") && !t.orderFree)
         report(t.line, w + " without an order-free marker");
       if (w == "break" && i + 1 < toks_.size() && toks_[i + 1].kind == Token::Number) report(t.line, "break N");
+      if (w == "unpack") checkUnpack(i);
       if (w == "for") {
         Block b{Block::For, {}, {}};
         size_t j = i + 1;
@@ -207,6 +214,19 @@ class Linter {
       } else {
         checkLoopVariable(blocks, i);
       }
+    }
+  }
+
+  // unpack of a constructor with a nil element or an n field: the interpreters size it apart.
+  void checkUnpack(size_t i) {
+    if (!is(i + 1, Token::Symbol, "(") || !is(i + 2, Token::Symbol, "{")) return;
+    int depth = 0;
+    for (size_t j = i + 2; j < toks_.size(); j++) {
+      if (is(j, Token::Symbol, "{")) depth++;
+      if (is(j, Token::Symbol, "}") && --depth == 0) return;
+      if (depth != 1) continue;
+      if (is(j, Token::Name, "nil")) report(toks_[j].line, "unpack of a table with a nil element");
+      if (is(j, Token::Name, "n") && is(j + 1, Token::Symbol, "=")) report(toks_[j].line, "unpack of a table with a field n");
     }
   }
 

@@ -98,6 +98,9 @@ TEST(CorpusLint, RejectsWhatTheInterpretersDoNotShare) {
       {"for _, v in ipairs(t) do g = function() print(v) end end", "closure captures loop variable v"},
       {"for i = 1, 3 do\n  i = i + 1\nend", "assignment to loop variable i"},
       {"repeat local done = true until done", "until reads the loop body's local done"},
+      {"print(unpack({1, nil, 3}))", "unpack of a table with a nil element"},
+      {"print(unpack({1, 2, n = 1}))", "unpack of a table with a field n"},
+      {"print(1 / 0, 0/0)", "division by zero"},
   };
   for (const Case& c : cases) EXPECT_TRUE(hasFinding(corpus_lint::lint(c.src), c.finding)) << c.src;
 
@@ -111,6 +114,7 @@ TEST(CorpusLint, RejectsWhatTheInterpretersDoNotShare) {
       "for i = 1, 3 do t = {i = 1}; x = i; y = t.i end",
       "local done = false repeat done = true until done",
       "s = [[one\ntwo]] print(s .. 'x')",
+      "print(unpack({1, {nil}, 3}), unpack(t), 1 / 0.5, 1 / 05)",
   };
   for (const char* src : clean) EXPECT_EQ(joined(corpus_lint::lint(src)), "") << src;
 }

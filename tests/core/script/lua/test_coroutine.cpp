@@ -296,6 +296,23 @@ TEST(LuaCoroutine, SuspendedCoroutinesAreCollectedAndTheirUpvaluesSurvive) {
   EXPECT_EQ(lua_tonumber(L, -1), 42);
 }
 
+lua_State* gMain;
+
+TEST(LuaCoroutine, ARunningThreadNothingRefersToSurvivesCollection) {
+  ScriptState s;
+  gMain = s.L;
+  // Collects from the main thread while the coroutine runs.
+  setglobal(s.L, "collect", [](lua_State*) {
+    lua_setgcthreshold(gMain, 0);
+    return 0;
+  });
+  lua_State* co = lua_newthread(s.L);
+  ASSERT_EQ(loadString(co, "local t = {'kept'}\ncollect()\nreturn t[1]"), 0);
+  lua_pop(s.L, 1);
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  EXPECT_EQ(describeValues(co, 1), "kept");
+}
+
 TEST(LuaCoroutine, FinalizersRunOnceWhenUnreachableAndAtClose) {
   gFinalized = 0;
   {

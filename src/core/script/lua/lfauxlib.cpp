@@ -23,7 +23,7 @@ int rawcount(lua_State* L, int t) {
 }
 
 // The registry's table of sizes set by luaL_setn (weak keys), pushed; made when absent.
-const char* const kSizesKey = "LUA_SIZES";
+const char* const kSizesKey = "_TABLESIZES";
 
 void pushsizes(lua_State* L) {
   lua_pushstring(L, kSizesKey);

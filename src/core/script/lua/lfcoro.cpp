@@ -11,9 +11,8 @@
 
 namespace {
 
-// Values of lua_State::status besides 0 (idle, suspended or finished).
-constexpr lu_byte kThreadRunning = 1;  // inside lua_resume
-constexpr lu_byte kThreadDead = 2;     // stopped by an error
+// lua_State::status while inside lua_resume (else 0).
+constexpr lu_byte kThreadRunning = 1;
 
 // Status that a yield unwinds with; never seen outside lua_resume.
 constexpr int kYieldStatus = -1;
@@ -49,7 +48,6 @@ void runcoroutine(lua_State* L, void* ud) {
 
 int lua_resume(lua_State* L, int narg) {
   if (L->status == kThreadRunning) return resumeerror(L, narg, "cannot resume non-suspended coroutine");
-  if (L->status == kThreadDead) return resumeerror(L, narg, "cannot resume dead coroutine");
   if (L->ci == L->base_ci) {
     if (L->top - L->base <= narg) return resumeerror(L, narg, "cannot resume dead coroutine");
   } else if (!(L->ci->state & CI_YIELD)) {
@@ -57,6 +55,8 @@ int lua_resume(lua_State* L, int narg) {
   }
   // Each nested resume runs deeper on the C++ stack.
   if (G(L)->nresumes >= LUA_MAXCCALLS) return resumeerror(L, narg, "C stack overflow");
+  // The slot of the coroutine's function: values below it are the host's and stay.
+  ptrdiff_t body = savestack(L, L->ci == L->base_ci ? L->top - (narg + 1) : L->base_ci[1].func);
   L->status = kThreadRunning;
   ptrdiff_t olderrfunc = L->errfunc;
   L->errfunc = 0;
@@ -65,17 +65,15 @@ int lua_resume(lua_State* L, int narg) {
   int status = luaD_rawrunprotected(L, runcoroutine, &narg);
   G(L)->nresumes--;
   L->errfunc = olderrfunc;
-  if (status == kYieldStatus || status == 0) {
-    L->status = 0;
-    return 0;
-  }
-  // The coroutine is dead: its frames go, the error value stays on its stack.
-  L->status = kThreadDead;
-  luaF_close(L, L->stack);
+  L->status = 0;
+  if (status == kYieldStatus || status == 0) return 0;
+  // The coroutine's frames go and the error value takes the place of its function, so once it is
+  // taken the thread is dead (or takes a new function, as a fresh thread would).
+  luaF_close(L, restorestack(L, body));
   L->ci = L->base_ci;
   L->base = L->ci->base;
   L->nCcalls = L->baseCcalls;
-  luaD_seterrorobj(L, status, L->base);
+  luaD_seterrorobj(L, status, restorestack(L, body));
   return status;
 }
 

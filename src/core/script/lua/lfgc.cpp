@@ -2,8 +2,9 @@
 // points (luaC_checkGC).
 //
 // A cycle marks from the roots (registry, default metatable, type tables, main and current
-// thread, userdata awaiting finalization), walking tables, closures, prototypes and threads
-// through an intrusive gray list (their gclist fields), so marking allocates nothing. Then:
+// thread, threads being resumed, userdata awaiting finalization), walking tables, closures,
+// prototypes and threads through an intrusive gray list (their gclist fields), so marking
+// allocates nothing. Then:
 // unreachable userdata with a __gc metamethod are set apart and kept alive for this cycle; weak
 // tables drop entries whose weak side died; every unmarked object is freed; the set-apart
 // userdata get their __gc calls and go back on the all-objects list to be freed by a later cycle.
@@ -147,6 +148,10 @@ class Collector {
     for (const TValue& slot : g->typetable) markvalue(&slot);
     markobject(g->mainthread);
     markobject(L);
+    // Threads inside lua_resume run on the C++ stack whether or not anything still refers to them.
+    for (GCObject* o = g->rootgc; o; o = o->next) {
+      if (o->tt == LUA_TTHREAD && static_cast<lua_State*>(o)->status != 0) markobject(o);
+    }
     for (GCObject* u = g->tmudata; u; u = u->next) markobject(u);
   }
 

@@ -3,7 +3,6 @@
 
 #include "core/script/lua/lfapi.h"
 #include "core/script/lua/lfdebug.h"
-#include "core/script/lua/lfgc.h"
 #include "core/script/lua/lfstate.h"
 
 namespace {

@@ -178,7 +178,7 @@ TEST(LuaCoroutine, RefusedResumesAndYields) {
   EXPECT_EQ(runString(L, "yield(1)"), "error: " + boundary);
 }
 
-TEST(LuaCoroutine, AnErrorKillsTheCoroutineWithItsMessage) {
+TEST(LuaCoroutine, AnErrorEndsTheCoroutineWithItsMessage) {
   ScriptState s;
   setglobal(s.L, "yield", yieldAll);
   lua_State* co = newCoroutine(s.L, "local x = yield(1)\nlocal t = nil\nreturn t.x");
@@ -186,6 +186,19 @@ TEST(LuaCoroutine, AnErrorKillsTheCoroutineWithItsMessage) {
   EXPECT_EQ(resume(co, {2}), "1:t:3: attempt to index local `t' (a nil value)");
   EXPECT_FALSE(LuaIsYielded(co));
   EXPECT_EQ(resume(co), "1:cannot resume dead coroutine");
+
+  // Values below the coroutine's function stay; the thread can start a new function.
+  co = lua_newthread(s.L);
+  lua_pushstring(co, "host value");
+  ASSERT_EQ(loadString(co, "yield(1)\nlocal t = nil\nreturn t.x"), 0);
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  lua_settop(co, 0);
+  ASSERT_EQ(lua_resume(co, 0), LUA_ERRRUN);
+  EXPECT_EQ(describeValues(co, 1), "host value t:3: attempt to index local `t' (a nil value)");
+  lua_pop(co, 1);
+  ASSERT_EQ(loadString(co, "return 'again'"), 0);
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  EXPECT_EQ(describeValues(co, 1), "host value again");
 }
 
 // The answers of the two queries, recorded from inside a C function.
@@ -281,6 +294,23 @@ TEST(LuaCoroutine, SuspendedCoroutinesAreCollectedAndTheirUpvaluesSurvive) {
   lua_setgcthreshold(L, 0);
   ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
   EXPECT_EQ(lua_tonumber(L, -1), 42);
+}
+
+lua_State* gMain;
+
+TEST(LuaCoroutine, ARunningThreadNothingRefersToSurvivesCollection) {
+  ScriptState s;
+  gMain = s.L;
+  // Collects from the main thread while the coroutine runs.
+  setglobal(s.L, "collect", [](lua_State*) {
+    lua_setgcthreshold(gMain, 0);
+    return 0;
+  });
+  lua_State* co = lua_newthread(s.L);
+  ASSERT_EQ(loadString(co, "local t = {'kept'}\ncollect()\nreturn t[1]"), 0);
+  lua_pop(s.L, 1);
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  EXPECT_EQ(describeValues(co, 1), "kept");
 }
 
 TEST(LuaCoroutine, FinalizersRunOnceWhenUnreachableAndAtClose) {

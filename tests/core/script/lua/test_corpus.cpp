@@ -175,25 +175,51 @@ std::string normalise(const std::string& text) {
   return out;
 }
 
-// Every corpus script again, in this process, with a collection at every safe point.
+// A script file run in this process, as vmlua runs it, with a collection at every safe point.
+struct InProcessRun {
+  int status = 0;
+  std::string out;
+  std::string err;  // what vmlua would write to the standard error stream
+};
+
+InProcessRun runStressed(const fs::path& f) {
+  fs::path oldDir = fs::current_path();
+  fs::current_path(f.parent_path());
+  std::string source = readFile(f);
+  std::string chunkname = "@" + f.filename().string();
+  lua_State* L = lua_open();
+  luaopen_base(L);
+  G(L)->gcstress = true;
+  testing::internal::CaptureStdout();
+  InProcessRun r;
+  r.status = luaL_loadbuffer(L, source.data(), source.size(), chunkname.c_str());
+  if (r.status == 0) r.status = lua_pcall(L, 0, 0, 0);
+  std::fflush(stdout);
+  r.out = testing::internal::GetCapturedStdout();
+  if (r.status != 0) {
+    const char* msg = lua_tostring(L, -1);
+    r.err = std::string("vmlua: ") + (msg ? msg : "(error object is not a string)") + "\n";
+  }
+  lua_close(L);
+  fs::current_path(oldDir);
+  return r;
+}
+
 TEST(Corpus, ScriptsRunAlikeUnderCollectionAtEverySafePoint) {
   for (const fs::path& f : scripts(kTestDir / "corpus")) {
     SCOPED_TRACE(f.filename().string());
     RunResult want = runProgram({kReference, f.filename().string()}, f.parent_path());
     ASSERT_EQ(want.status, 0) << want.err;
-    std::string source = readFile(f);
-    std::string chunkname = "@" + f.filename().string();
-    lua_State* L = lua_open();
-    luaopen_base(L);
-    G(L)->gcstress = true;
-    testing::internal::CaptureStdout();
-    int status = luaL_loadbuffer(L, source.data(), source.size(), chunkname.c_str());
-    if (status == 0) status = lua_pcall(L, 0, 0, 0);
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0) << (lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
-    lua_close(L);
-    EXPECT_EQ(normalise(out), normalise(want.out));
+    InProcessRun got = runStressed(f);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(normalise(got.out), normalise(want.out));
+  }
+  for (const fs::path& f : scripts(kTestDir / "golden")) {
+    SCOPED_TRACE(f.filename().string());
+    fs::path errFile = fs::path(f).replace_extension(".err");
+    InProcessRun got = runStressed(f);
+    EXPECT_EQ(got.out, readFile(fs::path(f).replace_extension(".out")));
+    EXPECT_EQ(got.err, fs::exists(errFile) ? readFile(errFile) : "");
   }
 }
 

@@ -1,4 +1,5 @@
 // The base library and the coroutine functions, written on the public API.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -154,13 +155,16 @@ void getfunc(lua_State* L) {
   if (lua_isnil(L, -1)) luaL_error(L, "no function environment for tail call at level %d", level);
 }
 
-// The environment of the function on the top (replacing it); a field "__fenv" stands in for it.
+// Pushes the environment of the function on the top; its field "__fenv", when set, stands in
+// for it.
 void aux_getfenv(lua_State* L) {
   lua_getfenv(L, -1);
   lua_pushliteral(L, "__fenv");
   lua_rawget(L, -2);
-  if (!lua_isnil(L, -1)) lua_remove(L, -2);
-  else lua_pop(L, 1);
+  if (lua_isnil(L, -1))
+    lua_pop(L, 1);
+  else
+    lua_remove(L, -2);
 }
 
 int luaB_getfenv(lua_State* L) {
@@ -204,8 +208,10 @@ int luaB_next(lua_State* L) {
 }
 
 int ipairsaux(lua_State* L) {
-  int i = static_cast<int>(lua_tonumber(L, 2)) + 1;
+  lua_Number d = lua_tonumber(L, 2);
   luaL_checktype(L, 1, LUA_TTABLE);
+  if (!(d > INT_MIN && d < INT_MAX)) return 0;  // no element outside the int range (or for NaN)
+  int i = static_cast<int>(d) + 1;
   lua_pushnumber(L, i);
   lua_rawgeti(L, 1, i);
   return lua_isnil(L, -1) ? 0 : 2;

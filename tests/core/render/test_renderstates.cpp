@@ -231,10 +231,17 @@ TEST_F(RenderStates, IdentityIndexListForBrokenIndexedDraws) {
     int count, capacity;
   } cases[] = {{3, 4}, {2, 4}, {5, 8}, {40000, 65535}, {70000, 65535}};
   for (const Case& c : cases) {
+    mDevice->ClearCalls();
     mRenderer->DrawVertices(4, TVertexSet(vertices.data(), c.count));
     const TPlatformData& data = mHandler->GetData();
     EXPECT_EQ(data.indexCapacity, c.capacity) << c.count;
     for (int i : {0, c.capacity / 2, c.capacity - 1}) EXPECT_EQ(data.indexList[i], i);
+    // Drawn as an indexed draw over the whole set, at most 65,535 indices.
+    ASSERT_EQ(mDevice->Draws().size(), 1u);
+    const TRecordedDraw& draw = mDevice->Draws()[0];
+    EXPECT_EQ(draw.vertices.size(), size_t(c.count));
+    EXPECT_EQ(draw.indices.size(), size_t(std::min(c.count, 65535)));
+    EXPECT_EQ(draw.indices.back(), std::min(c.count, 65535) - 1);
   }
   mRenderer->End2d();
   mRenderer->EndDraw(false);
@@ -314,4 +321,93 @@ TEST_F(RenderStates, FillInsideAFrameKeepsTheDrawingState) {
   EXPECT_EQ(Rs(TRenderState::ZEnable), 1u);
   mRenderer->End3d();
   mRenderer->EndDraw(false);
+}
+
+TEST_F(RenderStates, VertexKindsReachTheDeviceInTheirLayouts) {
+  ASSERT_TRUE(mRenderer->BeginDraw(false));
+  ASSERT_TRUE(mRenderer->Begin2d());
+  TDxVertex lit[3] = {{1, 2, 0.5f, 1, TColor32(1, 2, 3, 4), TColor32(), 0.25f, 0.75f}, {}, {}};
+  TDxUnlitVertex unlit[3] = {{5, 6, 0.2f, 0, 0, 1, 0.5f, 1}, {}, {}};
+  struct Case {
+    TVertexSet set;
+    TVertexLayout layout;
+    uint32_t lighting;
+  } cases[] = {
+      {TVertexSet(1, lit, 3), TVertexLayout::Lit, 0},
+      {TVertexSet(lit, 3), TVertexLayout::Lit, 0},
+      {TVertexSet::Transformed(lit, 3), TVertexLayout::Transformed, 0},
+      {TVertexSet(0, unlit, 3), TVertexLayout::Lit, 1},
+  };
+  for (const Case& c : cases) {
+    mDevice->ClearCalls();
+    mRenderer->DrawVertices(4, c.set);
+    ASSERT_EQ(mDevice->Draws().size(), 1u) << c.set.GetKind();
+    const TRecordedDraw& draw = mDevice->Draws()[0];
+    EXPECT_EQ(draw.type, TPrimitive::TriangleList);
+    EXPECT_EQ(draw.layout, c.layout) << c.set.GetKind();
+    EXPECT_EQ(Rs(TRenderState::Lighting), c.lighting) << c.set.GetKind();
+    const TDevVertex& v = draw.vertices[0];
+    if (c.set.GetKind() == 0) {
+      EXPECT_EQ(v.x, 5);
+      EXPECT_EQ(v.diffuse, 0xFFFFFFFFu);
+      EXPECT_EQ(v.v, 1);
+    } else {
+      EXPECT_EQ(v.y, 2);
+      EXPECT_EQ(v.diffuse, 0x04010203u);
+      EXPECT_EQ(v.u, 0.25f);
+    }
+  }
+  mRenderer->End2d();
+  mRenderer->EndDraw(false);
+}
+
+TEST_F(RenderStates, FillInsideAFrameIsAnOpaqueUntexturedFan) {
+  ASSERT_TRUE(mRenderer->BeginDraw(false));
+  mRenderer->PushViewport(TRect(10, 20, 50, 40));
+  mDevice->ClearCalls();
+  // Not in 2D: the fill enters it and leaves it again.
+  mRenderer->FillRect(TRect(2, 3, 6, 8), TColor(1, 0, 0, 0), nullptr);
+  EXPECT_FALSE(mRenderer->IsIn2d());
+  ASSERT_EQ(mDevice->Draws().size(), 1u);
+  const TRecordedDraw& draw = mDevice->Draws()[0];
+  EXPECT_EQ(draw.type, TPrimitive::TriangleFan);
+  EXPECT_EQ(draw.layout, TVertexLayout::Lit);
+  ASSERT_EQ(draw.vertices.size(), 4u);
+  EXPECT_EQ(draw.vertices[0].x, 2);
+  EXPECT_EQ(draw.vertices[0].y, 3);
+  EXPECT_EQ(draw.vertices[2].x, 6);
+  EXPECT_EQ(draw.vertices[2].y, 8);
+  EXPECT_EQ(draw.vertices[1].diffuse, 0xFFFF0000u);
+  EXPECT_EQ(mDevice->CallsStartingWith("SetTexture").back(), "SetTexture 0");
+  EXPECT_TRUE(mDevice->CallsStartingWith("ColorFill").empty());
+  mRenderer->PopViewport();
+  mRenderer->EndDraw(false);
+}
+
+TEST_F(RenderStates, FrameOnTheDevice) {
+  mRenderer->PushViewport(TRect(4, 4, 30, 30));
+  mRenderer->PushClipRect(TRect(10, 0, 64, 20));
+  mDevice->ClearCalls();
+  ASSERT_TRUE(mRenderer->BeginDraw(false));
+  mRenderer->EndDraw(true);
+  // The depth buffer is cleared over the whole screen, then the drawing viewport comes back.
+  EXPECT_EQ(mDevice->Calls(),
+            (std::vector<std::string>{"BeginScene", "SetViewport 0 0 64 48",
+                                      mDevice->CallsStartingWith("Clear").at(0),
+                                      "SetViewport 10 4 20 16", "EndScene", "Present"}));
+  EXPECT_EQ(mHandler->GetData().workingCount, 1u);
+
+  TLogCapture log;
+  mDevice->FailNext("BeginScene", DDERR_SURFACELOST);
+  EXPECT_FALSE(mRenderer->BeginDraw(false));
+  EXPECT_TRUE(log.Contains("TRenderer::BeginDraw: DDERR_SURFACELOST on BeginScene"));
+  EXPECT_TRUE(mHandler->GetData().broken);
+
+  mHandler->AttachDevice(mDevice.get());
+  ASSERT_TRUE(mRenderer->BeginDraw(false));
+  mDevice->ClearCalls();
+  mDevice->FailNext("EndScene", D3DERR_SCENE_END_FAILED);
+  mRenderer->EndDraw(true);
+  EXPECT_TRUE(mHandler->GetData().broken);
+  EXPECT_TRUE(mDevice->CallsStartingWith("Present").empty());  // a failed scene is not shown
 }

@@ -2,6 +2,8 @@
 // The renderer's front end: state guards, the clip stack, options and viewports.
 #include "tests/core/render/render_test_util.h"
 
+#include <cstring>
+
 namespace {
 
 using Renderer = RendererFixture;
@@ -235,4 +237,32 @@ TEST_F(Renderer, TexturesAndTargets) {
   EXPECT_FALSE(mRenderer->IsDrawing());
   mRenderer->GetViewport(vp);
   EXPECT_EQ(vp, TRect(0, 0, kW, kH));
+}
+
+TEST_F(Renderer, RenderTargetCopiesTheBackBufferBack) {
+  auto pixel = [&](TSurfaceHandle s, int x, int y) {
+    TLockedRect lock;
+    EXPECT_EQ(mDevice->Lock(s, nullptr, &lock), DEV_OK);
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4, 4);
+    mDevice->Unlock(s);
+    return v;
+  };
+  struct Case {
+    int mode;
+    uint32_t want;
+  } cases[] = {
+      {1, 0x80112233u},  // colour copy, alpha as copied
+      {0, 0xFF112233u},  // colour copy, then opaque alpha
+      {4, 0x00445566u},  // the pass clears the area first: alpha 0, colour kept
+  };
+  auto texture = MakeTexture(16, 16, TTexture::kAlpha);
+  for (const Case& c : cases) {
+    mDevice->ColorFill(mDevice->GetBackBuffer(), nullptr, 0x80112233u);
+    mDevice->ColorFill(texture->GetSurface(), nullptr, 0xFF445566u);
+    ASSERT_TRUE(mRenderer->BeginRenderTarget(texture, c.mode));
+    mRenderer->EndRenderTarget();
+    EXPECT_EQ(pixel(texture->GetSurface(), 0, 0), c.want) << c.mode;
+    EXPECT_EQ(pixel(texture->GetSurface(), 15, 15), c.want) << c.mode;
+  }
 }

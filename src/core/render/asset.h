@@ -1,10 +1,10 @@
 // Assets (loadable resources held by shared pointers) and the registry that finds live ones by key.
 #pragma once
 
-#include "core/platform/tstring.h"
-
 #include <map>
 #include <memory>
+
+#include "core/platform/tstring.h"
 
 // A class id is the address of a function of the class.
 using TClassId = const void*;

@@ -14,13 +14,13 @@ struct TSourceRect {
 struct TDrawSpec {
   enum : int { kMirror = 1, kFlip = 2, kUseSourceRect = 4, kUsePivot = 8 };
 
-  TMat3 mTransform;        // corners to viewport pixels; row 2 is the translation
-  TVec2 mPivot;            // used with kUsePivot
+  TMat3 mTransform;  // corners to viewport pixels; row 2 is the translation
+  TVec2 mPivot;      // used with kUsePivot
   TColor mColor{1, 1, 1, 1};
   float mAlpha = 1;
   TSourceRect mSourceRect;  // used with kUseSourceRect
   int mFlags = 0;
-  int mBlendMode = -1;     // -1: the renderer's current mode
+  int mBlendMode = -1;  // -1: the renderer's current mode
 
   TDrawSpec(const TVec2& position, float alpha, float scale, int flags);
 

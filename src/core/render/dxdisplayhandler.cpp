@@ -1,14 +1,14 @@
 #include "core/render/dxdisplayhandler.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/platform/platformtime.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -46,9 +46,9 @@ void TDisplayHandler::DxError(TDevResult result, int line) {
       line);
 }
 
-#define DX_CHECK(call)                               \
-  do {                                               \
-    TDevResult dxResult_ = (call);                   \
+#define DX_CHECK(call)                                      \
+  do {                                                      \
+    TDevResult dxResult_ = (call);                          \
     if (DevFailed(dxResult_)) DxError(dxResult_, __LINE__); \
   } while (0)
 
@@ -79,8 +79,9 @@ void TDisplayHandler::AttachDevice(TDisplayDevice* device) {
   rs(TRenderState::ColorVertex, 1);
   rs(TRenderState::Lighting, 1);
   rs(TRenderState::NormalizeNormals, 1);
-  for (TRenderState s : {TRenderState::DiffuseMaterialSource, TRenderState::AmbientMaterialSource,
-                         TRenderState::SpecularMaterialSource, TRenderState::EmissiveMaterialSource})
+  for (TRenderState s :
+       {TRenderState::DiffuseMaterialSource, TRenderState::AmbientMaterialSource,
+        TRenderState::SpecularMaterialSource, TRenderState::EmissiveMaterialSource})
     rs(s, 0);
   rs(TRenderState::SrcBlend, DevValue(TBlend::SrcAlpha));
   rs(TRenderState::DestBlend, DevValue(TBlend::InvSrcAlpha));
@@ -227,8 +228,8 @@ void TDisplayHandler::EndDraw(bool present) {
 
 bool TDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int mode) {
   TDisplayDevice* device = mData.device;
-  if (!device || mData.broken) return false;
-  if (!texture || !texture->GetSurface()) {
+  if (!device || mData.broken || !texture) return false;
+  if (!texture->GetSurface()) {
     MarkBroken();
     return false;
   }
@@ -248,7 +249,8 @@ bool TDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& texture
       return false;
     }
   }
-  if (mode == 4) FillRect(0, 0, texture->GetWidth(), texture->GetHeight(), TColor(0, 0, 0, 0), nullptr);
+  if (mode == 4)
+    FillRect(0, 0, texture->GetWidth(), texture->GetHeight(), TColor(0, 0, 0, 0), nullptr);
   if (!BeginDraw(false)) {
     mData.target.reset();
     PopViewport();
@@ -426,8 +428,9 @@ void TDisplayHandler::SetPerspective(float nearZ, float farZ, float fov, float a
   float e = static_cast<float>(r.Height()) / static_cast<float>(vp.Height());
   if (e != 1.0f) fov = 2 * std::atan(std::tan(fov / 2) * e);
   float w = static_cast<float>(vp.Width()), h = static_cast<float>(vp.Height());
-  TVec2 centre(static_cast<float>(r.right - vp.right) / w + static_cast<float>(r.left - vp.left) / w,
-               static_cast<float>(r.bottom - vp.bottom) / h + static_cast<float>(r.top - vp.top) / h);
+  TVec2 centre(
+      static_cast<float>(r.right - vp.right) / w + static_cast<float>(r.left - vp.left) / w,
+      static_cast<float>(r.bottom - vp.bottom) / h + static_cast<float>(r.top - vp.top) / h);
   mData.projection.SetPerspective(nearZ, farZ, fov, aspect, centre);
   float f[16];
   ToFloats(mData.projection, f);
@@ -628,8 +631,10 @@ void TDisplayHandler::FillRect(int left, int top, int right, int bottom, const T
     bool was2d = renderer->IsIn2d(), was3d = renderer->IsIn3d();
     if (was3d) renderer->End3d();
     if (!was2d) renderer->Begin2d();
-    TVec2 corners[4] = {{float(left), float(top)}, {float(right), float(top)},
-                        {float(right), float(bottom)}, {float(left), float(bottom)}};
+    TVec2 corners[4] = {{float(left), float(top)},
+                        {float(right), float(top)},
+                        {float(right), float(bottom)},
+                        {float(left), float(bottom)}};
     const TVec2 tex[2] = {{0, 0}, {1, 1}};
     TDxVertex vertices[4];
     BuildQuadVertices(TVec2(float(-mData.viewport.left), float(-mData.viewport.top)), vertices,

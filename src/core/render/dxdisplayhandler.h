@@ -2,16 +2,16 @@
 // projection, viewport and clip, drawing and fills, frames and the display options.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "core/platform/tstring.h"
 #include "core/platform/vecmath.h"
 #include "core/render/color.h"
 #include "core/render/drawspec.h"
 #include "core/render/gl/device.h"
 #include "core/render/rect.h"
-
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 class TTexture;
 

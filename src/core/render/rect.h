@@ -8,7 +8,8 @@ struct TRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 
   constexpr TRect() = default;
-  constexpr TRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+  constexpr TRect(int32_t l, int32_t t, int32_t r, int32_t b)
+      : left(l), top(t), right(r), bottom(b) {}
   constexpr int32_t Width() const { return right - left; }
   constexpr int32_t Height() const { return bottom - top; }
   constexpr bool IsEmpty() const { return right <= left || bottom <= top; }

@@ -2,14 +2,14 @@
 // texture, the clip stack and options, forwarded to the display handler.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "core/platform/tstring.h"
 #include "core/render/color.h"
 #include "core/render/drawspec.h"
 #include "core/render/rect.h"
-
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 class TDisplayHandler;
 class TTexture;

@@ -1,16 +1,16 @@
 // The renderer on a device with a 64 x 48 display, for the renderer's tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/gl/recording_device.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 // A texture over a device surface of the test's making.
 class TTestTexture : public TTexture {
@@ -47,15 +47,14 @@ class RendererFixture : public testing::Test {
     mRenderer->PushClipRect(TRect(0, 0, kW, kH));
   }
 
-
   uint32_t Rs(TRenderState s) const { return mDevice->GetRenderState(s); }
   uint32_t Ss(TStageState s) const { return mDevice->GetStageState(s); }
 
   std::shared_ptr<TTexture> MakeTexture(int w, int h, uint8_t flags) {
     TSurfaceHandle surface;
-    EXPECT_EQ(mDevice->CreateSurface(TSurfaceKind::Texture, w, h, TDevFormat::A8R8G8B8, false,
-                                     &surface),
-              DEV_OK);
+    EXPECT_EQ(
+        mDevice->CreateSurface(TSurfaceKind::Texture, w, h, TDevFormat::A8R8G8B8, false, &surface),
+        DEV_OK);
     return std::make_shared<TTestTexture>(surface, w, h, flags);
   }
 

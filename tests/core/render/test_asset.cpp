@@ -1,10 +1,10 @@
 // ctest-labels: unit render
-#include "core/render/asset.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "core/render/asset.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // ctest-labels: unit render
-#include "core/render/color.h"
-#include "core/render/drawspec.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "core/render/color.h"
+#include "core/render/drawspec.h"
 
 TEST(ColorTest, FromColorTruncatesAndSpills) {
   struct Case {
@@ -73,8 +73,8 @@ TEST(DrawSpecTest, ComposeTable) {
     int childFlags, parentFlags, flags;
     int childBlend, parentBlend, blend;
   } cases[] = {
-      {1, 1, 0, -1, 2, 2},   // two mirrors cancel; -1 takes the parent's mode
-      {2, 1, 3, 2, 4, 2},    // the child's own mode stays
+      {1, 1, 0, -1, 2, 2},            // two mirrors cancel; -1 takes the parent's mode
+      {2, 1, 3, 2, 4, 2},             // the child's own mode stays
       {4, 8 | 4 | 2, 6, -1, -1, -1},  // the parent's 4 and 8 do not pass on
       {8, 0, 8, 0, 3, 0},
   };

@@ -1,8 +1,8 @@
 // ctest-labels: unit render
 // The renderer's front end: state guards, the clip stack, options and viewports.
-#include "tests/core/render/render_test_util.h"
-
 #include <cstring>
+
+#include "tests/core/render/render_test_util.h"
 
 namespace {
 
@@ -21,14 +21,15 @@ TEST_F(Renderer, DrawingOutsideAFrameIsRefusedWithItsMessages) {
   mRenderer->DrawIndexedVertices(4, TVertexSet(gQuad, 4), indices, 3);
   mRenderer->End2d();
   mRenderer->End3d();
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "ERROR: Calling Begin2d outside of a BeginDraw or BeginRenderTarget block!",
-                             "ERROR: Calling Begin3d outside of a BeginDraw or BeginRenderTarget block!",
-                             "DrawVertices called when not in Begin2d or Begin3d state",
-                             "DrawIndexedVertices called when not in Begin2d or Begin3d state",
-                             "End2d called when not in Begin2d state",
-                             "End3d called when not in Begin3d state",
-                         }));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{
+                "ERROR: Calling Begin2d outside of a BeginDraw or BeginRenderTarget block!",
+                "ERROR: Calling Begin3d outside of a BeginDraw or BeginRenderTarget block!",
+                "DrawVertices called when not in Begin2d or Begin3d state",
+                "DrawIndexedVertices called when not in Begin2d or Begin3d state",
+                "End2d called when not in Begin2d state",
+                "End3d called when not in Begin3d state",
+            }));
   EXPECT_FALSE(mRenderer->IsIn2d());
   EXPECT_FALSE(mRenderer->IsDrawing());
 }
@@ -134,8 +135,8 @@ TEST_F(Renderer, Options) {
     const char* value;
     const char* reported;
   } cases[] = {
-      {"antialias", "1", "1"},       {"antialias", "0", "0"},
-      {"hint_antialias", "2", "1"},  {"new_subtractive", "1", "1"},
+      {"antialias", "1", "1"},        {"antialias", "0", "0"},
+      {"hint_antialias", "2", "1"},   {"new_subtractive", "1", "1"},
       {"new_subtractive", "-1", "0"}, {"new_render_blend", "1", ""},
       {"texture_rectangle", "1", ""}, {"fps", "0", ""},
   };

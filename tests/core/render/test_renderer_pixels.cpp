@@ -1,12 +1,12 @@
 // ctest-labels: unit render pixel
 // The renderer's 2D projection on the OpenGL device drawing headless: exact pixels read back.
-#include "core/render/dxdisplayhandler.h"
-#include "core/render/renderer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "core/render/dxdisplayhandler.h"
+#include "core/render/renderer.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class RendererPixels : public testing::Test {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const uint8_t* p = static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4;
-        out[y * kW + x] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                          uint32_t(p[3]) << 24;
+        out[y * kW + x] =
+            uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
       }
     mDevice->Unlock(back);
     return out;
@@ -56,9 +56,9 @@ TEST_F(RendererPixels, ViewportPixelLandsOnItsScreenPixel) {
       {{0, 0, kW, kH}, {0, 0, kW, kH}, 0, 0},
       {{0, 0, kW, kH}, {0, 0, kW, kH}, 63, 47},
       {{10, 5, 40, 30}, {0, 0, kW, kH}, 3, 2},
-      {{10, 5, 40, 30}, {20, 12, 30, 25}, 12, 9},    // clip inside the viewport
-      {{0, 0, kW, kH}, {17, 9, 50, 40}, 17, 9},      // clip's top-left pixel
-      {{8, 8, 56, 40}, {0, 0, 30, 30}, 21, 21},      // clip overlapping the viewport's corner
+      {{10, 5, 40, 30}, {20, 12, 30, 25}, 12, 9},  // clip inside the viewport
+      {{0, 0, kW, kH}, {17, 9, 50, 40}, 17, 9},    // clip's top-left pixel
+      {{8, 8, 56, 40}, {0, 0, 30, 30}, 21, 21},    // clip overlapping the viewport's corner
   };
   for (const Case& c : cases) {
     // Black screen by a colour fill outside the frame.
@@ -70,8 +70,10 @@ TEST_F(RendererPixels, ViewportPixelLandsOnItsScreenPixel) {
       T2dDrawScope scope;
       ASSERT_TRUE(scope.IsActive());
       TDxVertex v[4];
-      TVec2 corners[4] = {{float(c.x), float(c.y)}, {float(c.x + 1), float(c.y)},
-                          {float(c.x + 1), float(c.y + 1)}, {float(c.x), float(c.y + 1)}};
+      TVec2 corners[4] = {{float(c.x), float(c.y)},
+                          {float(c.x + 1), float(c.y)},
+                          {float(c.x + 1), float(c.y + 1)},
+                          {float(c.x), float(c.y + 1)}};
       const TVec2 tex[2] = {{0, 0}, {1, 1}};
       BuildQuadVertices(TVec2(), v, corners, tex, TMat3(), 1, TColor(1, 1, 1, 1));
       mRenderer->DrawVertices(6, TVertexSet(v, 4));

@@ -1,9 +1,9 @@
 // ctest-labels: unit render
 // Device state of blending, texture stages, the 2D projection, drawing and fills.
-#include "tests/core/render/render_test_util.h"
-
 #include <cstring>
 #include <vector>
+
+#include "tests/core/render/render_test_util.h"
 
 namespace {
 
@@ -177,10 +177,8 @@ TEST_F(RenderStates, ProjectionPutsViewportPixelsOnScreenPixels) {
   struct Case {
     TRect viewport, clip;
   } cases[] = {
-      {{0, 0, kW, kH}, {0, 0, kW, kH}},
-      {{10, 5, 40, 30}, {0, 0, kW, kH}},
-      {{10, 5, 40, 30}, {20, 12, 30, 25}},
-      {{8, 8, 56, 40}, {0, 0, 30, 30}},
+      {{0, 0, kW, kH}, {0, 0, kW, kH}},    {{10, 5, 40, 30}, {0, 0, kW, kH}},
+      {{10, 5, 40, 30}, {20, 12, 30, 25}}, {{8, 8, 56, 40}, {0, 0, 30, 30}},
       {{0, 0, kW, kH}, {17, 9, 50, 40}},
   };
   TDxVertex quad[4] = {};
@@ -284,7 +282,8 @@ TEST_F(RenderStates, FailedDrawsAreDxErrors) {
   TLogCapture log;
   mRenderer->DrawIndexedVertices(4, TVertexSet(quad, 4), indices, 3);
   ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_EQ(log.Lines()[0].rfind("DX Error:  (0x80070057), File dxdisplayhandler.cpp, Line ", 0), 0u);
+  EXPECT_EQ(log.Lines()[0].rfind("DX Error:  (0x80070057), File dxdisplayhandler.cpp, Line ", 0),
+            0u);
   EXPECT_FALSE(mHandler->GetData().broken);  // an indexed failure leaves the device alone
 
   mHandler->mExpandIndexedDraws = true;  // the copying path refuses the same index

@@ -608,7 +608,7 @@ void TDisplayHandler::DrawIndexedVertices(int type, const TVertexSet& set, const
   if (mExpandIndexedDraws) {
     static std::vector<TDevVertex> expanded;
     expanded.resize(count);
-    r = DEV_OK;
+    r = count > 0 && !indices ? DDERR_INVALIDPARAMS : DEV_OK;
     for (int i = 0; i < count && DevSucceeded(r); ++i) {
       if (indices[i] >= vertexCount)
         r = DDERR_INVALIDPARAMS;

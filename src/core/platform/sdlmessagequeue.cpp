@@ -163,8 +163,10 @@ bool TSdlMessageQueue::Peek(TSysMessage& message, bool wide) {
       mMessages.pop_front();
       return true;
     }
+    // Events queued after a poll cycle began wait behind its end: read them now.
     SDL_Event event;
-    if (sdlEvents && SDL_PollEvent(&event)) {
+    if (sdlEvents && (SDL_PollEvent(&event) ||
+                      (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && SDL_PollEvent(&event)))) {
       Receive(event, wide);
       continue;
     }
@@ -200,9 +202,12 @@ void TSdlMessageQueue::Dispatch(const TSysMessage& message) {
   }
 }
 
+// Pumps without ending a poll cycle, so that events arriving during the wait are read by the
+// next Peek.
 void TSdlMessageQueue::Wait(uint32_t ms) {
   if (!mMessages.empty() || IsQuitPosted() || !SDL_WasInit(SDL_INIT_EVENTS)) return;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+  SDL_PumpEvents();
+  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_Delay(ms);
 }
 
 bool TSdlMessageQueue::TrackHover() {

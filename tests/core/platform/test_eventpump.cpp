@@ -1,6 +1,7 @@
 // ctest-labels: unit pump
 #include "core/platform/eventpump.h"
 #include "core/platform/platformtime.h"
+#include "engine_events.h"
 
 #include <gtest/gtest.h>
 
@@ -134,15 +135,6 @@ TSysMessage Msg(uint32_t id, uintptr_t wParam = 0, uintptr_t lParam = 0, uint8_t
   return message;
 }
 
-struct Ev {
-  int type, code, x, y, flags;
-  bool operator==(const Ev&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Ev& e) {
-  return out << "{" << e.type << ", " << e.code << ", " << e.x << ", " << e.y << ", " << e.flags << "}";
-}
-
 class Pump : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -161,7 +153,7 @@ class Pump : public ::testing::Test {
     TEvent event;
     event.type = -1;
     pump.GetEvent(event);
-    return {event.type, event.code, event.x, event.y, event.flags};
+    return ToEv(event);
   }
   // Events until the queue is empty (the idle event not included).
   std::vector<Ev> Drain() {

@@ -24,7 +24,7 @@ struct TDrawSpec {
 
   TDrawSpec(const TVec2& position, float alpha, float scale, int flags);
 
-  // This spec placed inside the parent's: transforms chained (this one first), alphas
+  // These parameters placed inside the parent's: transforms chained (this one first), alphas
   // multiplied, mirror and flip combined, the parent's blend mode where this one has none.
   TDrawSpec Compose(const TDrawSpec& parent) const;
 };

@@ -3,10 +3,14 @@
 
 #include <cstring>
 
+#include "core/script/lua/lfdebug.h"
+#include "core/script/lua/lfdo.h"
+#include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfgc.h"
 #include "core/script/lua/lfstate.h"
 #include "core/script/lua/lfstring.h"
 #include "core/script/lua/lftable.h"
+#include "core/script/lua/lfvm.h"
 
 // Largest number of slots a C function may ask for with lua_checkstack.
 #define LUA_MAXCSTACK 2048
@@ -314,6 +318,72 @@ int lua_next(lua_State* L, int idx) {
   }
   L->top--;
   return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Functions, indexing with metamethods and calls.
+
+void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n) {
+  CClosure* cl = luaF_newCclosure(L, n, gt(L));
+  cl->f = fn;
+  L->top -= n;
+  for (int i = 0; i < n; i++) cl->upvalue()[i] = L->top[i];
+  pushgc(L, cl);
+  luaC_checkGC(L);
+}
+
+void lua_gettable(lua_State* L, int idx) {
+  TValue v;
+  luaV_gettable(L, valueat(L, idx), L->top - 1, &v);
+  *(L->top - 1) = v;
+}
+
+void lua_settable(lua_State* L, int idx) {
+  luaV_settable(L, valueat(L, idx), L->top - 2, L->top - 1);
+  L->top -= 2;
+}
+
+void lua_call(lua_State* L, int nargs, int nresults) {
+  luaD_call(L, L->top - (nargs + 1), nresults);
+  if (nresults == LUA_MULTRET && L->top > L->ci->top) L->ci->top = L->top;
+}
+
+namespace {
+
+struct CallS {
+  TValue* func;
+  int nresults;
+};
+
+void f_call(lua_State* L, void* ud) {
+  CallS* c = static_cast<CallS*>(ud);
+  luaD_call(L, c->func, c->nresults);
+}
+
+}  // namespace
+
+int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc) {
+  ptrdiff_t func = 0;
+  if (errfunc != 0) {
+    const TValue* o = index2adr(L, errfunc);
+    if (o != nullptr && o >= L->stack && o < L->top) func = savestack(L, o);
+  }
+  CallS c{L->top - (nargs + 1), nresults};
+  int status = luaD_pcall(L, f_call, &c, savestack(L, c.func), func);
+  if (status == 0 && nresults == LUA_MULTRET && L->top > L->ci->top) L->ci->top = L->top;
+  return status;
+}
+
+int lua_error(lua_State* L) { luaG_errormsg(L); }
+
+void lua_concat(lua_State* L, int n) {
+  if (n >= 2) {
+    luaV_concat(L, n, static_cast<int>(L->top - L->base) - 1);
+    L->top -= n - 1;
+    luaC_checkGC(L);
+  } else if (n == 0) {
+    lua_pushlstring(L, "", 0);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

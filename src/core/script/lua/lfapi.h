@@ -104,6 +104,23 @@ int lua_setmetatable(lua_State* L, int objindex);
 // Miscellaneous.
 int lua_next(lua_State* L, int idx);
 
+// Loading and dumping chunks (lfload.cpp). lua_load pushes the compiled function, or the error
+// message and returns its status; lua_dump writes the Lua function on the top as a binary chunk
+// and returns 1 (0 when the top is not a Lua function).
+int lua_load(lua_State* L, lua_Chunkreader reader, void* data, const char* chunkname);
+int lua_dump(lua_State* L, lua_Chunkwriter writer, void* data);
+
+// Functions, indexing with metamethods and calls.
+void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n);
+void lua_gettable(lua_State* L, int idx);
+void lua_settable(lua_State* L, int idx);
+void lua_call(lua_State* L, int nargs, int nresults);
+int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc);
+int lua_error(lua_State* L);
+void lua_concat(lua_State* L, int n);
+
+#define lua_pushcfunction(L, f) lua_pushcclosure(L, (f), 0)
+
 #define lua_pop(L, n) lua_settop(L, -(n)-1)
 #define lua_isfunction(L, n) (lua_type(L, (n)) == LUA_TFUNCTION)
 #define lua_istable(L, n) (lua_type(L, (n)) == LUA_TTABLE)

@@ -1,14 +1,26 @@
-// Errors as exceptions, protected runs, and growth of the value stack and call-info array.
+// Errors as exceptions, protected runs, growth of the value stack and call-info array, and the
+// call protocol: entering functions, returning results, protected calls.
+#include "core/script/lua/lfdo.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfdebug.h"
 #include "core/script/lua/lffunc.h"
+#include "core/script/lua/lfgc.h"
 #include "core/script/lua/lfmem.h"
-#include "core/script/lua/lfstate.h"
 #include "core/script/lua/lfstring.h"
+#include "core/script/lua/lftable.h"
+#include "core/script/lua/lfvm.h"
 
 // Largest value stack of one thread, in slots.
 #define LUAI_MAXSTACK 1000000
+// Slots and call records granted past the limits so that a stack overflow can still be reported
+// and handled.
+#define LUAI_OVERFLOWSTACK 200
+#define LUAI_OVERFLOWCALLS 64
 
 void luaD_throw(lua_State* L, int status) {
   if (L->nprotected > 0) throw LuaException{status};
@@ -76,8 +88,13 @@ void luaD_reallocstack(lua_State* L, int newsize) {
 
 void luaD_growstack(lua_State* L, int n) {
   int current = L->stacksize - 1 - EXTRA_STACK;
-  if (n > LUAI_MAXSTACK || current + n > LUAI_MAXSTACK) luaG_runerror(L, "stack overflow");
-  luaD_reallocstack(L, n <= current ? 2 * current : current + n);
+  // Past the limit the overflow is being handled and overflowed again.
+  if (current > LUAI_MAXSTACK) luaD_throw(L, LUA_ERRERR);
+  if (n > LUAI_MAXSTACK || current + n > LUAI_MAXSTACK) {
+    luaD_reallocstack(L, LUAI_MAXSTACK + LUAI_OVERFLOWSTACK);
+    luaG_runerror(L, "stack overflow");
+  }
+  luaD_reallocstack(L, std::min(n <= current ? 2 * current : current + n, LUAI_MAXSTACK));
 }
 
 void luaD_reallocCI(lua_State* L, int newsize) {
@@ -94,8 +111,177 @@ void luaD_reallocCI(lua_State* L, int newsize) {
 
 CallInfo* luaD_growCI(lua_State* L) {
   if (L->ci == L->end_ci) {
-    if (L->size_ci >= LUA_MAXCALLS) luaG_runerror(L, "stack overflow");
-    luaD_reallocCI(L, 2 * L->size_ci);
+    if (L->size_ci > LUA_MAXCALLS) luaD_throw(L, LUA_ERRERR);
+    if (L->size_ci == LUA_MAXCALLS) {
+      luaD_reallocCI(L, LUA_MAXCALLS + LUAI_OVERFLOWCALLS);
+      luaG_runerror(L, "stack overflow");
+    }
+    luaD_reallocCI(L, std::min(2 * L->size_ci, LUA_MAXCALLS));
   }
   return ++L->ci;
+}
+
+// Gives back the room granted for reporting an overflow once the stack is small again.
+static void restorelimits(lua_State* L) {
+  int inuse = static_cast<int>(L->ci - L->base_ci) + 1;
+  if (L->size_ci > LUA_MAXCALLS && inuse < LUA_MAXCALLS) luaD_reallocCI(L, LUA_MAXCALLS);
+  int current = L->stacksize - 1 - EXTRA_STACK;
+  if (current > LUAI_MAXSTACK && L->top - L->stack < LUAI_MAXSTACK - LUA_MINSTACK) luaD_reallocstack(L, LUAI_MAXSTACK);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls.
+
+namespace {
+
+// Calling a value that is not a function: its `__call' metamethod becomes the function and the
+// value its first argument.
+TValue* tryfuncTM(lua_State* L, TValue* func) {
+  const TValue* tm = luaT_gettmbyobj(L, func, TM_CALL);
+  if (!ttisfunction(tm)) luaG_typeerror(L, func, "call");
+  ptrdiff_t funcr = savestack(L, func);
+  luaD_checkstack(L, 1);
+  func = restorestack(L, funcr);
+  tm = luaT_gettmbyobj(L, func, TM_CALL);
+  for (TValue* p = L->top; p > func; p--) *p = p[-1];
+  L->top++;
+  *func = *tm;
+  return func;
+}
+
+// Collects the arguments past the fixed parameters into the table `arg' (with the field "n"),
+// which takes the place after the fixed parameters.
+void adjustvarargs(lua_State* L, int nfixargs, TValue* base) {
+  int actual = static_cast<int>(L->top - base);
+  for (; actual < nfixargs; actual++) setnilvalue(L->top++);
+  int nextra = actual - nfixargs;
+  Table* htab = luaH_new(L, nextra, 1);
+  TValue* extras = L->top - nextra;
+  for (int i = 0; i < nextra; i++) *luaH_setnum(L, htab, i + 1) = extras[i];
+  setnvalue(luaH_setstr(L, htab, luaS_newliteral(L, "n")), nextra);
+  L->top = extras;
+  setgcvalue(L->top, htab);
+  L->top++;
+}
+
+}  // namespace
+
+PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults) {
+  if (!ttisfunction(func)) func = tryfuncTM(L, func);
+  ptrdiff_t funcr = savestack(L, func);
+  Closure* cl = clvalue(func);
+  if (!cl->isC) {
+    Proto* p = static_cast<LClosure*>(cl)->p;
+    luaD_checkstack(L, p->maxstacksize + 1);
+    func = restorestack(L, funcr);
+    TValue* base = func + 1;
+    if (p->is_vararg) {
+      adjustvarargs(L, p->numparams, base);
+      func = restorestack(L, funcr);
+      base = func + 1;
+    }
+    CallInfo* ci = luaD_growCI(L);
+    ci->func = func;
+    ci->base = base;
+    ci->top = base + p->maxstacksize;
+    ci->state = CI_SAVEDPC;
+    ci->savedpc = p->code;
+    ci->nresults = nresults;
+    ci->tailcalls = 0;
+    L->base = base;
+    for (TValue* st = L->top; st < ci->top; st++) setnilvalue(st);
+    L->top = ci->top;
+    return PCRLUA;
+  }
+  luaD_checkstack(L, LUA_MINSTACK);
+  func = restorestack(L, funcr);
+  CallInfo* ci = luaD_growCI(L);
+  ci->func = func;
+  ci->base = func + 1;
+  ci->top = L->top + LUA_MINSTACK;
+  ci->state = CI_C;
+  ci->savedpc = nullptr;
+  ci->nresults = nresults;
+  ci->tailcalls = 0;
+  L->base = ci->base;
+  int n = static_cast<CClosure*>(clvalue(func))->f(L);
+  luaD_poscall(L, nresults, L->top - n);
+  return PCRC;
+}
+
+void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
+  TValue* res = L->ci->func;
+  L->ci--;
+  L->base = L->ci->base;
+  TValue* end = L->top;
+  if (wanted == LUA_MULTRET) {
+    while (firstResult < end) *res++ = *firstResult++;
+  } else {
+    for (int i = 0; i < wanted; i++) {
+      if (firstResult < end)
+        *res++ = *firstResult++;
+      else
+        setnilvalue(res++);
+    }
+  }
+  L->top = res;
+}
+
+void luaD_call(lua_State* L, TValue* func, int nresults) {
+  if (++L->nCcalls >= LUA_MAXCCALLS) {
+    if (L->nCcalls == LUA_MAXCCALLS)
+      luaG_runerror(L, "C stack overflow");
+    else if (L->nCcalls >= LUA_MAXCCALLS + (LUA_MAXCCALLS >> 3))
+      luaD_throw(L, LUA_ERRERR);
+  }
+  if (luaD_precall(L, func, nresults) == PCRLUA) {
+    L->ci->state |= CI_REENTRY;
+    luaV_execute(L);
+  }
+  L->nCcalls--;
+  luaC_checkGC(L);
+}
+
+int luaD_pcall(lua_State* L, Pfunc f, void* ud, ptrdiff_t oldtop, ptrdiff_t errfunc) {
+  ptrdiff_t oldci = L->ci - L->base_ci;
+  ptrdiff_t olderrfunc = L->errfunc;
+  L->errfunc = errfunc;
+  int status = luaD_rawrunprotected(L, f, ud);
+  if (status != 0) {
+    TValue* top = restorestack(L, oldtop);
+    luaF_close(L, top);
+    luaD_seterrorobj(L, status, top);
+    L->ci = L->base_ci + oldci;
+    L->base = L->ci->base;
+    restorelimits(L);
+  }
+  L->errfunc = olderrfunc;
+  return status;
+}
+
+namespace {
+
+struct StringSource {
+  const char* text;
+  size_t len;
+};
+
+const char* readString(lua_State*, void* ud, size_t* size) {
+  StringSource* src = static_cast<StringSource*>(ud);
+  if (src->len == 0) return nullptr;
+  *size = src->len;
+  src->len = 0;
+  return src->text;
+}
+
+void runChunk(lua_State* L, void* ud) { luaD_call(L, static_cast<TValue*>(ud), 0); }
+
+}  // namespace
+
+int luaD_dostring(lua_State* L, const char* text, size_t len, const char* chunkname) {
+  StringSource src{text, len};
+  int status = lua_load(L, readString, &src, chunkname);
+  if (status != 0) return status;
+  TValue* func = L->top - 1;
+  return luaD_pcall(L, runChunk, func, savestack(L, func), 0);
 }

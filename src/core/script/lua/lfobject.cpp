@@ -46,6 +46,12 @@ bool luaO_rawequalObj(const TValue* t1, const TValue* t2) {
 }
 
 bool luaO_str2d(const char* s, lua_Number* result) {
+  // Decimal notation only: the C library's hexadecimal, infinity and NaN forms are refused.
+  const char* p = s;
+  while (lisspace(static_cast<unsigned char>(*p))) p++;
+  for (; *p && !lisspace(static_cast<unsigned char>(*p)); p++) {
+    if (!lisdigit(*p) && *p != '.' && *p != 'e' && *p != 'E' && *p != '+' && *p != '-') return false;
+  }
   char* end;
   lua_Number res = std::strtod(s, &end);
   if (end == s) return false;

@@ -248,7 +248,8 @@ int luaO_log2(unsigned int x);
 
 bool luaO_rawequalObj(const TValue* t1, const TValue* t2);
 
-// Narrow text to number: the C library's conversion, trailing blanks allowed.
+// Narrow text to number: decimal notation through the C library's conversion, leading and
+// trailing blanks allowed.
 bool luaO_str2d(const char* s, lua_Number* result);
 // Wide text to number (hexadecimal with fraction and binary exponent accepted).
 bool luaO_wstr2d(const lua_WChar* s, lua_Number* result);

@@ -134,7 +134,9 @@ TEST(LuaThreads, CallInfoArrayGrowsToItsLimit) {
       &msg);
   EXPECT_EQ(status, LUA_ERRRUN);
   EXPECT_EQ(msg, "stack overflow");
-  EXPECT_EQ(L->size_ci, LUA_MAXCALLS);
+  // A few records past the limit stay for handling the error.
+  EXPECT_EQ(L->ci - L->base_ci, LUA_MAXCALLS - 1);
+  EXPECT_GT(L->size_ci, LUA_MAXCALLS);
   L->ci = L->base_ci;
 }
 

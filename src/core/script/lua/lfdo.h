@@ -1,0 +1,30 @@
+// Calls and returns: entering Lua and C functions, protected calls and the error handler.
+#pragma once
+
+#include "core/script/lua/lfstate.h"
+
+// Results of luaD_precall.
+enum PrecallResult {
+  PCRLUA,  // a Lua function: its frame is pushed, the virtual machine runs it
+  PCRC     // a C function: it ran and its results are in place
+};
+
+// Starts a call of the value at func with the arguments above it up to the top. A value that is
+// not a function is called through its `__call' metamethod. nresults is the number of results
+// wanted (LUA_MULTRET for all). func may move: don't use the pointer afterwards.
+PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults);
+// Ends the current call: moves its results (from firstResult up to the top) to the called
+// function's slot, pads or cuts them to the wanted number, pops the record and sets the top
+// after the results.
+void luaD_poscall(lua_State* L, int wanted, TValue* firstResult);
+// Calls the value at func (arguments above it) from C++ code, running a Lua function to its
+// end; the results are left from func on, the top after them.
+void luaD_call(lua_State* L, TValue* func, int nresults);
+// Runs f under protection with errfunc (a stack offset, 0 for none) as the error handler. On
+// error the stack is cut back to oldtop (an offset) with the error value there, the call records
+// and open upvalues above it are dropped, and the status is returned.
+int luaD_pcall(lua_State* L, Pfunc f, void* ud, ptrdiff_t oldtop, ptrdiff_t errfunc);
+
+// Compiles and runs a chunk of text in a protected call, with no results kept. Returns 0, or the
+// error status with the message on the top of the stack.
+int luaD_dostring(lua_State* L, const char* text, size_t len, const char* chunkname);

@@ -1,0 +1,49 @@
+// Loading text and binary chunks, and dumping functions.
+#include "core/script/lua/lfapi.h"
+#include "core/script/lua/lffunc.h"
+#include "core/script/lua/lfgc.h"
+#include "core/script/lua/lfparser.h"
+#include "core/script/lua/lfstate.h"
+#include "core/script/lua/lfstring.h"
+#include "core/script/lua/lfundump.h"
+
+namespace {
+
+struct LoadJob {
+  ZIO* z;
+  const char* name;
+};
+
+void loadchunk(lua_State* L, void* ud) {
+  auto* job = static_cast<LoadJob*>(ud);
+  Proto* f;
+  if (luaZ_lookahead(job->z) == 0x1B)
+    f = luaU_undump(L, job->z, job->name);
+  else
+    f = luaY_parser(L, job->z, luaS_new(L, job->name));
+  LClosure* cl = luaF_newLclosure(L, 0, gt(L));
+  cl->p = f;
+  setgcvalue(L->top, cl);
+  api_incr_top(L);
+}
+
+}  // namespace
+
+int lua_load(lua_State* L, lua_Chunkreader reader, void* data, const char* chunkname) {
+  if (chunkname == nullptr) chunkname = "?";
+  ZIO z;
+  luaZ_init(&z, reader, data, chunkname, L);
+  LoadJob job{&z, chunkname};
+  ptrdiff_t oldtop = savestack(L, L->top);
+  int status = luaD_rawrunprotected(L, loadchunk, &job);
+  if (status != 0) luaD_seterrorobj(L, status, restorestack(L, oldtop));
+  luaC_checkGC(L);
+  return status;
+}
+
+int lua_dump(lua_State* L, lua_Chunkwriter writer, void* data) {
+  const TValue* o = L->top - 1;
+  if (L->top <= L->base || !ttisfunction(o) || clvalue(o)->isC) return 0;
+  luaU_dump(L, static_cast<LClosure*>(clvalue(o))->p, writer, data);
+  return 1;
+}

@@ -1,0 +1,624 @@
+// The virtual machine.
+//
+// One run of luaV_execute serves every Lua function called from Lua: CALL pushes a record and
+// the loop carries on in the callee, RETURN pops it and carries on in the caller, until the
+// record that entered the machine (CI_REENTRY) returns. The current instruction pointer lives
+// in the record (savedpc), so errors always know the position. Anything that may call a
+// metamethod may move the stack and the record array: after such a step, registers are found
+// again through L->ci.
+#include "core/script/lua/lfvm.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/script/lua/lfdebug.h"
+#include "core/script/lua/lfdo.h"
+#include "core/script/lua/lffunc.h"
+#include "core/script/lua/lfgc.h"
+#include "core/script/lua/lfopcodes.h"
+#include "core/script/lua/lfstate.h"
+#include "core/script/lua/lfstring.h"
+#include "core/script/lua/lftable.h"
+
+namespace {
+
+// Longest wide string, in units.
+constexpr size_t kMaxWideLen = 4294967294u;
+
+// Calls f(p1, p2) for one result, stored in *res (outside the stack).
+void callTMres(lua_State* L, const TValue* f, const TValue* p1, const TValue* p2, TValue* res) {
+  TValue fn = *f, a = *p1, b = *p2;
+  luaD_checkstack(L, 3);
+  TValue* func = L->top;
+  func[0] = fn;
+  func[1] = a;
+  func[2] = b;
+  L->top = func + 3;
+  luaD_call(L, func, 1);
+  *res = *--L->top;
+}
+
+// Calls f(p1, p2, p3) for no result.
+void callTM(lua_State* L, const TValue* f, const TValue* p1, const TValue* p2, const TValue* p3) {
+  TValue fn = *f, a = *p1, b = *p2, c = *p3;
+  luaD_checkstack(L, 4);
+  TValue* func = L->top;
+  func[0] = fn;
+  func[1] = a;
+  func[2] = b;
+  func[3] = c;
+  L->top = func + 4;
+  luaD_call(L, func, 0);
+}
+
+// Binary event: the first operand's handler when it is a function, else the second's.
+bool call_binTM(lua_State* L, const TValue* p1, const TValue* p2, TValue* res, TMS event) {
+  const TValue* tm = luaT_gettmbyobj(L, p1, event);
+  if (!ttisfunction(tm)) tm = luaT_gettmbyobj(L, p2, event);
+  if (!ttisfunction(tm)) return false;
+  callTMres(L, tm, p1, p2, res);
+  return true;
+}
+
+// The shared handler of two metatables for a comparison event, nullptr when they differ.
+const TValue* get_compTM(lua_State* L, Table* mt1, Table* mt2, TMS event) {
+  const TValue* tm1 = fasttm(L, mt1, event);
+  if (tm1 == nullptr) return nullptr;
+  if (mt1 == mt2) return tm1;
+  const TValue* tm2 = fasttm(L, mt2, event);
+  if (tm2 == nullptr || !luaO_rawequalObj(tm1, tm2)) return nullptr;
+  return tm1;
+}
+
+// Order event: -1 when the operands have no common handler, else its truth.
+int call_orderTM(lua_State* L, const TValue* p1, const TValue* p2, TMS event) {
+  const TValue* tm1 = luaT_gettmbyobj(L, p1, event);
+  if (ttisnil(tm1)) return -1;
+  const TValue* tm2 = luaT_gettmbyobj(L, p2, event);
+  if (!luaO_rawequalObj(tm1, tm2)) return -1;
+  TValue res;
+  callTMres(L, tm1, p1, p2, &res);
+  return !l_isfalse(&res);
+}
+
+int l_strcmp(const TString* a, const TString* b) {
+  std::string_view x(getstr(a), a->len), y(getstr(b), b->len);
+  return x.compare(y);  // char_traits<char> compares as unsigned char
+}
+
+lua_Number bitop(OpCode op, lua_Number a, lua_Number b) {
+  uint32_t x = luaO_touint32(a), y = luaO_touint32(b);
+  switch (op) {
+    case OP_BAND:
+      return x & y;
+    case OP_BOR:
+      return x | y;
+    case OP_SHL:
+      return static_cast<uint32_t>(x << (y & 31));
+    case OP_SHR:
+      return x >> (y & 31);
+    default:  // OP_POW on two numbers
+      return x ^ y;
+  }
+}
+
+// 5.0's power on values that convert to numbers: the global `__pow' function.
+void globalpow(lua_State* L, lua_Number b, lua_Number c, TValue* res) {
+  const TValue* f = luaH_getstr(hvalue(gt(L)), G(L)->tmname[TM_POW]);
+  if (!ttisfunction(f)) luaG_runerror(L, "`__pow' (`^' operator) is not a function");
+  TValue nb, nc;
+  setnvalue(&nb, b);
+  setnvalue(&nc, c);
+  callTMres(L, f, &nb, &nc, res);
+}
+
+// A table-size hint m * 2^e of a constructor (0 for a negative exponent), kept within the
+// table's limits.
+int sizehint(int m, int e) {
+  if (e < 0 || m == 0) return 0;
+  if (e > 30) return 1 << 30;
+  long long n = static_cast<long long>(m) << e;
+  return n > (1 << 30) ? 1 << 30 : static_cast<int>(n);
+}
+
+// Converts a concatenation operand to the chosen kind in place.
+bool tokind(lua_State* L, TValue* o, bool wide) { return wide ? luaO_towstring(L, o) : luaO_tostring(L, o); }
+
+// After the iterator of TFORLOOP returned its results at the frame's top: copies them to the
+// loop variables and leaves the loop (skipping the jump back) when the first is nil.
+void finishtforloop(lua_State* L) {
+  CallInfo* ci = L->ci;
+  Instruction i = ci->savedpc[-1];
+  int nvar = GETARG_C(i) + 1;
+  TValue* vars = ci->base + GETARG_A(i) + 2;
+  TValue* results = ci->top;
+  for (int j = 0; j < nvar; j++) vars[j] = results[j];
+  L->top = ci->top;
+  if (ttisnil(vars)) ci->savedpc++;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Indexing.
+
+void luaV_gettable(lua_State* L, const TValue* t, const TValue* key, TValue* val) {
+  TValue meta;  // the metatable of a userdata searched for a field
+  for (int loop = 0; loop < MAXTAGLOOP; loop++) {
+    const TValue* tm;
+    if (ttistable(t)) {
+      Table* h = hvalue(t);
+      const TValue* res = luaH_get(h, key);
+      if (!ttisnil(res)) {
+        *val = *res;
+        return;
+      }
+      tm = fasttm(L, h->metatable, TM_INDEX);
+      if (tm == nullptr) {
+        setnilvalue(val);
+        return;
+      }
+    } else {
+      tm = luaT_gettmbyobj(L, t, TM_INDEX);
+      if (ttisnil(tm)) {
+        // A userdata without `__index' finds its fields in its metatable.
+        if (ttisuserdata(t) && uvalue(t)->metatable) {
+          setgcvalue(&meta, uvalue(t)->metatable);
+          t = &meta;
+          continue;
+        }
+        luaG_typeerror(L, t, "index");
+      }
+    }
+    if (ttisfunction(tm)) {
+      callTMres(L, tm, t, key, val);
+      return;
+    }
+    t = tm;
+  }
+  luaG_runerror(L, "loop in gettable");
+}
+
+void luaV_settable(lua_State* L, const TValue* t, const TValue* key, const TValue* val) {
+  for (int loop = 0; loop < MAXTAGLOOP; loop++) {
+    const TValue* tm;
+    if (ttistable(t)) {
+      Table* h = hvalue(t);
+      const TValue* old = luaH_get(h, key);
+      if (!ttisnil(old) || (tm = fasttm(L, h->metatable, TM_NEWINDEX)) == nullptr) {
+        TValue v = *val;
+        *luaH_set(L, h, key) = v;
+        return;
+      }
+    } else {
+      tm = luaT_gettmbyobj(L, t, TM_NEWINDEX);
+      if (ttisnil(tm)) luaG_typeerror(L, t, "index");
+    }
+    if (ttisfunction(tm)) {
+      callTM(L, tm, t, key, val);
+      return;
+    }
+    t = tm;
+  }
+  luaG_runerror(L, "loop in settable");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arithmetic and comparisons.
+
+void luaV_arith(lua_State* L, TValue* res, const TValue* b, const TValue* c, TMS op) {
+  lua_Number nb, nc;
+  if (luaO_tonumber(b, &nb) && luaO_tonumber(c, &nc)) {
+    switch (op) {
+      case TM_ADD:
+        setnvalue(res, nb + nc);
+        return;
+      case TM_SUB:
+        setnvalue(res, nb - nc);
+        return;
+      case TM_MUL:
+        setnvalue(res, nb * nc);
+        return;
+      case TM_DIV:
+        setnvalue(res, nb / nc);
+        return;
+      case TM_UNM:
+        setnvalue(res, -nb);
+        return;
+      default:
+        globalpow(L, nb, nc, res);
+        return;
+    }
+  }
+  if (!call_binTM(L, b, c, res, op)) luaG_aritherror(L, b, c, true);
+}
+
+bool luaV_equalval(lua_State* L, const TValue* t1, const TValue* t2) {
+  const TValue* tm;
+  switch (t1->tt) {
+    case LUA_TNIL:
+      return true;
+    case LUA_TNUMBER:
+      return nvalue(t1) == nvalue(t2);
+    case LUA_TBOOLEAN:
+      return bvalue(t1) == bvalue(t2);
+    case LUA_TLIGHTUSERDATA:
+      return pvalue(t1) == pvalue(t2);
+    case LUA_TUSERDATA:
+      if (uvalue(t1) == uvalue(t2)) return true;
+      tm = get_compTM(L, uvalue(t1)->metatable, uvalue(t2)->metatable, TM_EQ);
+      break;
+    case LUA_TTABLE:
+      if (hvalue(t1) == hvalue(t2)) return true;
+      tm = get_compTM(L, hvalue(t1)->metatable, hvalue(t2)->metatable, TM_EQ);
+      break;
+    default:
+      return gcvalue(t1) == gcvalue(t2);
+  }
+  if (tm == nullptr) return false;
+  TValue res;
+  callTMres(L, tm, t1, t2, &res);
+  return !l_isfalse(&res);
+}
+
+bool luaV_lessthan(lua_State* L, const TValue* l, const TValue* r) {
+  if (l->tt != r->tt) luaG_ordererror(L, l, r);
+  if (ttisnumber(l)) return nvalue(l) < nvalue(r);
+  if (ttisstring(l)) return l_strcmp(tsvalue(l), tsvalue(r)) < 0;
+  int res = call_orderTM(L, l, r, TM_LT);
+  if (res < 0) luaG_ordererror(L, l, r);
+  return res != 0;
+}
+
+bool luaV_lessequal(lua_State* L, const TValue* l, const TValue* r) {
+  if (l->tt != r->tt) luaG_ordererror(L, l, r);
+  if (ttisnumber(l)) return nvalue(l) <= nvalue(r);
+  if (ttisstring(l)) return l_strcmp(tsvalue(l), tsvalue(r)) <= 0;
+  int res = call_orderTM(L, l, r, TM_LE);
+  if (res >= 0) return res != 0;
+  res = call_orderTM(L, r, l, TM_LT);
+  if (res < 0) luaG_ordererror(L, l, r);
+  return res == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Concatenation.
+
+void luaV_concat(lua_State* L, int total, int last) {
+  // The last string operand decides the kind of the whole concatenation.
+  bool wide = false;
+  for (int j = last; j > last - total; j--) {
+    const TValue* o = L->base + j;
+    if (ttisstring(o) || ttiswstring(o)) {
+      wide = ttiswstring(o);
+      break;
+    }
+  }
+  while (total > 1) {
+    TValue* top = L->base + last + 1;
+    int n = 2;
+    if (!tokind(L, top - 2, wide) || !tokind(L, top - 1, wide)) {
+      TValue res;
+      if (!call_binTM(L, top - 2, top - 1, &res, TM_CONCAT)) luaG_concaterror(L, top - 2, top - 1);
+      L->base[last - 1] = res;
+    } else if (tsvalue(top - 1)->len > 0) {
+      // Joins as many string operands as there are below the top.
+      size_t tl = tsvalue(top - 1)->len;
+      size_t limit = wide ? kMaxWideLen : static_cast<size_t>(-1) / 2;
+      for (n = 1; n < total && tokind(L, top - n - 1, wide); n++) {
+        size_t l = tsvalue(top - n - 1)->len;
+        if (l >= limit - tl) luaG_runerror(L, "string size overflow");
+        tl += l;
+      }
+      TString* joined;
+      if (wide) {
+        std::u16string buf;
+        buf.reserve(tl);
+        for (int j = n; j > 0; j--) buf.append(tsvalue(top - j)->wdata(), tsvalue(top - j)->len);
+        joined = luaS_newlwstr(L, buf.data(), buf.size());
+      } else {
+        std::string buf;
+        buf.reserve(tl);
+        for (int j = n; j > 0; j--) buf.append(getstr(tsvalue(top - j)), tsvalue(top - j)->len);
+        joined = luaS_newlstr(L, buf.data(), buf.size());
+      }
+      setgcvalue(top - n, joined);
+    }
+    // (an empty right operand leaves the converted left one as the result)
+    total -= n - 1;
+    last -= n - 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The instruction loop.
+
+void luaV_execute(lua_State* L) {
+newframe:
+  LClosure* cl = static_cast<LClosure*>(clvalue(L->ci->func));
+  const TValue* const k = cl->p->k;
+  for (;;) {
+    CallInfo* ci = L->ci;
+    const Instruction i = *ci->savedpc++;
+    TValue* base = ci->base;
+    const int a = GETARG_A(i);
+    TValue* ra = base + a;
+    auto RB = [&] { return base + GETARG_B(i); };
+    auto RKB = [&] { int b = GETARG_B(i); return ISK(b) ? k + INDEXK(b) : base + b; };
+    auto RKC = [&] { int c = GETARG_C(i); return ISK(c) ? k + INDEXK(c) : base + c; };
+    // Register A of the current frame after a step that may have moved the stack.
+    auto RA = [&] { return L->ci->base + a; };
+    switch (GET_OPCODE(i)) {
+      case OP_MOVE:
+        *ra = *RB();
+        break;
+      case OP_LOADK:
+        *ra = k[GETARG_Bx(i)];
+        break;
+      case OP_LOADBOOL:
+        setbvalue(ra, GETARG_B(i));
+        if (GETARG_C(i)) ci->savedpc++;
+        break;
+      case OP_LOADNIL:
+        for (TValue* r = RB(); r >= ra; r--) setnilvalue(r);
+        break;
+      case OP_GETUPVAL:
+        *ra = *cl->upvals()[GETARG_B(i)]->v;
+        break;
+      case OP_GETGLOBAL: {
+        const TValue* key = k + GETARG_Bx(i);
+        const TValue* fast = ttistable(&cl->g) ? luaH_get(hvalue(&cl->g), key) : &luaO_nilobject;
+        if (!ttisnil(fast)) {
+          *ra = *fast;
+        } else {
+          TValue v;
+          luaV_gettable(L, &cl->g, key, &v);
+          *RA() = v;
+        }
+        break;
+      }
+      case OP_GETTABLE: {
+        const TValue* t = RB();
+        const TValue* key = RKC();
+        const TValue* fast = ttistable(t) ? luaH_get(hvalue(t), key) : &luaO_nilobject;
+        if (!ttisnil(fast)) {
+          *ra = *fast;
+        } else {
+          TValue v;
+          luaV_gettable(L, t, key, &v);
+          *RA() = v;
+        }
+        break;
+      }
+      case OP_SETGLOBAL:
+        luaV_settable(L, &cl->g, k + GETARG_Bx(i), ra);
+        break;
+      case OP_SETUPVAL:
+        *cl->upvals()[GETARG_B(i)]->v = *ra;
+        break;
+      case OP_SETTABLE:
+        luaV_settable(L, ra, RKB(), RKC());
+        break;
+      case OP_NEWTABLE: {
+        setgcvalue(ra, luaH_new(L, sizehint(GETARG_B(i) & 7, GETARG_B(i) >> 3), sizehint(1, GETARG_C(i) - 1)));
+        luaC_checkGC(L);
+        break;
+      }
+      case OP_SELF: {
+        TValue obj = *RB();
+        TValue v;
+        luaV_gettable(L, &obj, RKC(), &v);
+        ra = RA();
+        ra[1] = obj;
+        ra[0] = v;
+        break;
+      }
+      case OP_ADD:
+      case OP_SUB:
+      case OP_MUL:
+      case OP_DIV: {
+        const TValue* rb = RKB();
+        const TValue* rc = RKC();
+        OpCode op = GET_OPCODE(i);
+        if (ttisnumber(rb) && ttisnumber(rc)) {
+          lua_Number x = nvalue(rb), y = nvalue(rc);
+          setnvalue(ra, op == OP_ADD ? x + y : op == OP_SUB ? x - y : op == OP_MUL ? x * y : x / y);
+        } else {
+          TValue v;
+          luaV_arith(L, &v, rb, rc, static_cast<TMS>(TM_ADD + (op - OP_ADD)));
+          *RA() = v;
+        }
+        break;
+      }
+      case OP_BAND:
+      case OP_BOR:
+      case OP_SHL:
+      case OP_SHR: {
+        const TValue* rb = RKB();
+        const TValue* rc = RKC();
+        if (!ttisnumber(rb) || !ttisnumber(rc)) luaG_aritherror(L, rb, rc, false);
+        setnvalue(ra, bitop(GET_OPCODE(i), nvalue(rb), nvalue(rc)));
+        break;
+      }
+      case OP_POW: {
+        const TValue* rb = RKB();
+        const TValue* rc = RKC();
+        if (ttisnumber(rb) && ttisnumber(rc)) {
+          setnvalue(ra, bitop(OP_POW, nvalue(rb), nvalue(rc)));
+        } else {
+          TValue v;
+          luaV_arith(L, &v, rb, rc, TM_POW);
+          *RA() = v;
+        }
+        break;
+      }
+      case OP_UNM: {
+        const TValue* rb = RB();
+        if (ttisnumber(rb)) {
+          setnvalue(ra, -nvalue(rb));
+        } else {
+          TValue v;
+          luaV_arith(L, &v, rb, &luaO_nilobject, TM_UNM);
+          *RA() = v;
+        }
+        break;
+      }
+      case OP_NOT:
+        setbvalue(ra, l_isfalse(RB()));
+        break;
+      case OP_CONCAT: {
+        int b = GETARG_B(i), c = GETARG_C(i);
+        luaV_concat(L, c - b + 1, c);
+        base = L->ci->base;
+        base[a] = base[b];
+        luaC_checkGC(L);
+        break;
+      }
+      case OP_JMP:
+        ci->savedpc += GETARG_sBx(i);
+        break;
+      case OP_EQ: {
+        bool res = luaV_equalobj(L, RKB(), RKC());
+        if (res != (a != 0)) L->ci->savedpc++;
+        break;
+      }
+      case OP_LT: {
+        bool res = luaV_lessthan(L, RKB(), RKC());
+        if (res != (a != 0)) L->ci->savedpc++;
+        break;
+      }
+      case OP_LE: {
+        bool res = luaV_lessequal(L, RKB(), RKC());
+        if (res != (a != 0)) L->ci->savedpc++;
+        break;
+      }
+      case OP_TEST: {
+        const TValue* rb = RB();
+        if (!l_isfalse(rb) == (GETARG_C(i) != 0))
+          *ra = *rb;
+        else
+          ci->savedpc++;
+        break;
+      }
+      case OP_CALL: {
+        int b = GETARG_B(i);
+        int nresults = GETARG_C(i) - 1;
+        if (b != 0) L->top = ra + b;  // else the previous instruction set the top
+        if (luaD_precall(L, ra, nresults) == PCRLUA) goto newframe;
+        if (nresults >= 0) L->top = L->ci->top;
+        break;
+      }
+      case OP_TAILCALL: {
+        int b = GETARG_B(i);
+        if (b != 0) L->top = ra + b;
+        if (L->openupval) luaF_close(L, base);
+        ptrdiff_t callerfunc = savestack(L, ci->func);
+        if (luaD_precall(L, ra, LUA_MULTRET) == PCRC) break;  // the RETURN that follows returns the results
+        // The callee's frame takes the place of the caller's.
+        CallInfo* callee = L->ci;
+        CallInfo* caller = callee - 1;
+        TValue* dst = restorestack(L, callerfunc);
+        TValue* src = callee->func;
+        for (TValue* p = src; p < L->top; p++) dst[p - src] = *p;
+        caller->func = dst;
+        caller->base = dst + (callee->base - src);
+        caller->top = dst + (callee->top - src);
+        caller->state = CI_SAVEDPC | (caller->state & CI_REENTRY);
+        caller->savedpc = callee->savedpc;
+        caller->tailcalls++;
+        L->ci = caller;
+        L->base = caller->base;
+        L->top = caller->top;
+        goto newframe;
+      }
+      case OP_RETURN: {
+        int b = GETARG_B(i);
+        if (b != 0) L->top = ra + b - 1;
+        if (L->openupval) luaF_close(L, base);
+        bool reentry = (ci->state & CI_REENTRY) != 0;
+        int wanted = ci->nresults;
+        luaD_poscall(L, wanted, ra);
+        if (reentry) return;
+        // Back in the calling Lua function.
+        if (GET_OPCODE(L->ci->savedpc[-1]) == OP_TFORLOOP)
+          finishtforloop(L);
+        else if (wanted != LUA_MULTRET)
+          L->top = L->ci->top;
+        goto newframe;
+      }
+      case OP_FORLOOP: {
+        lua_Number limit, step;
+        if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
+        if (!luaO_tonumber(ra + 1, &limit)) luaG_runerror(L, "`for' limit must be a number");
+        if (!luaO_tonumber(ra + 2, &step)) luaG_runerror(L, "`for' step must be a number");
+        lua_Number idx = nvalue(ra) + step;
+        setnvalue(ra, idx);
+        if (step > 0 ? idx <= limit : idx >= limit) ci->savedpc += GETARG_sBx(i);
+        break;
+      }
+      case OP_TFORLOOP: {
+        // The iterator is called above the frame; its results come back to the loop variables.
+        int nvar = GETARG_C(i) + 1;
+        luaD_checkstack(L, nvar + 3);
+        ci = L->ci;
+        ra = RA();
+        TValue* cb = ci->top;
+        cb[0] = ra[0];
+        cb[1] = ra[1];
+        cb[2] = ra[2];
+        L->top = cb + 3;
+        if (luaD_precall(L, cb, nvar) == PCRLUA) goto newframe;
+        finishtforloop(L);
+        break;
+      }
+      case OP_TFORPREP:
+        if (ttistable(ra)) {
+          // for k, v in t: iterate with the global `next'
+          ra[1] = ra[0];
+          ra[0] = *luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"));
+        }
+        ci->savedpc += GETARG_sBx(i);
+        break;
+      case OP_SETLIST:
+      case OP_SETLISTO: {
+        int bx = GETARG_Bx(i);
+        int n = GET_OPCODE(i) == OP_SETLIST ? bx % LFIELDS_PER_FLUSH + 1 : static_cast<int>(L->top - ra) - 1;
+        int first = bx - bx % LFIELDS_PER_FLUSH;
+        if (ttistable(ra)) {
+          Table* h = hvalue(ra);
+          for (int j = 1; j <= n; j++) *luaH_setnum(L, h, first + j) = ra[j];
+        } else {
+          // Only a foreign chunk gets here: store as an assignment would.
+          ptrdiff_t list = savestack(L, ra);
+          for (int j = 1; j <= n; j++) {
+            TValue key;
+            setnvalue(&key, first + j);
+            TValue* r = restorestack(L, list);
+            luaV_settable(L, r, &key, r + j);
+          }
+        }
+        if (GET_OPCODE(i) == OP_SETLISTO) L->top = L->ci->top;
+        break;
+      }
+      case OP_CLOSE:
+        luaF_close(L, ra);
+        break;
+      case OP_CLOSURE: {
+        Proto* p = cl->p->p[GETARG_Bx(i)];
+        int nup = p->nups;
+        LClosure* ncl = luaF_newLclosure(L, nup, &cl->g);
+        ncl->p = p;
+        for (int j = 0; j < nup; j++) {
+          Instruction u = *ci->savedpc++;
+          if (GET_OPCODE(u) == OP_GETUPVAL)
+            ncl->upvals()[j] = cl->upvals()[GETARG_B(u)];
+          else
+            ncl->upvals()[j] = luaF_findupval(L, base + GETARG_B(u));
+        }
+        setgcvalue(ra, ncl);
+        luaC_checkGC(L);
+        break;
+      }
+    }
+  }
+}

@@ -409,18 +409,29 @@ class TGlDevice final : public TDeviceBase {
 
   void LayOutWindow(const TDisplayParams& params) {
     SDL_Window* window = params.window;
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     if (params.fullScreen) {
+      // A borderless window over the whole desktop; also asked of the window manager as full
+      // screen, where there is one.
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+      }
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      SDL_RaiseWindow(window);
       return;
     }
     SDL_SetWindowFullscreen(window, 0);
     if (params.keepWindowLayout) return;
+    SDL_SetWindowBordered(window, SDL_TRUE);
     SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
     SDL_SetWindowSize(window, params.width, params.height);
     SDL_Rect usable;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window, &x, &y);
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &usable) == 0 &&
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 &&
         (x < usable.x || y < usable.y))
       SDL_SetWindowPosition(window, std::max(x, usable.x), std::max(y, usable.y));
   }

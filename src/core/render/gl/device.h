@@ -239,6 +239,15 @@ constexpr uint32_t DevValue(auto e) { return static_cast<uint32_t>(e); }
 
 enum class TTransform : uint8_t { World, View, Projection };
 
+// Material of lit geometry: stored and reported; the two vertex layouts carry their own colours.
+struct TDevMaterial {
+  float diffuse[4] = {1, 1, 1, 1};   // r, g, b, a
+  float ambient[4] = {0, 0, 0, 0};
+  float specular[4] = {0, 0, 0, 0};
+  float emissive[4] = {0, 0, 0, 0};
+  float power = 0;
+};
+
 struct TDevViewport {
   int x = 0, y = 0, width = 0, height = 0;  // in back-buffer pixels; must lie inside it
   float minZ = 0.0f, maxZ = 1.0f;
@@ -348,6 +357,8 @@ class TDisplayDevice {
   virtual TSurfaceHandle GetTexture() const = 0;
   virtual TDevResult SetTransform(TTransform which, const float matrix[16]) = 0;
   virtual TDevResult GetTransform(TTransform which, float matrix[16]) const = 0;
+  virtual TDevResult SetMaterial(const TDevMaterial& material) = 0;
+  virtual TDevMaterial GetMaterial() const = 0;
   // Refuses (DDERR_INVALIDPARAMS) a viewport that is empty or reaches outside the back buffer.
   virtual TDevResult SetViewport(const TDevViewport& viewport) = 0;
   virtual TDevViewport GetViewport() const = 0;

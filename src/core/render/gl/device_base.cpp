@@ -44,6 +44,7 @@ void TDeviceBase::ResetStates() {
   mStageStates[Index(TStageState::AddressU)] = DevValue(TAddress::Wrap);
   mStageStates[Index(TStageState::AddressV)] = DevValue(TAddress::Wrap);
   mTransforms.fill(kIdentity);
+  mMaterial = {};
   mTexture = {};
   mViewport = {0, 0, mMode.width, mMode.height, 0.0f, 1.0f};
 }
@@ -343,6 +344,11 @@ TDevResult TDeviceBase::GetTransform(TTransform which, float matrix[16]) const {
   if (!matrix) return DDERR_INVALIDPOINTER;
   if (Index(which) >= mTransforms.size()) return DDERR_INVALIDPARAMS;
   std::memcpy(matrix, mTransforms[Index(which)].data(), sizeof(float) * 16);
+  return DEV_OK;
+}
+
+TDevResult TDeviceBase::SetMaterial(const TDevMaterial& material) {
+  mMaterial = material;
   return DEV_OK;
 }
 

@@ -52,6 +52,8 @@ class TDeviceBase : public TDisplayDevice {
   TSurfaceHandle GetTexture() const override { return mTexture; }
   TDevResult SetTransform(TTransform which, const float matrix[16]) override;
   TDevResult GetTransform(TTransform which, float matrix[16]) const override;
+  TDevResult SetMaterial(const TDevMaterial& material) override;
+  TDevMaterial GetMaterial() const override { return mMaterial; }
   TDevResult SetViewport(const TDevViewport& viewport) override;
   TDevViewport GetViewport() const override { return mViewport; }
 
@@ -99,6 +101,7 @@ class TDeviceBase : public TDisplayDevice {
   std::array<uint32_t, static_cast<size_t>(TStageState::Count)> mStageStates{};
   std::array<std::array<float, 16>, 3> mTransforms{};
   TDevViewport mViewport;
+  TDevMaterial mMaterial;
   TSurfaceHandle mTexture;
   TSurfaceHandle mFront, mBack;
   TDisplayModeDesc mMode;

@@ -275,7 +275,6 @@ class TGlDevice final : public TDeviceBase {
       int top = t.windowHeight - t.offsetY;
       glBlitFramebuffer(0, 0, mMode.width, mMode.height, t.offsetX, top, t.offsetX + w, top - h,
                         GL_COLOR_BUFFER_BIT, (w == mMode.width && h == mMode.height) ? GL_NEAREST : GL_LINEAR);
-      mContext->SetSwapInterval(mVSync ? 1 : 0);
       mContext->Swap();
     }
     return GlResult();

@@ -330,6 +330,10 @@ TDevResult TRecordingDevice::SetTransform(TTransform which, const float m[16]) {
   return Run("SetTransform", line, [&] { return TDeviceBase::SetTransform(which, m); });
 }
 
+TDevResult TRecordingDevice::SetMaterial(const TDevMaterial& material) {
+  return Run("SetMaterial", "SetMaterial", [&] { return TDeviceBase::SetMaterial(material); });
+}
+
 TDevResult TRecordingDevice::SetViewport(const TDevViewport& v) {
   char text[96];
   std::snprintf(text, sizeof text, "SetViewport %d %d %d %d", v.x, v.y, v.width, v.height);

@@ -103,6 +103,14 @@ void CheckPicture(const TScreenshot& shot, int ox, int oy, float s) {
   at(kQuadLeft + kQuadSize + 4, kQuadTop + 20, kClear, "right of the quad");
 }
 
+// Sets up the display and the 2 x 2 texture of the quad.
+bool SetUp(TDisplayDevice& device, const TDisplayParams& params, TSurfaceHandle& texture) {
+  const uint32_t* texels = kQuadrants;
+  return DevSucceeded(device.CreateDisplay(params)) &&
+         DevSucceeded(device.CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, false, &texture)) &&
+         DevSucceeded(device.LoadFromMemory(texture, nullptr, texels, 8)) && Show(device, texture);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +122,6 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow("device check", 40, 50, 1024, 768, SDL_WINDOW_OPENGL);
   if (!window) {
     std::printf("FAIL no window: %s\n", SDL_GetError());
-    SDL_Quit();
     return 1;
   }
   int result = 1;
@@ -123,12 +130,8 @@ int main(int argc, char** argv) {
     TDisplayParams params;
     params.window = window;
     TSurfaceHandle texture;
-    std::vector<uint32_t> texels(4);
-    for (int i = 0; i < 4; ++i) texels[i] = kQuadrants[i];
     TScreenshot shot;
-    if (DevFailed(device->CreateDisplay(params)) ||
-        DevFailed(device->CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, false, &texture)) ||
-        DevFailed(device->LoadFromMemory(texture, nullptr, texels.data(), 8)) || !Show(*device, texture)) {
+    if (!SetUp(*device, params, texture)) {
       std::printf("FAIL windowed display\n");
     } else if (!TakeScreenshot(dir + "/windowed.ppm", shot)) {
       std::printf("FAIL screenshot\n");
@@ -140,9 +143,7 @@ int main(int argc, char** argv) {
       Expect(shot, x + 1024 + 2, y + 10, 0xFF000000u, "screen right of the window");
 
       params.fullScreen = true;
-      if (DevFailed(device->CreateDisplay(params)) ||
-          DevFailed(device->CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, false, &texture)) ||
-          DevFailed(device->LoadFromMemory(texture, nullptr, texels.data(), 8)) || !Show(*device, texture)) {
+      if (!SetUp(*device, params, texture)) {
         std::printf("FAIL full-screen display\n");
       } else if (!TakeScreenshot(dir + "/fullscreen.ppm", shot)) {
         std::printf("FAIL screenshot\n");

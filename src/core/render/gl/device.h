@@ -3,21 +3,44 @@
 // It offers what the back end needs of a display: a display with front and back buffers, surfaces
 // (textures and plain surfaces) that can be created, uploaded, locked, copied and filled, the fixed
 // render and texture-stage states, transforms, viewport, two 32-byte vertex layouts, frames, present
-// and a device loss that can be simulated. Two implementations exist: TGlDevice (OpenGL, gl_device.h)
-// and TRecordingDevice (a fake that records calls, recording_device.h).
+// and a device loss that can be simulated. Two implementations exist: CreateGlDevice (OpenGL,
+// gl_device.h) and TRecordingDevice (a fake that records calls, recording_device.h).
 //
 // Conventions (kept by every implementation):
 // - Pixel centres lie at integer coordinates: the pixel (x, y) covers x - 0.5 .. x + 0.5.
 // - Surfaces store rows top-down: row 0 of a lock is the top row.
 // - 32-bit pixels are 0xAARRGGBB words, in memory bytes B, G, R, A.
-// - Texture coordinate (0, 0) is the top-left corner of a texture.
+// - Texture coordinate (0, 0) is the top-left corner of a texture; texel centres at (i + 0.5) / size.
 // - With no texture set, stage 0 reads the texture as opaque white.
 // - Matrices are 4 x 4 floats, row-major, for row vectors (v' = v * M); the device multiplies
 //   world, then view, then projection; projection output is in the device's clip space (x and y in
-//   -1..1 with y up, z in 0..1).
+//   -1..1 with y up, z in 0..1), which the viewport maps onto its rectangle (y = 1 at its top).
+// - Blending applies the same factor pair to the colour and to the target's alpha.
 // - Results are TDevResult codes: DEV_OK (0) or a negative error code named as below.
 // - Surfaces are named by TSurfaceHandle; a handle is invalid once released and after
-//   DestroyDisplay (calls with it then fail with DDERR_INVALIDOBJECT).
+//   DestroyDisplay (calls with it then fail with DDERR_INVALIDOBJECT). Handles are never reused.
+// - One thread (the main thread) uses a device.
+//
+// What the back end's display calls become:
+// - creating the display object, its cooperative level and mode, the front (primary) and back
+//   surfaces, the depth buffer and the 3D device: CreateDisplay; releasing all of it: DestroyDisplay;
+//   restoring the desktop mode and showing the desktop surface need nothing.
+// - the display mode, device description, adapter identifier, free video memory, texture format
+//   enumeration: GetDisplayMode, GetCaps, GetAdapterIdentifier, GetAvailableVideoMemory,
+//   GetTextureFormats. The device is always counted as a hardware one.
+// - flip or window blit: Present (with SetVSync for waiting on the vertical blank); flip and blit
+//   status: GetFlipStatus.
+// - lost surfaces: IsSurfaceLost, RestoreSurface, RestoreAllSurfaces, TestCooperativeLevel; a loss
+//   happens only through SimulateDeviceLoss.
+// - texture creation of the utility kit and of plain surfaces: CreateSurface; loading a texture
+//   from 32-bit memory (with format conversion): LoadFromMemory; surface description: GetSurfaceDesc;
+//   lock and unlock (always waiting): Lock, Unlock; fast and stretching copies: Blt; colour fills:
+//   ColorFill.
+// - scene, clear, render states, texture-stage states, texture, transforms, viewport, material,
+//   plain and indexed drawing: BeginScene, EndScene, Clear, SetRenderState, SetStageState,
+//   SetTexture, SetTransform, SetViewport, SetMaterial, DrawPrimitive, DrawIndexedPrimitive.
+// - not offered: pointing the device at another render target (drawing always goes to the back
+//   buffer), device-context copies, unlit vertices with normals and lighting.
 #pragma once
 
 #include <cstdint>
@@ -178,6 +201,10 @@ struct TPresentTransform {
   // A window pixel position as a picture position (truncated; may lie outside the picture).
   void WindowToPicture(int wx, int wy, int& px, int& py) const;
 };
+
+// The largest scale at which the picture fits the window, centred (bars left and right, or above
+// and below, where the shapes differ).
+TPresentTransform FitPicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
 
 // ---- Render states --------------------------------------------------------------------------
 

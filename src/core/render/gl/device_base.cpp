@@ -1,5 +1,7 @@
 #include "core/render/gl/device_base.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -14,6 +16,17 @@ void TPresentTransform::WindowToPicture(int wx, int wy, int& px, int& py) const 
   float s = scale > 0 ? scale : 1.0f;
   px = static_cast<int>((wx - offsetX) / s);
   py = static_cast<int>((wy - offsetY) / s);
+}
+
+TPresentTransform FitPicture(int pw, int ph, int ww, int wh) {
+  TPresentTransform t;
+  t.windowWidth = ww;
+  t.windowHeight = wh;
+  if (pw <= 0 || ph <= 0 || ww <= 0 || wh <= 0) return t;
+  t.scale = std::min(static_cast<float>(ww) / pw, static_cast<float>(wh) / ph);
+  t.offsetX = (ww - static_cast<int>(std::lround(pw * t.scale))) / 2;
+  t.offsetY = (wh - static_cast<int>(std::lround(ph * t.scale))) / 2;
+  return t;
 }
 
 TDeviceBase::TDeviceBase() { ResetStates(); }

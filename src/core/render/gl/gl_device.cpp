@@ -240,17 +240,9 @@ class TGlDevice final : public TDeviceBase {
   uint32_t GetAvailableVideoMemory() const override { return 256u << 20; }
 
   TPresentTransform GetPresentTransform() const override {
-    TPresentTransform t;
-    int pw = mMode.width, ph = mMode.height;
-    int dw = pw, dh = ph;
+    int dw = mMode.width, dh = mMode.height;
     if (mContext && mContext->Window()) mContext->GetDrawableSize(dw, dh);
-    t.windowWidth = dw;
-    t.windowHeight = dh;
-    if (pw <= 0 || ph <= 0 || dw <= 0 || dh <= 0) return t;
-    t.scale = std::min(static_cast<float>(dw) / pw, static_cast<float>(dh) / ph);
-    t.offsetX = (dw - static_cast<int>(std::lround(pw * t.scale))) / 2;
-    t.offsetY = (dh - static_cast<int>(std::lround(ph * t.scale))) / 2;
-    return t;
+    return FitPicture(mMode.width, mMode.height, dw, dh);
   }
 
   TDevResult Present() override {

@@ -77,16 +77,20 @@ bool DrawFrame(TDisplayDevice& device, TSurfaceHandle texture) {
   return DevSucceeded(device.Present());
 }
 
-// Shows a few frames so that the X server has mapped and placed the window.
-bool Show(TDisplayDevice& device, TSurfaceHandle texture) {
-  for (int i = 0; i < 10; ++i) {
+// Shows frames until the X server has mapped and sized the window as asked (at most about 4 s).
+bool Show(TDisplayDevice& device, TSurfaceHandle texture, SDL_Window* window, int width, int height) {
+  for (int frame = 0; frame < 200; ++frame) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
     if (!DrawFrame(device, texture)) return false;
-    SDL_Delay(30);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (frame >= 5 && w == width && h == height) return DrawFrame(device, texture);
+    SDL_Delay(20);
   }
-  return true;
+  std::printf("FAIL the window never reached %d x %d\n", width, height);
+  return false;
 }
 
 // Picture pixel (px, py) lands at window pixel (ox + px * s, oy + py * s).
@@ -106,9 +110,16 @@ void CheckPicture(const TScreenshot& shot, int ox, int oy, float s) {
 // Sets up the display and the 2 x 2 texture of the quad.
 bool SetUp(TDisplayDevice& device, const TDisplayParams& params, TSurfaceHandle& texture) {
   const uint32_t* texels = kQuadrants;
+  int width = params.width, height = params.height;
+  SDL_Rect bounds;
+  if (params.fullScreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    width = bounds.w;
+    height = bounds.h;
+  }
   return DevSucceeded(device.CreateDisplay(params)) &&
          DevSucceeded(device.CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, false, &texture)) &&
-         DevSucceeded(device.LoadFromMemory(texture, nullptr, texels, 8)) && Show(device, texture);
+         DevSucceeded(device.LoadFromMemory(texture, nullptr, texels, 8)) &&
+         Show(device, texture, params.window, width, height);
 }
 
 }  // namespace

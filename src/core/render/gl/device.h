@@ -74,8 +74,8 @@ constexpr TDevResult DDERR_CURRENTLYNOTAVAIL = DevCode(0x88760028u);
 // EndScene could not finish the scene.
 constexpr TDevResult D3DERR_SCENE_END_FAILED = DevCode(0x887602FBu);
 // A call outside BeginScene / EndScene that needs a scene, or BeginScene twice.
-constexpr TDevResult D3DERR_SCENE_NOT_IN_SCENE = DevCode(0x887602FAu);
-constexpr TDevResult D3DERR_SCENE_IN_SCENE = DevCode(0x887602F9u);
+constexpr TDevResult D3DERR_SCENE_NOT_IN_SCENE = DevCode(0x887602F9u);
+constexpr TDevResult D3DERR_SCENE_IN_SCENE = DevCode(0x887602F8u);
 // The surface is locked.
 constexpr TDevResult DDERR_SURFACEBUSY = DevCode(0x887601AEu);
 // The surface is not locked.

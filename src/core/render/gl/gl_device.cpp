@@ -114,8 +114,8 @@ TDevResult GlResult() {
   return result;
 }
 
-class TGlDevice;
-TGlDevice* gCurrentDevice = nullptr;
+// The device whose context is current on this thread.
+const void* gCurrentDevice = nullptr;
 
 class TGlDevice final : public TDeviceBase {
  public:
@@ -213,7 +213,7 @@ class TGlDevice final : public TDeviceBase {
     TDeviceCaps caps;
     GLint maxSize = kMaxTextureSize;
     if (mContext) {
-      const_cast<TGlDevice*>(this)->MakeCurrent();
+      MakeCurrent();
       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     }
     caps.maxTextureWidth = caps.maxTextureHeight = std::min<int>(maxSize, kMaxTextureSize);
@@ -227,7 +227,7 @@ class TGlDevice final : public TDeviceBase {
   TAdapterIdentifier GetAdapterIdentifier() const override {
     TAdapterIdentifier id;
     if (!mContext) return id;
-    const_cast<TGlDevice*>(this)->MakeCurrent();
+    MakeCurrent();
     auto text = [](GLenum name) {
       const GLubyte* s = glGetString(name);
       return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
@@ -389,7 +389,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
  private:
-  void MakeCurrent() {
+  void MakeCurrent() const {
     if (gCurrentDevice != this && mContext) {
       mContext->MakeCurrent();
       gCurrentDevice = this;

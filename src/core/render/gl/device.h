@@ -51,6 +51,10 @@
 struct SDL_Window;
 
 // ---- Result codes ---------------------------------------------------------------------------
+// The GL device never answers DDERR_WASSTILLDRAWING, DDERR_WRONGMODE, DDERR_NOEXCLUSIVEMODE,
+// DDERR_EXCLUSIVEMODEALREADYSET, DDERR_CURRENTLYNOTAVAIL or D3DERR_SCENE_END_FAILED (its presents
+// finish at once and it owns its window); they exist for the back end's recovery branches, which
+// the recording device reaches through FailNext. DDERR_SURFACELOST follows SimulateDeviceLoss.
 
 using TDevResult = int32_t;
 
@@ -84,8 +88,6 @@ constexpr TDevResult DDERR_NOTLOCKED = DevCode(0x887602E6u);
 constexpr TDevResult DDERR_INVALIDOBJECT = DevCode(0x88760082u);
 // Bad arguments (a viewport outside the render target, an unknown format, a bad rectangle).
 constexpr TDevResult DDERR_INVALIDPARAMS = DevCode(0x80070057u);
-// Unsupported request.
-constexpr TDevResult DDERR_UNSUPPORTED = DevCode(0x80004001u);
 // Missing output pointer.
 constexpr TDevResult DDERR_INVALIDPOINTER = DevCode(0x80004003u);
 // Any other failure.
@@ -353,7 +355,8 @@ class TDisplayDevice {
   virtual TDevResult RestoreSurface(TSurfaceHandle surface) = 0;
 
   // Surfaces. Texture: sampling surface for stage 0 (mipmaps: a full chain, rebuilt from level 0
-  // at each upload or unlock). Plain: copy-only. Content starts as zero.
+  // at each upload or unlock). Plain: copy-only. Content starts as zero. Sizes are exactly as
+  // asked (any size from 1 to 4096; DDERR_INVALIDPARAMS beyond).
   virtual TDevResult CreateSurface(TSurfaceKind kind, int width, int height, TDevFormat format,
                                    bool mipmaps, TSurfaceHandle* out) = 0;
   virtual TDevResult ReleaseSurface(TSurfaceHandle surface) = 0;

@@ -422,6 +422,24 @@ TEST_F(GlDevicePixels, LinearFilteringBlendsNeighbours) {
   EXPECT_EQ(At(3, 0), 0xFFFEFEFEu);
 }
 
+TEST_F(GlDevicePixels, MipmapsServeMinification) {
+  // A 2 x 2 checker drawn onto one pixel: the mip chain's 1 x 1 level is its average; without mip
+  // filtering one texel is read.
+  TSurfaceHandle texture;
+  ASSERT_EQ(device->CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, true, &texture), DEV_OK);
+  const uint32_t texels[4] = {0xFF000000u, 0xFFFEFEFEu, 0xFFFEFEFEu, 0xFF000000u};
+  ASSERT_EQ(device->LoadFromMemory(texture, nullptr, texels, 8), DEV_OK);
+  ASSERT_EQ(device->SetTexture(texture), DEV_OK);
+  Stage(TStageState::MipFilter, DevValue(TMipFilter::Point));
+  Fill(0);
+  DrawQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(Near(At(0, 0), 0xFF7F7F7Fu, 1)) << Hex(At(0, 0));
+  Stage(TStageState::MipFilter, DevValue(TMipFilter::None));
+  Fill(0);
+  DrawQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(At(0, 0) == 0xFF000000u || At(0, 0) == 0xFFFEFEFEu) << Hex(At(0, 0));
+}
+
 TEST_F(GlDevicePixels, SpecularAddsAfterTexturing) {
   Fill(0);
   auto q = Quad(0, 0, 2, 2, 0xFF102030u);

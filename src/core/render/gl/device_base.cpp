@@ -119,7 +119,6 @@ TDevResult TDeviceBase::BeginScene() {
   if (back->lost) return DDERR_SURFACELOST;
   if (mInScene) return D3DERR_SCENE_IN_SCENE;
   mInScene = true;
-  OnSceneBegin();
   return DEV_OK;
 }
 
@@ -127,7 +126,6 @@ TDevResult TDeviceBase::EndScene() {
   if (!mHasDisplay) return DDERR_INVALIDOBJECT;
   if (!mInScene) return D3DERR_SCENE_NOT_IN_SCENE;
   mInScene = false;
-  OnSceneEnd();
   return DEV_OK;
 }
 
@@ -312,27 +310,33 @@ TDevResult TDeviceBase::ColorFill(TSurfaceHandle handle, const TDevRect* rect, u
   return DEV_OK;
 }
 
-TDevResult TDeviceBase::SetRenderState(TRenderState state, uint32_t value) {
-  if (Index(state) >= mRenderStates.size()) return DDERR_INVALIDPARAMS;
-  mRenderStates[Index(state)] = value;
-  OnStateChanged();
+namespace {
+
+template <size_t N>
+TDevResult StoreState(std::array<uint32_t, N>& states, size_t index, uint32_t value) {
+  if (index >= N) return DDERR_INVALIDPARAMS;
+  states[index] = value;
   return DEV_OK;
 }
 
-uint32_t TDeviceBase::GetRenderState(TRenderState state) const {
-  return Index(state) < mRenderStates.size() ? mRenderStates[Index(state)] : 0;
+template <size_t N>
+uint32_t LoadState(const std::array<uint32_t, N>& states, size_t index) {
+  return index < N ? states[index] : 0;
 }
+
+}  // namespace
+
+TDevResult TDeviceBase::SetRenderState(TRenderState state, uint32_t value) {
+  return StoreState(mRenderStates, Index(state), value);
+}
+
+uint32_t TDeviceBase::GetRenderState(TRenderState state) const { return LoadState(mRenderStates, Index(state)); }
 
 TDevResult TDeviceBase::SetStageState(TStageState state, uint32_t value) {
-  if (Index(state) >= mStageStates.size()) return DDERR_INVALIDPARAMS;
-  mStageStates[Index(state)] = value;
-  OnStateChanged();
-  return DEV_OK;
+  return StoreState(mStageStates, Index(state), value);
 }
 
-uint32_t TDeviceBase::GetStageState(TStageState state) const {
-  return Index(state) < mStageStates.size() ? mStageStates[Index(state)] : 0;
-}
+uint32_t TDeviceBase::GetStageState(TStageState state) const { return LoadState(mStageStates, Index(state)); }
 
 TDevResult TDeviceBase::SetTexture(TSurfaceHandle texture) {
   if (texture) {
@@ -341,7 +345,6 @@ TDevResult TDeviceBase::SetTexture(TSurfaceHandle texture) {
     if (s->desc.kind != TSurfaceKind::Texture) return DDERR_INVALIDPARAMS;
   }
   mTexture = texture;
-  OnStateChanged();
   return DEV_OK;
 }
 
@@ -349,7 +352,6 @@ TDevResult TDeviceBase::SetTransform(TTransform which, const float matrix[16]) {
   if (!matrix) return DDERR_INVALIDPOINTER;
   if (Index(which) >= mTransforms.size()) return DDERR_INVALIDPARAMS;
   std::memcpy(mTransforms[Index(which)].data(), matrix, sizeof(float) * 16);
-  OnStateChanged();
   return DEV_OK;
 }
 
@@ -371,7 +373,6 @@ TDevResult TDeviceBase::SetViewport(const TDevViewport& v) {
       v.y + v.height > mMode.height || !(v.minZ >= 0.0f && v.maxZ <= 1.0f && v.minZ <= v.maxZ))
     return DDERR_INVALIDPARAMS;
   mViewport = v;
-  OnStateChanged();
   return DEV_OK;
 }
 

@@ -82,7 +82,6 @@ class TDeviceBase : public TDisplayDevice {
 
   // Hooks.
   virtual void OnSurfaceReleased(TSurface&) {}
-  virtual void OnStateChanged() {}
   // External surfaces: read a rectangle into a buffer of the surface's format, write a buffer of
   // the surface's format at (x, y), fill with a raw value, copy between two external surfaces.
   virtual void ReadExternal(TSurface&, const TDevRect&, TPixelBuffer&) {}
@@ -92,8 +91,6 @@ class TDeviceBase : public TDisplayDevice {
   virtual TDevResult DoClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
   virtual TDevResult DoDraw(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices,
                             int vertexCount, const uint16_t* indices, int indexCount) = 0;
-  virtual void OnSceneBegin() {}
-  virtual void OnSceneEnd() {}
 
   static constexpr int kMaxTextureSize = 4096;
 

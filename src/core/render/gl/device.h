@@ -300,7 +300,8 @@ static_assert(sizeof(TDevVertex) == 32);
 
 enum class TVertexLayout : uint8_t {
   Lit,          // positions go through world, view and projection, then the viewport
-  Transformed,  // positions are back-buffer pixels (x, y) and depth z; no transform or viewport
+  Transformed,  // positions are back-buffer pixels (x, y) and depth z: no transform and no
+                // viewport mapping, but drawing stays inside the viewport's rectangle
 };
 
 enum class TPrimitive : uint8_t {

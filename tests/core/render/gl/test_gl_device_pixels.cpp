@@ -260,9 +260,10 @@ TEST_F(GlDevicePixels, TransformedVerticesAreScreenPixels) {
   Fill(0);
   auto q = Quad(2 - 0.5f, 3 - 0.5f, 6 - 0.5f, 5 - 0.5f, 0xFF00FF00u);
   for (TDevVertex& v : q) v.w = 1.0f;
-  // The projection and viewport do not apply to transformed vertices.
-  TDevViewport vp{10, 10, 20, 20, 0, 1};
-  ASSERT_EQ(device->SetViewport(vp), DEV_OK);
+  // Neither the projection nor the viewport's mapping applies; the viewport's rectangle still clips.
+  ASSERT_EQ(device->SetViewport({10, 10, 20, 20, 0, 1}), DEV_OK);
+  ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleFan, TVertexLayout::Transformed, q.data(), 4), DEV_OK);
+  EXPECT_EQ(Pixels(), std::vector<uint32_t>(kW * kH, 0u));
   ASSERT_EQ(device->SetViewport({0, 0, kW, kH, 0, 1}), DEV_OK);
   ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleFan, TVertexLayout::Transformed, q.data(), 4), DEV_OK);
   auto px = Pixels();

@@ -127,7 +127,8 @@ struct TSurfaceHandle {
 enum class TSurfaceKind : uint8_t {
   Texture,  // may be set as the texture of stage 0
   Plain,    // only copied, filled and locked (cursor pictures and their save areas)
-  Front,    // the display's front buffer (what is shown)
+  Front,    // the display's front buffer: what the last Present showed (writes into it are kept
+            // but not shown on their own)
   Back,     // the display's back buffer (the render target; has a depth buffer)
 };
 

@@ -3,21 +3,44 @@
 // It offers what the back end needs of a display: a display with front and back buffers, surfaces
 // (textures and plain surfaces) that can be created, uploaded, locked, copied and filled, the fixed
 // render and texture-stage states, transforms, viewport, two 32-byte vertex layouts, frames, present
-// and a device loss that can be simulated. Two implementations exist: TGlDevice (OpenGL, gl_device.h)
-// and TRecordingDevice (a fake that records calls, recording_device.h).
+// and a device loss that can be simulated. Two implementations exist: CreateGlDevice (OpenGL,
+// gl_device.h) and TRecordingDevice (a fake that records calls, recording_device.h).
 //
 // Conventions (kept by every implementation):
 // - Pixel centres lie at integer coordinates: the pixel (x, y) covers x - 0.5 .. x + 0.5.
 // - Surfaces store rows top-down: row 0 of a lock is the top row.
 // - 32-bit pixels are 0xAARRGGBB words, in memory bytes B, G, R, A.
-// - Texture coordinate (0, 0) is the top-left corner of a texture.
+// - Texture coordinate (0, 0) is the top-left corner of a texture; texel centres at (i + 0.5) / size.
 // - With no texture set, stage 0 reads the texture as opaque white.
 // - Matrices are 4 x 4 floats, row-major, for row vectors (v' = v * M); the device multiplies
 //   world, then view, then projection; projection output is in the device's clip space (x and y in
-//   -1..1 with y up, z in 0..1).
+//   -1..1 with y up, z in 0..1), which the viewport maps onto its rectangle (y = 1 at its top).
+// - Blending applies the same factor pair to the colour and to the target's alpha.
 // - Results are TDevResult codes: DEV_OK (0) or a negative error code named as below.
 // - Surfaces are named by TSurfaceHandle; a handle is invalid once released and after
-//   DestroyDisplay (calls with it then fail with DDERR_INVALIDOBJECT).
+//   DestroyDisplay (calls with it then fail with DDERR_INVALIDOBJECT). Handles are never reused.
+// - One thread (the main thread) uses a device.
+//
+// What the back end's display calls become:
+// - creating the display object, its cooperative level and mode, the front (primary) and back
+//   surfaces, the depth buffer and the 3D device: CreateDisplay; releasing all of it: DestroyDisplay;
+//   restoring the desktop mode and showing the desktop surface need nothing.
+// - the display mode, device description, adapter identifier, free video memory, texture format
+//   enumeration: GetDisplayMode, GetCaps, GetAdapterIdentifier, GetAvailableVideoMemory,
+//   GetTextureFormats. The device is always counted as a hardware one.
+// - flip or window blit: Present (with SetVSync for waiting on the vertical blank); flip and blit
+//   status: GetFlipStatus.
+// - lost surfaces: IsSurfaceLost, RestoreSurface, RestoreAllSurfaces, TestCooperativeLevel; a loss
+//   happens only through SimulateDeviceLoss.
+// - texture creation of the utility kit and of plain surfaces: CreateSurface; loading a texture
+//   from 32-bit memory (with format conversion): LoadFromMemory; surface description: GetSurfaceDesc;
+//   lock and unlock (always waiting): Lock, Unlock; fast and stretching copies: Blt; colour fills:
+//   ColorFill.
+// - scene, clear, render states, texture-stage states, texture, transforms, viewport, material,
+//   plain and indexed drawing: BeginScene, EndScene, Clear, SetRenderState, SetStageState,
+//   SetTexture, SetTransform, SetViewport, SetMaterial, DrawPrimitive, DrawIndexedPrimitive.
+// - not offered: pointing the device at another render target (drawing always goes to the back
+//   buffer), device-context copies, unlit vertices with normals and lighting.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +51,10 @@
 struct SDL_Window;
 
 // ---- Result codes ---------------------------------------------------------------------------
+// The GL device never answers DDERR_WASSTILLDRAWING, DDERR_WRONGMODE, DDERR_NOEXCLUSIVEMODE,
+// DDERR_EXCLUSIVEMODEALREADYSET, DDERR_CURRENTLYNOTAVAIL or D3DERR_SCENE_END_FAILED (its presents
+// finish at once and it owns its window); they exist for the back end's recovery branches, which
+// the recording device reaches through FailNext. DDERR_SURFACELOST follows SimulateDeviceLoss.
 
 using TDevResult = int32_t;
 
@@ -51,8 +78,8 @@ constexpr TDevResult DDERR_CURRENTLYNOTAVAIL = DevCode(0x88760028u);
 // EndScene could not finish the scene.
 constexpr TDevResult D3DERR_SCENE_END_FAILED = DevCode(0x887602FBu);
 // A call outside BeginScene / EndScene that needs a scene, or BeginScene twice.
-constexpr TDevResult D3DERR_SCENE_NOT_IN_SCENE = DevCode(0x887602FAu);
-constexpr TDevResult D3DERR_SCENE_IN_SCENE = DevCode(0x887602F9u);
+constexpr TDevResult D3DERR_SCENE_NOT_IN_SCENE = DevCode(0x887602F9u);
+constexpr TDevResult D3DERR_SCENE_IN_SCENE = DevCode(0x887602F8u);
 // The surface is locked.
 constexpr TDevResult DDERR_SURFACEBUSY = DevCode(0x887601AEu);
 // The surface is not locked.
@@ -61,8 +88,6 @@ constexpr TDevResult DDERR_NOTLOCKED = DevCode(0x887602E6u);
 constexpr TDevResult DDERR_INVALIDOBJECT = DevCode(0x88760082u);
 // Bad arguments (a viewport outside the render target, an unknown format, a bad rectangle).
 constexpr TDevResult DDERR_INVALIDPARAMS = DevCode(0x80070057u);
-// Unsupported request.
-constexpr TDevResult DDERR_UNSUPPORTED = DevCode(0x80004001u);
 // Missing output pointer.
 constexpr TDevResult DDERR_INVALIDPOINTER = DevCode(0x80004003u);
 // Any other failure.
@@ -102,7 +127,8 @@ struct TSurfaceHandle {
 enum class TSurfaceKind : uint8_t {
   Texture,  // may be set as the texture of stage 0
   Plain,    // only copied, filled and locked (cursor pictures and their save areas)
-  Front,    // the display's front buffer (what is shown)
+  Front,    // the display's front buffer: what the last Present showed (writes into it are kept
+            // but not shown on their own)
   Back,     // the display's back buffer (the render target; has a depth buffer)
 };
 
@@ -179,6 +205,10 @@ struct TPresentTransform {
   void WindowToPicture(int wx, int wy, int& px, int& py) const;
 };
 
+// The largest scale at which the picture fits the window, centred (bars left and right, or above
+// and below, where the shapes differ).
+TPresentTransform FitPicture(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
+
 // ---- Render states --------------------------------------------------------------------------
 
 enum class TRenderState : uint8_t {
@@ -239,6 +269,15 @@ constexpr uint32_t DevValue(auto e) { return static_cast<uint32_t>(e); }
 
 enum class TTransform : uint8_t { World, View, Projection };
 
+// Material of lit geometry: stored and reported; the two vertex layouts carry their own colours.
+struct TDevMaterial {
+  float diffuse[4] = {1, 1, 1, 1};   // r, g, b, a
+  float ambient[4] = {0, 0, 0, 0};
+  float specular[4] = {0, 0, 0, 0};
+  float emissive[4] = {0, 0, 0, 0};
+  float power = 0;
+};
+
 struct TDevViewport {
   int x = 0, y = 0, width = 0, height = 0;  // in back-buffer pixels; must lie inside it
   float minZ = 0.0f, maxZ = 1.0f;
@@ -262,7 +301,8 @@ static_assert(sizeof(TDevVertex) == 32);
 
 enum class TVertexLayout : uint8_t {
   Lit,          // positions go through world, view and projection, then the viewport
-  Transformed,  // positions are back-buffer pixels (x, y) and depth z; no transform or viewport
+  Transformed,  // positions are back-buffer pixels (x, y) and depth z: no transform and no
+                // viewport mapping, but drawing stays inside the viewport's rectangle
 };
 
 enum class TPrimitive : uint8_t {
@@ -317,7 +357,8 @@ class TDisplayDevice {
   virtual TDevResult RestoreSurface(TSurfaceHandle surface) = 0;
 
   // Surfaces. Texture: sampling surface for stage 0 (mipmaps: a full chain, rebuilt from level 0
-  // at each upload or unlock). Plain: copy-only. Content starts as zero.
+  // at each upload or unlock). Plain: copy-only. Content starts as zero. Sizes are exactly as
+  // asked (any size from 1 to 4096; DDERR_INVALIDPARAMS beyond).
   virtual TDevResult CreateSurface(TSurfaceKind kind, int width, int height, TDevFormat format,
                                    bool mipmaps, TSurfaceHandle* out) = 0;
   virtual TDevResult ReleaseSurface(TSurfaceHandle surface) = 0;
@@ -348,6 +389,8 @@ class TDisplayDevice {
   virtual TSurfaceHandle GetTexture() const = 0;
   virtual TDevResult SetTransform(TTransform which, const float matrix[16]) = 0;
   virtual TDevResult GetTransform(TTransform which, float matrix[16]) const = 0;
+  virtual TDevResult SetMaterial(const TDevMaterial& material) = 0;
+  virtual TDevMaterial GetMaterial() const = 0;
   // Refuses (DDERR_INVALIDPARAMS) a viewport that is empty or reaches outside the back buffer.
   virtual TDevResult SetViewport(const TDevViewport& viewport) = 0;
   virtual TDevViewport GetViewport() const = 0;

@@ -1,5 +1,7 @@
 #include "core/render/gl/device_base.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -14,6 +16,17 @@ void TPresentTransform::WindowToPicture(int wx, int wy, int& px, int& py) const 
   float s = scale > 0 ? scale : 1.0f;
   px = static_cast<int>((wx - offsetX) / s);
   py = static_cast<int>((wy - offsetY) / s);
+}
+
+TPresentTransform FitPicture(int pw, int ph, int ww, int wh) {
+  TPresentTransform t;
+  t.windowWidth = ww;
+  t.windowHeight = wh;
+  if (pw <= 0 || ph <= 0 || ww <= 0 || wh <= 0) return t;
+  t.scale = std::min(static_cast<float>(ww) / pw, static_cast<float>(wh) / ph);
+  t.offsetX = (ww - static_cast<int>(std::lround(pw * t.scale))) / 2;
+  t.offsetY = (wh - static_cast<int>(std::lround(ph * t.scale))) / 2;
+  return t;
 }
 
 TDeviceBase::TDeviceBase() { ResetStates(); }
@@ -44,6 +57,7 @@ void TDeviceBase::ResetStates() {
   mStageStates[Index(TStageState::AddressU)] = DevValue(TAddress::Wrap);
   mStageStates[Index(TStageState::AddressV)] = DevValue(TAddress::Wrap);
   mTransforms.fill(kIdentity);
+  mMaterial = {};
   mTexture = {};
   mViewport = {0, 0, mMode.width, mMode.height, 0.0f, 1.0f};
 }
@@ -105,7 +119,6 @@ TDevResult TDeviceBase::BeginScene() {
   if (back->lost) return DDERR_SURFACELOST;
   if (mInScene) return D3DERR_SCENE_IN_SCENE;
   mInScene = true;
-  OnSceneBegin();
   return DEV_OK;
 }
 
@@ -113,7 +126,6 @@ TDevResult TDeviceBase::EndScene() {
   if (!mHasDisplay) return DDERR_INVALIDOBJECT;
   if (!mInScene) return D3DERR_SCENE_NOT_IN_SCENE;
   mInScene = false;
-  OnSceneEnd();
   return DEV_OK;
 }
 
@@ -298,27 +310,33 @@ TDevResult TDeviceBase::ColorFill(TSurfaceHandle handle, const TDevRect* rect, u
   return DEV_OK;
 }
 
-TDevResult TDeviceBase::SetRenderState(TRenderState state, uint32_t value) {
-  if (Index(state) >= mRenderStates.size()) return DDERR_INVALIDPARAMS;
-  mRenderStates[Index(state)] = value;
-  OnStateChanged();
+namespace {
+
+template <size_t N>
+TDevResult StoreState(std::array<uint32_t, N>& states, size_t index, uint32_t value) {
+  if (index >= N) return DDERR_INVALIDPARAMS;
+  states[index] = value;
   return DEV_OK;
 }
 
-uint32_t TDeviceBase::GetRenderState(TRenderState state) const {
-  return Index(state) < mRenderStates.size() ? mRenderStates[Index(state)] : 0;
+template <size_t N>
+uint32_t LoadState(const std::array<uint32_t, N>& states, size_t index) {
+  return index < N ? states[index] : 0;
 }
+
+}  // namespace
+
+TDevResult TDeviceBase::SetRenderState(TRenderState state, uint32_t value) {
+  return StoreState(mRenderStates, Index(state), value);
+}
+
+uint32_t TDeviceBase::GetRenderState(TRenderState state) const { return LoadState(mRenderStates, Index(state)); }
 
 TDevResult TDeviceBase::SetStageState(TStageState state, uint32_t value) {
-  if (Index(state) >= mStageStates.size()) return DDERR_INVALIDPARAMS;
-  mStageStates[Index(state)] = value;
-  OnStateChanged();
-  return DEV_OK;
+  return StoreState(mStageStates, Index(state), value);
 }
 
-uint32_t TDeviceBase::GetStageState(TStageState state) const {
-  return Index(state) < mStageStates.size() ? mStageStates[Index(state)] : 0;
-}
+uint32_t TDeviceBase::GetStageState(TStageState state) const { return LoadState(mStageStates, Index(state)); }
 
 TDevResult TDeviceBase::SetTexture(TSurfaceHandle texture) {
   if (texture) {
@@ -327,7 +345,6 @@ TDevResult TDeviceBase::SetTexture(TSurfaceHandle texture) {
     if (s->desc.kind != TSurfaceKind::Texture) return DDERR_INVALIDPARAMS;
   }
   mTexture = texture;
-  OnStateChanged();
   return DEV_OK;
 }
 
@@ -335,7 +352,6 @@ TDevResult TDeviceBase::SetTransform(TTransform which, const float matrix[16]) {
   if (!matrix) return DDERR_INVALIDPOINTER;
   if (Index(which) >= mTransforms.size()) return DDERR_INVALIDPARAMS;
   std::memcpy(mTransforms[Index(which)].data(), matrix, sizeof(float) * 16);
-  OnStateChanged();
   return DEV_OK;
 }
 
@@ -346,13 +362,17 @@ TDevResult TDeviceBase::GetTransform(TTransform which, float matrix[16]) const {
   return DEV_OK;
 }
 
+TDevResult TDeviceBase::SetMaterial(const TDevMaterial& material) {
+  mMaterial = material;
+  return DEV_OK;
+}
+
 TDevResult TDeviceBase::SetViewport(const TDevViewport& v) {
   if (!mHasDisplay) return DDERR_INVALIDOBJECT;
   if (v.x < 0 || v.y < 0 || v.width <= 0 || v.height <= 0 || v.x + v.width > mMode.width ||
       v.y + v.height > mMode.height || !(v.minZ >= 0.0f && v.maxZ <= 1.0f && v.minZ <= v.maxZ))
     return DDERR_INVALIDPARAMS;
   mViewport = v;
-  OnStateChanged();
   return DEV_OK;
 }
 

@@ -52,6 +52,8 @@ class TDeviceBase : public TDisplayDevice {
   TSurfaceHandle GetTexture() const override { return mTexture; }
   TDevResult SetTransform(TTransform which, const float matrix[16]) override;
   TDevResult GetTransform(TTransform which, float matrix[16]) const override;
+  TDevResult SetMaterial(const TDevMaterial& material) override;
+  TDevMaterial GetMaterial() const override { return mMaterial; }
   TDevResult SetViewport(const TDevViewport& viewport) override;
   TDevViewport GetViewport() const override { return mViewport; }
 
@@ -80,7 +82,6 @@ class TDeviceBase : public TDisplayDevice {
 
   // Hooks.
   virtual void OnSurfaceReleased(TSurface&) {}
-  virtual void OnStateChanged() {}
   // External surfaces: read a rectangle into a buffer of the surface's format, write a buffer of
   // the surface's format at (x, y), fill with a raw value, copy between two external surfaces.
   virtual void ReadExternal(TSurface&, const TDevRect&, TPixelBuffer&) {}
@@ -90,8 +91,6 @@ class TDeviceBase : public TDisplayDevice {
   virtual TDevResult DoClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
   virtual TDevResult DoDraw(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices,
                             int vertexCount, const uint16_t* indices, int indexCount) = 0;
-  virtual void OnSceneBegin() {}
-  virtual void OnSceneEnd() {}
 
   static constexpr int kMaxTextureSize = 4096;
 
@@ -99,6 +98,7 @@ class TDeviceBase : public TDisplayDevice {
   std::array<uint32_t, static_cast<size_t>(TStageState::Count)> mStageStates{};
   std::array<std::array<float, 16>, 3> mTransforms{};
   TDevViewport mViewport;
+  TDevMaterial mMaterial;
   TSurfaceHandle mTexture;
   TSurfaceHandle mFront, mBack;
   TDisplayModeDesc mMode;

@@ -114,8 +114,8 @@ TDevResult GlResult() {
   return result;
 }
 
-class TGlDevice;
-TGlDevice* gCurrentDevice = nullptr;
+// The device whose context is current on this thread.
+const void* gCurrentDevice = nullptr;
 
 class TGlDevice final : public TDeviceBase {
  public:
@@ -168,6 +168,9 @@ class TGlDevice final : public TDeviceBase {
     glGenTextures(1, &mWhite);
     glBindTexture(GL_TEXTURE_2D, mWhite);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenTextures(1, &mStaging);
 
     glDisable(GL_DITHER);
@@ -213,7 +216,7 @@ class TGlDevice final : public TDeviceBase {
     TDeviceCaps caps;
     GLint maxSize = kMaxTextureSize;
     if (mContext) {
-      const_cast<TGlDevice*>(this)->MakeCurrent();
+      MakeCurrent();
       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     }
     caps.maxTextureWidth = caps.maxTextureHeight = std::min<int>(maxSize, kMaxTextureSize);
@@ -227,7 +230,7 @@ class TGlDevice final : public TDeviceBase {
   TAdapterIdentifier GetAdapterIdentifier() const override {
     TAdapterIdentifier id;
     if (!mContext) return id;
-    const_cast<TGlDevice*>(this)->MakeCurrent();
+    MakeCurrent();
     auto text = [](GLenum name) {
       const GLubyte* s = glGetString(name);
       return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
@@ -240,17 +243,9 @@ class TGlDevice final : public TDeviceBase {
   uint32_t GetAvailableVideoMemory() const override { return 256u << 20; }
 
   TPresentTransform GetPresentTransform() const override {
-    TPresentTransform t;
-    int pw = mMode.width, ph = mMode.height;
-    int dw = pw, dh = ph;
+    int dw = mMode.width, dh = mMode.height;
     if (mContext && mContext->Window()) mContext->GetDrawableSize(dw, dh);
-    t.windowWidth = dw;
-    t.windowHeight = dh;
-    if (pw <= 0 || ph <= 0 || dw <= 0 || dh <= 0) return t;
-    t.scale = std::min(static_cast<float>(dw) / pw, static_cast<float>(dh) / ph);
-    t.offsetX = (dw - static_cast<int>(std::lround(pw * t.scale))) / 2;
-    t.offsetY = (dh - static_cast<int>(std::lround(ph * t.scale))) / 2;
-    return t;
+    return FitPicture(mMode.width, mMode.height, dw, dh);
   }
 
   TDevResult Present() override {
@@ -275,7 +270,6 @@ class TGlDevice final : public TDeviceBase {
       int top = t.windowHeight - t.offsetY;
       glBlitFramebuffer(0, 0, mMode.width, mMode.height, t.offsetX, top, t.offsetX + w, top - h,
                         GL_COLOR_BUFFER_BIT, (w == mMode.width && h == mMode.height) ? GL_NEAREST : GL_LINEAR);
-      mContext->SetSwapInterval(mVSync ? 1 : 0);
       mContext->Swap();
     }
     return GlResult();
@@ -398,7 +392,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
  private:
-  void MakeCurrent() {
+  void MakeCurrent() const {
     if (gCurrentDevice != this && mContext) {
       mContext->MakeCurrent();
       gCurrentDevice = this;
@@ -409,18 +403,29 @@ class TGlDevice final : public TDeviceBase {
 
   void LayOutWindow(const TDisplayParams& params) {
     SDL_Window* window = params.window;
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     if (params.fullScreen) {
+      // A borderless window over the whole desktop; also asked of the window manager as full
+      // screen, where there is one.
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+      }
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      SDL_RaiseWindow(window);
       return;
     }
     SDL_SetWindowFullscreen(window, 0);
     if (params.keepWindowLayout) return;
+    SDL_SetWindowBordered(window, SDL_TRUE);
     SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
     SDL_SetWindowSize(window, params.width, params.height);
     SDL_Rect usable;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window, &x, &y);
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &usable) == 0 &&
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 &&
         (x < usable.x || y < usable.y))
       SDL_SetWindowPosition(window, std::max(x, usable.x), std::max(y, usable.y));
   }

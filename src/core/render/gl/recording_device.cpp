@@ -201,18 +201,9 @@ void TRecordingDevice::DestroyDisplay() {
 }
 
 TPresentTransform TRecordingDevice::GetPresentTransform() const {
-  TPresentTransform t;
-  t.windowWidth = mMode.width;
-  t.windowHeight = mMode.height;
-  if (mFullScreen && mMode.width > 0 && mMode.height > 0) {
-    t.windowWidth = mDesktop.width;
-    t.windowHeight = mDesktop.height;
-    t.scale = std::min(static_cast<float>(mDesktop.width) / mMode.width,
-                       static_cast<float>(mDesktop.height) / mMode.height);
-    t.offsetX = (mDesktop.width - static_cast<int>(mMode.width * t.scale + 0.5f)) / 2;
-    t.offsetY = (mDesktop.height - static_cast<int>(mMode.height * t.scale + 0.5f)) / 2;
-  }
-  return t;
+  // Full screen covers the desktop; a window is the picture's size.
+  return mFullScreen ? FitPicture(mMode.width, mMode.height, mDesktop.width, mDesktop.height)
+                     : FitPicture(mMode.width, mMode.height, mMode.width, mMode.height);
 }
 
 TDevResult TRecordingDevice::BeginScene() {
@@ -328,6 +319,10 @@ TDevResult TRecordingDevice::SetTransform(TTransform which, const float m[16]) {
   static const char* const names[] = {"World", "View", "Projection"};
   std::string line = std::string("SetTransform ") + names[static_cast<size_t>(which) % 3];
   return Run("SetTransform", line, [&] { return TDeviceBase::SetTransform(which, m); });
+}
+
+TDevResult TRecordingDevice::SetMaterial(const TDevMaterial& material) {
+  return Run("SetMaterial", "SetMaterial", [&] { return TDeviceBase::SetMaterial(material); });
 }
 
 TDevResult TRecordingDevice::SetViewport(const TDevViewport& v) {

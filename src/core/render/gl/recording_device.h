@@ -83,6 +83,7 @@ class TRecordingDevice final : public TDeviceBase {
   TDevResult SetStageState(TStageState state, uint32_t value) override;
   TDevResult SetTexture(TSurfaceHandle texture) override;
   TDevResult SetTransform(TTransform which, const float matrix[16]) override;
+  TDevResult SetMaterial(const TDevMaterial& material) override;
   TDevResult SetViewport(const TDevViewport& viewport) override;
   TDevResult Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
   TDevResult DrawPrimitive(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices,

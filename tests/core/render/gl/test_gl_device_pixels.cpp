@@ -260,9 +260,10 @@ TEST_F(GlDevicePixels, TransformedVerticesAreScreenPixels) {
   Fill(0);
   auto q = Quad(2 - 0.5f, 3 - 0.5f, 6 - 0.5f, 5 - 0.5f, 0xFF00FF00u);
   for (TDevVertex& v : q) v.w = 1.0f;
-  // The projection and viewport do not apply to transformed vertices.
-  TDevViewport vp{10, 10, 20, 20, 0, 1};
-  ASSERT_EQ(device->SetViewport(vp), DEV_OK);
+  // Neither the projection nor the viewport's mapping applies; the viewport's rectangle still clips.
+  ASSERT_EQ(device->SetViewport({10, 10, 20, 20, 0, 1}), DEV_OK);
+  ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleFan, TVertexLayout::Transformed, q.data(), 4), DEV_OK);
+  EXPECT_EQ(Pixels(), std::vector<uint32_t>(kW * kH, 0u));
   ASSERT_EQ(device->SetViewport({0, 0, kW, kH, 0, 1}), DEV_OK);
   ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleFan, TVertexLayout::Transformed, q.data(), 4), DEV_OK);
   auto px = Pixels();
@@ -420,6 +421,24 @@ TEST_F(GlDevicePixels, LinearFilteringBlendsNeighbours) {
   EXPECT_TRUE(Near(At(1, 0), 0xFF3F3F3Fu, 1)) << Hex(At(1, 0));
   EXPECT_TRUE(Near(At(2, 0), 0xFFBEBEBEu, 1)) << Hex(At(2, 0));
   EXPECT_EQ(At(3, 0), 0xFFFEFEFEu);
+}
+
+TEST_F(GlDevicePixels, MipmapsServeMinification) {
+  // A 2 x 2 checker drawn onto one pixel: the mip chain's 1 x 1 level is its average; without mip
+  // filtering one texel is read.
+  TSurfaceHandle texture;
+  ASSERT_EQ(device->CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, true, &texture), DEV_OK);
+  const uint32_t texels[4] = {0xFF000000u, 0xFFFEFEFEu, 0xFFFEFEFEu, 0xFF000000u};
+  ASSERT_EQ(device->LoadFromMemory(texture, nullptr, texels, 8), DEV_OK);
+  ASSERT_EQ(device->SetTexture(texture), DEV_OK);
+  Stage(TStageState::MipFilter, DevValue(TMipFilter::Point));
+  Fill(0);
+  DrawQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(Near(At(0, 0), 0xFF7F7F7Fu, 1)) << Hex(At(0, 0));
+  Stage(TStageState::MipFilter, DevValue(TMipFilter::None));
+  Fill(0);
+  DrawQuad(0, 0, 1, 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(At(0, 0) == 0xFF000000u || At(0, 0) == 0xFFFEFEFEu) << Hex(At(0, 0));
 }
 
 TEST_F(GlDevicePixels, SpecularAddsAfterTexturing) {

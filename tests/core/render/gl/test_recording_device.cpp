@@ -59,7 +59,7 @@ TEST_F(RecordingDevice, KeepsDrawsAndRefusesThemOutsideAScene) {
   EXPECT_EQ(device.Draws()[1].indices.size(), 6u);
   EXPECT_EQ(device.Draws()[1].layout, TVertexLayout::Transformed);
   EXPECT_EQ(device.CallsStartingWith("Draw")[2], "DrawIndexedPrimitive TriangleList Transformed 4 6");
-  EXPECT_EQ(device.Calls()[0], "DrawPrimitive TriangleFan Lit 4 -> 887602FA");
+  EXPECT_EQ(device.Calls()[0], "DrawPrimitive TriangleFan Lit 4 -> 887602F9");
 }
 
 TEST_F(RecordingDevice, SurfacesHoldPixels) {

@@ -71,6 +71,22 @@ lua_CFunction lua_atpanic(lua_State* L, lua_CFunction panicf) {
   return old;
 }
 
+lua_State* lua_newthread(lua_State* L) {
+  lua_State* L1 = luaE_newthread(L);
+  pushgc(L, L1);
+  luaC_checkGC(L);
+  return L1;
+}
+
+void lua_xmove(lua_State* from, lua_State* to, int n) {
+  if (from == to || n <= 0) return;
+  from->top -= n;
+  for (int i = 0; i < n; i++) {
+    *to->top = from->top[i];
+    api_incr_top(to);
+  }
+}
+
 int lua_gettop(lua_State* L) { return static_cast<int>(L->top - L->base); }
 
 void lua_settop(lua_State* L, int idx) {
@@ -375,6 +391,41 @@ int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc) {
 }
 
 int lua_error(lua_State* L) { luaG_errormsg(L); }
+
+int lua_cpcall(lua_State* L, lua_CFunction func, void* ud) {
+  lua_pushcclosure(L, func, 0);
+  lua_pushlightuserdata(L, ud);
+  return lua_pcall(L, 1, 0, 0);
+}
+
+int lua_equal(lua_State* L, int index1, int index2) {
+  const TValue* o1 = index2adr(L, index1);
+  const TValue* o2 = index2adr(L, index2);
+  return o1 && o2 && luaV_equalobj(L, o1, o2);
+}
+
+int lua_lessthan(lua_State* L, int index1, int index2) {
+  const TValue* o1 = index2adr(L, index1);
+  const TValue* o2 = index2adr(L, index2);
+  return o1 && o2 && luaV_lessthan(L, o1, o2);
+}
+
+void lua_getfenv(lua_State* L, int idx) {
+  const TValue* o = valueat(L, idx);
+  pushobj(L, ttisfunction(o) ? &clvalue(o)->g : gt(L));
+}
+
+int lua_setfenv(lua_State* L, int idx) {
+  const TValue* o = valueat(L, idx);
+  const TValue* env = L->top - 1;
+  int res = 0;
+  if (ttisfunction(o) && ttistable(env)) {
+    clvalue(o)->g = *env;
+    res = 1;
+  }
+  L->top--;
+  return res;
+}
 
 void lua_concat(lua_State* L, int n) {
   if (n >= 2) {

@@ -52,6 +52,10 @@ typedef int (*lua_Chunkwriter)(lua_State* L, const void* p, size_t sz, void* ud)
 lua_State* lua_open();
 void lua_close(lua_State* L);
 lua_CFunction lua_atpanic(lua_State* L, lua_CFunction panicf);
+// Pushes a new thread sharing L's globals and returns it.
+lua_State* lua_newthread(lua_State* L);
+// Moves n values from the top of from to the top of to (threads of one state).
+void lua_xmove(lua_State* from, lua_State* to, int n);
 
 // Basic stack manipulation.
 int lua_gettop(lua_State* L);
@@ -88,6 +92,9 @@ const char* lua_pushvfstring(lua_State* L, const char* fmt, va_list argp);
 const char* lua_pushfstring(lua_State* L, const char* fmt, ...);
 void lua_pushboolean(lua_State* L, int b);
 void lua_pushlightuserdata(lua_State* L, void* p);
+// A C closure over the n values on the top (popped), its environment the thread's globals.
+void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n);
+#define lua_pushcfunction(L, f) lua_pushcclosure(L, (f), 0)
 
 // Get functions (raw access only here; metamethod access comes with the virtual machine).
 void lua_rawget(lua_State* L, int idx);
@@ -101,27 +108,54 @@ void lua_rawset(lua_State* L, int idx);
 void lua_rawseti(lua_State* L, int idx, int n);
 int lua_setmetatable(lua_State* L, int objindex);
 
-// Miscellaneous.
-int lua_next(lua_State* L, int idx);
+// Garbage collection (sizes in kilobytes). Setting the threshold passes a safe point, so a
+// threshold below the memory in use collects at once.
+int lua_getgcthreshold(lua_State* L);
+int lua_getgccount(lua_State* L);
+void lua_setgcthreshold(lua_State* L, int newthreshold);
 
-// Loading and dumping chunks (lfload.cpp). lua_load pushes the compiled function, or the error
-// message and returns its status; lua_dump writes the Lua function on the top as a binary chunk
-// and returns 1 (0 when the top is not a Lua function).
+// Tables with metamethods, and comparisons.
+void lua_gettable(lua_State* L, int idx);
+void lua_settable(lua_State* L, int idx);
+int lua_equal(lua_State* L, int idx1, int idx2);
+int lua_lessthan(lua_State* L, int idx1, int idx2);
+// The environment table of a function (the thread's globals for other values).
+void lua_getfenv(lua_State* L, int idx);
+// Sets the environment of the function at idx to the table on the top (popped); 0 when the
+// value is not a Lua or C function or the top is not a table.
+int lua_setfenv(lua_State* L, int idx);
+
+// Calls, errors and loading.
+void lua_call(lua_State* L, int nargs, int nresults);
+int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc);
+// Calls func with ud as a light userdata under protection; no results.
+int lua_cpcall(lua_State* L, lua_CFunction func, void* ud);
+// Raises the value on the top as an error (the current error handler runs first).
+int lua_error(lua_State* L);
+// lua_load pushes the compiled function, or the error message and returns its status;
+// lua_dump writes the Lua function on the top as a binary chunk and returns 1 (0 when the top is
+// not a Lua function).
 int lua_load(lua_State* L, lua_Chunkreader reader, void* data, const char* chunkname);
 int lua_dump(lua_State* L, lua_Chunkwriter writer, void* data);
 
-// Functions, indexing with metamethods and calls.
-void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n);
-void lua_gettable(lua_State* L, int idx);
-void lua_settable(lua_State* L, int idx);
-void lua_call(lua_State* L, int nargs, int nresults);
-int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc);
-int lua_error(lua_State* L);
+// Coroutines. lua_yield is used as `return lua_yield(L, n);` by a C function called from Lua.
+int lua_yield(lua_State* L, int nresults);
+int lua_resume(lua_State* L, int narg);
+// True while L is suspended in a yield.
+int LuaIsYielded(lua_State* L);
+// True when the running C function of L may yield: it was called from Lua inside a coroutine,
+// with no C call or protected call in between.
+int LuaCanYield(lua_State* L);
+
+// Miscellaneous.
+int lua_next(lua_State* L, int idx);
+// Concatenates the n values on the top (popped) with the language's rules; n == 0 pushes "".
 void lua_concat(lua_State* L, int n);
 
-#define lua_pushcfunction(L, f) lua_pushcclosure(L, (f), 0)
-
 #define lua_pop(L, n) lua_settop(L, -(n)-1)
+#define lua_register(L, n, f) (lua_pushstring(L, n), lua_pushcfunction(L, f), lua_settable(L, LUA_GLOBALSINDEX))
+#define lua_pushliteral(L, s) lua_pushlstring(L, "" s, sizeof(s) - 1)
+#define lua_getregistry(L) lua_pushvalue(L, LUA_REGISTRYINDEX)
 #define lua_isfunction(L, n) (lua_type(L, (n)) == LUA_TFUNCTION)
 #define lua_istable(L, n) (lua_type(L, (n)) == LUA_TTABLE)
 #define lua_islightuserdata(L, n) (lua_type(L, (n)) == LUA_TLIGHTUSERDATA)
@@ -139,3 +173,27 @@ int LuaFastGetN(lua_State* L, int idx);
 void LuaPushBoxedPointer(lua_State* L, void* p);
 void LuaPushTypeTable(lua_State* L, int tag);
 void LuaSetTypeTable(lua_State* L, int tag);
+
+// ---------------------------------------------------------------------------------------------
+// Call-stack inspection (used by the auxiliary library's messages).
+
+#define LUA_IDSIZE 60
+
+struct lua_Debug {
+  int event;
+  const char* name;      // (n)
+  const char* namewhat;  // (n) "global", "local", "field", "method", "upvalue" or ""
+  const char* what;      // (S) "Lua", "C" or "main"
+  const char* source;    // (S)
+  int currentline;       // (l)
+  int nups;              // (u)
+  int linedefined;       // (S)
+  char short_src[LUA_IDSIZE];  // (S)
+  int i_ci;              // the call record (private)
+};
+
+// Fills ar for the function at the given level (0: the running one); 0 when there is none.
+int lua_getstack(lua_State* L, int level, lua_Debug* ar);
+// Fills the fields of ar that what asks for ('S', 'l', 'u', 'n', 'f' pushes the function; a
+// leading '>' takes the function from the top instead).
+int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar);

@@ -28,23 +28,34 @@ Instruction* getjumpcontrol(FuncState* fs, int pc) {
 
 bool istest(const Instruction* i) { return GET_OPCODE(*i) == OP_TEST; }
 
-// True when some jump of the list cannot carry the value of the expression by itself: a
-// comparison, or a TEST whose outcome is not cond.
+// A TEST is made with A = NO_REG: its operand is still the value of the expression when the
+// jump is taken with outcome C. Once that no longer holds (after `not'), A becomes B.
+bool carriesvalue(const Instruction* i, int cond) {
+  return istest(i) && GETARG_A(*i) == NO_REG && GETARG_C(*i) == cond;
+}
+
+// True when some jump of the list cannot carry the value of the expression by itself.
 bool needvalue(FuncState* fs, int list, int cond) {
   for (; list != NO_JUMP; list = getjump(fs, list)) {
-    Instruction* i = getjumpcontrol(fs, list);
-    if (!istest(i) || GETARG_C(*i) != cond) return true;
+    if (!carriesvalue(getjumpcontrol(fs, list), cond)) return true;
   }
   return false;
 }
 
-// Points every jump of the list: TESTs with outcome cond put the value into reg and go to
-// vtarget; the others go to dtarget (and their TESTs assign nothing new).
+void removevalues(FuncState* fs, int list) {
+  for (; list != NO_JUMP; list = getjump(fs, list)) {
+    Instruction* i = getjumpcontrol(fs, list);
+    if (istest(i)) SETARG_A(*i, GETARG_B(*i));
+  }
+}
+
+// Points every jump of the list: TESTs that carry the value with outcome cond put it into reg
+// and go to vtarget; the others go to dtarget (and their TESTs assign nothing new).
 void patchlistaux(FuncState* fs, int list, int vtarget, int reg, int dtarget, int cond) {
   while (list != NO_JUMP) {
     int next = getjump(fs, list);
     Instruction* i = getjumpcontrol(fs, list);
-    if (istest(i) && GETARG_C(*i) == cond && reg != NO_REG) {
+    if (carriesvalue(i, cond) && reg != NO_REG) {
       SETARG_A(*i, reg);
       luaK_fixjump(fs, list, vtarget);
     } else {
@@ -125,11 +136,10 @@ void goiffalse(FuncState* fs, expdesc* e) {
   switch (e->k) {
     case VNIL:
     case VFALSE:
-      pc = NO_JUMP;
+      pc = NO_JUMP;  // always false: go on with the next operand
       break;
     case VTRUE:
-    case VK:
-      pc = luaK_jump(fs);
+      pc = luaK_jump(fs);  // always true, and the value true is what a jump stands for
       break;
     case VJMP:
       pc = e->info;
@@ -228,6 +238,8 @@ void codenot(FuncState* fs, expdesc* e) {
       assert(false);
   }
   std::swap(e->f, e->t);
+  removevalues(fs, e->f);
+  removevalues(fs, e->t);
 }
 
 void codebinop(FuncState* fs, expdesc* res, BinOpr op, int o1, int o2) {
@@ -476,9 +488,8 @@ void luaK_goiftrue(FuncState* fs, expdesc* e) {
     case VTRUE:
       pc = NO_JUMP;
       break;
-    case VNIL:
     case VFALSE:
-      pc = luaK_jump(fs);
+      pc = luaK_jump(fs);  // always false, and the value false is what a jump stands for
       break;
     case VJMP:
       invertjump(fs, e);
@@ -504,11 +515,9 @@ void luaK_fixjump(FuncState* fs, int pc, int dest) {
 }
 
 int luaK_jump(FuncState* fs) {
-  int jpc = fs->jpc;  // jumps to here go on with this jump
-  fs->jpc = NO_JUMP;
-  int j = luaK_code(fs, CREATE_ABx(OP_JMP, 0, NO_JUMP + MAXARG_sBx), fs->ls->lastline);
-  luaK_concat(fs, &j, jpc);
-  return j;
+  // Jumps pending to here land on this jump: joining them to its list would let a TEST meant
+  // for control flow only pass its operand on as the value of an expression.
+  return luaK_code(fs, CREATE_ABx(OP_JMP, 0, NO_JUMP + MAXARG_sBx), fs->ls->lastline);
 }
 
 int luaK_getlabel(FuncState* fs) {

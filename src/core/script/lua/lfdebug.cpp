@@ -219,3 +219,15 @@ void luaG_ordererror(lua_State* L, const TValue* p1, const TValue* p2) {
   else
     luaG_runerror(L, "attempt to compare %s with %s", t1, t2);
 }
+
+const char* luaG_getfuncname(lua_State* L, const CallInfo* ci, const char** name) {
+  if (ci <= L->base_ci || ci->tailcalls > 0) return nullptr;
+  const CallInfo* caller = ci - 1;
+  const Proto* p = luaproto(caller);
+  if (p == nullptr) return nullptr;
+  int pc = currentpc(caller, p);
+  if (pc < 0 || pc >= p->sizecode) return nullptr;
+  Instruction i = p->code[pc];
+  if (GET_OPCODE(i) != OP_CALL && GET_OPCODE(i) != OP_TAILCALL) return nullptr;
+  return getobjname(p, pc, GETARG_A(i), name);
+}

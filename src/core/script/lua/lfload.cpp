@@ -1,7 +1,10 @@
 // Loading text and binary chunks, and dumping functions.
+#include <new>
+
 #include "core/script/lua/lfapi.h"
 #include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfgc.h"
+#include "core/script/lua/lfmem.h"
 #include "core/script/lua/lfparser.h"
 #include "core/script/lua/lfstate.h"
 #include "core/script/lua/lfstring.h"
@@ -14,6 +17,17 @@ struct LoadJob {
   const char* name;
 };
 
+// A closed upvalue holding nil.
+UpVal* newclosedupval(lua_State* L) {
+  void* mem = luaM_realloc(L, nullptr, 0, sizeof(UpVal));
+  UpVal* uv = new (mem) UpVal();
+  setnilvalue(&uv->value);
+  uv->v = &uv->value;
+  uv->opennext = nullptr;
+  luaC_link(L, uv, LUA_TUPVAL);
+  return uv;
+}
+
 void loadchunk(lua_State* L, void* ud) {
   auto* job = static_cast<LoadJob*>(ud);
   Proto* f;
@@ -21,8 +35,11 @@ void loadchunk(lua_State* L, void* ud) {
     f = luaU_undump(L, job->z, job->name);
   else
     f = luaY_parser(L, job->z, luaS_new(L, job->name));
-  LClosure* cl = luaF_newLclosure(L, 0, gt(L));
+  // A dumped function that had upvalues gets fresh ones (nil), so its code never reaches past
+  // the closure.
+  LClosure* cl = luaF_newLclosure(L, f->nups, gt(L));
   cl->p = f;
+  for (int i = 0; i < f->nups; i++) cl->upvals()[i] = newclosedupval(L);
   setgcvalue(L->top, cl);
   api_incr_top(L);
 }

@@ -30,6 +30,7 @@ void preinitState(lua_State* L, global_State* g) {
   L->base_ci = L->ci = L->end_ci = nullptr;
   L->size_ci = 0;
   L->nCcalls = 0;
+  L->baseCcalls = 0;
   L->nprotected = 0;
   L->hookmask = 0;
   L->allowhook = 1;
@@ -95,6 +96,7 @@ void openState(lua_State* L, void*) {
 
 void closeState(lua_State* L) {
   global_State* g = G(L);
+  luaC_callallgcTM(L);
   // Close every thread's upvalues while all objects still exist.
   luaF_close(L, L->stack);
   for (GCObject* o = g->rootgc; o; o = o->next) {
@@ -128,6 +130,9 @@ lua_State* lua_open() {
   g->rootgc = nullptr;
   g->nblocks = sizeof(lua_State) + sizeof(global_State);
   g->GCthreshold = 0;
+  g->tmudata = nullptr;
+  g->gcstress = false;
+  g->nresumes = 0;
   g->frealloc = defaultAlloc;
   g->panic = nullptr;
   setnilvalue(&g->registry);

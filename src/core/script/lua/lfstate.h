@@ -64,6 +64,9 @@ struct global_State {
   GCObject* rootgc;      // every collectable object
   size_t nblocks;        // bytes in use
   size_t GCthreshold;    // a collection is due when nblocks reaches it
+  GCObject* tmudata;     // unreachable userdata whose __gc is still to run
+  bool gcstress;         // collect at every safe point (tests)
+  int nresumes;          // lua_resume runs nested on the C++ stack
   lua_Alloc frealloc;
   lua_CFunction panic;   // called on an error outside any protected call
   TValue registry;
@@ -91,6 +94,7 @@ struct lua_State : GCObject {
   CallInfo* base_ci;   // array of records
   int size_ci;
   unsigned short nCcalls;  // nested C calls
+  unsigned short baseCcalls;  // nCcalls of a running coroutine's own level (yields allowed there)
   int nprotected;          // active protected runs on this thread
   lu_byte hookmask;
   lu_byte allowhook;

@@ -46,28 +46,20 @@ int byte(LoadState* S) {
   return c;
 }
 
-int int32(LoadState* S) {
-  int32_t x;
+// A multi-byte value of type T.
+template <class T>
+T scalarof(LoadState* S) {
+  T x;
   scalar(S, &x, sizeof x);
   return x;
 }
+
+int int32(LoadState* S) { return scalarof<int32_t>(S); }
 
 int count(LoadState* S) {
   int n = int32(S);
   if (n < 0) badcode(S);
   return n;
-}
-
-uint32_t size32(LoadState* S) {
-  uint32_t x;
-  scalar(S, &x, sizeof x);
-  return x;
-}
-
-lua_Number number(LoadState* S) {
-  lua_Number x;
-  scalar(S, &x, sizeof x);
-  return x;
 }
 
 // Reads n elements with read(), growing the result as they arrive, into a vector of the
@@ -83,7 +75,7 @@ T* vector(LoadState* S, int n, F read) {
 }
 
 TString* string(LoadState* S) {
-  uint32_t size = size32(S);
+  uint32_t size = scalarof<uint32_t>(S);
   if (size == 0) return nullptr;
   std::string text;
   char buf[4096];
@@ -97,13 +89,11 @@ TString* string(LoadState* S) {
 }
 
 TString* wstring(LoadState* S) {
-  uint32_t count = size32(S);
+  uint32_t count = scalarof<uint32_t>(S);
   if (count == 0) return luaS_newlwstr(S->L, u"", 0);
   std::u16string units;
   for (uint32_t i = 0; i < count; i++) {
-    uint16_t u;
-    scalar(S, &u, sizeof u);
-    units.push_back(static_cast<char16_t>(u));
+    units.push_back(static_cast<char16_t>(scalarof<uint16_t>(S)));
   }
   return luaS_newlwstr(S->L, units.data(), count - 1);
 }
@@ -148,7 +138,7 @@ Proto* function(LoadState* S, TString* parentsource) {
         setnilvalue(&o);
         break;
       case LUA_TNUMBER:
-        setnvalue(&o, number(S));
+        setnvalue(&o, scalarof<lua_Number>(S));
         break;
       case LUA_TSTRING: {
         TString* s = string(S);
@@ -170,11 +160,7 @@ Proto* function(LoadState* S, TString* parentsource) {
   f->sizep = n;
 
   n = count(S);
-  f->code = vector<Instruction>(S, n, [&] {
-    Instruction i;
-    scalar(S, &i, sizeof i);
-    return i;
-  });
+  f->code = vector<Instruction>(S, n, [&] { return scalarof<Instruction>(S); });
   f->sizecode = n;
   S->depth--;
   return f;
@@ -204,7 +190,7 @@ void header(LoadState* S) {
     if (read != s.expected)
       luaG_runerror(S->L, "virtual machine mismatch in %s: size of %s is %d but read %d", S->name, s.what, s.expected, read);
   }
-  lua_Number x = number(S);
+  lua_Number x = scalarof<lua_Number>(S);
   if (!(x >= 31415926 && x < 31415927)) luaG_runerror(S->L, "unknown number format in %s", S->name);
 }
 

@@ -139,6 +139,13 @@ void finishtforloop(lua_State* L) {
 
 }  // namespace
 
+void luaV_finishcall(lua_State* L, int wanted) {
+  if (GET_OPCODE(L->ci->savedpc[-1]) == OP_TFORLOOP)
+    finishtforloop(L);
+  else if (wanted != LUA_MULTRET)
+    L->top = L->ci->top;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Indexing.
 

@@ -28,6 +28,10 @@ bool luaV_lessequal(lua_State* L, const TValue* l, const TValue* r);
 // L->base) into the first of them.
 void luaV_concat(lua_State* L, int total, int last);
 
+// Back in the current Lua function after a call it made returned (wanted results): finishes a
+// generic-for step or resets the top to the frame's.
+void luaV_finishcall(lua_State* L, int wanted);
+
 // Runs Lua functions from the current call record until the record that entered the machine
 // (CI_REENTRY) returns.
 void luaV_execute(lua_State* L);

@@ -246,6 +246,18 @@ TEST(LuaChunks, CodeChecker) {
   EXPECT_EQ(withInstruction(add, CREATE_ABC(OP_SUB, 2, 0, 1)), "loaded");
 }
 
+// A function dumped with upvalues loads with fresh nil ones.
+TEST(LuaChunks, UpvaluesOfADumpedClosureStartNil) {
+  ScriptState s;
+  ASSERT_EQ(loadString(s.L, "local a = 5 return function() local r = a a = 1 return r, a end"), 0);
+  ASSERT_EQ(lua_pcall(s.L, 0, 1, 0), 0);
+  std::string chunk;
+  ASSERT_EQ(lua_dump(s.L, appendChunk, &chunk), 1);
+  ASSERT_EQ(loadString(s.L, chunk), 0);
+  EXPECT_EQ(topProto(s.L)->nups, 1);
+  EXPECT_EQ(callTop(s.L), "nil 1");
+}
+
 TEST(LuaChunks, DumpNeedsALuaFunction) {
   ScriptState s;
   lua_pushcfunction(s.L, testNext);

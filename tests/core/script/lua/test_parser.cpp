@@ -7,28 +7,15 @@
 #include "core/script/lua/lfapi.h"
 #include "core/script/lua/lfprint.h"
 #include "core/script/lua/lfstate.h"
+#include "lua_run_util.h"
 #include "lua_test_util.h"
 
 namespace {
 
-struct StringSource {
-  const std::string* text;
-  bool done = false;
-};
-
-const char* readString(lua_State*, void* ud, size_t* size) {
-  auto* s = static_cast<StringSource*>(ud);
-  if (s->done || s->text->empty()) return nullptr;
-  s->done = true;
-  *size = s->text->size();
-  return s->text->data();
-}
-
 // Compiles source as chunk "=t": the listing without its first (header) line, or the error.
 std::string compile(const std::string& source) {
   ScriptState s;
-  StringSource src{&source};
-  if (lua_load(s.L, readString, &src, "=t") != 0) return std::string("error: ") + lua_tostring(s.L, -1);
+  if (loadString(s.L, source) != 0) return std::string("error: ") + lua_tostring(s.L, -1);
   std::string listing = luaU_listing(static_cast<LClosure*>(clvalue(s.L->top - 1))->p, false);
   return listing.substr(listing.find('\n') + 1);
 }
@@ -175,7 +162,7 @@ TEST(LuaParser, Listings) {
        "4 GETGLOBAL 0 k1 ; \"b\"\n"
        "5 TEST 0 0 0\n"
        "6 JMP ->8\n"
-       "7 JMP ->1\n"
+       "7 JMP ->14\n"
        "8 GETGLOBAL 0 k2 ; \"c\"\n"
        "9 TEST 0 0 0\n"
        "10 JMP ->12\n"
@@ -223,7 +210,7 @@ TEST(LuaParser, Listings) {
        "9 SUB 3 3 5\n"
        "10 JMP ->15\n"
        "11 TEST 3 3 0\n"
-       "12 JMP ->17\n"
+       "12 JMP ->14\n"
        "13 JMP ->16\n"
        "14 JMP ->17\n"
        "15 FORLOOP 3 ->11\n"
@@ -273,7 +260,7 @@ TEST(LuaParser, Listings) {
        "10 SETGLOBAL 1 k3 ; \"g\"\n"
        "11 GETGLOBAL 1 k4 ; \"c\"\n"
        "12 TEST 1 1 0\n"
-       "13 JMP ->19\n"
+       "13 JMP ->15\n"
        "14 JMP ->17\n"
        "15 JMP ->19\n"
        "16 JMP ->5\n"
@@ -360,6 +347,17 @@ std::string repeated(const std::string& first, const std::string& item, int n, c
   std::string out;
   for (int i = 0; i < n; i++) out += (i ? sep : first) + item + std::to_string(i);
   return out;
+}
+
+TEST(LuaParser, Utf16SourceCompilesLikeEightBit) {
+  const std::string text = "local s = L\"\\x263A!\" .. 'x'\nfor i = 1, 2 do continue end\nreturn s, 0xff";
+  std::string wide = "\xFF\xFE";
+  for (char c : text) {
+    wide += c;
+    wide += '\0';
+  }
+  EXPECT_EQ(compile(text).rfind("error", 0), std::string::npos);
+  EXPECT_EQ(compile(wide), compile(text));
 }
 
 TEST(LuaParser, Limits) {

@@ -31,6 +31,11 @@ TEST(LuaPrograms, Expressions) {
        "3 2 true true true false false"},
       {"local a = false return not (a and true), not not a, (a or 'x'), 2 > 1 and 3 >= 3", "true false x true"},
       {"local x = 7 return -x, - -x, -(1), not nil == true", "-7 7 -1 true"},
+      // Constant operands of and/or keep their values; tests for control flow pass none on.
+      {"local z = false return 2 * (z and 7 or 3), (not z and 7 or 3), nil and 1, false or nil, 1 and nil",
+       "6 7 nil nil nil"},
+      {"local a, z = 3, false return z or (a or true) and true or nil, not not (a - 5 or z), not (a and z)",
+       "true true true"},
   };
   runCases(std::begin(cases), std::end(cases));
 }
@@ -39,7 +44,12 @@ TEST(LuaPrograms, AssignmentsCallsAndTables) {
   std::string forty = "local t = {";
   for (int i = 1; i <= 40; i++) forty += std::to_string(i) + ",";
   forty += "} return t[1], t[32], t[33], t[40], t[41]";
+  // Constants past the reach of RK operands go through registers.
+  std::string manyk = "local t = {";
+  for (int i = 0; i < 300; i++) manyk += "'s" + std::to_string(i) + "', ";
+  manyk += "} local x = {} x.s299 = 's298' .. 1 return x.s299, t[300], 7 + 299.5, 300.5 == 5, t[1] == 's0'";
   const RunCase cases[] = {
+      {manyk.c_str(), "s2981 s299 306.5 false true"},
       {"local t, i = {}, 1 i, t[i] = i + 1, 20 return i, t[1], t[2]", "2 20 nil"},
       {"local a, b = 1, 2 a, b = b, a return a, b", "2 1"},
       {"local a, b, c = (function() return 1, 2, 3 end)() return a, b, c", "1 2 3"},

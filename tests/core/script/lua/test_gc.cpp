@@ -1,0 +1,301 @@
+// ctest-labels: unit lua
+// The collector without scripts: roots, weak tables, thresholds and a churn that collects at
+// every safe point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfgc.h"
+#include "core/script/lua/lfstate.h"
+#include "lua_run_util.h"
+#include "lua_test_util.h"
+
+namespace {
+
+int countObjects(lua_State* L) {
+  int n = 0;
+  for (GCObject* o = G(L)->rootgc; o; o = o->next) n++;
+  return n;
+}
+
+void collect(lua_State* L) { lua_setgcthreshold(L, 0); }
+
+std::string str(lua_State* L, int idx) {
+  const char* s = lua_tostring(L, idx);
+  return s ? s : "<null>";
+}
+
+int upvalueOne(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  return 1;
+}
+
+// t[key] for a string key, raw; pushes the value.
+void rawfield(lua_State* L, int t, const char* key) {
+  lua_pushstring(L, key);
+  lua_rawget(L, t < 0 && t > LUA_REGISTRYINDEX ? t - 1 : t);
+}
+
+TEST(LuaGc, UnreachableObjectsAreFreedAndMemoryComesBack) {
+  ScriptState s;
+  collect(s.L);
+  int objects = countObjects(s.L);
+  size_t bytes = G(s.L)->nblocks;
+  lua_setgcthreshold(s.L, 1 << 20);
+  for (int i = 0; i < 500; i++) {
+    lua_newtable(s.L);
+    lua_pushfstring(s.L, "garbage %d", i);
+    lua_rawseti(s.L, -2, 1);
+    lua_newuserdata(s.L, 40);
+    lua_rawseti(s.L, -2, 2);
+    lua_pushcclosure(s.L, upvalueOne, 1);
+    lua_pop(s.L, 1);
+  }
+  EXPECT_GT(countObjects(s.L), objects + 1000);
+  size_t peak = G(s.L)->nblocks;
+  collect(s.L);
+  EXPECT_EQ(countObjects(s.L), objects);
+  // Only the grown string table stays.
+  EXPECT_LT(G(s.L)->nblocks, bytes + 16 * 1024);
+  EXPECT_LT(G(s.L)->nblocks, peak / 4);
+  // The threshold follows the memory still in use.
+  EXPECT_EQ(G(s.L)->GCthreshold, 2 * G(s.L)->nblocks);
+  EXPECT_EQ(lua_getgccount(s.L), static_cast<int>(G(s.L)->nblocks >> 10));
+  EXPECT_EQ(lua_getgcthreshold(s.L), static_cast<int>(G(s.L)->GCthreshold >> 10));
+  // A threshold above the memory in use does not collect.
+  lua_newtable(s.L);
+  lua_pop(s.L, 1);
+  int before = countObjects(s.L);
+  lua_setgcthreshold(s.L, lua_getgccount(s.L) + 100);
+  EXPECT_EQ(countObjects(s.L), before);
+}
+
+TEST(LuaGc, RootsKeepTheirValues) {
+  ScriptState s;
+  lua_State* L = s.L;
+  // Registry, globals, stack, a closure's upvalue, a userdata's metatable, a type table.
+  lua_pushstring(L, "reg");
+  lua_pushstring(L, "registry value");
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushstring(L, "glob");
+  lua_newtable(L);
+  lua_pushstring(L, "inside a global");
+  lua_rawseti(L, -2, 1);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+  lua_pushstring(L, "on the stack");
+  lua_pushstring(L, "upvalue text");
+  lua_pushcclosure(L, upvalueOne, 1);
+  lua_newuserdata(L, 8);
+  lua_newtable(L);
+  lua_pushstring(L, "meta");
+  lua_pushstring(L, "metatable text");
+  lua_rawset(L, -3);
+  ASSERT_TRUE(lua_setmetatable(L, -2));
+  lua_newtable(L);
+  lua_pushstring(L, "typetable text");
+  lua_rawseti(L, -2, 1);
+  LuaSetTypeTable(L, LUA_TBOOLEAN);
+  // A thread keeps what is on its stack.
+  lua_State* L1 = lua_newthread(L);
+  lua_pushstring(L1, "thread stack text");
+  for (int i = 0; i < 3; i++) collect(L);
+
+  rawfield(L, LUA_REGISTRYINDEX, "reg");
+  EXPECT_EQ(str(L, -1), "registry value");
+  lua_pop(L, 1);
+  rawfield(L, LUA_GLOBALSINDEX, "glob");
+  lua_rawgeti(L, -1, 1);
+  EXPECT_EQ(str(L, -1), "inside a global");
+  lua_pop(L, 2);
+  EXPECT_EQ(str(L, 1), "on the stack");
+  ASSERT_EQ(lua_type(L, 2), LUA_TFUNCTION);
+  EXPECT_EQ(static_cast<CClosure*>(clvalue(L->base + 1))->upvalue()[0].tt, LUA_TSTRING);
+  EXPECT_EQ(getstr(tsvalue(&static_cast<CClosure*>(clvalue(L->base + 1))->upvalue()[0])), std::string("upvalue text"));
+  ASSERT_TRUE(lua_getmetatable(L, 3));
+  rawfield(L, -1, "meta");
+  EXPECT_EQ(str(L, -1), "metatable text");
+  lua_pop(L, 2);
+  LuaPushTypeTable(L, LUA_TBOOLEAN);
+  lua_rawgeti(L, -1, 1);
+  EXPECT_EQ(str(L, -1), "typetable text");
+  lua_pop(L, 2);
+  EXPECT_EQ(str(L1, -1), "thread stack text");
+
+  // Dropping the thread frees it with its stack.
+  int withThread = countObjects(L);
+  lua_settop(L, 3);
+  collect(L);
+  EXPECT_LT(countObjects(L), withThread - 1);
+}
+
+// A table whose metatable carries __mode, left on the stack.
+void newWeakTable(lua_State* L, const char* mode) {
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushstring(L, "__mode");
+  lua_pushstring(L, mode);
+  lua_rawset(L, -3);
+  lua_setmetatable(L, -2);
+}
+
+int countEntries(lua_State* L, int t) {
+  int n = 0;
+  lua_pushnil(L);
+  while (lua_next(L, t)) {
+    n++;
+    lua_pop(L, 1);
+  }
+  return n;
+}
+
+TEST(LuaGc, WeakTablesDropDeadSidesButKeepStrings) {
+  struct Case {
+    const char* mode;
+    int survivorsAfter;  // of: dead table key, dead table value, two string entries, live pair
+  };
+  const Case cases[] = {{"k", 4}, {"v", 4}, {"kv", 3}, {"", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ScriptState s;
+    lua_State* L = s.L;
+    newWeakTable(L, c.mode);  // 1
+    lua_newtable(L);          // 2: a live table
+    // dead key -> number
+    lua_newtable(L);
+    lua_pushnumber(L, 1);
+    lua_rawset(L, 1);
+    // number key -> dead value (array part)
+    lua_newtable(L);
+    lua_rawseti(L, 1, 1);
+    // string key -> string value; wide string key -> number
+    lua_pushstring(L, "skey");
+    lua_pushstring(L, "svalue");
+    lua_rawset(L, 1);
+    LuaPushWideString(L, u"wkey");
+    lua_pushnumber(L, 2);
+    lua_rawset(L, 1);
+    // live key -> live value
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 2);
+    lua_rawset(L, 1);
+    ASSERT_EQ(countEntries(L, 1), 5);
+    collect(L);
+    EXPECT_EQ(countEntries(L, 1), c.survivorsAfter);
+    rawfield(L, 1, "skey");
+    EXPECT_EQ(str(L, -1), "svalue");
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, 1);
+    EXPECT_TRUE(lua_rawequal(L, -1, 2));
+  }
+}
+
+TEST(LuaGc, ChurnWithCollectionAtEverySafePoint) {
+  ScriptState s;
+  lua_State* L = s.L;
+  G(L)->gcstress = true;
+  constexpr int kRing = 16;
+  lua_newtable(L);  // 1: ring of live values
+  for (int i = 0; i < 600; i++) {
+    int slot = i % kRing + 1;
+    // A table holding a string, a closure with two upvalues, a userdata with a metatable, a
+    // boxed pointer and a wide string.
+    lua_newtable(L);
+    lua_pushfstring(L, "item %d", i);
+    lua_rawseti(L, -2, 1);
+    lua_pushfstring(L, "up %d", i);
+    lua_pushnumber(L, i);
+    lua_pushcclosure(L, upvalueOne, 2);
+    lua_rawseti(L, -2, 2);
+    int* block = static_cast<int*>(lua_newuserdata(L, sizeof(int)));
+    *block = i;
+    lua_newtable(L);
+    lua_pushstring(L, "tag");
+    lua_pushfstring(L, "meta %d", i);
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+    lua_rawseti(L, -2, 3);
+    LuaPushBoxedPointer(L, &s);
+    lua_rawseti(L, -2, 4);
+    LuaPushWideString(L, u"wide");
+    lua_rawseti(L, -2, 5);
+    lua_rawseti(L, 1, slot);
+    // Garbage in between.
+    lua_pushfstring(L, "temporary %d", i);
+    lua_newtable(L);
+    lua_pop(L, 2);
+    // Every live entry is intact.
+    if (i % 50 == 0 || i >= 590) {
+      for (int n = i >= kRing ? i - kRing + 1 : 0; n <= i; n++) {
+        lua_rawgeti(L, 1, n % kRing + 1);
+        lua_rawgeti(L, -1, 1);
+        ASSERT_EQ(str(L, -1), "item " + std::to_string(n));
+        lua_pop(L, 1);
+        lua_rawgeti(L, -1, 2);
+        CClosure* cl = static_cast<CClosure*>(clvalue(L->top - 1));
+        ASSERT_EQ(std::string(getstr(tsvalue(&cl->upvalue()[0]))), "up " + std::to_string(n));
+        ASSERT_EQ(nvalue(&cl->upvalue()[1]), n);
+        lua_pop(L, 1);
+        lua_rawgeti(L, -1, 3);
+        ASSERT_EQ(*static_cast<int*>(lua_touserdata(L, -1)), n);
+        ASSERT_TRUE(lua_getmetatable(L, -1));
+        rawfield(L, -1, "tag");
+        ASSERT_EQ(str(L, -1), "meta " + std::to_string(n));
+        lua_pop(L, 3);
+        lua_rawgeti(L, -1, 4);
+        ASSERT_EQ(lua_touserdata(L, -1), &s);
+        lua_pop(L, 1);
+        lua_rawgeti(L, -1, 5);
+        ASSERT_EQ(lua_type(L, -1), LUA_TWSTRING);
+        lua_pop(L, 2);
+      }
+    }
+  }
+  G(L)->gcstress = false;
+  lua_settop(L, 0);
+  collect(L);
+}
+
+int yieldAll(lua_State* L) { return lua_yield(L, lua_gettop(L)); }
+
+TEST(LuaGc, ScriptsSurviveCollectionAtEverySafePoint) {
+  ScriptState s;
+  lua_State* L = s.L;
+  lua_pushstring(L, "yield");
+  lua_pushcfunction(L, yieldAll);
+  lua_settable(L, LUA_GLOBALSINDEX);
+  lua_State* co = lua_newthread(L);
+  const std::string body =
+      "local keep, bad = {}, 0\n"
+      "local function pack(...) return arg end\n"
+      "for i = 1, 120 do\n"
+      "  local s = 'item' .. i\n"
+      "  local w = L\"w\" .. i\n"
+      "  local t = {s, i, {x = s}, w}\n"
+      "  local f = function() return s, t end\n"
+      "  keep[i - math_floor(i / 8) * 8] = f\n"
+      "  local p = pack(s, t, f)\n"
+      "  local a, b = p[3]()\n"
+      "  if a ~= s or b[3].x ~= s or b[4] ~= w or p.n ~= 3 then bad = bad + 1 end\n"
+      "  if i == 60 then yield(i) end\n"
+      "end\n"
+      "return bad, keep[1]()";
+  ASSERT_EQ(loadString(co, body), 0);
+  lua_pushstring(co, "math_floor");
+  lua_pushcfunction(co, [](lua_State* L1) {
+    lua_pushnumber(L1, static_cast<int>(lua_tonumber(L1, 1)));
+    return 1;
+  });
+  lua_settable(co, LUA_GLOBALSINDEX);
+  G(L)->gcstress = true;
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  EXPECT_EQ(describeValues(co, 1), "60");
+  lua_settop(co, 0);
+  ASSERT_EQ(lua_resume(co, 0), 0);
+  G(L)->gcstress = false;
+  EXPECT_EQ(describeValues(co, 1), "0 item113 table");
+}
+
+}  // namespace

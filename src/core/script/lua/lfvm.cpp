@@ -8,7 +8,6 @@
 // again through L->ci.
 #include "core/script/lua/lfvm.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -111,6 +110,15 @@ void globalpow(lua_State* L, lua_Number b, lua_Number c, TValue* res) {
   setnvalue(&nb, b);
   setnvalue(&nc, c);
   callTMres(L, f, &nb, &nc, res);
+}
+
+// A table-size hint m * 2^e of a constructor (0 for a negative exponent), kept within the
+// table's limits.
+int sizehint(int m, int e) {
+  if (e < 0 || m == 0) return 0;
+  if (e > 30) return 1 << 30;
+  long long n = static_cast<long long>(m) << e;
+  return n > (1 << 30) ? 1 << 30 : static_cast<int>(n);
 }
 
 // Converts a concatenation operand to the chosen kind in place.
@@ -286,7 +294,7 @@ void luaV_concat(lua_State* L, int total, int last) {
       break;
     }
   }
-  do {
+  while (total > 1) {
     TValue* top = L->base + last + 1;
     int n = 2;
     if (!tokind(L, top - 2, wide) || !tokind(L, top - 1, wide)) {
@@ -319,7 +327,7 @@ void luaV_concat(lua_State* L, int total, int last) {
     // (an empty right operand leaves the converted left one as the result)
     total -= n - 1;
     last -= n - 1;
-  } while (total > 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,8 +400,7 @@ newframe:
         luaV_settable(L, ra, RKB(), RKC());
         break;
       case OP_NEWTABLE: {
-        int b = GETARG_B(i), c = GETARG_C(i);
-        setgcvalue(ra, luaH_new(L, luaO_fb2int(b), c ? 1 << (c - 1) : 0));
+        setgcvalue(ra, luaH_new(L, sizehint(GETARG_B(i) & 7, GETARG_B(i) >> 3), sizehint(1, GETARG_C(i) - 1)));
         luaC_checkGC(L);
         break;
       }
@@ -577,9 +584,20 @@ newframe:
         int bx = GETARG_Bx(i);
         int n = GET_OPCODE(i) == OP_SETLIST ? bx % LFIELDS_PER_FLUSH + 1 : static_cast<int>(L->top - ra) - 1;
         int first = bx - bx % LFIELDS_PER_FLUSH;
-        Table* h = hvalue(ra);
-        for (int j = 1; j <= n; j++) *luaH_setnum(L, h, first + j) = ra[j];
-        if (GET_OPCODE(i) == OP_SETLISTO) L->top = ci->top;
+        if (ttistable(ra)) {
+          Table* h = hvalue(ra);
+          for (int j = 1; j <= n; j++) *luaH_setnum(L, h, first + j) = ra[j];
+        } else {
+          // Only a foreign chunk gets here: store as an assignment would.
+          ptrdiff_t list = savestack(L, ra);
+          for (int j = 1; j <= n; j++) {
+            TValue key;
+            setnvalue(&key, first + j);
+            TValue* r = restorestack(L, list);
+            luaV_settable(L, r, &key, r + j);
+          }
+        }
+        if (GET_OPCODE(i) == OP_SETLISTO) L->top = L->ci->top;
         break;
       }
       case OP_CLOSE:

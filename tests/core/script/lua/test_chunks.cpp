@@ -204,6 +204,30 @@ TEST(LuaChunks, LoaderErrors) {
   EXPECT_EQ(loadError(s.L, chunk), "loaded");
 }
 
+// Any corrupted byte gives a loaded function or a load error: never a crash or a huge allocation.
+TEST(LuaChunks, CorruptChunksFailCleanly) {
+  ScriptState s;
+  std::string chunk = dumpOf(s.L, kProgram);
+  int loaded = 0, failed = 0;
+  for (size_t at = 0; at < chunk.size(); at++) {
+    const char values[] = {'\x00', '\x7f', '\xff', static_cast<char>(chunk[at] ^ 0x10)};
+    for (char value : values) {
+      std::string c = chunk;
+      c[at] = value;
+      int status = loadString(s.L, c);
+      if (status == 0) {
+        loaded++;
+      } else {
+        failed++;
+        ASSERT_TRUE(lua_isstring(s.L, -1));
+      }
+      lua_settop(s.L, 0);
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(failed, 0);
+}
+
 // The code checker refuses instructions whose operands leave their bounds.
 TEST(LuaChunks, CodeChecker) {
   ScriptState s;

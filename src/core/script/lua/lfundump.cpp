@@ -205,8 +205,21 @@ bool checkcode(const Proto* f) {
   auto isreg = [&](int r) { return r >= 0 && r < stack; };
   auto isrk = [&](int x) { return ISK(x) ? INDEXK(x) < f->sizek : isreg(x); };
   auto target = [&](int pc, int sbx) { int t = pc + 1 + sbx; return t >= 0 && t < n; };
+  // Calls leaving their results open (C = 0) and the instructions that take everything up to
+  // the top (B = 0, SETLISTO) come in pairs.
+  auto isopencall = [&](int pc) {
+    OpCode o = GET_OPCODE(f->code[pc]);
+    return (o == OP_CALL || o == OP_TAILCALL) && GETARG_C(f->code[pc]) == 0;
+  };
+  auto takestop = [&](int pc) {
+    Instruction i = f->code[pc];
+    OpCode o = GET_OPCODE(i);
+    return o == OP_SETLISTO || ((o == OP_CALL || o == OP_TAILCALL || o == OP_RETURN) && GETARG_B(i) == 0);
+  };
   if (n == 0 || GET_OPCODE(f->code[n - 1]) != OP_RETURN) return false;
   for (int pc = 0; pc < n; pc++) {
+    if (takestop(pc) && (pc == 0 || !isopencall(pc - 1))) return false;
+    if (isopencall(pc) && (pc + 1 >= n || !takestop(pc + 1))) return false;
     Instruction i = f->code[pc];
     if (GET_OPCODE(i) >= NUM_OPCODES) return false;
     OpCode op = GET_OPCODE(i);

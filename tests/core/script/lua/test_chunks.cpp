@@ -265,6 +265,8 @@ TEST(LuaChunks, CodeChecker) {
       {add, CREATE_ABC(OP_NEWTABLE, 0, 0, 40)},                      // absurd presize
       {add, static_cast<Instruction>(NUM_OPCODES)},                  // no such opcode
       {code.size() - 1, CREATE_ABC(OP_MOVE, 0, 1, 0)},              // no final return
+      {add, CREATE_ABC(OP_CALL, 0, 0, 1)},                           // arguments up to a top no call left
+      {add, CREATE_ABC(OP_CALL, 0, 1, 0)},                           // results left open for nobody
   };
   for (const auto& b : bad) EXPECT_EQ(withInstruction(b.pc, b.i), "bad code in t") << b.pc;
   EXPECT_EQ(withInstruction(add, CREATE_ABC(OP_SUB, 2, 0, 1)), "loaded");

@@ -231,7 +231,7 @@ TEST(LuaChunks, CorruptChunksFailCleanly) {
 // The code checker refuses instructions whose operands leave their bounds.
 TEST(LuaChunks, CodeChecker) {
   ScriptState s;
-  std::string chunk = dumpOf(s.L, "local a, b = 1, 2\nlocal c = a + b\nif c then c = nil end\nreturn c");
+  std::string chunk = dumpOf(s.L, "local a, b = 1, 2\nlocal c = a + b\nif c then c = nil end\nreturn c, f(g())");
   ChunkWalker walk(chunk);
   size_t first = walk.code[0];
   ASSERT_EQ(loadString(s.L, chunk), 0);
@@ -250,6 +250,8 @@ TEST(LuaChunks, CodeChecker) {
     return size_t{0};
   };
   size_t loadk = find(OP_LOADK), add = find(OP_ADD), jmp = find(OP_JMP), test = find(OP_TEST);
+  size_t opencall = find(OP_CALL) + 1;  // f(g()): takes the results g left open
+  auto jumpTo = [&](size_t to) { return CREATE_ABx(OP_JMP, 0, static_cast<int>(to) - static_cast<int>(jmp) - 1 + MAXARG_sBx); };
   const struct {
     size_t pc;
     Instruction i;
@@ -267,9 +269,11 @@ TEST(LuaChunks, CodeChecker) {
       {code.size() - 1, CREATE_ABC(OP_MOVE, 0, 1, 0)},              // no final return
       {add, CREATE_ABC(OP_CALL, 0, 0, 1)},                           // arguments up to a top no call left
       {add, CREATE_ABC(OP_CALL, 0, 1, 0)},                           // results left open for nobody
+      {jmp, jumpTo(opencall)},                                       // a jump past the open call
   };
   for (const auto& b : bad) EXPECT_EQ(withInstruction(b.pc, b.i), "bad code in t") << b.pc;
   EXPECT_EQ(withInstruction(add, CREATE_ABC(OP_SUB, 2, 0, 1)), "loaded");
+  EXPECT_EQ(withInstruction(jmp, jumpTo(opencall - 1)), "loaded");
 }
 
 // A function dumped with upvalues loads with fresh nil ones.

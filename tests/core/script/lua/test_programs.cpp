@@ -16,10 +16,24 @@ struct RunCase {
   const char* results;
 };
 
+int appendChunk(lua_State*, const void* p, size_t n, void* ud) {
+  static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+  return 1;
+}
+
+// Runs each case from its text and again from its dumped chunk (which the code checker must
+// accept).
 void runCases(const RunCase* begin, const RunCase* end) {
   ScriptState s;
   registerNext(s.L);
-  for (const RunCase* c = begin; c != end; c++) EXPECT_EQ(runString(s.L, c->source), c->results) << c->source;
+  for (const RunCase* c = begin; c != end; c++) {
+    EXPECT_EQ(runString(s.L, c->source), c->results) << c->source;
+    ASSERT_EQ(loadString(s.L, c->source), 0) << c->source;
+    std::string chunk;
+    lua_dump(s.L, appendChunk, &chunk);
+    lua_pop(s.L, 1);
+    EXPECT_EQ(runString(s.L, chunk), c->results) << c->source;
+  }
 }
 
 TEST(LuaPrograms, Expressions) {

@@ -204,9 +204,33 @@ bool checkcode(const Proto* f) {
   const int stack = f->maxstacksize;
   auto isreg = [&](int r) { return r >= 0 && r < stack; };
   auto isrk = [&](int x) { return ISK(x) ? INDEXK(x) < f->sizek : isreg(x); };
-  auto target = [&](int pc, int sbx) { int t = pc + 1 + sbx; return t >= 0 && t < n; };
+  // Instructions that only describe a CLOSURE's upvalues are never executed on their own.
+  std::vector<bool> pseudo(static_cast<size_t>(n), false);
+  for (int pc = 0; pc < n; pc++) {
+    Instruction i = f->code[pc];
+    if (GET_OPCODE(i) != OP_CLOSURE || GETARG_Bx(i) >= f->sizep) continue;
+    for (int j = 1; j <= f->p[GETARG_Bx(i)]->nups && pc + j < n; j++) pseudo[static_cast<size_t>(pc + j)] = true;
+  }
+  auto takestop = [&](int pc) {
+    Instruction i = f->code[pc];
+    OpCode o = GET_OPCODE(i);
+    return o == OP_SETLISTO || ((o == OP_CALL || o == OP_TAILCALL || o == OP_RETURN) && GETARG_B(i) == 0);
+  };
+  // A jump lands inside the code, on an instruction that needs no predecessor.
+  auto target = [&](int pc, int sbx) {
+    int t = pc + 1 + sbx;
+    return t >= 0 && t < n && !pseudo[static_cast<size_t>(t)] && !takestop(t);
+  };
+  // Calls leaving their results open (C = 0) and the instructions that take everything up to
+  // the top (B = 0, SETLISTO) come in pairs.
+  auto isopencall = [&](int pc) {
+    OpCode o = GET_OPCODE(f->code[pc]);
+    return (o == OP_CALL || o == OP_TAILCALL) && GETARG_C(f->code[pc]) == 0;
+  };
   if (n == 0 || GET_OPCODE(f->code[n - 1]) != OP_RETURN) return false;
   for (int pc = 0; pc < n; pc++) {
+    if (takestop(pc) && (pc == 0 || !isopencall(pc - 1))) return false;
+    if (isopencall(pc) && (pc + 1 >= n || !takestop(pc + 1))) return false;
     Instruction i = f->code[pc];
     if (GET_OPCODE(i) >= NUM_OPCODES) return false;
     OpCode op = GET_OPCODE(i);

@@ -74,7 +74,7 @@ T* vector(LoadState* S, int n, F read) {
   return v;
 }
 
-TString* string(LoadState* S) {
+LString* string(LoadState* S) {
   uint32_t size = scalarof<uint32_t>(S);
   if (size == 0) return nullptr;
   std::string text;
@@ -88,7 +88,7 @@ TString* string(LoadState* S) {
   return luaS_newlstr(S->L, text.data(), size - 1);
 }
 
-TString* wstring(LoadState* S) {
+LString* wstring(LoadState* S) {
   uint32_t count = scalarof<uint32_t>(S);
   if (count == 0) return luaS_newlwstr(S->L, u"", 0);
   std::u16string units;
@@ -98,7 +98,7 @@ TString* wstring(LoadState* S) {
   return luaS_newlwstr(S->L, units.data(), count - 1);
 }
 
-Proto* function(LoadState* S, TString* parentsource) {
+Proto* function(LoadState* S, LString* parentsource) {
   if (++S->depth > kMaxNesting) badcode(S);
   lua_State* L = S->L;
   Proto* f = luaF_newproto(L);
@@ -126,7 +126,7 @@ Proto* function(LoadState* S, TString* parentsource) {
 
   n = count(S);
   if (n != 0 && n != f->nups) luaG_runerror(L, "bad nupvalues in %s: read %d; expected %d", S->name, n, f->nups);
-  f->upvalues = vector<TString*>(S, n, [&] { return string(S); });
+  f->upvalues = vector<LString*>(S, n, [&] { return string(S); });
   f->sizeupvalues = n;
 
   n = count(S);
@@ -141,7 +141,7 @@ Proto* function(LoadState* S, TString* parentsource) {
         setnvalue(&o, scalarof<lua_Number>(S));
         break;
       case LUA_TSTRING: {
-        TString* s = string(S);
+        LString* s = string(S);
         setgcvalue(&o, s ? s : luaS_newlstr(L, "", 0));
         break;
       }

@@ -329,7 +329,7 @@ void luaK_reserveregs(FuncState* fs, int n) {
   fs->freereg += n;
 }
 
-int luaK_stringK(FuncState* fs, TString* s) {
+int luaK_stringK(FuncState* fs, LString* s) {
   auto it = fs->strk.find(s);
   if (it != fs->strk.end()) return it->second;
   TValue v;

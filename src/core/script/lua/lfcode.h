@@ -82,7 +82,7 @@ struct FuncState {
   upvaldesc upvalues[MAXUPVALUES];
   int actvar[MAXVARS];  // locvars index of each active local
   std::unordered_map<uint64_t, int> numk;
-  std::unordered_map<TString*, int> strk;
+  std::unordered_map<LString*, int> strk;
 };
 
 // Emission.
@@ -95,7 +95,7 @@ void luaK_reserveregs(FuncState* fs, int n);
 void luaK_checkstack(FuncState* fs, int n);
 
 // Constants.
-int luaK_stringK(FuncState* fs, TString* s);  // narrow or wide
+int luaK_stringK(FuncState* fs, LString* s);  // narrow or wide
 int luaK_numberK(FuncState* fs, lua_Number r);
 
 // Expressions.

@@ -33,7 +33,7 @@ void size32(DumpState* D, size_t n) {
 
 void number(DumpState* D, lua_Number x) { block(D, &x, sizeof x); }
 
-void string(DumpState* D, const TString* s) {
+void string(DumpState* D, const LString* s) {
   if (s == nullptr) {
     size32(D, 0);
     return;
@@ -46,7 +46,7 @@ void string(DumpState* D, const TString* s) {
   }
 }
 
-void function(DumpState* D, const Proto* f, const TString* parentsource) {
+void function(DumpState* D, const Proto* f, const LString* parentsource) {
   string(D, f->source == parentsource ? nullptr : f->source);
   int32(D, f->lineDefined);
   byte(D, f->nups);

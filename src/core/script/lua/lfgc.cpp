@@ -31,7 +31,7 @@ void luaC_freeobj(lua_State* L, GCObject* o) {
   switch (o->tt) {
     case LUA_TSTRING:
     case LUA_TWSTRING:
-      luaS_freestr(L, static_cast<TString*>(o));
+      luaS_freestr(L, static_cast<LString*>(o));
       break;
     case LUA_TTABLE:
       luaH_free(L, static_cast<Table*>(o));
@@ -313,7 +313,7 @@ class Collector {
         continue;
       }
       *p = o->next;
-      if (o->tt == LUA_TSTRING || o->tt == LUA_TWSTRING) luaS_unlink(L, static_cast<TString*>(o));
+      if (o->tt == LUA_TSTRING || o->tt == LUA_TWSTRING) luaS_unlink(L, static_cast<LString*>(o));
       luaC_freeobj(L, o);
     }
     for (GCObject* u = g->tmudata; u; u = u->next) u->marked &= static_cast<lu_byte>(~(kGcMarked | kGcSeparated));

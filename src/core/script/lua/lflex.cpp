@@ -52,7 +52,7 @@ void inclinenumber(LexState* ls) {
   ls->linenumber++;
 }
 
-TString* narrowString(LexState* ls, size_t from, size_t n) {
+LString* narrowString(LexState* ls, size_t from, size_t n) {
   std::string s = narrow(ls->buff.data() + from, n);
   return luaS_newlstr(ls->L, s.data(), s.size());
 }
@@ -237,13 +237,13 @@ int readOperator(LexState* ls, int single, int second, int withSecond, int third
 
 void luaX_init(lua_State* L) {
   for (int i = 0; i < NUM_RESERVED; i++) {
-    TString* ts = luaS_new(L, kTokenNames[i]);
+    LString* ts = luaS_new(L, kTokenNames[i]);
     luaS_fix(ts);
     ts->reserved = static_cast<lu_byte>(i + 1);
   }
 }
 
-void luaX_setinput(lua_State* L, LexState* ls, ZIO* z, TString* source) {
+void luaX_setinput(lua_State* L, LexState* ls, ZIO* z, LString* source) {
   ls->L = L;
   ls->lookahead.token = TK_EOS;
   ls->z = z;
@@ -354,7 +354,7 @@ int luaX_lex(LexState* ls, SemInfo* seminfo) {
             return TK_WSTRING;
           }
           while (lisalnum(ls->current) || ls->current == '_') saveAndNext(ls);
-          TString* ts = narrowString(ls, 0, ls->buff.size());
+          LString* ts = narrowString(ls, 0, ls->buff.size());
           if (ts->reserved) return FIRST_RESERVED + ts->reserved - 1;
           seminfo->ts = ts;
           return TK_NAME;

@@ -52,7 +52,7 @@ static_assert(TK_NAME == 279 && TK_NUMBER == 286 && TK_WSTRING == 288 && TK_EOS 
 
 struct SemInfo {
   lua_Number r;  // TK_NUMBER
-  TString* ts;   // TK_NAME, TK_STRING (narrow) and TK_WSTRING (wide)
+  LString* ts;   // TK_NAME, TK_STRING (narrow) and TK_WSTRING (wide)
 };
 
 struct Token {
@@ -72,7 +72,7 @@ struct LexState {
   lua_State* L;
   ZIO* z;
   std::u16string buff;  // text of the token being read, as read (quotes included)
-  TString* source;      // chunk name
+  LString* source;      // chunk name
   int nestlevel;        // parser recursion depth
 };
 
@@ -80,7 +80,7 @@ struct LexState {
 void luaX_init(lua_State* L);
 // Starts reading a text chunk: skips a leading FF FE (switching the stream to UTF-16LE) and
 // reads the first character.
-void luaX_setinput(lua_State* L, LexState* ls, ZIO* z, TString* source);
+void luaX_setinput(lua_State* L, LexState* ls, ZIO* z, LString* source);
 // Reads the next token.
 int luaX_lex(LexState* ls, SemInfo* seminfo);
 // Moves to the next token (the look-ahead one when there is one).

@@ -219,7 +219,7 @@ const char* luaO_pushvfstring(lua_State* L, const char* fmt, va_list argp) {
         break;
     }
   }
-  TString* ts = luaS_newlstr(L, out.data(), out.size());
+  LString* ts = luaS_newlstr(L, out.data(), out.size());
   luaD_checkstack(L, 1);
   setgcvalue(L->top, ts);
   L->top++;

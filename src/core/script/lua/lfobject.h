@@ -50,7 +50,7 @@ struct TValue {
   int tt;
 };
 
-struct TString;
+struct LString;
 struct Udata;
 struct Table;
 struct Proto;
@@ -75,7 +75,7 @@ inline GCObject* gcvalue(const TValue* o) { return o->value.gc; }
 inline lua_Number nvalue(const TValue* o) { return o->value.n; }
 inline void* pvalue(const TValue* o) { return o->value.p; }
 inline int bvalue(const TValue* o) { return o->value.b; }
-inline TString* tsvalue(const TValue* o);
+inline LString* tsvalue(const TValue* o);
 inline Table* hvalue(const TValue* o);
 inline Udata* uvalue(const TValue* o);
 inline Closure* clvalue(const TValue* o);
@@ -99,11 +99,11 @@ extern const TValue luaO_nilobject;
 // Strings. Narrow (tag 4) and wide (tag 9) strings share one layout and one string table; the
 // characters follow the header with a terminating zero character.
 
-struct TString : GCObject {
+struct LString : GCObject {
   lu_byte reserved;  // 1 + index of the reserved word this string spells, else 0
   lu_hash hash;
   size_t len;        // bytes for a narrow string, 16-bit units for a wide one
-  TString* hnext;    // chain of the string-table bucket
+  LString* hnext;    // chain of the string-table bucket
 
   char* data() { return reinterpret_cast<char*>(this + 1); }
   const char* data() const { return reinterpret_cast<const char*>(this + 1); }
@@ -111,9 +111,9 @@ struct TString : GCObject {
   const lua_WChar* wdata() const { return reinterpret_cast<const lua_WChar*>(this + 1); }
   bool iswide() const { return tt == LUA_TWSTRING; }
 };
-static_assert(sizeof(TString) % alignof(lua_WChar) == 0);
+static_assert(sizeof(LString) % alignof(lua_WChar) == 0);
 
-inline const char* getstr(const TString* s) { return s->data(); }
+inline const char* getstr(const LString* s) { return s->data(); }
 
 // ---------------------------------------------------------------------------------------------
 // Full userdata. The block follows the header, aligned for any type. A boxed pointer records
@@ -159,7 +159,7 @@ struct Table : GCObject {
 // Functions.
 
 struct LocVar {
-  TString* varname;
+  LString* varname;
   int startpc;  // first point where the variable is active
   int endpc;    // first point where the variable is dead
 };
@@ -170,8 +170,8 @@ struct Proto : GCObject {
   Proto** p;  // nested prototypes
   int* lineinfo;
   LocVar* locvars;
-  TString** upvalues;  // upvalue names
-  TString* source;
+  LString** upvalues;  // upvalue names
+  LString* source;
   int sizeupvalues;
   int sizek;
   int sizecode;
@@ -210,7 +210,7 @@ struct LClosure : Closure {
   UpVal** upvals() { return reinterpret_cast<UpVal**>(this + 1); }
 };
 
-inline TString* tsvalue(const TValue* o) { return static_cast<TString*>(o->value.gc); }
+inline LString* tsvalue(const TValue* o) { return static_cast<LString*>(o->value.gc); }
 inline Table* hvalue(const TValue* o) { return static_cast<Table*>(o->value.gc); }
 inline Udata* uvalue(const TValue* o) { return static_cast<Udata*>(o->value.gc); }
 inline Closure* clvalue(const TValue* o) { return static_cast<Closure*>(o->value.gc); }

@@ -64,9 +64,9 @@ void checkmatch(LexState* ls, int what, int who, int where) {
   luaX_syntaxerror(ls, msg.c_str());
 }
 
-TString* checkname(LexState* ls) {
+LString* checkname(LexState* ls) {
   if (ls->t.token != TK_NAME) errorexpected(ls, TK_NAME);
-  TString* ts = ls->t.seminfo.ts;
+  LString* ts = ls->t.seminfo.ts;
   next(ls);
   return ts;
 }
@@ -92,7 +92,7 @@ bool blockfollow(int token) {
 
 LocVar& getlocvar(FuncState* fs, int i) { return fs->f->locvars[fs->actvar[i]]; }
 
-void newlocalvar(LexState* ls, TString* name, int n) {
+void newlocalvar(LexState* ls, LString* name, int n) {
   FuncState* fs = ls->fs;
   luaX_checklimit(ls, fs->nactvar + n + 1, MAXVARS, "local variables");
   Proto* f = fs->f;
@@ -156,14 +156,14 @@ void markupval(FuncState* fs, int level) {
   for (; bl; bl = bl->previous) bl->innerupval = true;
 }
 
-int searchvar(FuncState* fs, TString* n) {
+int searchvar(FuncState* fs, LString* n) {
   for (int i = fs->nactvar - 1; i >= 0; i--) {
     if (getlocvar(fs, i).varname == n) return i;
   }
   return -1;
 }
 
-int indexupvalue(FuncState* fs, TString* name, const expdesc* v) {
+int indexupvalue(FuncState* fs, LString* name, const expdesc* v) {
   Proto* f = fs->f;
   for (int i = 0; i < f->nups; i++) {
     if (fs->upvalues[i].k == v->k && fs->upvalues[i].info == v->info) return i;
@@ -177,7 +177,7 @@ int indexupvalue(FuncState* fs, TString* name, const expdesc* v) {
   return f->nups++;
 }
 
-void singlevaraux(FuncState* fs, TString* n, expdesc* var, bool base) {
+void singlevaraux(FuncState* fs, LString* n, expdesc* var, bool base) {
   if (fs == nullptr) {
     var->init(VGLOBAL, NO_REG);
     return;
@@ -340,7 +340,7 @@ int explist1(LexState* ls, expdesc* v) {
   return n;
 }
 
-void codestring(LexState* ls, expdesc* e, TString* s) { e->init(VK, luaK_stringK(ls->fs, s)); }
+void codestring(LexState* ls, expdesc* e, LString* s) { e->init(VK, luaK_stringK(ls->fs, s)); }
 
 void checknamek(LexState* ls, expdesc* e) { codestring(ls, e, checkname(ls)); }
 
@@ -798,7 +798,7 @@ void forbody(LexState* ls, BlockCnt* body, int base, int line, int nvars, bool i
   luaK_fixline(fs, line);
 }
 
-void fornum(LexState* ls, TString* varname, BlockCnt* body, int line) {
+void fornum(LexState* ls, LString* varname, BlockCnt* body, int line) {
   FuncState* fs = ls->fs;
   int base = fs->freereg;
   newlocalvar(ls, varname, 0);
@@ -820,7 +820,7 @@ void fornum(LexState* ls, TString* varname, BlockCnt* body, int line) {
   forbody(ls, body, base, line, 1, true, prep);
 }
 
-void forlist(LexState* ls, TString* indexname, BlockCnt* body) {
+void forlist(LexState* ls, LString* indexname, BlockCnt* body) {
   FuncState* fs = ls->fs;
   int base = fs->freereg;
   newlocalvarliteral(ls, "(for generator)", 0);
@@ -847,7 +847,7 @@ void forstat(LexState* ls, int line) {
   BlockCnt outer, body;
   enterblock(fs, &outer, false);
   next(ls);
-  TString* varname = checkname(ls);
+  LString* varname = checkname(ls);
   switch (ls->t.token) {
     case '=':
       fornum(ls, varname, &body, line);
@@ -1054,7 +1054,7 @@ void chunk(LexState* ls) {
 
 }  // namespace
 
-Proto* luaY_parser(lua_State* L, ZIO* z, TString* source) {
+Proto* luaY_parser(lua_State* L, ZIO* z, LString* source) {
   LexState ls;
   FuncState fs;
   luaX_setinput(L, &ls, z, source);

@@ -6,4 +6,4 @@
 
 // Compiles the text chunk read from z (after luaX_setinput's encoding check) into the main
 // function's prototype. Raises syntax errors (LUA_ERRSYNTAX) through the lexer's error path.
-Proto* luaY_parser(lua_State* L, ZIO* z, TString* source);
+Proto* luaY_parser(lua_State* L, ZIO* z, LString* source);

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string quoted(const TString* ts) {
+std::string quoted(const LString* ts) {
   std::string out = ts->iswide() ? "L\"" : "\"";
   char buf[16];
   for (size_t i = 0; i < ts->len; i++) {

@@ -139,7 +139,7 @@ lua_State* lua_open() {
   setnilvalue(&g->defaultmeta);
   for (TValue& slot : g->typetable) setnilvalue(&slot);
   g->mainthread = L;
-  for (TString*& name : g->tmname) name = nullptr;
+  for (LString*& name : g->tmname) name = nullptr;
   g->memerrmsg = nullptr;
   if (luaD_rawrunprotected(L, openState, nullptr) != 0) {
     closeState(L);

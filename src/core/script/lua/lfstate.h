@@ -51,7 +51,7 @@ struct CallInfo {
 // The string table interns narrow and wide strings.
 
 struct stringtable {
-  TString** hash;
+  LString** hash;
   lu_hash nuse;  // number of strings
   int size;      // number of buckets, a power of two
 };
@@ -73,8 +73,8 @@ struct global_State {
   TValue defaultmeta;    // the default metatable: an empty table that is its own metatable
   TValue typetable[LUA_NUMTYPETABLES];  // per-type method tables, tags 0..10
   lua_State* mainthread;
-  TString* tmname[TM_N];  // metamethod names
-  TString* memerrmsg;     // the memory-error message
+  LString* tmname[TM_N];  // metamethod names
+  LString* memerrmsg;     // the memory-error message
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -26,22 +26,22 @@ void growIfFull(lua_State* L) {
 }
 
 // Looks the text up among strings of tag tt; creates and links it when absent.
-TString* intern(lua_State* L, const void* str, size_t len, size_t unit, lu_byte tt, lu_hash h) {
+LString* intern(lua_State* L, const void* str, size_t len, size_t unit, lu_byte tt, lu_hash h) {
   stringtable& tb = G(L)->strt;
   size_t bytes = len * unit;
-  for (TString* ts = tb.hash[h & (tb.size - 1)]; ts; ts = ts->hnext) {
+  for (LString* ts = tb.hash[h & (tb.size - 1)]; ts; ts = ts->hnext) {
     if (ts->tt == tt && ts->len == len && std::memcmp(str, ts->data(), bytes) == 0) return ts;
   }
-  if (len >= (std::numeric_limits<size_t>::max() - sizeof(TString)) / unit - 1) luaM_toobig(L);
-  void* mem = luaM_realloc(L, nullptr, 0, sizeof(TString) + bytes + unit);
-  TString* ts = new (mem) TString();
+  if (len >= (std::numeric_limits<size_t>::max() - sizeof(LString)) / unit - 1) luaM_toobig(L);
+  void* mem = luaM_realloc(L, nullptr, 0, sizeof(LString) + bytes + unit);
+  LString* ts = new (mem) LString();
   ts->reserved = 0;
   ts->hash = h;
   ts->len = len;
   if (bytes) std::memcpy(ts->data(), str, bytes);
   std::memset(ts->data() + bytes, 0, unit);
   luaC_link(L, ts, tt);
-  TString*& bucket = tb.hash[h & (tb.size - 1)];
+  LString*& bucket = tb.hash[h & (tb.size - 1)];
   ts->hnext = bucket;
   bucket = ts;
   tb.nuse++;
@@ -57,23 +57,23 @@ lu_hash luaS_hash(const char* str, size_t len) {
 
 lu_hash luaS_whash(const lua_WChar* str, size_t len) { return hashUnits(str, len); }
 
-TString* luaS_newlstr(lua_State* L, const char* str, size_t len) {
+LString* luaS_newlstr(lua_State* L, const char* str, size_t len) {
   return intern(L, str, len, 1, LUA_TSTRING, luaS_hash(str, len));
 }
 
-TString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t len) {
+LString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t len) {
   return intern(L, str, len, sizeof(lua_WChar), LUA_TWSTRING, luaS_whash(str, len));
 }
 
 void luaS_resize(lua_State* L, int newsize) {
   stringtable& tb = G(L)->strt;
-  TString** newhash = luaM_newvector<TString*>(L, static_cast<size_t>(newsize));
+  LString** newhash = luaM_newvector<LString*>(L, static_cast<size_t>(newsize));
   for (int i = 0; i < newsize; i++) newhash[i] = nullptr;
   for (int i = 0; i < tb.size; i++) {
-    TString* ts = tb.hash[i];
+    LString* ts = tb.hash[i];
     while (ts) {
-      TString* next = ts->hnext;
-      TString*& bucket = newhash[ts->hash & static_cast<lu_hash>(newsize - 1)];
+      LString* next = ts->hnext;
+      LString*& bucket = newhash[ts->hash & static_cast<lu_hash>(newsize - 1)];
       ts->hnext = bucket;
       bucket = ts;
       ts = next;
@@ -84,9 +84,9 @@ void luaS_resize(lua_State* L, int newsize) {
   tb.size = newsize;
 }
 
-void luaS_unlink(lua_State* L, TString* ts) {
+void luaS_unlink(lua_State* L, LString* ts) {
   stringtable& tb = G(L)->strt;
-  for (TString** p = &tb.hash[ts->hash & (tb.size - 1)]; *p; p = &(*p)->hnext) {
+  for (LString** p = &tb.hash[ts->hash & (tb.size - 1)]; *p; p = &(*p)->hnext) {
     if (*p == ts) {
       *p = ts->hnext;
       tb.nuse--;
@@ -95,7 +95,7 @@ void luaS_unlink(lua_State* L, TString* ts) {
   }
 }
 
-void luaS_freestr(lua_State* L, TString* ts) { luaM_freemem(L, ts, sizestring(ts)); }
+void luaS_freestr(lua_State* L, LString* ts) { luaM_freemem(L, ts, sizestring(ts)); }
 
 namespace {
 

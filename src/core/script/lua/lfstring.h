@@ -13,18 +13,18 @@
 lu_hash luaS_hash(const char* str, size_t len);
 lu_hash luaS_whash(const lua_WChar* str, size_t len);
 
-TString* luaS_newlstr(lua_State* L, const char* str, size_t len);
-TString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t len);
-inline TString* luaS_new(lua_State* L, const char* s) { return luaS_newlstr(L, s, std::strlen(s)); }
-inline TString* luaS_newliteral(lua_State* L, const char* s) { return luaS_new(L, s); }
-inline void luaS_fix(TString* s) { s->marked |= kGcFixed; }
+LString* luaS_newlstr(lua_State* L, const char* str, size_t len);
+LString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t len);
+inline LString* luaS_new(lua_State* L, const char* s) { return luaS_newlstr(L, s, std::strlen(s)); }
+inline LString* luaS_newliteral(lua_State* L, const char* s) { return luaS_new(L, s); }
+inline void luaS_fix(LString* s) { s->marked |= kGcFixed; }
 
 void luaS_resize(lua_State* L, int newsize);
 // Unlinks a string from its bucket (the collector calls it before freeing the string).
-void luaS_unlink(lua_State* L, TString* ts);
-void luaS_freestr(lua_State* L, TString* ts);
-inline size_t sizestring(const TString* ts) {
-  return sizeof(TString) + (ts->len + 1) * (ts->iswide() ? sizeof(lua_WChar) : 1);
+void luaS_unlink(lua_State* L, LString* ts);
+void luaS_freestr(lua_State* L, LString* ts);
+inline size_t sizestring(const LString* ts) {
+  return sizeof(LString) + (ts->len + 1) * (ts->iswide() ? sizeof(lua_WChar) : 1);
 }
 
 // A full userdata with a block of s bytes rounded up to an even size; its metatable is the

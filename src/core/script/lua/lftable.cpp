@@ -83,7 +83,7 @@ int findnode(const Table* t, const TValue* key) {
 }
 
 // Same for a string of a given tag (interned, so compared by identity).
-const TValue* findstring(const Table* t, TString* key, int tag) {
+const TValue* findstring(const Table* t, LString* key, int tag) {
   if (t->sizenode == 0) return &luaO_nilobject;
   for (int32_t i = t->bucket[key->hash & static_cast<lu_hash>(t->sizenode - 1)]; i >= 0; i = t->node[i].chain) {
     const Node& n = t->node[i];
@@ -265,9 +265,9 @@ const TValue* luaH_getnum(Table* t, int key) {
   return &luaO_nilobject;
 }
 
-const TValue* luaH_getstr(Table* t, TString* key) { return findstring(t, key, LUA_TSTRING); }
+const TValue* luaH_getstr(Table* t, LString* key) { return findstring(t, key, LUA_TSTRING); }
 
-const TValue* luaH_getwstr(Table* t, TString* key) { return findstring(t, key, LUA_TWSTRING); }
+const TValue* luaH_getwstr(Table* t, LString* key) { return findstring(t, key, LUA_TWSTRING); }
 
 const TValue* luaH_get(Table* t, const TValue* key) {
   switch (key->tt) {
@@ -305,7 +305,7 @@ TValue* luaH_setnum(lua_State* L, Table* t, int key) {
   return luaH_set(L, t, &k);
 }
 
-TValue* luaH_setstr(lua_State* L, Table* t, TString* key) {
+TValue* luaH_setstr(lua_State* L, Table* t, LString* key) {
   TValue k;
   setgcvalue(&k, key);
   return luaH_set(L, t, &k);

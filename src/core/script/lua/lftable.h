@@ -11,14 +11,14 @@ void luaH_free(lua_State* L, Table* t);
 // Raw lookups: a pointer to the value, &luaO_nilobject when absent.
 const TValue* luaH_get(Table* t, const TValue* key);
 const TValue* luaH_getnum(Table* t, int key);
-const TValue* luaH_getstr(Table* t, TString* key);
-const TValue* luaH_getwstr(Table* t, TString* key);
+const TValue* luaH_getstr(Table* t, LString* key);
+const TValue* luaH_getwstr(Table* t, LString* key);
 
 // The value slot of a key, created (holding nil) when absent. Raises "table index is nil" and
 // "table index is NaN". The slot stays valid until the next insertion into the table.
 TValue* luaH_set(lua_State* L, Table* t, const TValue* key);
 TValue* luaH_setnum(lua_State* L, Table* t, int key);
-TValue* luaH_setstr(lua_State* L, Table* t, TString* key);
+TValue* luaH_setstr(lua_State* L, Table* t, LString* key);
 
 // Traversal: key points at the previous key (nil to start); on success the next key is stored
 // there and its value in key + 1, and 1 is returned; 0 at the end. Raises

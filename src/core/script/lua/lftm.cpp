@@ -18,7 +18,7 @@ void luaT_init(lua_State* L) {
   }
 }
 
-const TValue* luaT_gettm(Table* events, TMS event, TString* ename) {
+const TValue* luaT_gettm(Table* events, TMS event, LString* ename) {
   const TValue* tm = luaH_getstr(events, ename);
   if (ttisnil(tm)) {
     if (event <= TM_EQ) events->flags |= static_cast<lu_byte>(1u << event);

@@ -26,7 +26,7 @@ enum TMS {
 void luaT_init(lua_State* L);
 
 // The event's field in a table's metatable, remembering its absence in the table's flags.
-const TValue* luaT_gettm(Table* events, TMS event, TString* ename);
+const TValue* luaT_gettm(Table* events, TMS event, LString* ename);
 // The event's metamethod for a value: the metatable field for tables and userdata; for every
 // other value the value's per-type table itself (nil for nil), whatever the event.
 const TValue* luaT_gettmbyobj(lua_State* L, const TValue* o, TMS event);

@@ -74,7 +74,7 @@ T* vector(LoadState* S, int n, F read) {
   return v;
 }
 
-TString* string(LoadState* S) {
+LString* string(LoadState* S) {
   uint32_t size = scalarof<uint32_t>(S);
   if (size == 0) return nullptr;
   std::string text;
@@ -88,7 +88,7 @@ TString* string(LoadState* S) {
   return luaS_newlstr(S->L, text.data(), size - 1);
 }
 
-TString* wstring(LoadState* S) {
+LString* wstring(LoadState* S) {
   uint32_t count = scalarof<uint32_t>(S);
   if (count == 0) return luaS_newlwstr(S->L, u"", 0);
   std::u16string units;
@@ -98,7 +98,7 @@ TString* wstring(LoadState* S) {
   return luaS_newlwstr(S->L, units.data(), count - 1);
 }
 
-Proto* function(LoadState* S, TString* parentsource) {
+Proto* function(LoadState* S, LString* parentsource) {
   if (++S->depth > kMaxNesting) badcode(S);
   lua_State* L = S->L;
   Proto* f = luaF_newproto(L);
@@ -126,7 +126,7 @@ Proto* function(LoadState* S, TString* parentsource) {
 
   n = count(S);
   if (n != 0 && n != f->nups) luaG_runerror(L, "bad nupvalues in %s: read %d; expected %d", S->name, n, f->nups);
-  f->upvalues = vector<TString*>(S, n, [&] { return string(S); });
+  f->upvalues = vector<LString*>(S, n, [&] { return string(S); });
   f->sizeupvalues = n;
 
   n = count(S);
@@ -141,7 +141,7 @@ Proto* function(LoadState* S, TString* parentsource) {
         setnvalue(&o, scalarof<lua_Number>(S));
         break;
       case LUA_TSTRING: {
-        TString* s = string(S);
+        LString* s = string(S);
         setgcvalue(&o, s ? s : luaS_newlstr(L, "", 0));
         break;
       }
@@ -204,9 +204,33 @@ bool checkcode(const Proto* f) {
   const int stack = f->maxstacksize;
   auto isreg = [&](int r) { return r >= 0 && r < stack; };
   auto isrk = [&](int x) { return ISK(x) ? INDEXK(x) < f->sizek : isreg(x); };
-  auto target = [&](int pc, int sbx) { int t = pc + 1 + sbx; return t >= 0 && t < n; };
+  // Instructions that only describe a CLOSURE's upvalues are never executed on their own.
+  std::vector<bool> pseudo(static_cast<size_t>(n), false);
+  for (int pc = 0; pc < n; pc++) {
+    Instruction i = f->code[pc];
+    if (GET_OPCODE(i) != OP_CLOSURE || GETARG_Bx(i) >= f->sizep) continue;
+    for (int j = 1; j <= f->p[GETARG_Bx(i)]->nups && pc + j < n; j++) pseudo[static_cast<size_t>(pc + j)] = true;
+  }
+  auto takestop = [&](int pc) {
+    Instruction i = f->code[pc];
+    OpCode o = GET_OPCODE(i);
+    return o == OP_SETLISTO || ((o == OP_CALL || o == OP_TAILCALL || o == OP_RETURN) && GETARG_B(i) == 0);
+  };
+  // A jump lands inside the code, on an instruction that needs no predecessor.
+  auto target = [&](int pc, int sbx) {
+    int t = pc + 1 + sbx;
+    return t >= 0 && t < n && !pseudo[static_cast<size_t>(t)] && !takestop(t);
+  };
+  // Calls leaving their results open (C = 0) and the instructions that take everything up to
+  // the top (B = 0, SETLISTO) come in pairs.
+  auto isopencall = [&](int pc) {
+    OpCode o = GET_OPCODE(f->code[pc]);
+    return (o == OP_CALL || o == OP_TAILCALL) && GETARG_C(f->code[pc]) == 0;
+  };
   if (n == 0 || GET_OPCODE(f->code[n - 1]) != OP_RETURN) return false;
   for (int pc = 0; pc < n; pc++) {
+    if (takestop(pc) && (pc == 0 || !isopencall(pc - 1))) return false;
+    if (isopencall(pc) && (pc + 1 >= n || !takestop(pc + 1))) return false;
     Instruction i = f->code[pc];
     if (GET_OPCODE(i) >= NUM_OPCODES) return false;
     OpCode op = GET_OPCODE(i);

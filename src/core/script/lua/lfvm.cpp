@@ -81,7 +81,7 @@ int call_orderTM(lua_State* L, const TValue* p1, const TValue* p2, TMS event) {
   return !l_isfalse(&res);
 }
 
-int l_strcmp(const TString* a, const TString* b) {
+int l_strcmp(const LString* a, const LString* b) {
   std::string_view x(getstr(a), a->len), y(getstr(b), b->len);
   return x.compare(y);  // char_traits<char> compares as unsigned char
 }
@@ -317,7 +317,7 @@ void luaV_concat(lua_State* L, int total, int last) {
         if (l >= limit - tl) luaG_runerror(L, "string size overflow");
         tl += l;
       }
-      TString* joined;
+      LString* joined;
       if (wide) {
         std::u16string buf;
         buf.reserve(tl);

@@ -79,7 +79,7 @@ struct Asm {
     p->p = luaM_newvector<Proto*>(L, protos.size());
     for (size_t i = 0; i < protos.size(); i++) p->p[i] = protos[i];
     p->sizeupvalues = static_cast<int>(upnames.size());
-    p->upvalues = luaM_newvector<TString*>(L, upnames.size());
+    p->upvalues = luaM_newvector<LString*>(L, upnames.size());
     for (size_t i = 0; i < upnames.size(); i++) p->upvalues[i] = luaS_new(L, upnames[i].c_str());
     p->source = luaS_new(L, "=asm");
     p->numparams = static_cast<lu_byte>(numparams);

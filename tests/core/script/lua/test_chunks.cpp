@@ -204,10 +204,34 @@ TEST(LuaChunks, LoaderErrors) {
   EXPECT_EQ(loadError(s.L, chunk), "loaded");
 }
 
+// Any corrupted byte gives a loaded function or a load error: never a crash or a huge allocation.
+TEST(LuaChunks, CorruptChunksFailCleanly) {
+  ScriptState s;
+  std::string chunk = dumpOf(s.L, kProgram);
+  int loaded = 0, failed = 0;
+  for (size_t at = 0; at < chunk.size(); at++) {
+    const char values[] = {'\x00', '\x7f', '\xff', static_cast<char>(chunk[at] ^ 0x10)};
+    for (char value : values) {
+      std::string c = chunk;
+      c[at] = value;
+      int status = loadString(s.L, c);
+      if (status == 0) {
+        loaded++;
+      } else {
+        failed++;
+        ASSERT_TRUE(lua_isstring(s.L, -1));
+      }
+      lua_settop(s.L, 0);
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(failed, 0);
+}
+
 // The code checker refuses instructions whose operands leave their bounds.
 TEST(LuaChunks, CodeChecker) {
   ScriptState s;
-  std::string chunk = dumpOf(s.L, "local a, b = 1, 2\nlocal c = a + b\nif c then c = nil end\nreturn c");
+  std::string chunk = dumpOf(s.L, "local a, b = 1, 2\nlocal c = a + b\nif c then c = nil end\nreturn c, f(g())");
   ChunkWalker walk(chunk);
   size_t first = walk.code[0];
   ASSERT_EQ(loadString(s.L, chunk), 0);
@@ -226,6 +250,8 @@ TEST(LuaChunks, CodeChecker) {
     return size_t{0};
   };
   size_t loadk = find(OP_LOADK), add = find(OP_ADD), jmp = find(OP_JMP), test = find(OP_TEST);
+  size_t opencall = find(OP_CALL) + 1;  // f(g()): takes the results g left open
+  auto jumpTo = [&](size_t to) { return CREATE_ABx(OP_JMP, 0, static_cast<int>(to) - static_cast<int>(jmp) - 1 + MAXARG_sBx); };
   const struct {
     size_t pc;
     Instruction i;
@@ -241,9 +267,13 @@ TEST(LuaChunks, CodeChecker) {
       {add, CREATE_ABC(OP_NEWTABLE, 0, 0, 40)},                      // absurd presize
       {add, static_cast<Instruction>(NUM_OPCODES)},                  // no such opcode
       {code.size() - 1, CREATE_ABC(OP_MOVE, 0, 1, 0)},              // no final return
+      {add, CREATE_ABC(OP_CALL, 0, 0, 1)},                           // arguments up to a top no call left
+      {add, CREATE_ABC(OP_CALL, 0, 1, 0)},                           // results left open for nobody
+      {jmp, jumpTo(opencall)},                                       // a jump past the open call
   };
   for (const auto& b : bad) EXPECT_EQ(withInstruction(b.pc, b.i), "bad code in t") << b.pc;
   EXPECT_EQ(withInstruction(add, CREATE_ABC(OP_SUB, 2, 0, 1)), "loaded");
+  EXPECT_EQ(withInstruction(jmp, jumpTo(opencall - 1)), "loaded");
 }
 
 // A function dumped with upvalues loads with fresh nil ones.

@@ -39,7 +39,7 @@ std::string describe(LexState* ls, const Token& t) {
       return buf;
     case TK_STRING: {
       std::string out = "str:";
-      const TString* ts = t.seminfo.ts;
+      const LString* ts = t.seminfo.ts;
       for (size_t i = 0; i < ts->len; i++) {
         unsigned char c = static_cast<unsigned char>(getstr(ts)[i]);
         if (c >= 32 && c < 127) {
@@ -53,7 +53,7 @@ std::string describe(LexState* ls, const Token& t) {
     }
     case TK_WSTRING: {
       std::string out = "wstr:";
-      const TString* ts = t.seminfo.ts;
+      const LString* ts = t.seminfo.ts;
       for (size_t i = 0; i < ts->len; i++) {
         char16_t c = ts->wdata()[i];
         if (c >= 32 && c < 127) {

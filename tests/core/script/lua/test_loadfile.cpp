@@ -1,7 +1,6 @@
 // ctest-labels: unit lua
 // luaL_loadfile over the engine's file layer: 8-bit text, UTF-16LE text, binary chunks from
-// lua_dump, disk files, missing files and syntax errors. Only the public headers: the file
-// layer's TString is not the interpreter's.
+// lua_dump, disk files, missing files and syntax errors.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -16,10 +16,24 @@ struct RunCase {
   const char* results;
 };
 
+int appendChunk(lua_State*, const void* p, size_t n, void* ud) {
+  static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+  return 1;
+}
+
+// Runs each case from its text and again from its dumped chunk (which the code checker must
+// accept).
 void runCases(const RunCase* begin, const RunCase* end) {
   ScriptState s;
   registerNext(s.L);
-  for (const RunCase* c = begin; c != end; c++) EXPECT_EQ(runString(s.L, c->source), c->results) << c->source;
+  for (const RunCase* c = begin; c != end; c++) {
+    EXPECT_EQ(runString(s.L, c->source), c->results) << c->source;
+    ASSERT_EQ(loadString(s.L, c->source), 0) << c->source;
+    std::string chunk;
+    lua_dump(s.L, appendChunk, &chunk);
+    lua_pop(s.L, 1);
+    EXPECT_EQ(runString(s.L, chunk), c->results) << c->source;
+  }
 }
 
 TEST(LuaPrograms, Expressions) {
@@ -83,9 +97,9 @@ TEST(LuaPrograms, SizeHintsPresizeTheTable) {
 
 TEST(LuaPrograms, Loops) {
   const RunCase cases[] = {
-      // 5.0 scope: the condition of repeat does not see the body's locals.
+      // The condition of repeat does not see the body's locals.
       {"local x, n = 1, 0 repeat n = n + 1 local x = 2 until x == 1 or n == 5 return n", "1"},
-      // 5.0 numeric for: the loop variable is the counter itself.
+      // The numeric for's variable is the loop counter itself.
       {"local s = 0 for i = 1, 10 do s = s + i i = i + 1 end return s", "25"},
       {"local s = 0 for i = 10, 1, -3 do s = s + i end return s", "22"},
       {"local t, s = {10, 20, 30}, 0 for k, v in t do s = s + k * v end return s", "140"},

@@ -20,13 +20,13 @@
 
 namespace {
 
-TString* wide(lua_State* L, const std::u16string& s) { return luaS_newlwstr(L, s.data(), s.size()); }
-TString* narrow(lua_State* L, const std::string& s) { return luaS_newlstr(L, s.data(), s.size()); }
+LString* wide(lua_State* L, const std::u16string& s) { return luaS_newlwstr(L, s.data(), s.size()); }
+LString* narrow(lua_State* L, const std::string& s) { return luaS_newlstr(L, s.data(), s.size()); }
 
 TEST(LuaStrings, EqualTextIsOneObjectPerKind) {
   ScriptState s;
-  TString* a = narrow(s.L, "hello");
-  TString* w = wide(s.L, u"hello");
+  LString* a = narrow(s.L, "hello");
+  LString* w = wide(s.L, u"hello");
   EXPECT_EQ(a, narrow(s.L, std::string("hel") + "lo"));
   EXPECT_EQ(w, wide(s.L, std::u16string(u"hel") + u"lo"));
   EXPECT_NE(static_cast<void*>(a), static_cast<void*>(w));
@@ -45,7 +45,7 @@ TEST(LuaStrings, EqualTextIsOneObjectPerKind) {
 
 TEST(LuaStrings, IdentitySurvivesTableGrowth) {
   ScriptState s;
-  std::vector<TString*> first;
+  std::vector<LString*> first;
   for (int i = 0; i < 2000; i++) {
     std::string t = "key" + std::to_string(i);
     first.push_back(i % 2 ? narrow(s.L, t) : wide(s.L, std::u16string(t.begin(), t.end())));
@@ -53,7 +53,7 @@ TEST(LuaStrings, IdentitySurvivesTableGrowth) {
   EXPECT_GE(G(s.L)->strt.size, 1024);
   for (int i = 0; i < 2000; i++) {
     std::string t = "key" + std::to_string(i);
-    TString* again = i % 2 ? narrow(s.L, t) : wide(s.L, std::u16string(t.begin(), t.end()));
+    LString* again = i % 2 ? narrow(s.L, t) : wide(s.L, std::u16string(t.begin(), t.end()));
     ASSERT_EQ(first[static_cast<size_t>(i)], again) << i;
   }
 }

@@ -1,0 +1,735 @@
+#include "core/render/dxdisplayhandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/platform/config.h"
+#include "core/platform/log.h"
+#include "core/platform/platformtime.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+
+namespace {
+
+TDisplayHandler* gDisplayHandler = nullptr;
+
+constexpr const char* kSourceName = "dxdisplayhandler.cpp";
+constexpr int kMaxIndexedVertices = 65535;
+
+void ToFloats(const TMat4& m, float out[16]) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[r * 4 + c] = m.Get(r, c);
+}
+
+// Channel value times its mask, truncated and kept inside the mask.
+uint32_t MaskedChannel(float value, uint32_t mask) {
+  double v = std::clamp(static_cast<double>(value), 0.0, 4294967295.0 / std::max(mask, 1u));
+  return static_cast<uint32_t>(v * mask) & mask;
+}
+
+}  // namespace
+
+TDisplayHandler* CreateDisplayHandler() { return new TDisplayHandler(); }
+
+TDisplayHandler::TDisplayHandler() { gDisplayHandler = this; }
+
+TDisplayHandler::~TDisplayHandler() {
+  if (gDisplayHandler == this) gDisplayHandler = nullptr;
+}
+
+TDisplayHandler* TDisplayHandler::Instance() { return gDisplayHandler; }
+
+void TDisplayHandler::DxError(TDevResult result, int line) {
+  if (result == DDERR_OUTOFVIDEOMEMORY) OnOutOfVideoMemory();
+  Log("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(result), kSourceName,
+      line);
+}
+
+#define DX_CHECK(call)                                      \
+  do {                                                      \
+    TDevResult dxResult_ = (call);                          \
+    if (DevFailed(dxResult_)) DxError(dxResult_, __LINE__); \
+  } while (0)
+
+void TDisplayHandler::AttachDevice(TDisplayDevice* device) {
+  mData.device = device;
+  mData.ready = false;
+  if (!device) return;
+  TDisplayModeDesc mode = device->GetDisplayMode();
+  TRect whole(0, 0, mode.width, mode.height);
+  mData.fullScreen = device->IsFullScreen();
+  mData.viewport = mData.screen = mData.targetRegion = mData.clip = whole;
+  mData.viewportStack.clear();
+  mData.broken = false;
+  SetConfig("dxbroken", "0");
+  mData.workingCount = 0;
+
+  TDeviceCaps caps = device->GetCaps();
+  if (!caps.specularGouraudRgb) mData.noSpecular = true;
+  if (caps.squareTexturesOnly ||
+      (caps.maxTextureAspectRatio != 0 && caps.maxTextureAspectRatio < 64))
+    mData.squareTextures = true;
+
+  auto rs = [&](TRenderState s, uint32_t v) { DX_CHECK(device->SetRenderState(s, v)); };
+  auto ss = [&](TStageState s, uint32_t v) { DX_CHECK(device->SetStageState(s, v)); };
+  rs(TRenderState::Ambient, 0xFFFFFFFFu);
+  SetZEnable(true);
+  SetZWrite(true);
+  rs(TRenderState::ColorVertex, 1);
+  rs(TRenderState::Lighting, 1);
+  rs(TRenderState::NormalizeNormals, 1);
+  for (TRenderState s :
+       {TRenderState::DiffuseMaterialSource, TRenderState::AmbientMaterialSource,
+        TRenderState::SpecularMaterialSource, TRenderState::EmissiveMaterialSource})
+    rs(s, 0);
+  rs(TRenderState::SrcBlend, DevValue(TBlend::SrcAlpha));
+  rs(TRenderState::DestBlend, DevValue(TBlend::InvSrcAlpha));
+  rs(TRenderState::BlendEnable, 1);
+  rs(TRenderState::Wrap0, 0);
+  ss(TStageState::MagFilter, DevValue(TFilter::Linear));
+  ss(TStageState::MinFilter, DevValue(TFilter::Linear));
+  ss(TStageState::MipFilter, DevValue(TMipFilter::Linear));
+  ss(TStageState::ColorArg1, TexArg(TTexArg::Texture));
+  ss(TStageState::ColorArg2, TexArg(TTexArg::Current));
+  ss(TStageState::ColorOp, DevValue(TTexOp::Modulate));
+  ss(TStageState::AlphaArg1, TexArg(TTexArg::Texture));
+  ss(TStageState::AlphaArg2, TexArg(TTexArg::Current));
+  ss(TStageState::AlphaOp, DevValue(TTexOp::Modulate));
+  rs(TRenderState::AlphaTestEnable, 1);
+  rs(TRenderState::AlphaRef, 1);
+  rs(TRenderState::AlphaFunc, DevValue(TCmpFunc::GreaterEqual));
+  rs(TRenderState::ShadeMode, DevValue(TShade::Gouraud));
+
+  if (IsReady()) {
+    SetWorldTransform(TMat4());
+    SetViewTransform(TMat4());
+    SetPerspective(0.1f, 1000.0f, 0.7853982f, 0);
+    SetAmbient(TColor(1, 1, 1, 1));
+    mData.bitDepth = mode.format.bitCount;
+    mData.ready = true;
+  }
+}
+
+void TDisplayHandler::GetScreenSize(int& width, int& height, bool& fullScreen) const {
+  width = mData.screen.Width();
+  height = mData.screen.Height();
+  fullScreen = mData.fullScreen;
+}
+
+// ---- Options ----------------------------------------------------------------------------------
+
+void TDisplayHandler::SetOption(const TString& name, const TString& value) {
+  bool on = value.ToInt() > 0;
+  if (name == "antialias") {
+    mData.antialias = on;
+    if (mData.device) DX_CHECK(mData.device->SetRenderState(TRenderState::Antialias, on ? 2 : 0));
+  } else if (name == "hint_antialias") {
+    mData.hintAntialias = on;
+  } else if (name == "new_subtractive") {
+    mData.newSubtractive = on;
+  } else if (name == "new_render_blend") {
+    mData.newRenderBlend = on;
+  }
+}
+
+TString TDisplayHandler::GetOption(const TString& name) const {
+  auto flag = [](bool b) { return TString(b ? "1" : "0"); };
+  if (name == "antialias") return flag(mData.antialias);
+  if (name == "hint_antialias") return flag(mData.hintAntialias);
+  if (name == "new_subtractive") return flag(mData.newSubtractive);
+  if (name == "16bitmode")
+    return flag(mData.lowMemoryVideo || mData.bitDepth == 16 || mData.bitDepth == 15);
+  return TString();
+}
+
+// ---- Frames and loss --------------------------------------------------------------------------
+
+void TDisplayHandler::MarkBroken() {
+  mData.brokenTime = PlatformTime();
+  mData.broken = true;
+  SetConfig("dxbroken", "1");
+}
+
+bool TDisplayHandler::IsReady() {
+  if (mData.broken) return false;
+  if (mData.device && mData.device->HasDisplay()) return true;
+  MarkBroken();
+  return false;
+}
+
+void TDisplayHandler::OnOutOfVideoMemory() {
+  if (mData.lowMemoryVideo || !mData.device || !mData.device->GetFrontBuffer()) return;
+  Log("OutOfVideoMemory triggered!");
+  mData.lowMemoryVideo = true;
+  MarkBroken();
+  mData.reconfigureLowMemory = true;
+}
+
+bool TDisplayHandler::BeginDraw(bool keepPrevious) {
+  TDisplayDevice* device = mData.device;
+  if (!device || mData.broken) return false;
+  TSurfaceHandle front = device->GetFrontBuffer(), back = device->GetBackBuffer();
+  if (device->IsSurfaceLost(front) == DDERR_SURFACELOST) {
+    MarkBroken();
+    return false;
+  }
+  if (device->IsSurfaceLost(back) == DDERR_SURFACELOST) return false;
+  TDevResult r = device->GetFlipStatus();
+  if (r == DDERR_WASSTILLDRAWING) return false;
+  if (DevFailed(r)) DxError(r, __LINE__);
+  if (keepPrevious && DevFailed(device->Blt(back, nullptr, front, nullptr))) {
+    MarkBroken();
+    return false;
+  }
+  r = device->BeginScene();
+  if (r == DDERR_SURFACELOST) {
+    Log("TRenderer::BeginDraw: DDERR_SURFACELOST on BeginScene");
+    MarkBroken();
+    mData.inScene = false;
+    return false;
+  }
+  if (DevFailed(r)) {
+    DxError(r, __LINE__);
+    mData.inScene = false;
+    return false;
+  }
+  ++mData.workingCount;
+  DX_CHECK(ApplyViewportRect(mData.screen, device, mData.screen));
+  DX_CHECK(device->Clear(DevClearZBuffer, 0, 1.0f, 0));
+  // Back to the drawing viewport, clip included, as the 2D projection expects it.
+  DX_CHECK(ApplyViewportRect(Intersect(mData.viewport, mData.clip), device, mData.screen));
+  mData.inScene = true;
+  return true;
+}
+
+void TDisplayHandler::EndDraw(bool present) {
+  TDisplayDevice* device = mData.device;
+  if (!mData.inScene || !device) return;
+  mData.inScene = false;
+  TDevResult r = device->EndScene();
+  if (r == D3DERR_SCENE_END_FAILED) {
+    MarkBroken();
+    return;
+  }
+  if (DevFailed(r)) DxError(r, __LINE__);
+  if (present && DevSucceeded(r)) r = device->Present();
+  if (r == DDERR_SURFACELOST) {
+    Log("TPlatform::EndDraw: DDERR_SURFACELOST on UpdateFrame or EndScene");
+    MarkBroken();
+  } else if (DevFailed(r)) {
+    DxError(r, __LINE__);
+    Log("TPlatform::EndDraw: Unexpected error (see above) on UpdateFrame or EndScene");
+    MarkBroken();
+  }
+}
+
+// ---- Render targets ---------------------------------------------------------------------------
+
+bool TDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int mode) {
+  TDisplayDevice* device = mData.device;
+  if (!device || mData.broken || !texture) return false;
+  if (!texture->GetSurface()) {
+    MarkBroken();
+    return false;
+  }
+  mData.targetMode = mode;
+  mData.target = texture;
+  PushViewport(0, 0, texture->GetWidth(), texture->GetHeight());
+  mData.targetRegion = mData.viewport;
+  if (mode == 2 || mode == 3) {
+    TDevRect area{0, 0, std::min(mData.targetRegion.right, mData.screen.right),
+                  std::min(mData.targetRegion.bottom, mData.screen.bottom)};
+    TDevResult r = device->Blt(device->GetBackBuffer(), &area, texture->GetSurface(), &area);
+    if (DevFailed(r)) {
+      DxError(r, __LINE__);
+      Log("BeginRenderTarget failed because of the above DX error.");
+      mData.target.reset();
+      PopViewport();
+      return false;
+    }
+  }
+  if (mode == 4)
+    FillRect(0, 0, texture->GetWidth(), texture->GetHeight(), TColor(0, 0, 0, 0), nullptr);
+  if (!BeginDraw(false)) {
+    mData.target.reset();
+    PopViewport();
+    return false;
+  }
+  return true;
+}
+
+void TDisplayHandler::EndRenderTarget() {
+  if (!mData.target) return;
+  std::shared_ptr<TTexture> texture = std::move(mData.target);
+  EndDraw(false);
+  PopViewport();
+  TDevRect region{0, 0, std::min(mData.targetRegion.right, mData.screen.right),
+                  std::min(mData.targetRegion.bottom, mData.screen.bottom)};
+  mData.targetRegion = mData.screen;
+  TDisplayDevice* device = mData.device;
+  TSurfaceHandle surface = texture->GetSurface();
+  if (!device || !surface) {
+    MarkBroken();
+    return;
+  }
+  if (region.right <= 0 || region.bottom <= 0) return;
+  TSurfaceHandle back = device->GetBackBuffer();
+  if (mData.targetMode != 4) {
+    DX_CHECK(device->Blt(surface, &region, back, &region));
+    if (mData.targetMode != 1 && texture->HasAlpha()) {
+      // Opaque alpha over the copied picture.
+      TSurfaceDesc desc;
+      TLockedRect lock;
+      if (DevSucceeded(device->GetSurfaceDesc(surface, &desc)) && desc.format.bitCount == 32 &&
+          DevSucceeded(device->Lock(surface, nullptr, &lock))) {
+        for (int y = 0; y < desc.height; ++y) {
+          uint8_t* row = static_cast<uint8_t*>(lock.bits) + y * lock.pitch;
+          for (int x = 0; x < desc.width; ++x) row[x * 4 + 3] = 255;
+        }
+        device->Unlock(surface);
+      }
+    }
+    return;
+  }
+  // Alpha pass: the back buffer's first channel becomes the texture's alpha.
+  TSurfaceDesc desc, backDesc;
+  TLockedRect lock, backLock;
+  if (!texture->HasAlpha() || DevFailed(device->GetSurfaceDesc(surface, &desc)) ||
+      DevFailed(device->GetSurfaceDesc(back, &backDesc)) || desc.format.bitCount != 32 ||
+      backDesc.format.bitCount != 32)
+    return;
+  if (DevFailed(device->Lock(back, nullptr, &backLock))) return;
+  if (DevSucceeded(device->Lock(surface, nullptr, &lock))) {
+    int w = std::min(desc.width, backDesc.width), h = std::min(desc.height, backDesc.height);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = static_cast<const uint8_t*>(backLock.bits) + y * backLock.pitch;
+      uint8_t* dst = static_cast<uint8_t*>(lock.bits) + y * lock.pitch;
+      for (int x = 0; x < w; ++x) dst[x * 4 + 3] = src[x * 4];
+    }
+    device->Unlock(surface);
+  }
+  device->Unlock(back);
+}
+
+// ---- State sets -------------------------------------------------------------------------------
+
+bool TDisplayHandler::Begin2d() {
+  if (TDisplayDevice* d = mData.device) {
+    DX_CHECK(d->SetRenderState(TRenderState::SpecularEnable, 0));
+    DX_CHECK(d->SetRenderState(TRenderState::Clipping, 0));
+    SetTextureAddress(3, 3);
+    SetBlendMode(0);
+    SetTextureFilter(1);
+    SetZEnable(false);
+    SetZWrite(false);
+    SetCullMode(1);
+    SetWorldTransform(TMat4());
+    SetViewTransform(TMat4());
+  }
+  mData.projectionDirty = true;
+  return true;
+}
+
+void TDisplayHandler::End2d() {
+  TRenderer::Instance()->SetTexture(nullptr);
+  if (mData.device) {
+    SetWorldTransform(TMat4());
+    SetViewTransform(TMat4());
+  }
+}
+
+bool TDisplayHandler::Begin3d() {
+  if (TDisplayDevice* d = mData.device) {
+    DX_CHECK(d->SetRenderState(TRenderState::SpecularEnable, mData.noSpecular ? 0 : 1));
+    DX_CHECK(d->SetRenderState(TRenderState::Clipping, 1));
+    SetZEnable(true);
+    SetZWrite(true);
+    SetBlendMode(0);
+    SetTextureFilter(1);
+    SetTextureAddress(1, 1);
+    SetCullMode(3);
+  }
+  return true;
+}
+
+void TDisplayHandler::SetTextureFilter(int mode) {
+  TDisplayDevice* d = mData.device;
+  if (!d || (mode != 0 && mode != 1)) return;
+  TFilter filter = mode == 0 ? TFilter::Point : TFilter::Linear;
+  DX_CHECK(d->SetStageState(TStageState::MinFilter, DevValue(filter)));
+  DX_CHECK(d->SetStageState(TStageState::MagFilter, DevValue(filter)));
+  DX_CHECK(d->SetStageState(TStageState::MipFilter,
+                            DevValue(mode == 0 ? TMipFilter::Point : TMipFilter::Linear)));
+}
+
+void TDisplayHandler::SetTextureAddress(int u, int v) {
+  TDisplayDevice* d = mData.device;
+  if (!d) return;
+  auto mode = [](int m) {
+    return DevValue(m == 1 ? TAddress::Wrap : m == 2 ? TAddress::Mirror : TAddress::Clamp);
+  };
+  DX_CHECK(d->SetStageState(TStageState::AddressU, mode(u)));
+  DX_CHECK(d->SetStageState(TStageState::AddressV, mode(v)));
+}
+
+void TDisplayHandler::SetCullMode(int mode) {
+  if (!mData.device) return;
+  TCull cull = mode == 2 ? TCull::Clockwise : mode == 3 ? TCull::CounterClockwise : TCull::None;
+  DX_CHECK(mData.device->SetRenderState(TRenderState::CullMode, DevValue(cull)));
+}
+
+void TDisplayHandler::SetShadeMode(int mode) {
+  if (!mData.device) return;
+  TShade shade = mode == 2 ? TShade::Gouraud : TShade::Flat;
+  DX_CHECK(mData.device->SetRenderState(TRenderState::ShadeMode, DevValue(shade)));
+}
+
+void TDisplayHandler::SetZEnable(bool on) {
+  if (mData.device) DX_CHECK(mData.device->SetRenderState(TRenderState::ZEnable, on));
+}
+
+void TDisplayHandler::SetZWrite(bool on) {
+  if (mData.device) DX_CHECK(mData.device->SetRenderState(TRenderState::ZWriteEnable, on));
+}
+
+void TDisplayHandler::SetAmbient(const TColor& color) {
+  if (mData.device)
+    DX_CHECK(mData.device->SetRenderState(TRenderState::Ambient,
+                                          TColor32::FromColor(color).GetPacked()));
+}
+
+void TDisplayHandler::SetWorldTransform(const TMat4& m) {
+  float f[16];
+  ToFloats(m, f);
+  if (mData.device) DX_CHECK(mData.device->SetTransform(TTransform::World, f));
+}
+
+void TDisplayHandler::SetViewTransform(const TMat4& m) {
+  float f[16];
+  ToFloats(m, f);
+  if (mData.device) DX_CHECK(mData.device->SetTransform(TTransform::View, f));
+}
+
+void TDisplayHandler::SetProjection(const TMat4& m) {
+  float f[16];
+  ToFloats(m, f);
+  if (mData.device) DX_CHECK(mData.device->SetTransform(TTransform::Projection, f));
+  mData.projection = m;
+  mData.projectionDirty = true;
+}
+
+void TDisplayHandler::SetPerspective(float nearZ, float farZ, float fov, float aspect) {
+  TDisplayDevice* d = mData.device;
+  if (!d) return;
+  const TRect& vp = mData.viewport;
+  TRect r = Intersect(Intersect(vp, mData.screen), mData.clip);
+  if (aspect == 0) aspect = static_cast<float>(r.Height()) / static_cast<float>(r.Width());
+  float e = static_cast<float>(r.Height()) / static_cast<float>(vp.Height());
+  if (e != 1.0f) fov = 2 * std::atan(std::tan(fov / 2) * e);
+  float w = static_cast<float>(vp.Width()), h = static_cast<float>(vp.Height());
+  TVec2 centre(
+      static_cast<float>(r.right - vp.right) / w + static_cast<float>(r.left - vp.left) / w,
+      static_cast<float>(r.bottom - vp.bottom) / h + static_cast<float>(r.top - vp.top) / h);
+  mData.projection.SetPerspective(nearZ, farZ, fov, aspect, centre);
+  float f[16];
+  ToFloats(mData.projection, f);
+  DX_CHECK(d->SetTransform(TTransform::Projection, f));
+}
+
+void TDisplayHandler::SetBlendMode(int mode) {
+  mData.blendMode = mode;
+  if (TDisplayDevice* d = mData.device) {
+    bool alphaTarget = InAlphaTarget();
+    auto blend = [&](TBlend src, TBlend dst) {
+      DX_CHECK(d->SetRenderState(TRenderState::SrcBlend, DevValue(src)));
+      DX_CHECK(d->SetRenderState(TRenderState::DestBlend, DevValue(dst)));
+      DX_CHECK(d->SetRenderState(TRenderState::BlendEnable, 1));
+    };
+    switch (mode) {
+      case 0:
+        blend(TBlend::SrcAlpha, alphaTarget ? TBlend::One : TBlend::InvSrcAlpha);
+        break;
+      case 1:
+        DX_CHECK(d->SetRenderState(TRenderState::BlendEnable, 0));
+        break;
+      case 2:
+        blend(TBlend::SrcAlpha, TBlend::One);
+        break;
+      case 3:
+        if (!alphaTarget)
+          blend(TBlend::Zero, TBlend::InvSrcColor);
+        else if (mData.newSubtractive)
+          blend(TBlend::One, TBlend::One);
+        else
+          blend(TBlend::SrcAlpha, TBlend::InvSrcAlpha);
+        break;
+      case 4:
+        blend(TBlend::Zero, TBlend::SrcColor);
+        break;
+      default:
+        break;
+    }
+  }
+  SetupTextureStages(mode);
+}
+
+void TDisplayHandler::SetupTextureStages(int mode) {
+  TDisplayDevice* d = mData.device;
+  if (!d) return;
+  auto ss = [&](TStageState s, uint32_t v) { DX_CHECK(d->SetStageState(s, v)); };
+  DX_CHECK(d->SetRenderState(TRenderState::TextureFactor, 0xFFFFFFFFu));
+  bool newBlend = mData.newRenderBlend;
+  bool factorAlpha = mode == 1 || (mode == 3 && mData.newSubtractive);
+  if (InAlphaTarget()) {
+    // The colour channels receive alpha values.
+    if (mode == 3 && mData.newSubtractive) {
+      ss(TStageState::ColorArg1, TexArg(TTexArg::TFactor));
+    } else if (TRenderer::Instance()->GetTexture()) {
+      ss(TStageState::ColorArg1, TexArg(TTexArg::Texture, true));
+      if (newBlend) {
+        ss(TStageState::ColorArg2, TexArg(TTexArg::Diffuse, true));
+        ss(TStageState::ColorOp, DevValue(TTexOp::Modulate));
+      }
+    } else {
+      ss(TStageState::ColorArg1, TexArg(TTexArg::Diffuse, true));
+      if (newBlend) ss(TStageState::ColorOp, DevValue(TTexOp::SelectArg1));
+    }
+    if (!newBlend) ss(TStageState::ColorOp, DevValue(TTexOp::SelectArg1));
+    ss(TStageState::AlphaArg1, TexArg(TTexArg::TFactor));
+    ss(TStageState::AlphaOp, DevValue(TTexOp::SelectArg1));
+    return;
+  }
+  ss(TStageState::ColorArg1, TexArg(TTexArg::Texture));
+  if (newBlend) ss(TStageState::ColorArg2, TexArg(TTexArg::Current));
+  ss(TStageState::ColorOp, DevValue(TTexOp::Modulate));
+  if (factorAlpha) {
+    ss(TStageState::AlphaArg1, TexArg(TTexArg::TFactor));
+    ss(TStageState::AlphaOp, DevValue(TTexOp::SelectArg1));
+  } else {
+    ss(TStageState::AlphaArg1, TexArg(TTexArg::Texture));
+    ss(TStageState::AlphaOp, DevValue(TTexOp::Modulate));
+  }
+}
+
+void TDisplayHandler::SetTexture(const std::shared_ptr<TTexture>& texture) {
+  if (!IsReady()) return;
+  DX_CHECK(mData.device->SetTexture(texture ? texture->GetSurface() : TSurfaceHandle()));
+  SetupTextureStages(mData.blendMode);
+}
+
+int TDisplayHandler::SetVertexFormat(int kind) {
+  bool lit = kind >= 1 && kind <= 3;
+  if (mData.device) DX_CHECK(mData.device->SetRenderState(TRenderState::Lighting, lit ? 0 : 1));
+  if (kind == 3) return kFvfTLVertex;
+  int format = lit ? kFvfLVertex : kFvfVertex;
+  if (mData.projectionDirty && TRenderer::Instance()->IsIn2d()) {
+    mData.projectionDirty = false;
+    Set2dProjection();
+  }
+  return format;
+}
+
+void TDisplayHandler::Set2dProjection() {
+  const TRect& vp = mData.viewport;
+  const TRect& clip = mData.clip;
+  double dx = std::max(clip.left - vp.left, 0), dy = std::max(clip.top - vp.top, 0);
+  TRect r = Intersect(Intersect(vp, mData.screen), clip);
+  double o = mData.texelOffset;
+  double left = dx - o, right = dx + r.Width() - o, bottom = dy + r.Height() - o, top = dy - o;
+  TMat4 m;
+  m.row[0] = TVec4(static_cast<float>(2 / (right - left)), 0, 0, 0);
+  m.row[1] = TVec4(0, static_cast<float>(2 / (top - bottom)), 0, 0);
+  m.row[2] = TVec4(0, 0, 1, 0);
+  m.row[3] = TVec4(static_cast<float>((left + right) / (left - right)),
+                   static_cast<float>((top + bottom) / (bottom - top)), 0, 1);
+  SetProjection(m);
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+const TDevVertex* TDisplayHandler::DeviceVertices(const TVertexSet& set, TVertexLayout& layout) {
+  int count = std::max(set.GetCount(), 0);
+  int kind = set.GetKind();
+  std::vector<TDevVertex>& out = mData.drawVertices;
+  out.resize(count);
+  layout = kind == 3 ? TVertexLayout::Transformed : TVertexLayout::Lit;
+  if (count == 0) return out.data();
+  if (kind >= 1 && kind <= 3) {
+    std::memcpy(static_cast<void*>(out.data()), set.GetVertices(), count * sizeof(TDevVertex));
+    return out.data();
+  }
+  // Unlit vertices are drawn white; the device has no lighting of its own.
+  const TDxUnlitVertex* in = set.GetUnlitVertices();
+  for (int i = 0; i < count; ++i)
+    out[i] = TDevVertex{in[i].x, in[i].y, in[i].z, 0, 0xFFFFFFFFu, 0, in[i].u, in[i].v};
+  return out.data();
+}
+
+void TDisplayHandler::DrawVertices(int type, const TVertexSet& set) {
+  TDisplayDevice* d = mData.device;
+  if (mData.broken || !d) return;
+  if (GetGlobalBool("brokenindexedverts")) {
+    int n = std::clamp(set.GetCount(), 0, kMaxIndexedVertices);
+    if (!mData.indexList || mData.indexCapacity < n) {
+      int capacity = mData.indexCapacity == 0 ? 1 : mData.indexCapacity;
+      while (capacity < n) capacity = std::min(capacity * 2, kMaxIndexedVertices);
+      mData.indexList = std::make_unique<uint16_t[]>(capacity);
+      for (int i = 0; i < capacity; ++i) mData.indexList[i] = static_cast<uint16_t>(i);
+      mData.indexCapacity = static_cast<uint16_t>(capacity);
+    }
+    DrawIndexedVertices(type, set, mData.indexList.get(), n);
+    return;
+  }
+  SetVertexFormat(set.GetKind());
+  TVertexLayout layout;
+  const TDevVertex* vertices = DeviceVertices(set, layout);
+  TDevResult r = d->DrawPrimitive(static_cast<TPrimitive>(type), layout, vertices,
+                                  std::max(set.GetCount(), 0));
+  if (r == DDERR_OUTOFVIDEOMEMORY) {
+    Log("DrawVertices out of video memory");
+    OnOutOfVideoMemory();
+  } else if (DevFailed(r)) {
+    DxError(r, __LINE__);
+    MarkBroken();
+  }
+}
+
+void TDisplayHandler::DrawIndexedVertices(int type, const TVertexSet& set, const uint16_t* indices,
+                                          int count) {
+  TDisplayDevice* d = mData.device;
+  if (mData.broken || !d) return;
+  SetVertexFormat(set.GetKind());
+  TVertexLayout layout;
+  const TDevVertex* vertices = DeviceVertices(set, layout);
+  int vertexCount = std::max(set.GetCount(), 0);
+  count = std::max(count, 0);
+  TDevResult r;
+  if (mExpandIndexedDraws) {
+    static std::vector<TDevVertex> expanded;
+    expanded.resize(count);
+    r = count > 0 && !indices ? DDERR_INVALIDPARAMS : DEV_OK;
+    for (int i = 0; i < count && DevSucceeded(r); ++i) {
+      if (indices[i] >= vertexCount)
+        r = DDERR_INVALIDPARAMS;
+      else
+        expanded[i] = vertices[indices[i]];
+    }
+    if (DevSucceeded(r))
+      r = d->DrawPrimitive(static_cast<TPrimitive>(type), layout, expanded.data(), count);
+  } else {
+    r = d->DrawIndexedPrimitive(static_cast<TPrimitive>(type), layout, vertices, vertexCount,
+                                indices, count);
+  }
+  if (DevFailed(r)) DxError(r, __LINE__);
+}
+
+void TDisplayHandler::FillRect(int left, int top, int right, int bottom, const TColor& color,
+                               const std::shared_ptr<TTexture>& target) {
+  TRenderer* renderer = TRenderer::Instance();
+  if (!target && renderer->IsDrawing()) {
+    bool was2d = renderer->IsIn2d(), was3d = renderer->IsIn3d();
+    if (was3d) renderer->End3d();
+    if (!was2d) renderer->Begin2d();
+    TVec2 corners[4] = {{float(left), float(top)},
+                        {float(right), float(top)},
+                        {float(right), float(bottom)},
+                        {float(left), float(bottom)}};
+    const TVec2 tex[2] = {{0, 0}, {1, 1}};
+    TDxVertex vertices[4];
+    BuildQuadVertices(TVec2(float(-mData.viewport.left), float(-mData.viewport.top)), vertices,
+                      corners, tex, TMat3(), InAlphaTarget() ? color.a : 1.0f, color);
+    std::shared_ptr<TTexture> saved = renderer->GetTexture();
+    renderer->SetTexture(nullptr);
+    renderer->SetBlendMode(0);
+    DrawVertices(6, TVertexSet(vertices, 4));
+    renderer->SetTexture(saved);
+    if (!was2d) renderer->End2d();
+    if (was3d) renderer->Begin3d();
+    return;
+  }
+  TDisplayDevice* d = mData.device;
+  if (!d) return;
+  TSurfaceHandle surface = target ? target->GetSurface() : d->GetBackBuffer();
+  TRect bounds = target ? TRect(0, 0, target->GetWidth(), target->GetHeight())
+                        : Intersect(renderer->GetClipRect(), mData.screen);
+  if (!surface) return;
+  TDevRect rect{std::max(left, bounds.left), std::max(top, bounds.top),
+                std::min(right, bounds.right), std::min(bottom, bounds.bottom)};
+  if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+  TSurfaceDesc desc;
+  TDevResult r = d->GetSurfaceDesc(surface, &desc);
+  if (DevFailed(r)) {
+    DxError(r, __LINE__);
+    return;
+  }
+  const TDevPixelFormat& f = desc.format;
+  uint32_t value = MaskedChannel(color.a, f.alphaMask) + MaskedChannel(color.b, f.blueMask) +
+                   MaskedChannel(color.g, f.greenMask) + MaskedChannel(color.r, f.redMask);
+  DX_CHECK(d->ColorFill(surface, &rect, value));
+}
+
+// ---- Viewport and clip ------------------------------------------------------------------------
+
+TDevResult ApplyViewportRect(const TRect& rect, TDisplayDevice* device, const TRect& bounds) {
+  int l = std::max(0, rect.left), t = std::max(0, rect.top);
+  int r = std::max(rect.right, l), b = std::max(rect.bottom, t);
+  int w = bounds.Width(), h = bounds.Height();
+  if (l >= w) l = w - 1;
+  if (t >= h) t = h - 1;
+  if (r > w) r = w;
+  if (b > h) b = h;
+  TDevViewport viewport;
+  viewport.x = l;
+  viewport.y = t;
+  viewport.width = r - l;
+  viewport.height = b - t;
+  return device->SetViewport(viewport);
+}
+
+void TDisplayHandler::GetViewport(int& left, int& top, int& right, int& bottom) const {
+  left = mData.viewport.left;
+  top = mData.viewport.top;
+  right = mData.viewport.right;
+  bottom = mData.viewport.bottom;
+}
+
+bool TDisplayHandler::ApplyViewport() {
+  if (!mData.device) return false;
+  TDevResult r =
+      ApplyViewportRect(Intersect(mData.viewport, mData.clip), mData.device, mData.screen);
+  if (DevFailed(r)) DxError(r, __LINE__);
+  return DevSucceeded(r);
+}
+
+void TDisplayHandler::SetViewport(int left, int top, int right, int bottom) {
+  if (!mData.device) return;
+  mData.projectionDirty = true;
+  TRect old = mData.viewport;
+  mData.viewport = TRect(left, top, right, bottom);
+  if (!ApplyViewport()) {
+    Log("Bad viewport: %d, %d, %d, %d", left, top, right, bottom);
+    mData.viewport = old;
+  }
+  mData.projectionDirty = true;
+}
+
+void TDisplayHandler::PushViewport(int left, int top, int right, int bottom) {
+  mData.viewportStack.push_back(mData.viewport);
+  SetViewport(left, top, right, bottom);
+}
+
+TDevResult TDisplayHandler::PopViewport() {
+  if (mData.viewportStack.empty()) return DDERR_GENERIC;
+  mData.viewport = mData.viewportStack.back();
+  mData.viewportStack.pop_back();
+  mData.projectionDirty = true;
+  if (!mData.device) return DDERR_INVALIDOBJECT;
+  return ApplyViewportRect(Intersect(mData.viewport, mData.clip), mData.device, mData.screen);
+}
+
+void TDisplayHandler::SetClipRect(const TRect& rect) {
+  mData.clip = rect;
+  mData.projectionDirty = true;
+  ApplyViewport();
+}

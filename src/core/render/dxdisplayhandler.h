@@ -1,0 +1,136 @@
+// The display back end of the renderer: device state for 2D and 3D drawing, blending, the 2D
+// projection, viewport and clip, drawing and fills, frames and the display options.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/platform/tstring.h"
+#include "core/platform/vecmath.h"
+#include "core/render/color.h"
+#include "core/render/drawspec.h"
+#include "core/render/gl/device.h"
+#include "core/render/rect.h"
+
+class TTexture;
+
+// Vertex formats of the vertex kinds.
+enum : int { kFvfVertex = 0x112, kFvfLVertex = 0x1E2, kFvfTLVertex = 0x1C4 };
+
+struct TPlatformData {
+  TDisplayDevice* device = nullptr;  // not owned
+  std::vector<TRect> viewportStack;
+  TRect viewport, screen, clip, targetRegion;
+  bool fullScreen = false;
+  int blendMode = -1;
+  int bitDepth = 0;
+  bool ready = false;
+  bool broken = false;
+  bool reconfigureLowMemory = false;
+  int targetMode = 0;
+  std::shared_ptr<TTexture> target;
+  bool noSpecular = false;
+  bool squareTextures = false;
+  unsigned workingCount = 0;
+  uint32_t brokenTime = 0;
+  bool lowMemoryVideo = false;
+  bool inScene = false;
+  bool projectionDirty = true;
+  TMat4 projection;
+  bool antialias = false, hintAntialias = false, newSubtractive = false, newRenderBlend = false;
+  bool calibrated = false;
+  float texelOffset = -0.5f;
+  std::unique_ptr<uint16_t[]> indexList;
+  uint16_t indexCapacity = 0;
+  std::vector<TDevVertex> drawVertices;  // vertices as the device takes them
+};
+
+class TDisplayHandler {
+ public:
+  TDisplayHandler();
+  ~TDisplayHandler();
+  TDisplayHandler(const TDisplayHandler&) = delete;
+  TDisplayHandler& operator=(const TDisplayHandler&) = delete;
+
+  // The handler last constructed; null before and after its life.
+  static TDisplayHandler* Instance();
+
+  // Takes a device whose display exists as the current one (the display set-up's last steps):
+  // screen, viewport, clip and copy-back region become the display's size and the device gets
+  // its initial state. Null forgets the device.
+  void AttachDevice(TDisplayDevice* device);
+  TDisplayDevice* GetDevice() const { return mData.device; }
+  TPlatformData& GetData() { return mData; }
+
+  void GetScreenSize(int& width, int& height, bool& fullScreen) const;
+  bool IsActive() const { return mData.ready && !mData.broken; }
+  bool NeedsSquareTextures() const { return mData.squareTextures; }
+
+  // Options.
+  void SetOption(const TString& name, const TString& value);
+  TString GetOption(const TString& name) const;
+
+  // Frames, loss.
+  bool BeginDraw(bool keepPrevious);
+  void EndDraw(bool present);
+  void MarkBroken();
+  bool IsReady();
+  void OnOutOfVideoMemory();
+
+  // Render targets.
+  bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int mode);
+  void EndRenderTarget();
+
+  // State sets.
+  bool Begin2d();
+  void End2d();
+  bool Begin3d();
+  void End3d() {}
+  void SetTextureFilter(int mode);
+  void SetTextureAddress(int u, int v);
+  void SetCullMode(int mode);
+  void SetShadeMode(int mode);
+  void SetZEnable(bool on);
+  void SetZWrite(bool on);
+  void SetAmbient(const TColor& color);
+  void SetWorldTransform(const TMat4& m);
+  void SetViewTransform(const TMat4& m);
+  void SetProjection(const TMat4& m);
+  void SetPerspective(float nearZ, float farZ, float fov, float aspect);
+  void SetBlendMode(int mode);
+  void SetupTextureStages(int mode);
+  void SetTexture(const std::shared_ptr<TTexture>& texture);
+  int SetVertexFormat(int kind);
+
+  // Drawing; coordinates of FillRect are screen pixels, or texture pixels with a target.
+  void DrawVertices(int type, const TVertexSet& set);
+  void DrawIndexedVertices(int type, const TVertexSet& set, const uint16_t* indices, int count);
+  void FillRect(int left, int top, int right, int bottom, const TColor& color,
+                const std::shared_ptr<TTexture>& target);
+
+  // Viewport and clip.
+  void GetViewport(int& left, int& top, int& right, int& bottom) const;
+  void SetViewport(int left, int top, int right, int bottom);
+  void PushViewport(int left, int top, int right, int bottom);
+  TDevResult PopViewport();
+  void SetClipRect(const TRect& rect);
+  bool ApplyViewport();
+
+  // Set by the display set-up for adapters that cannot draw indexed primitives.
+  bool mExpandIndexedDraws = false;
+
+ private:
+  bool InAlphaTarget() const { return mData.target && mData.targetMode == 4; }
+  void DxError(TDevResult result, int line);
+  void Set2dProjection();
+  // The set's vertices in the device's layout (kind 0 and other unlit kinds become lit ones).
+  const TDevVertex* DeviceVertices(const TVertexSet& set, TVertexLayout& layout);
+
+  TPlatformData mData;
+};
+
+// Clamps the rectangle into bounds and sets it as the device viewport; the device's result.
+TDevResult ApplyViewportRect(const TRect& rect, TDisplayDevice* device, const TRect& bounds);
+
+TDisplayHandler* CreateDisplayHandler();

@@ -1,0 +1,584 @@
+// The display device on OpenGL's fixed-function pipeline (compatibility profile).
+//
+// The front and back buffers are framebuffer objects whose row 0 is the picture's top row; the
+// projection flips y so that drawing lands that way, and Present flips once more on the way to the
+// window. Pixel centres are moved by half a pixel to lie at integer coordinates. Textures and plain
+// surfaces keep their pixels in memory; a texture is uploaded when it is drawn after a change.
+#define GL_GLEXT_PROTOTYPES 1
+#include "core/render/gl/gl_device.h"
+
+#include "core/render/gl/device_base.h"
+#include "core/render/gl/gl_context.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using TMat = std::array<float, 16>;  // row-major
+
+TMat Multiply(const TMat& a, const TMat& b) {
+  TMat c{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) c[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
+  return c;
+}
+
+TMat Transpose(const TMat& a) {
+  TMat t{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) t[i * 4 + j] = a[j * 4 + i];
+  return t;
+}
+
+GLenum BlendFactor(uint32_t value) {
+  switch (static_cast<TBlend>(value)) {
+    case TBlend::Zero: return GL_ZERO;
+    case TBlend::One: return GL_ONE;
+    case TBlend::SrcColor: return GL_SRC_COLOR;
+    case TBlend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case TBlend::SrcAlpha: return GL_SRC_ALPHA;
+    case TBlend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case TBlend::DestAlpha: return GL_DST_ALPHA;
+    case TBlend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case TBlend::DestColor: return GL_DST_COLOR;
+    case TBlend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+  }
+  return GL_ONE;
+}
+
+GLenum CompareFunc(uint32_t value) {
+  switch (static_cast<TCmpFunc>(value)) {
+    case TCmpFunc::Never: return GL_NEVER;
+    case TCmpFunc::Less: return GL_LESS;
+    case TCmpFunc::Equal: return GL_EQUAL;
+    case TCmpFunc::LessEqual: return GL_LEQUAL;
+    case TCmpFunc::Greater: return GL_GREATER;
+    case TCmpFunc::NotEqual: return GL_NOTEQUAL;
+    case TCmpFunc::GreaterEqual: return GL_GEQUAL;
+    case TCmpFunc::Always: return GL_ALWAYS;
+  }
+  return GL_ALWAYS;
+}
+
+GLenum PrimitiveMode(TPrimitive type) {
+  switch (type) {
+    case TPrimitive::PointList: return GL_POINTS;
+    case TPrimitive::LineList: return GL_LINES;
+    case TPrimitive::LineStrip: return GL_LINE_STRIP;
+    case TPrimitive::TriangleList: return GL_TRIANGLES;
+    case TPrimitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case TPrimitive::TriangleFan: return GL_TRIANGLE_FAN;
+  }
+  return GL_TRIANGLES;
+}
+
+GLint AddressMode(uint32_t value) {
+  switch (static_cast<TAddress>(value)) {
+    case TAddress::Wrap: return GL_REPEAT;
+    case TAddress::Mirror: return GL_MIRRORED_REPEAT;
+    case TAddress::Clamp: return GL_CLAMP_TO_EDGE;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
+struct TGlFormat {
+  GLenum internal, format, type;
+};
+
+TGlFormat GlFormat(TDevFormat format) {
+  switch (format) {
+    case TDevFormat::A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case TDevFormat::X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case TDevFormat::A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case TDevFormat::R5G6B5: return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case TDevFormat::Unknown: break;
+  }
+  return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+}
+
+TDevResult GlResult() {
+  GLenum error = glGetError();
+  TDevResult result = DEV_OK;
+  while (error != GL_NO_ERROR) {
+    if (error == GL_OUT_OF_MEMORY) result = DDERR_OUTOFVIDEOMEMORY;
+    else if (result == DEV_OK) result = DDERR_GENERIC;
+    error = glGetError();
+  }
+  return result;
+}
+
+// The device whose context is current on this thread.
+const void* gCurrentDevice = nullptr;
+
+class TGlDevice final : public TDeviceBase {
+ public:
+  ~TGlDevice() override {
+    DestroyDisplay();
+    if (gCurrentDevice == this) gCurrentDevice = nullptr;
+  }
+
+  TDesktopInfo GetDesktop() override {
+    SDL_Window* window = mContext ? mContext->Window() : nullptr;
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) &&
+        SDL_GetDesktopDisplayMode(window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0, &mode) == 0)
+      return {mode.w, mode.h, -1, mode.refresh_rate};
+    return {1920, 1080, -1, 60};
+  }
+
+  TDevResult CreateDisplay(const TDisplayParams& params) override {
+    DestroyDisplay();
+    if (params.width <= 0 || params.height <= 0 || params.width > kMaxTextureSize ||
+        params.height > kMaxTextureSize || (params.bitsPerPixel != 16 && params.bitsPerPixel != 32))
+      return DDERR_INVALIDPARAMS;
+    std::string error;
+    mContext = params.window ? CreateWindowGlContext(params.window, error) : CreateHeadlessGlContext(error);
+    if (!mContext) return DDERR_GENERIC;
+    gCurrentDevice = this;
+    glGetError();
+    if (params.window) LayOutWindow(params);
+
+    TDevFormat format = params.bitsPerPixel == 16 ? TDevFormat::R5G6B5 : TDevFormat::A8R8G8B8;
+    TGlFormat gl = GlFormat(format);
+    glGenFramebuffers(2, mFbo);
+    glGenRenderbuffers(2, mColour);
+    glGenRenderbuffers(1, &mDepth);
+    glGenFramebuffers(1, &mCopyFbo);
+    for (int i = 0; i < 2; ++i) {
+      glBindRenderbuffer(GL_RENDERBUFFER, mColour[i]);
+      glRenderbufferStorage(GL_RENDERBUFFER, gl.internal, params.width, params.height);
+      glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, mDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, params.width, params.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo[0]);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+    const uint32_t white = 0xFFFFFFFFu;
+    glGenTextures(1, &mWhite);
+    glBindTexture(GL_TEXTURE_2D, mWhite);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenTextures(1, &mStaging);
+
+    glDisable(GL_DITHER);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glEnable(GL_TEXTURE_2D);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    int refresh = GetDesktop().refreshRate;
+    BeginDisplay(params, format, refresh ? refresh : 60, true);
+    mContext->SetSwapInterval(mVSync ? 1 : 0);
+    TDevResult result = GlResult();
+    if (!complete && result == DEV_OK) result = DDERR_GENERIC;
+    if (DevFailed(result)) {
+      DestroyDisplay();
+      return result;
+    }
+    for (TSurfaceHandle h : {mFront, mBack}) FillExternal(*Find(h), {0, 0, params.width, params.height}, 0);
+    return GlResult();
+  }
+
+  void DestroyDisplay() override {
+    if (!mContext) return;
+    MakeCurrent();
+    EndDisplay();
+    glDeleteFramebuffers(2, mFbo);
+    glDeleteFramebuffers(1, &mCopyFbo);
+    glDeleteRenderbuffers(2, mColour);
+    glDeleteRenderbuffers(1, &mDepth);
+    glDeleteTextures(1, &mWhite);
+    glDeleteTextures(1, &mStaging);
+    mFbo[0] = mFbo[1] = mColour[0] = mColour[1] = mDepth = mCopyFbo = mWhite = mStaging = 0;
+    mContext.reset();
+    gCurrentDevice = nullptr;
+  }
+
+  TDeviceCaps GetCaps() const override {
+    TDeviceCaps caps;
+    GLint maxSize = kMaxTextureSize;
+    if (mContext) {
+      MakeCurrent();
+      glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    }
+    caps.maxTextureWidth = caps.maxTextureHeight = std::min<int>(maxSize, kMaxTextureSize);
+    caps.specularGouraudRgb = caps.gouraudRgb = true;
+    caps.hardware = caps.hardwareTransform = true;
+    caps.supportsRenderDepth16 = caps.supportsRenderDepth32 = true;
+    caps.depthBits = 24;
+    return caps;
+  }
+
+  TAdapterIdentifier GetAdapterIdentifier() const override {
+    TAdapterIdentifier id;
+    if (!mContext) return id;
+    MakeCurrent();
+    auto text = [](GLenum name) {
+      const GLubyte* s = glGetString(name);
+      return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+    };
+    id.driver = text(GL_VENDOR) + " " + text(GL_VERSION);
+    id.description = text(GL_RENDERER);
+    return id;
+  }
+
+  uint32_t GetAvailableVideoMemory() const override { return 256u << 20; }
+
+  TPresentTransform GetPresentTransform() const override {
+    int dw = mMode.width, dh = mMode.height;
+    if (mContext && mContext->Window()) mContext->GetDrawableSize(dw, dh);
+    return FitPicture(mMode.width, mMode.height, dw, dh);
+  }
+
+  TDevResult Present() override {
+    TSurface* front = Find(mFront);
+    TSurface* back = Find(mBack);
+    if (!front || !back) return DDERR_INVALIDOBJECT;
+    if (front->lost || back->lost) return DDERR_SURFACELOST;
+    MakeCurrent();
+    TDevRect whole{0, 0, mMode.width, mMode.height};
+    CopyExternal(*front, whole, *back, whole);
+    if (mContext->Window()) {
+      TPresentTransform t = GetPresentTransform();
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo[0]);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glDisable(GL_SCISSOR_TEST);
+      glViewport(0, 0, t.windowWidth, t.windowHeight);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      int w = static_cast<int>(std::lround(mMode.width * t.scale));
+      int h = static_cast<int>(std::lround(mMode.height * t.scale));
+      // Row 0 of the buffer is the top of the picture: flip it onto the window.
+      int top = t.windowHeight - t.offsetY;
+      glBlitFramebuffer(0, 0, mMode.width, mMode.height, t.offsetX, top, t.offsetX + w, top - h,
+                        GL_COLOR_BUFFER_BIT, (w == mMode.width && h == mMode.height) ? GL_NEAREST : GL_LINEAR);
+      mContext->Swap();
+    }
+    return GlResult();
+  }
+
+  void SetVSync(bool on) override {
+    TDeviceBase::SetVSync(on);
+    if (mContext) {
+      MakeCurrent();
+      mContext->SetSwapInterval(on ? 1 : 0);
+    }
+  }
+
+ protected:
+  void OnSurfaceReleased(TSurface& s) override {
+    if (s.gpuTexture) {
+      MakeCurrent();
+      GLuint tex = s.gpuTexture;
+      glDeleteTextures(1, &tex);
+      s.gpuTexture = 0;
+    }
+  }
+
+  void ReadExternal(TSurface& s, const TDevRect& r, TPixelBuffer& out) override {
+    MakeCurrent();
+    TGlFormat gl = GlFormat(s.desc.format.format);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FboOf(s));
+    glReadPixels(r.left, r.top, r.Width(), r.Height(), gl.format, gl.type, out.Data());
+  }
+
+  void WriteExternal(TSurface& s, int x, int y, const TPixelBuffer& in) override {
+    MakeCurrent();
+    TGlFormat gl = GlFormat(in.Format());
+    glBindTexture(GL_TEXTURE_2D, mStaging);
+    glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, in.Width(), in.Height(), 0, gl.format, gl.type, in.Data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mCopyFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mStaging, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FboOf(s));
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, in.Width(), in.Height(), x, y, x + in.Width(), y + in.Height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  }
+
+  void FillExternal(TSurface& s, const TDevRect& r, uint32_t value) override {
+    MakeCurrent();
+    uint32_t argb = UnpackFromFormat(s.desc.format.format, value);
+    glBindFramebuffer(GL_FRAMEBUFFER, FboOf(s));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.top, r.Width(), r.Height());
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 (argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+
+  void CopyExternal(TSurface& dst, const TDevRect& d, TSurface& src, const TDevRect& s) override {
+    MakeCurrent();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FboOf(src));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FboOf(dst));
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+
+  TDevResult DoClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
+    MakeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo[1]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(mViewport.x, mViewport.y, mViewport.width, mViewport.height);
+    GLbitfield mask = 0;
+    if (flags & DevClearTarget) {
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                   (colour >> 24) / 255.0f);
+      mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & DevClearZBuffer) {
+      glDepthMask(GL_TRUE);
+      glClearDepth(z);
+      mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & DevClearStencil) {
+      glStencilMask(0xFF);
+      glClearStencil(static_cast<GLint>(stencil & 0xFF));
+      mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+    return GlResult();
+  }
+
+  TDevResult DoDraw(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices, int vertexCount,
+                    const uint16_t* indices, int indexCount) override {
+    MakeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo[1]);
+    if (TDevResult r = ApplyStates(layout); DevFailed(r)) return r;
+    if (vertexCount == 0) return DEV_OK;
+    const TDevVertex* v = vertices;
+    if (layout == TVertexLayout::Transformed) {
+      // Homogeneous positions: the reciprocal w keeps texturing perspective-correct.
+      mScratch.assign(vertices, vertices + vertexCount);
+      for (TDevVertex& t : mScratch) {
+        float w = (t.w > 0.0f && std::isfinite(t.w)) ? 1.0f / t.w : 1.0f;
+        t.x *= w;
+        t.y *= w;
+        t.z *= w;
+        t.w = w;
+      }
+      v = mScratch.data();
+    }
+    glVertexPointer(layout == TVertexLayout::Transformed ? 4 : 3, GL_FLOAT, sizeof(TDevVertex), &v->x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(TDevVertex), &v->diffuse);
+    glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(TDevVertex), &v->specular);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TDevVertex), &v->u);
+    if (indices)
+      glDrawElements(PrimitiveMode(type), indexCount, GL_UNSIGNED_SHORT, indices);
+    else
+      glDrawArrays(PrimitiveMode(type), 0, vertexCount);
+    return GlResult();
+  }
+
+ private:
+  void MakeCurrent() const {
+    if (gCurrentDevice != this && mContext) {
+      mContext->MakeCurrent();
+      gCurrentDevice = this;
+    }
+  }
+
+  GLuint FboOf(const TSurface& s) const { return s.desc.kind == TSurfaceKind::Front ? mFbo[0] : mFbo[1]; }
+
+  void LayOutWindow(const TDisplayParams& params) {
+    SDL_Window* window = params.window;
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    if (params.fullScreen) {
+      // A borderless window over the whole desktop; also asked of the window manager as full
+      // screen, where there is one.
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+      }
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      SDL_RaiseWindow(window);
+      return;
+    }
+    SDL_SetWindowFullscreen(window, 0);
+    if (params.keepWindowLayout) return;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_SetWindowSize(window, params.width, params.height);
+    SDL_Rect usable;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 &&
+        (x < usable.x || y < usable.y))
+      SDL_SetWindowPosition(window, std::max(x, usable.x), std::max(y, usable.y));
+  }
+
+  uint32_t RS(TRenderState s) const { return mRenderStates[static_cast<size_t>(s)]; }
+  uint32_t SS(TStageState s) const { return mStageStates[static_cast<size_t>(s)]; }
+
+  void SetCombine(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
+    auto source = [](uint32_t arg) -> GLint {
+      switch (static_cast<TTexArg>(arg & ~TexArgAlphaReplicate)) {
+        case TTexArg::Texture: return GL_TEXTURE;
+        case TTexArg::TFactor: return GL_CONSTANT;
+        case TTexArg::Diffuse:
+        case TTexArg::Current: break;
+      }
+      return GL_PRIMARY_COLOR;
+    };
+    auto operand = [alpha](uint32_t arg) -> GLint {
+      return (alpha || (arg & TexArgAlphaReplicate)) ? GL_SRC_ALPHA : GL_SRC_COLOR;
+    };
+    GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+    GLenum src0 = alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB, src1 = alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB;
+    GLenum op0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB, op1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
+    switch (static_cast<TTexOp>(op)) {
+      case TTexOp::Modulate:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, src0, source(arg1));
+        glTexEnvi(GL_TEXTURE_ENV, op0, operand(arg1));
+        glTexEnvi(GL_TEXTURE_ENV, src1, source(arg2));
+        glTexEnvi(GL_TEXTURE_ENV, op1, operand(arg2));
+        return;
+      case TTexOp::SelectArg1:
+      case TTexOp::SelectArg2: {
+        uint32_t arg = static_cast<TTexOp>(op) == TTexOp::SelectArg1 ? arg1 : arg2;
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, src0, source(arg));
+        glTexEnvi(GL_TEXTURE_ENV, op0, operand(arg));
+        return;
+      }
+      case TTexOp::Disable:
+        break;
+    }
+    glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, src0, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, op0, alpha ? GL_SRC_ALPHA : GL_SRC_COLOR);
+  }
+
+  TDevResult BindTexture() {
+    TSurface* t = Find(mTexture);
+    if (!t) {
+      glBindTexture(GL_TEXTURE_2D, mWhite);
+      return DEV_OK;
+    }
+    if (!t->gpuTexture) {
+      GLuint tex = 0;
+      glGenTextures(1, &tex);
+      t->gpuTexture = tex;
+      t->dirty = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, t->gpuTexture);
+    if (t->dirty) {
+      TGlFormat gl = GlFormat(t->desc.format.format);
+      glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, t->desc.width, t->desc.height, 0, gl.format, gl.type,
+                   t->pixels.Data());
+      if (t->desc.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->desc.mipmaps ? 1000 : 0);
+      t->dirty = false;
+      if (TDevResult r = GlResult(); DevFailed(r)) return r;
+    }
+    bool linearMag = SS(TStageState::MagFilter) == DevValue(TFilter::Linear);
+    bool linearMin = SS(TStageState::MinFilter) == DevValue(TFilter::Linear);
+    uint32_t mip = t->desc.mipmaps ? SS(TStageState::MipFilter) : DevValue(TMipFilter::None);
+    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (mip == DevValue(TMipFilter::Point)) minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip == DevValue(TMipFilter::Linear)) minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(SS(TStageState::AddressU)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(SS(TStageState::AddressV)));
+    return DEV_OK;
+  }
+
+  TDevResult ApplyStates(TVertexLayout layout) {
+    if (RS(TRenderState::BlendEnable)) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    glBlendFunc(BlendFactor(RS(TRenderState::SrcBlend)), BlendFactor(RS(TRenderState::DestBlend)));
+    if (RS(TRenderState::AlphaTestEnable)) glEnable(GL_ALPHA_TEST); else glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(CompareFunc(RS(TRenderState::AlphaFunc)), (RS(TRenderState::AlphaRef) & 0xFF) / 255.0f);
+    if (RS(TRenderState::ZEnable)) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(RS(TRenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+    // Clockwise on the picture (y down) is counter-clockwise in the buffer's own coordinates.
+    switch (static_cast<TCull>(RS(TRenderState::CullMode))) {
+      case TCull::Clockwise: glEnable(GL_CULL_FACE); glFrontFace(GL_CW); glCullFace(GL_BACK); break;
+      case TCull::CounterClockwise: glEnable(GL_CULL_FACE); glFrontFace(GL_CCW); glCullFace(GL_BACK); break;
+      default: glDisable(GL_CULL_FACE); break;
+    }
+    glShadeModel(RS(TRenderState::ShadeMode) == DevValue(TShade::Flat) ? GL_FLAT : GL_SMOOTH);
+    if (RS(TRenderState::SpecularEnable)) glEnable(GL_COLOR_SUM); else glDisable(GL_COLOR_SUM);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_LIGHTING);
+
+    uint32_t factor = RS(TRenderState::TextureFactor);
+    const float factorColour[4] = {((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f,
+                                   (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factorColour);
+    SetCombine(false, SS(TStageState::ColorOp), SS(TStageState::ColorArg1), SS(TStageState::ColorArg2));
+    SetCombine(true, SS(TStageState::AlphaOp), SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2));
+    if (TDevResult r = BindTexture(); DevFailed(r)) return r;
+
+    int w = mMode.width, h = mMode.height;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(mViewport.x, mViewport.y, mViewport.width, mViewport.height);
+    TMat projection;
+    glMatrixMode(GL_MODELVIEW);
+    if (layout == TVertexLayout::Transformed) {
+      glViewport(0, 0, w, h);
+      glDepthRange(0.0, 1.0);
+      glLoadIdentity();
+      // Picture pixel (x, y) to the buffer's pixel centre (x + 0.5, y + 0.5); z from 0..1 to -1..1.
+      projection = {2.0f / w, 0, 0, 1.0f / w - 1.0f,
+                    0, 2.0f / h, 0, 1.0f / h - 1.0f,
+                    0, 0, 2, -1,
+                    0, 0, 0, 1};
+    } else {
+      glViewport(mViewport.x, mViewport.y, mViewport.width, mViewport.height);
+      glDepthRange(mViewport.minZ, mViewport.maxZ);
+      TMat worldView = Multiply(mTransforms[static_cast<size_t>(TTransform::World)],
+                                mTransforms[static_cast<size_t>(TTransform::View)]);
+      glLoadMatrixf(worldView.data());
+      // y flipped so that the picture's top is row 0, half a pixel moved so that pixel centres lie at
+      // integer coordinates, z from 0..1 to -1..1.
+      float vw = static_cast<float>(mViewport.width), vh = static_cast<float>(mViewport.height);
+      const TMat fix = {1, 0, 0, 1.0f / vw,
+                        0, -1, 0, 1.0f / vh,
+                        0, 0, 2, -1,
+                        0, 0, 0, 1};
+      projection = Multiply(fix, Transpose(mTransforms[static_cast<size_t>(TTransform::Projection)]));
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadTransposeMatrixf(projection.data());
+    return DEV_OK;
+  }
+
+  std::unique_ptr<TGlContext> mContext;
+  GLuint mFbo[2] = {0, 0};     // front, back
+  GLuint mColour[2] = {0, 0};
+  GLuint mDepth = 0;
+  GLuint mCopyFbo = 0;         // reads the staging texture
+  GLuint mWhite = 0;           // read when no texture is set
+  GLuint mStaging = 0;
+  std::vector<TDevVertex> mScratch;
+};
+
+}  // namespace
+
+std::unique_ptr<TDisplayDevice> CreateGlDevice() { return std::make_unique<TGlDevice>(); }

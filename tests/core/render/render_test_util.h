@@ -1,0 +1,64 @@
+// The renderer on a device with a 64 x 48 display, for the renderer's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/platform/config.h"
+#include "core/platform/log.h"
+#include "core/render/dxdisplayhandler.h"
+#include "core/render/gl/recording_device.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+
+// A texture over a device surface of the test's making.
+class TTestTexture : public TTexture {
+ public:
+  TTestTexture(TSurfaceHandle surface, int width, int height, uint8_t flags) {
+    mSurface = surface;
+    mWidth = width;
+    mHeight = height;
+    mFlags = flags;
+  }
+};
+
+class RendererFixture : public testing::Test {
+ protected:
+  static constexpr int kW = 64, kH = 48;
+
+  void SetUp() override { Start(32); }
+  void TearDown() override {
+    TRenderer::Destroy();
+    SetConfig("brokenindexedverts", "");
+  }
+
+  void Start(int bitsPerPixel) {
+    TRenderer::Destroy();
+    mDevice = std::make_unique<TRecordingDevice>();
+    TDisplayParams params;
+    params.width = kW;
+    params.height = kH;
+    params.bitsPerPixel = bitsPerPixel;
+    ASSERT_EQ(mDevice->CreateDisplay(params), DEV_OK);
+    mRenderer = TRenderer::Instance();
+    mHandler = TDisplayHandler::Instance();
+    mHandler->AttachDevice(mDevice.get());
+    mRenderer->PushClipRect(TRect(0, 0, kW, kH));
+  }
+
+  uint32_t Rs(TRenderState s) const { return mDevice->GetRenderState(s); }
+  uint32_t Ss(TStageState s) const { return mDevice->GetStageState(s); }
+
+  std::shared_ptr<TTexture> MakeTexture(int w, int h, uint8_t flags) {
+    TSurfaceHandle surface;
+    EXPECT_EQ(
+        mDevice->CreateSurface(TSurfaceKind::Texture, w, h, TDevFormat::A8R8G8B8, false, &surface),
+        DEV_OK);
+    return std::make_shared<TTestTexture>(surface, w, h, flags);
+  }
+
+  std::unique_ptr<TRecordingDevice> mDevice;
+  TRenderer* mRenderer = nullptr;
+  TDisplayHandler* mHandler = nullptr;
+};

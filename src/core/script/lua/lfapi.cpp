@@ -11,6 +11,7 @@
 #include "core/script/lua/lfstring.h"
 #include "core/script/lua/lftable.h"
 #include "core/script/lua/lfvm.h"
+#include "core/script/lua/lfauxlib.h"
 
 // Largest number of slots a C function may ask for with lua_checkstack.
 #define LUA_MAXCSTACK 2048
@@ -490,3 +491,5 @@ void LuaSetTypeTable(lua_State* L, int tag) {
   if (tag >= 1 && tag < LUA_NUMTYPETABLES && ttistable(v)) G(L)->typetable[tag] = *v;
   L->top--;
 }
+
+int luaL_numbertoint(lua_Number n) { return luaO_toint(n); }

@@ -80,10 +80,13 @@ int lua_dostring(lua_State* L, const char* str);
   if (!(cond)) luaL_argerror(L, numarg, extramsg)
 #define luaL_checkstring(L, n) (luaL_checklstring(L, (n), nullptr))
 #define luaL_optstring(L, n, d) (luaL_optlstring(L, (n), (d), nullptr))
-#define luaL_checkint(L, n) (static_cast<int>(luaL_checknumber(L, n)))
-#define luaL_checklong(L, n) (static_cast<long>(luaL_checknumber(L, n)))
-#define luaL_optint(L, n, d) (static_cast<int>(luaL_optnumber(L, n, static_cast<lua_Number>(d))))
-#define luaL_optlong(L, n, d) (static_cast<long>(luaL_optnumber(L, n, static_cast<lua_Number>(d))))
+// A number as an int: truncated toward zero, clamped to the int range, NaN giving 0.
+int luaL_numbertoint(lua_Number n);
+#define luaL_checkint(L, n) (luaL_numbertoint(luaL_checknumber(L, n)))
+#define luaL_checklong(L, n) (static_cast<long>(luaL_numbertoint(luaL_checknumber(L, n))))
+#define luaL_optint(L, n, d) (luaL_numbertoint(luaL_optnumber(L, n, static_cast<lua_Number>(d))))
+#define luaL_optlong(L, n, d) \
+  (static_cast<long>(luaL_numbertoint(luaL_optnumber(L, n, static_cast<lua_Number>(d)))))
 
 // ---------------------------------------------------------------------------------------------
 // Buffers. Text collects in the area; full areas go to the stack as pieces that are joined as

@@ -3,6 +3,8 @@
 // boxed pointers, references, argument errors, buffers, error reporting through _ALERT.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -386,3 +388,19 @@ TEST(LuaApi, BuffersJoinNarrowAndWideText) {
 }
 
 }  // namespace
+
+TEST(AuxNumbers, CheckIntTruncatesAndClampsOutOfRangeNumbers) {
+  struct Case {
+    double in;
+    int out;
+  } cases[] = {{3.9, 3}, {-3.9, -3}, {1e300, INT_MAX}, {-1e300, INT_MIN}, {NAN, 0}, {INFINITY, 0}};
+  lua_State* L = lua_open();
+  for (const Case& c : cases) {
+    lua_pushnumber(L, c.in);
+    EXPECT_EQ(luaL_checkint(L, -1), c.out) << c.in;
+    EXPECT_EQ(luaL_optint(L, -1, 7), c.out) << c.in;
+    lua_pop(L, 1);
+  }
+  EXPECT_EQ(luaL_optint(L, 1, 7), 7);
+  lua_close(L);
+}

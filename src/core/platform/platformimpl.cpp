@@ -93,6 +93,8 @@ TPlatformImpl::TPlatformImpl(const char* commandLine, bool allowMultiple) {
   mStartFolder = CurrentFolder();
   ChangeFolder(mProgramFolder);
 
+  // "--multiple" and hosted programs ("-wnd=") skip the check.
+  if (HasSwitch("--multiple") || HasSwitch("-wnd=")) allowMultiple = true;
   if (!allowMultiple &&
       mInstance.Acquire(TSingleInstance::InstanceName(mModulePath)) == TSingleInstance::kOtherRunning)
     ExitProgram(0);

@@ -21,8 +21,8 @@ enum : uint32_t { kHostMessageUser = 1024, kHostMessagePassOn = 1026, kHostMessa
 class TPlatformImpl : public TPlatformHooks {
  public:
   // Keeps the command line, makes the window manager, works out the folders, enforces a single
-  // running copy (unless allowMultiple) and reads the version block. A second copy asks the
-  // first to come forward and ends the process with code 0.
+  // running copy (unless allowMultiple, "--multiple" or "-wnd=") and reads the version block.
+  // A second copy asks the first to come forward and ends the process with code 0.
   TPlatformImpl(const char* commandLine, bool allowMultiple);
   ~TPlatformImpl() override;
   TPlatformImpl(const TPlatformImpl&) = delete;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kRequestFront = 'F';
 constexpr int kConnectAttempts = 5;
+constexpr useconds_t kRetryDelayUs = 10000;
 
 // Room in sun_path after the leading NUL of an abstract name.
 constexpr int kMaxNameLength = static_cast<int>(sizeof(sockaddr_un::sun_path)) - 1;
@@ -34,19 +35,23 @@ uint64_t Fnv1a64(const char* text) {
   return hash;
 }
 
-// Asks the running copy to come forward. False when nobody listens any more.
+// Asks the running copy to come forward. False when nobody listens on the name (yet, or any
+// more). A holder too busy to take the connection counts as running.
 bool NotifyRunning(const TString& name) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   sockaddr_un address;
   socklen_t length = MakeAddress(name, address);
-  bool sent = false;
+  bool running = false;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
     char request = kRequestFront;
-    sent = send(fd, &request, 1, MSG_NOSIGNAL) == 1;
+    send(fd, &request, 1, MSG_NOSIGNAL);
+    running = true;
+  } else {
+    running = errno == EAGAIN;
   }
   close(fd);
-  return sent;
+  return running;
 }
 
 }  // namespace
@@ -70,7 +75,6 @@ TSingleInstance::TResult TSingleInstance::Acquire(const TString& name) {
   Release();
   sockaddr_un address;
   socklen_t length = MakeAddress(name, address);
-  // The holder may end between a failed bind and the connect: then try to take the name again.
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return kFailed;
@@ -86,6 +90,8 @@ TSingleInstance::TResult TSingleInstance::Acquire(const TString& name) {
     close(fd);
     if (error != EADDRINUSE) return kFailed;
     if (NotifyRunning(name)) return kOtherRunning;
+    // The holder is between taking the name and listening, or just ended.
+    usleep(kRetryDelayUs);
   }
   return kFailed;
 }

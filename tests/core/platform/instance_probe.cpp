@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
   const char* commandLine = argc > 1 ? argv[1] : "";
-  TPlatformImpl impl(commandLine, std::strstr(commandLine, "--multiple") != nullptr);
+  TPlatformImpl impl(commandLine, false);
   std::printf("ready\n");
   std::fflush(stdout);
   int reported = 0;

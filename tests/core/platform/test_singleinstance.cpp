@@ -150,9 +150,11 @@ TEST_F(SingleInstanceProcess, SecondCopyBringsTheFirstForwardAndEndsWithZero) {
   EXPECT_EQ(second.ReadLine(), "") << "the second copy never ran";
   EXPECT_EQ(first.ReadLine(), "forward");
 
-  TProbe multiple(program, "--multiple");
-  EXPECT_EQ(multiple.ReadLine(), "ready");
-  EXPECT_EQ(multiple.Finish(), 0);
+  for (const char* switches : {"--multiple", "x -wnd=1f"}) {
+    TProbe multiple(program, switches);
+    EXPECT_EQ(multiple.ReadLine(), "ready") << switches;
+    EXPECT_EQ(multiple.Finish(), 0);
+  }
   EXPECT_EQ(first.Finish(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "core/platform/computerid.h"
 #include "core/platform/config.h"
 #include "core/platform/datacipher.h"
+#include "core/platform/event.h"
 #include "core/platform/file.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/guid.h"
@@ -12,6 +13,7 @@
 #include "core/platform/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/random.h"
+#include "core/platform/sysmessage.h"
 #include "core/platform/xml.h"
 
 #include <SDL.h>
@@ -124,6 +126,8 @@ TPlatform::~TPlatform() {
   mRestoreTasks.RemoveAll();
 }
 
+void TPlatform::GetEvent(TEvent& event) { mImpl->GetEvent(event); }
+
 int TPlatform::GetTimer() { return mImpl->GetTimer(); }
 
 void TPlatform::Sleep(int ms) { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms) : 0); }
@@ -131,6 +135,8 @@ void TPlatform::Sleep(int ms) { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms)
 uint32_t TPlatform::Random() { return mImpl->GetRandom().Next(); }
 
 void TPlatform::NewGuid(uint8_t guid[16]) { CreateGuid(guid); }
+
+void TPlatform::Quit(int exitCode) { PostQuit(exitCode); }
 
 bool TPlatform::CreateMainWindow() { return mImpl->CreateMainWindow(); }
 

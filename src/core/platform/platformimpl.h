@@ -11,9 +11,15 @@
 #include "core/platform/versionblock.h"
 
 #include <cstdint>
+#include <memory>
 
 struct SDL_Window;
 union SDL_Event;
+struct TEvent;
+class TPlatformPump;
+struct TPlatformPumpDeleter {
+  void operator()(TPlatformPump* pump) const;
+};
 
 // Messages a host window sends to the game window, and the one the game sends to its host.
 enum : uint32_t { kHostMessageUser = 1024, kHostMessagePassOn = 1026, kHostMessageQuery = 1124 };
@@ -52,6 +58,8 @@ class TPlatformImpl : public TPlatformHooks {
   // Requests from later copies of the program to come forward: brings the window to the front.
   // Called on every pass of the event pump.
   void PollInstanceRequests();
+  // The event pump: fills one engine event per call.
+  void GetEvent(TEvent& event);
 
   void SetActive(bool active);
   void SetAppActive(bool active);
@@ -175,6 +183,7 @@ class TPlatformImpl : public TPlatformHooks {
   uint8_t mVideoStarted = 0;
   TSingleInstance mInstance;
   int mForwardRequests = 0;
+  std::unique_ptr<TPlatformPump, TPlatformPumpDeleter> mPump;  // made by the first GetEvent
 };
 
 // Systems from 6.1 on invalidate the screen on every mouse move and run no cursor-refresh

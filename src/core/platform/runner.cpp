@@ -14,16 +14,13 @@
 #include "core/platform/processexit.h"
 #include "core/platform/programfolder.h"
 #include "core/platform/random.h"
-
-#include <dlfcn.h>
+#include "core/platform/testharness.h"
 
 #include <cstdlib>
 
 namespace {
 
 constexpr uint32_t kQuitMessage = 0x0012;
-
-void* gHarnessLibrary = nullptr;
 
 // While the platform starts, an exit request ends the start-up instead of the process, and
 // RunApplication returns the code.
@@ -68,7 +65,6 @@ void ShutDown(TPlatform* platform, THostHandle harness) {
   QuitHarness(harness);
   TGameState::Destroy();
   delete platform;
-  UnloadHarness();
 }
 
 }  // namespace
@@ -121,21 +117,8 @@ std::vector<std::pair<TString, TString>> ParseOptions(const TString& commandLine
   return pairs;
 }
 
-THostHandle RunTestHook(const char** commandLine) {
-  TString path = GetProgramFolder() + TString("qvHarness.so");
-  if (!gHarnessLibrary) gHarnessLibrary = dlopen(path.CStr(), RTLD_NOW | RTLD_LOCAL);
-  if (!gHarnessLibrary) return 0;
-  auto hook = reinterpret_cast<TTestHookFunc>(dlsym(gHarnessLibrary, "TestHook"));
-  return hook ? hook(commandLine) : 0;
-}
-
 void QuitHarness(THostHandle harness) {
   if (harness) GetHostWindowLink()->SendMessage(harness, kQuitMessage, 0, 0);
-}
-
-void UnloadHarness() {
-  if (gHarnessLibrary) dlclose(gHarnessLibrary);
-  gHarnessLibrary = nullptr;
 }
 
 void CallGameMain(const char* commandLine, TPlatform* platform, TGameMainFunc mainFunction) {
@@ -157,8 +140,7 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   if (!gExitRequested && hostSwitch) impl->AttachHostWindow();
   if (gExitRequested) {
     delete impl;
-    UnloadHarness();
-    return gExitCode;
+      return gExitCode;
   }
 
   if (Contains(command, "-yav")) EnableYavEdition();

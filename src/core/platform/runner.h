@@ -27,14 +27,7 @@ TString CheatCodeOf(const TString& commandLine);
 // The "options=" pairs in order; see the runner for the rules.
 std::vector<std::pair<TString, TString>> ParseOptions(const TString& commandLine);
 
-// The test harness: the program folder's "qvHarness.so" may export
-//   uintptr_t TestHook(const char** commandLine);
-// which may replace the command line and answers its harness window (0 for none).
-using TTestHookFunc = THostHandle (*)(const char** commandLine);
-THostHandle RunTestHook(const char** commandLine);
 // Posts a quit message to the harness window through the host window link.
 void QuitHarness(THostHandle harness);
-// Unloads the harness library, if one was loaded.
-void UnloadHarness();
 
 void CallGameMain(const char* commandLine, TPlatform* platform, TGameMainFunc mainFunction);

@@ -303,37 +303,27 @@ void TSdlMessageQueue::QueueText(const char* text, bool wide) {
 }
 
 void TSdlMessageQueue::QueueMouseButton(const SDL_MouseButtonEvent& button) {
-  const bool down = button.type == SDL_MOUSEBUTTONDOWN;
-  uint32_t bit = 0;
-  uint32_t idDown = 0;
-  uint32_t idUp = 0;
-  uintptr_t extra = 0;
+  struct TButton {
+    uint32_t bit, down, up;
+    uintptr_t extra;  // number of an extra button
+  };
+  TButton b;
   switch (button.button) {
-    case SDL_BUTTON_LEFT:
-      bit = kMouseKeyLeft, idDown = kMsgLButtonDown, idUp = kMsgLButtonUp;
-      break;
-    case SDL_BUTTON_RIGHT:
-      bit = kMouseKeyRight, idDown = kMsgRButtonDown, idUp = kMsgRButtonUp;
-      break;
-    case SDL_BUTTON_MIDDLE:
-      bit = kMouseKeyMiddle, idDown = kMsgMButtonDown, idUp = kMsgMButtonUp;
-      break;
-    case SDL_BUTTON_X1:
-      bit = kMouseKeyExtra1, idDown = kMsgXButtonDown, idUp = kMsgXButtonUp, extra = 1;
-      break;
-    case SDL_BUTTON_X2:
-      bit = kMouseKeyExtra2, idDown = kMsgXButtonDown, idUp = kMsgXButtonUp, extra = 2;
-      break;
-    default:
-      return;
+    case SDL_BUTTON_LEFT: b = {kMouseKeyLeft, kMsgLButtonDown, kMsgLButtonUp, 0}; break;
+    case SDL_BUTTON_RIGHT: b = {kMouseKeyRight, kMsgRButtonDown, kMsgRButtonUp, 0}; break;
+    case SDL_BUTTON_MIDDLE: b = {kMouseKeyMiddle, kMsgMButtonDown, kMsgMButtonUp, 0}; break;
+    case SDL_BUTTON_X1: b = {kMouseKeyExtra1, kMsgXButtonDown, kMsgXButtonUp, 1}; break;
+    case SDL_BUTTON_X2: b = {kMouseKeyExtra2, kMsgXButtonDown, kMsgXButtonUp, 2}; break;
+    default: return;
   }
+  const bool down = button.type == SDL_MOUSEBUTTONDOWN;
   if (down)
-    mButtons |= bit;
+    mButtons |= b.bit;
   else
-    mButtons &= ~bit;
+    mButtons &= ~b.bit;
   mPointerX = button.x;
   mPointerY = button.y;
-  Push(down ? idDown : idUp, MouseKeyState() | (extra << 16), PackPoint(button.x, button.y));
+  Push(down ? b.down : b.up, MouseKeyState() | (b.extra << 16), PackPoint(button.x, button.y));
 }
 
 void TSdlMessageQueue::QueueWheel(const SDL_MouseWheelEvent& wheel) {

@@ -25,7 +25,6 @@ enum : uint32_t {
   kMsgXButtonUp = 0x020C,
   kMsgCaptureChanged = 0x0215,
   kMsgMouseHover = 0x02A1,
-  kMsgMouseLeave = 0x02A3,
 };
 
 // Key messages: lParam bits.

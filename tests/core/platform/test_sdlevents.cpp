@@ -220,6 +220,28 @@ TEST_F(SdlPump, CloseRequestsAndQuit) {
   EXPECT_EQ(Events(), (std::vector<Ev>{{11, 'B', 0, 0, 0}, {4, 0, 0, 0, 0}}));
 }
 
+TEST_F(SdlPump, WindowEventsReachTheWindowProcedureOnly) {
+  Make();
+  SDL_Event window{};
+  window.type = SDL_WINDOWEVENT;
+  window.window.windowID = WindowId();
+  window.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  Push(window);
+  window.window.event = SDL_WINDOWEVENT_RESTORED;
+  Push(window);
+  EXPECT_EQ(Events(), std::vector<Ev>{});
+
+  window.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  Push(window);
+  EXPECT_EQ(Events(), (std::vector<Ev>{{18, 0, 0, 0, 0}}));
+  EXPECT_EQ(mDisplay.calls.back(), "ResetWorkingCount");
+
+  // A repaint is reported for the message and again for the window procedure's note.
+  window.window.event = SDL_WINDOWEVENT_EXPOSED;
+  Push(window);
+  EXPECT_EQ(Events(), (std::vector<Ev>{{15, 0, 0, 0, 0}, {15, 0, 0, 0, 0}}));
+}
+
 TEST_F(SdlPump, CharactersOutsideTheBasicPlaneAndWithoutUtf8Mode) {
   Make();
   Text("x\xf0\x9f\x98\x80");

@@ -79,7 +79,8 @@ TPlatformLinks JournalLinks() {
     return reinterpret_cast<TAssetManager*>(&gAssetManagerStandIn);
   };
   links.destroyAssetManager = [](TAssetManager* manager) {
-    Note(manager == reinterpret_cast<TAssetManager*>(&gAssetManagerStandIn) ? "asset manager deleted" : "?");
+    Note(manager == reinterpret_cast<TAssetManager*>(&gAssetManagerStandIn) ? "asset manager deleted" + PlatformState()
+                                                                           : "?");
   };
   links.createRenderer = [] { Note("renderer made"); };
   links.destroyRenderer = [] { Note("renderer deleted" + PlatformState()); };
@@ -260,7 +261,7 @@ TEST_F(FacadeTest, BuildsAndTearsDownTheEngineInOrder) {
   Destroy();
   EXPECT_EQ(gJournal, (std::vector<std::string>{"metrics handler shut down", "window manager deleted",
                                                 "sound manager deleted", "rasteriser deleted (platform)",
-                                                "renderer deleted (platform)", "asset manager deleted",
+                                                "renderer deleted (platform)", "asset manager deleted (no platform)",
                                                 "jp2 shutdown"}));
   EXPECT_EQ(GetPlatform(), nullptr);
   EXPECT_TRUE(gConfig.empty());

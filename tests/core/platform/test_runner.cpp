@@ -4,6 +4,7 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/platform/platformimpl.h"
 #include "core/platform/portal.h"
 #include "core/platform/programfolder.h"
 #include "core/platform/runner.h"
@@ -35,6 +36,7 @@ struct TRunRecord {
   std::string cwd;
   std::string commandLine;
   std::string modseen;
+  std::string userFolder;
   bool platformMatches = false;
 };
 TRunRecord gRun;
@@ -50,6 +52,7 @@ int RecordingMain(TPlatform* platform, const char* commandLine) {
   gRun.cwd = Cwd();
   gRun.commandLine = commandLine;
   gRun.platformMatches = platform != nullptr && GetPlatform() == platform;
+  if (platform) gRun.userFolder = platform->GetImpl()->GetUserFolder().CStr();
   if (TGameState* bus = TGameState::Get()) gRun.modseen = bus->GetState("modseen").CStr();
   return 0;
 }
@@ -257,6 +260,7 @@ TEST_F(RunnerTest, HostedProgramsWriteNoLogOutsideContainerMode) {
   ASSERT_EQ(gRun.calls, 1);
   EXPECT_EQ(gRun.config["activex"], "1");
   EXPECT_EQ(GetLogPath().Length(), 0);
+  EXPECT_EQ(gRun.userFolder, mProgram.string());
   EXPECT_FALSE(fs::exists(UserFolder() / "logfile.txt"));
   EXPECT_FALSE(fs::exists(mProgram / "logfile.txt"));
 
@@ -270,6 +274,34 @@ TEST_F(RunnerTest, InvalidHostWindowEndsWithMinusOneBeforeTheGame) {
   EXPECT_EQ(Run("-wnd=def"), -1);
   EXPECT_EQ(gRun.calls, 0);
   EXPECT_EQ(GetPlatform(), nullptr);
+}
+
+// A host window that is gone by the time the main window is made.
+class TVanishingHost : public TFakeHostLink {
+ public:
+  bool IsWindow(THostHandle window) override { return checks++ == 0 && window == 0xabc; }
+  int checks = 0;
+};
+
+TEST_F(RunnerTest, HostWindowGoneBeforeTheMainWindowEndsWithMinusOne) {
+  TVanishingHost host;
+  SetHostWindowLink(&host);
+  EXPECT_EQ(Run("-wnd=abc"), -1);
+  SetHostWindowLink(&mHost);
+  EXPECT_EQ(host.checks, 2);
+  EXPECT_EQ(gRun.calls, 0);
+  EXPECT_EQ(GetPlatform(), nullptr);
+  EXPECT_TRUE(gConfig.empty());
+}
+
+TEST_F(RunnerTest, HarnessMayReplaceTheCommandLineAndIsToldToQuit) {
+  fs::copy_file(LF_HARNESS_MODULE, mProgram / "qvHarness.so");
+  ASSERT_EQ(Run("options=a=1"), 0);
+  EXPECT_EQ(gRun.commandLine, "--harnessed -x");
+  EXPECT_EQ(gRun.config.count("a"), 0u);
+  ASSERT_EQ(mHost.messages.size(), 1u);
+  EXPECT_EQ(mHost.messages[0].window, 0x1234u);
+  EXPECT_EQ(mHost.messages[0].message, 0x0012u);
 }
 
 TEST_F(RunnerTest, SecondCopyEndsWithZeroWithoutRunningTheGame) {

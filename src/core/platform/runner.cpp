@@ -135,12 +135,13 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   const bool cheat = Contains(command, "--cheat");
   if (hostSwitch || Contains(command, "--multiple")) allowMultiple = true;
 
+  // The platform's system side; a second copy or a bad host window ends here.
   std::srand(GetStartSeed(PlatformTime()));
   auto* impl = new TPlatformImpl(command.CStr(), allowMultiple);
   if (!gExitRequested && hostSwitch) impl->AttachHostWindow();
   if (gExitRequested) {
     delete impl;
-      return gExitCode;
+    return gExitCode;
   }
 
   if (Contains(command, "-yav")) EnableYavEdition();
@@ -151,6 +152,7 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   impl->FindDataFolders(impl->GetGameName());
   OpenLog(impl->GetUserFolder().CStr(), impl->IsHosted(), IsContainerMode());
 
+  // The engine, its window, sound and renderer.
   auto* platform = new TPlatform(impl);
   if (!platform->CreateMainWindow() || gExitRequested) {
     int code = gExitRequested ? gExitCode : 1;
@@ -161,12 +163,14 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   platform->InitSoundManager();
   if (GetPlatformLinks().createRenderer) GetPlatformLinks().createRenderer();
 
+  // The run's own values, then the option pairs over everything before them.
   SetConfig("installkey", impl->GetProgramFolder());
   SetConfig("startupdir", impl->GetStartFolder());
   if (cheat) SetConfig("cheatcode", CheatCodeOf(command));
   for (const auto& [key, value] : ParseOptions(command)) SetConfig(key, value);
   if (IsContainerMode()) EnableYavEdition();
 
+  // Handler modules hear the command line and the data folders before the game starts.
   LoadHandlerModules(GetFullPath(RealFilePath("assets")));
   if (TGameState* bus = TGameState::Get()) {
     bus->SetState("cmdline", command);

@@ -1,7 +1,8 @@
-#include <cstdio>
+#include "core/platform/runner.h"
+#include "game/shell/gamemain.h"
 
-int main()
-{
-    std::puts("Vinzor, Marquelle and Pellund: the game is not playable yet.");
-    return 0;
+int main(int argc, char** argv) {
+  SetGameGlobals();
+  TString commandLine = JoinArguments(argc, argv);
+  return RunApplication(commandLine.CStr(), &GameMain, false);
 }

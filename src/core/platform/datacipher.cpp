@@ -185,3 +185,5 @@ TString DecipherCheatCode(const TString& code, const TString& key) {
 [[maybe_unused]] const bool gCheatDecipherInstalled = (SetCheatDecipher(&DecipherCheatCode), true);
 
 }  // namespace
+
+void InstallCheatDecipher() { SetCheatDecipher(&DecipherCheatCode); }

@@ -506,3 +506,13 @@ bool TPlatformImpl::InitSoundManager() {
   if (!mSoundManager && GetPlatformFactories().soundManager) mSoundManager = GetPlatformFactories().soundManager();
   return mSoundManager && mSoundManager->Init();
 }
+
+void TPlatformImpl::DeleteWindowManager() {
+  delete mWindowManager;
+  mWindowManager = nullptr;
+}
+
+void TPlatformImpl::DeleteSoundManager() {
+  delete mSoundManager;
+  mSoundManager = nullptr;
+}

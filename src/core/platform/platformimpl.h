@@ -96,6 +96,9 @@ class TPlatformImpl : public TPlatformHooks {
 
   // Makes the sound manager on first use, then initialises it.
   bool InitSoundManager();
+  // The facade's teardown deletes the managers in its own order.
+  void DeleteWindowManager();
+  void DeleteSoundManager();
 
   // Version block (or config) values: game name, "a.b.c.d" version, internal name.
   static void ReadVersionBlock(const TVersionBlock* block, TString& gameName, TString& version,

@@ -1,0 +1,28 @@
+#include "game/shell/gamemain.h"
+
+#include "core/platform/config.h"
+#include "core/platform/tstring.h"
+
+namespace {
+
+// The data key of saved player data and score submissions: never change it.
+constexpr const char kEncryptionKey[] = "Vq7Mp2LxR9dK";
+
+const char* const kMedalSuffixes[] = {"_zude",      "_bob",    "_away",           "_bottle",
+                                      "_badnewsboyz", "_award", "_expert",         "_3persons3seconds",
+                                      "_5persons3seconds", "_allstars"};
+
+}  // namespace
+
+void SetGameGlobals() {
+  SetConfig("gamename", kGameId);
+  SetConfig("utf8mode", "1");
+  SetConfig("automergemask", "1");
+  SetConfig("verbosedebug", "1");
+  SetConfig("hittestchildren", "1");
+  SetConfig("encryptionkey", kEncryptionKey);
+  SetConfig("qvgamehandle", kGameId);
+  SetConfig(TString::Format("%s%d", "qvgamemodename", 1), TString(kGameId) + TString("_story"));
+  for (int i = 0; i < 10; ++i)
+    SetConfig(TString::Format("%s%d", "qvgamemedalname", i + 1), TString(kGameId) + TString(kMedalSuffixes[i]));
+}

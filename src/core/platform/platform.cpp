@@ -1,0 +1,292 @@
+#include "core/platform/platform.h"
+
+#include "core/platform/commandline.h"
+#include "core/platform/computerid.h"
+#include "core/platform/config.h"
+#include "core/platform/datacipher.h"
+#include "core/platform/event.h"
+#include "core/platform/file.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/guid.h"
+#include "core/platform/log.h"
+#include "core/platform/platformhooks.h"
+#include "core/platform/platformimpl.h"
+#include "core/platform/platformtime.h"
+#include "core/platform/random.h"
+#include "core/platform/sysmessage.h"
+#include "core/platform/xml.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace {
+
+TPlatform* gPlatform = nullptr;
+TPlatformLinks gLinks;
+
+constexpr uint32_t kWakeIntervalMs = 250;
+constexpr int kMetricsMaxBytes = 65536;
+
+// The text of a switch up to the first blank.
+TString SwitchWord(const char* name) {
+  TString value = SwitchValue(name);
+  int blank = value.FindChar(' ');
+  return blank >= 0 ? value.Substr(0, blank) : value;
+}
+
+// Every child element of "settings" in the file becomes a config pair.
+void LoadSettingsFile(const TString& path) {
+  TXmlNode document;
+  if (!document.Load(path)) return;
+  TXmlNode* settings = document.FindChild("settings");
+  if (!settings) return;
+  settings->BeginChildren();
+  TString name;
+  TXmlNode* child = nullptr;
+  while (settings->NextChild(name, child)) SetConfig(name, child->GetText());
+}
+
+// The wake-up timer only has to make the message wait return.
+uint32_t WakeUp(uint32_t interval, void*) {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+  return interval;
+}
+
+}  // namespace
+
+void SetPlatformLinks(const TPlatformLinks& links) { gLinks = links; }
+
+const TPlatformLinks& GetPlatformLinks() { return gLinks; }
+
+TPlatform* GetPlatform() { return gPlatform; }
+
+TPlatform::TPlatform(TPlatformImpl* impl) {
+  if (gLinks.initJpeg2000) gLinks.initJpeg2000();
+  gPlatform = this;
+  InstallCheatDecipher();
+
+  SetConfig("memorymax", "100000000");
+  SetConfig("texturememorymax", "100000000");
+  if (HasSwitch("-url=")) SetConfig("downloadurl", SwitchWord("-url="));
+  if (HasSwitch("--stringtest")) SetConfig("stringtest", "1");
+  SetConfig("utf8modeinit", GetConfig("utf8mode"));
+
+  mImpl = impl;
+  SeedFromCRandom(mImpl->GetRandom());
+  mStringTable = std::make_unique<TStringTable>();
+  if (gLinks.createAssetManager) mAssetManager = gLinks.createAssetManager();
+  SetPlatformHooks(mImpl);
+
+  if (gLinks.initWindowScript) gLinks.initWindowScript();
+  SetConfig("computerid", GetComputerId());
+  LoadSettingsFile("::assets/settings.xml");
+
+  SetDataFolders(mImpl->GetUserFolder(), mImpl->GetCommonFolder(), mImpl->GetDesktopFolder());
+  InitFileSystem();
+  EnsureSystemCursor();
+  if (mStringTable->LoadStartupTables() && gLinks.setLocalizeLabels) gLinks.setLocalizeLabels(true);
+
+  mImpl->SetBuildTag();
+  Log("%s, version %s.", mImpl->GetGameName().CStr(), mImpl->GetVersion().CStr());
+  SetConfig("gamename", mImpl->GetGameName());
+  SetConfig("version", mImpl->GetVersion());
+
+  if (gLinks.registerOggDataSourceBuilder) gLinks.registerOggDataSourceBuilder();
+  TGameState::Get();
+  if (GetGlobalBool("postmetrics") && gLinks.createMetricsHandler)
+    TGameState::AddHandler(gLinks.createMetricsHandler());
+}
+
+TPlatform::~TPlatform() {
+  if (mWakeTimer) SDL_RemoveTimer(mWakeTimer);
+  if (mTimerStarted) SDL_QuitSubSystem(SDL_INIT_TIMER);
+  mImpl->DeleteWindowManager();
+  mImpl->GetTaskList().RemoveAll();
+  mImpl->DeleteSoundManager();
+  if (mVecDrawMade && gLinks.destroyVecDraw) gLinks.destroyVecDraw();
+  if (gLinks.destroyRenderer) gLinks.destroyRenderer();
+  gPlatform = nullptr;
+
+  mStringTable.reset();
+  if (mAssetManager && gLinks.destroyAssetManager) gLinks.destroyAssetManager(mAssetManager);
+  mAssetManager = nullptr;
+  mCursor.reset();
+  mOverlayCursor.reset();
+  mSystemCursor.reset();
+  delete mImpl;
+  mImpl = nullptr;
+
+  if (GetGlobalBool("postmetrics")) PostExitStats();
+  gConfig.clear();
+  ClearFileSystem();
+  if (gLinks.shutdownJpeg2000) gLinks.shutdownJpeg2000();
+  mRestoreTasks.RemoveAll();
+}
+
+void TPlatform::GetEvent(TEvent& event) { mImpl->GetEvent(event); }
+
+int TPlatform::GetTimer() { return mImpl->GetTimer(); }
+
+void TPlatform::Sleep(int ms) { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms) : 0); }
+
+uint32_t TPlatform::Random() { return mImpl->GetRandom().Next(); }
+
+void TPlatform::NewGuid(uint8_t guid[16]) { CreateGuid(guid); }
+
+void TPlatform::Quit(int exitCode) { PostQuit(exitCode); }
+
+bool TPlatform::CreateMainWindow() { return mImpl->CreateMainWindow(); }
+
+void TPlatform::SetWindowTitle(const TString& text) { mImpl->SetWindowTitle(text); }
+
+bool TPlatform::IsForeground() { return mImpl->IsForeground(); }
+
+bool TPlatform::IsFullscreen() { return mImpl->IsFullscreen(); }
+
+bool TPlatform::SetFullscreen(bool fullScreen) { return mImpl->SetFullscreen(fullScreen); }
+
+void TPlatform::GetDisplayMode(int& width, int& height, bool& fullScreen) {
+  mImpl->GetDisplayMode(width, height, fullScreen);
+}
+
+void TPlatform::SetDisplayMode(int width, int height, bool fullScreen) {
+  if (gLinks.hasBaseWindow && !gLinks.hasBaseWindow() && gLinks.createBaseWindow)
+    gLinks.createBaseWindow(width, height);
+  InitDisplay(width, height, fullScreen);
+  if (gLinks.resetClipRect) gLinks.resetClipRect(width, height);
+}
+
+void TPlatform::InitDisplay(int width, int height, bool fullScreen) {
+  if (IsContainerMode()) {
+    mImpl->RequestHostFullscreen(fullScreen);
+    fullScreen = false;
+  }
+  mImpl->UpdateViewportScale(width);
+  if (mImpl->IsHosted()) fullScreen = false;
+  if (gLinks.setDisplay) gLinks.setDisplay(width, height, fullScreen, mImpl->GetExternalWindowParent() != 0);
+  if (!mVecDrawMade) {
+    mVecDrawMade = 1;
+    if (gLinks.createVecDraw) gLinks.createVecDraw();
+    if (gLinks.fillRect) gLinks.fillRect(0, 0, width, height, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  if (gLinks.testRenderTargets) gLinks.testRenderTargets();
+  StartWakeTimer();
+  RestoreCursors();
+}
+
+void TPlatform::StartWakeTimer() {
+  if (mWakeTimer || !mImpl->GetWindow()) return;
+  if (!mTimerStarted) {
+    if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) return;
+    mTimerStarted = 1;
+  }
+  mWakeTimer = SDL_AddTimer(kWakeIntervalMs, &WakeUp, nullptr);
+}
+
+void TPlatform::SetCursor(const TTextureRef& texture, int hotSpotX, int hotSpotY, bool overlay) {
+  if (overlay) {
+    mOverlayCursor = texture;
+    mOverlayHotSpot[0] = hotSpotX;
+    mOverlayHotSpot[1] = hotSpotY;
+  } else {
+    mCursor = texture;
+    mCursorHotSpot[0] = hotSpotX;
+    mCursorHotSpot[1] = hotSpotY;
+    if (!mCursorVisible) return;
+  }
+  ApplyCursor(texture, hotSpotX, hotSpotY, overlay);
+}
+
+void TPlatform::ApplyCursor(TTextureRef texture, int hotSpotX, int hotSpotY, bool overlay) {
+  if (!overlay && !texture) {
+    if (!mSystemCursor && gLinks.loadTexture) mSystemCursor = gLinks.loadTexture("__systemcursor__.png");
+    texture = mSystemCursor;
+  }
+  // The display handler also decides whether the system draws its own pointer.
+  if (gLinks.setCursorTexture) gLinks.setCursorTexture(texture, hotSpotX, hotSpotY, overlay);
+}
+
+void TPlatform::RestoreCursors() {
+  if (mCursor) SetCursor(TTextureRef(mCursor), mCursorHotSpot[0], mCursorHotSpot[1], false);
+  if (mOverlayCursor) SetCursor(TTextureRef(mOverlayCursor), mOverlayHotSpot[0], mOverlayHotSpot[1], true);
+}
+
+void TPlatform::ShowMouseCursor(bool show) {
+  if (show == (mCursorVisible != 0)) return;
+  mCursorVisible = show ? 1 : 0;
+  if (gLinks.showCursor) gLinks.showCursor(show);
+}
+
+bool TPlatform::IsPresentDone() { return gLinks.isFlipDone && gLinks.isFlipDone(); }
+
+void TPlatform::OutOfVideoMemory() {
+  if (gLinks.onOutOfVideoMemory) gLinks.onOutOfVideoMemory();
+}
+
+bool TPlatform::SetClipboardText(const TString& text) { return mImpl->SetClipboardText(text); }
+
+TString TPlatform::GetClipboardText() { return mImpl->GetClipboardText(); }
+
+int TPlatform::OpenURL(const TString& link) { return mImpl->OpenURL(link); }
+
+TString TPlatform::GetGameName() const { return mImpl->GetGameName(); }
+
+TString TPlatform::GetVersion() const { return mImpl->GetVersion(); }
+
+TWindowManagerService* TPlatform::GetWindowManager() { return mImpl->GetWindowManager(); }
+
+TSoundService* TPlatform::GetSoundManager() { return mImpl->GetSoundManager(); }
+
+bool TPlatform::InitSoundManager() { return mImpl->InitSoundManager(); }
+
+TTaskList& TPlatform::GetTaskList() { return mImpl->GetTaskList(); }
+
+void TPlatform::AddTask(TAnimTask* task) { mImpl->GetTaskList().Add(task); }
+
+void TPlatform::RemoveTask(TAnimTask* task) { mImpl->GetTaskList().Remove(task); }
+
+void TPlatform::AddRestoreTask(TAnimTask* task) { mRestoreTasks.Add(task); }
+
+void TPlatform::RemoveRestoreTask(TAnimTask* task) { mRestoreTasks.Remove(task); }
+
+void EnsureSystemCursor() {
+  if (FileExists("__systemcursor__.png")) return;
+  uint32_t size = 0;
+  const unsigned char* png = SystemCursorPng(&size);
+  FileRegisterMemory("__systemcursor__.png", png, size);
+}
+
+void PostExitStats() {
+  TFile* file = FileOpen("user:metrics.txt", kFileReadBinary);
+  if (!file) return;
+  std::vector<char> bytes(kMetricsMaxBytes);
+  int read = FileRead(file, bytes.data(), kMetricsMaxBytes);
+  FileClose(file);
+  if (read <= 0) return;
+
+  std::unique_ptr<THttpClient> http(CreateHttpClient());
+  if (!http) return;
+  http->SetUrl(TString::Format("http://%s/servlet/exitStats", GetConfig("site", kDefaultStatsSite).CStr()), true,
+               TString());
+  http->AddParam("game", GetConfig("qvgamehandle"));
+  http->AddParam("game_version", GetConfig("version"));
+  http->AddParam("game_variant", "windows");
+  http->AddParam("guid", GetConfig("computerid"));
+  http->AddParam("game_data", TString(bytes.data(), read));
+  http->Send(false);
+
+  uint32_t start = PlatformTime();
+  int status = http->GetStatus();
+  while (status == THttpClient::kRunning) {
+    if (PlatformTime() - start >= static_cast<uint32_t>(kExitStatsWaitMs)) {
+      Log("Exit statistics: no answer, kept for the next run");
+      return;
+    }
+    PlatformSleep(kExitStatsPollMs);
+    status = http->GetStatus();
+  }
+  if (status == THttpClient::kDone) DeleteUserFile("user:metrics.txt");
+}

@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "core/platform/platformhooks.h"
 #include "core/platform/portal.h"
+#include "tests/core/platform/filetest.h"
 
 #include <gtest/gtest.h>
 
@@ -254,18 +255,8 @@ class Modules : public Bus {
  protected:
   void SetUp() override {
     Bus::SetUp();
-    std::string pattern = std::string(getenv("HOME")) + "/modXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mRoot = pattern;
-    mAssets = mRoot + "/assets";
-    mUser = mRoot + "/user";
     ASSERT_EQ(mkdir(mAssets.c_str(), 0777), 0);
     ASSERT_EQ(mkdir(mUser.c_str(), 0777), 0);
-  }
-  void TearDown() override {
-    Bus::TearDown();
-    std::string command = "rm -rf '" + mRoot + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
   }
 
   static void Copy(const std::string& from, const std::string& to) {
@@ -282,9 +273,10 @@ class Modules : public Bus {
     return true;
   }
 
-  std::string mRoot;
-  std::string mAssets;
-  std::string mUser;
+  filetest::TempFolder mTemp{"mod"};
+  const std::string mRoot = mTemp.Path().string();
+  const std::string mAssets = mRoot + "/assets";
+  const std::string mUser = mRoot + "/user";
 };
 
 TEST_F(Modules, LoadedFromTheAssetsFolderOnly) {

@@ -1,5 +1,6 @@
 // ctest-labels: unit render
 // Device state of blending, texture stages, the 2D projection, drawing and fills.
+#include <cmath>
 #include <vector>
 
 #include "tests/core/render/render_test_util.h"
@@ -262,6 +263,9 @@ TEST_F(RenderStates, ColourFillOutsideAFrame) {
   EXPECT_EQ(PixelAt(back, 11, 11), 0x7FFF7F3Fu);
   EXPECT_EQ(PixelAt(back, 3, 3), 0xFF000000u);
   EXPECT_EQ(PixelAt(back, 12, 12), 0xFF000000u);
+  // A channel that is not a number fills as 0.
+  mRenderer->FillRect(TRect(0, 0, 10, 10), TColor(NAN, 0.5f, 0.25f, 0.5f), nullptr);
+  EXPECT_EQ(PixelAt(back, 4, 4), 0x7F007F3Fu);
   mRenderer->PopViewport();
 }
 

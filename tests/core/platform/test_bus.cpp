@@ -145,6 +145,10 @@ TEST_F(Bus, PlusPlusKeysCount) {
   EXPECT_STREQ(bus->GetState("y").CStr(), "-4");
   bus->SetState("n", 12);
   EXPECT_STREQ(bus->GetState("n").CStr(), "12");
+
+  bus->SetState("big", "2147483647");
+  bus->SetState("++big", "");
+  EXPECT_STREQ(bus->GetState("big").CStr(), "-2147483648");
 }
 
 TEST_F(Bus, HandlersConsumeRewriteAndAnswerInOrder) {

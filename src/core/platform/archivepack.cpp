@@ -57,11 +57,20 @@ bool CopyFile(const std::string& path, int64_t size, FILE* out, std::string& err
   char buffer[65536];
   int64_t copied = 0;
   size_t n;
+  bool written = true;
   while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
     copied += int64_t(n);
-    if (copied > size || std::fwrite(buffer, 1, n, out) != n) break;
+    if (copied > size) break;
+    if (std::fwrite(buffer, 1, n, out) != n) {
+      written = false;
+      break;
+    }
   }
   std::fclose(in);
+  if (!written) {
+    error = "cannot write " + path + " into the archive";
+    return false;
+  }
   if (copied != size) {
     error = path + " changed while packing";
     return false;

@@ -3,19 +3,18 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <utility>
 
 #include "core/platform/programfolder.h"
 
 TDllCollateHandler::TDllCollateHandler(void* module, TCollateFn collate)
-    : mModule(std::make_unique<void*>(module)), mCollate(collate) {}
+    : mModule(module), mCollate(collate) {}
 
 TDllCollateHandler::TDllCollateHandler(TDllCollateHandler&& other) noexcept
-    : mModule(std::move(other.mModule)), mCollate(other.mCollate) {
-  other.mCollate = nullptr;
-}
+    : mModule(std::exchange(other.mModule, nullptr)), mCollate(std::exchange(other.mCollate, nullptr)) {}
 
 TDllCollateHandler::~TDllCollateHandler() {
-  if (mModule && *mModule) dlclose(*mModule);
+  if (mModule) dlclose(mModule);
 }
 
 std::optional<TDllCollateHandler> TDllCollateHandler::Load(const TString& path) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "core/platform/tstring.h"
@@ -28,7 +27,7 @@ class TDllCollateHandler {
 
  private:
   TDllCollateHandler(void* module, TCollateFn collate);
-  std::unique_ptr<void*> mModule;  // null once moved from
+  void* mModule;  // null once moved from
   TCollateFn mCollate;
 };
 

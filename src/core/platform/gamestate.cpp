@@ -2,6 +2,7 @@
 
 #include "core/platform/platformhooks.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -73,7 +74,8 @@ void TGameState::SetState(const TString& key, const TString& value) {
   TString storedValue = value;
   if (storedKey.Length() >= 2 && storedKey.CharAt(0) == '+' && storedKey.CharAt(1) == '+') {
     storedKey = storedKey.Substr(2, -1);
-    storedValue = TString::Format("%d", static_cast<int>(GetState(storedKey).ToInt() + 1));
+    // The count wraps from the largest int to the smallest instead of overflowing.
+    storedValue = TString::Format("%d", static_cast<int>(static_cast<uint32_t>(GetState(storedKey).ToInt()) + 1u));
   }
 
   int oldMute = 0;

@@ -63,7 +63,6 @@ void Log(const char* format, ...) {
     fseek(file, gWritePosition, SEEK_SET);
   } else {
     fseek(file, kWrapStart, SEEK_SET);
-    gWritePosition = kWrapStart;
     fwrite(kWrapBanner, 1, sizeof(kWrapBanner) - 1, file);
   }
   fwrite(line.CStr(), 1, static_cast<size_t>(line.Length()), file);

@@ -358,6 +358,10 @@ int Utf8SequenceLength(unsigned char lead) {
 
 int Utf8Encode(uint32_t cp, char* out) {
   if (cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) return 0;
+  return Utf8Pack(cp, out);
+}
+
+int Utf8Pack(uint32_t cp, char* out) {
   auto put = [out](int i, uint32_t v) { out[i] = static_cast<char>(v); };
   if (cp < 0x80) {
     put(0, cp);

@@ -85,4 +85,5 @@ int8_t CollateCompare(const char* a, const char* b);
 // UTF-8 helpers.
 int Utf8SequenceLength(unsigned char lead);
 int Utf8Encode(uint32_t codePoint, char* out);  // 1 to 4 bytes written, 0 when rejected
+int Utf8Pack(uint32_t codePoint, char* out);    // any code point up to 0x10FFFF, unchecked
 uint32_t Utf8Decode(const char* text);           // 0 for a broken sequence

@@ -45,21 +45,8 @@ size_t DecodeUtf8(const unsigned char* s, size_t n, char32_t& cp) {
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | cp >> 6);
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | cp >> 12);
-    out += char(0x80 | (cp >> 6 & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | cp >> 18);
-    out += char(0x80 | (cp >> 12 & 0x3F));
-    out += char(0x80 | (cp >> 6 & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, size_t(Utf8Pack(cp, bytes)));
 }
 
 std::unique_ptr<char16_t[]> gWideBuffer;
@@ -99,8 +86,8 @@ const char16_t* Utf8ToWide(const char* text) {
     return u"";
   }
   // Every byte gives at most one UTF-16 unit.
-  if (gWideCapacity < 2 * n + 1) {
-    gWideCapacity = 2 * n + 1;
+  if (gWideCapacity < n + 1) {
+    gWideCapacity = n + 1;
     gWideBuffer.reset(new char16_t[gWideCapacity]);
   }
   const auto* s = reinterpret_cast<const unsigned char*>(text);

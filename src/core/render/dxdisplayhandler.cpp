@@ -22,9 +22,10 @@ void ToFloats(const TMat4& m, float out[16]) {
     for (int c = 0; c < 4; ++c) out[r * 4 + c] = m.Get(r, c);
 }
 
-// Channel value times its mask, truncated and kept inside the mask.
+// Channel value times its mask, truncated and kept inside the mask; NaN counts as 0.
 uint32_t MaskedChannel(float value, uint32_t mask) {
-  double v = std::clamp(static_cast<double>(value), 0.0, 4294967295.0 / std::max(mask, 1u));
+  if (!(value > 0)) return 0;
+  double v = std::min(static_cast<double>(value), 4294967295.0 / std::max(mask, 1u));
   return static_cast<uint32_t>(v * mask) & mask;
 }
 
@@ -606,7 +607,7 @@ void TDisplayHandler::DrawIndexedVertices(int type, const TVertexSet& set, const
   count = std::max(count, 0);
   TDevResult r;
   if (mExpandIndexedDraws) {
-    static std::vector<TDevVertex> expanded;
+    std::vector<TDevVertex>& expanded = mData.expandedVertices;
     expanded.resize(count);
     r = count > 0 && !indices ? DDERR_INVALIDPARAMS : DEV_OK;
     for (int i = 0; i < count && DevSucceeded(r); ++i) {
@@ -711,7 +712,6 @@ void TDisplayHandler::SetViewport(int left, int top, int right, int bottom) {
     Log("Bad viewport: %d, %d, %d, %d", left, top, right, bottom);
     mData.viewport = old;
   }
-  mData.projectionDirty = true;
 }
 
 void TDisplayHandler::PushViewport(int left, int top, int right, int bottom) {

@@ -44,6 +44,7 @@ struct TPlatformData {
   std::unique_ptr<uint16_t[]> indexList;
   uint16_t indexCapacity = 0;
   std::vector<TDevVertex> drawVertices;  // vertices as the device takes them
+  std::vector<TDevVertex> expandedVertices;  // an indexed draw spelt out, for mExpandIndexedDraws
 };
 
 class TDisplayHandler {

@@ -1,10 +1,14 @@
-// Helpers of the file layer tests: files on disk, whole reads through the layer, a temporary root.
+// Helpers of the platform tests: files on disk, whole reads through the file layer, temporary
+// folders and roots.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "core/platform/file.h"
@@ -37,27 +41,67 @@ inline std::string ReadAll(const char* name, int mode = kFileReadBinary) {
   return text;
 }
 
-// A fresh folder below $HOME as the root folder; both are undone at the end, and the file system
-// is cleared.
-class TempRoot {
+// A fresh folder below $HOME, removed with everything in it at the end.
+class TempFolder {
  public:
-  TempRoot() {
-    std::string pattern = std::string(std::getenv("HOME")) + "/files-XXXXXX";
-    mPath = mkdtemp(pattern.data());
-    SetRootFolder(TString(mPath.c_str()));
+  explicit TempFolder(const char* prefix = "tmp") {
+    std::string pattern = std::string(std::getenv("HOME")) + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    mPath = pattern;
   }
-  ~TempRoot() {
-    ClearFileSystem();
-    SetDataFolders("", "", "");
-    SetRootFolder("");
-    fs::remove_all(mPath);
-  }
-  TempRoot(const TempRoot&) = delete;
-  TempRoot& operator=(const TempRoot&) = delete;
+  ~TempFolder() { fs::remove_all(mPath); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
   const fs::path& Path() const { return mPath; }
 
  private:
   fs::path mPath;
+};
+
+// A fresh folder as the root folder; both are undone at the end, and the file system is cleared.
+class TempRoot {
+ public:
+  TempRoot() { SetRootFolder(TString(Path().c_str())); }
+  ~TempRoot() {
+    ClearFileSystem();
+    SetDataFolders("", "", "");
+    SetRootFolder("");
+  }
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+  const fs::path& Path() const { return mFolder.Path(); }
+
+ private:
+  TempFolder mFolder{"files"};
+};
+
+// A temporary program folder with assets and data folders, indexed by the file layer on request.
+class TempFileTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(mRoot / "assets");
+    for (const char* folder : {"user", "common", "desktop"}) fs::create_directories(mRoot / folder);
+  }
+
+  void TearDown() override {
+    ClearFileSystem();
+    SetRootFolder("");
+    SetDataFolders("", "", "");
+  }
+
+  void Write(const char* below, const std::string& bytes) { WriteFile(mRoot / below, bytes); }
+
+  // Indexes the tree; call after writing the files.
+  void Index() {
+    SetRootFolder(TString(mRoot.c_str()));
+    SetDataFolders(Path("user"), Path("common"), Path("desktop"));
+    InitFileSystem();
+  }
+
+  TString Path(const char* below) const { return TString((mRoot / below).c_str()); }
+
+  TempFolder mFolder{"tree"};
+  const fs::path& mRoot = mFolder.Path();
 };
 
 }  // namespace filetest

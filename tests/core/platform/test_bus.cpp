@@ -4,6 +4,7 @@
 #include "core/platform/log.h"
 #include "core/platform/platformhooks.h"
 #include "core/platform/portal.h"
+#include "tests/core/platform/filetest.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,10 @@ TEST_F(Bus, PlusPlusKeysCount) {
   EXPECT_STREQ(bus->GetState("y").CStr(), "-4");
   bus->SetState("n", 12);
   EXPECT_STREQ(bus->GetState("n").CStr(), "12");
+
+  bus->SetState("big", "2147483647");
+  bus->SetState("++big", "");
+  EXPECT_STREQ(bus->GetState("big").CStr(), "-2147483648");
 }
 
 TEST_F(Bus, HandlersConsumeRewriteAndAnswerInOrder) {
@@ -254,18 +259,8 @@ class Modules : public Bus {
  protected:
   void SetUp() override {
     Bus::SetUp();
-    std::string pattern = std::string(getenv("HOME")) + "/modXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mRoot = pattern;
-    mAssets = mRoot + "/assets";
-    mUser = mRoot + "/user";
     ASSERT_EQ(mkdir(mAssets.c_str(), 0777), 0);
     ASSERT_EQ(mkdir(mUser.c_str(), 0777), 0);
-  }
-  void TearDown() override {
-    Bus::TearDown();
-    std::string command = "rm -rf '" + mRoot + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
   }
 
   static void Copy(const std::string& from, const std::string& to) {
@@ -282,9 +277,10 @@ class Modules : public Bus {
     return true;
   }
 
-  std::string mRoot;
-  std::string mAssets;
-  std::string mUser;
+  filetest::TempFolder mTemp{"mod"};
+  const std::string mRoot = mTemp.Path().string();
+  const std::string mAssets = mRoot + "/assets";
+  const std::string mUser = mRoot + "/user";
 };
 
 TEST_F(Modules, LoadedFromTheAssetsFolderOnly) {

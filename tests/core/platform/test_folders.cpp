@@ -10,24 +10,11 @@
 
 #include "core/platform/config.h"
 #include "core/platform/folders.h"
+#include "tests/core/platform/filetest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder below $HOME, removed at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = std::string(std::getenv("HOME")) + "/folders-XXXXXX";
-    mPath = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(mPath); }
-  const std::string& Path() const { return mPath; }
-
- private:
-  std::string mPath;
-};
 
 // Sets an environment variable for one scope.
 class ScopedEnv {
@@ -70,32 +57,34 @@ TEST(FullPath, FoldsStepsAndSeparators) {
 }
 
 TEST(DirIterator, ListsFilesAndOptionallyFolders) {
-  TempFolder dir;
-  std::ofstream(dir.Path() + "/a");
-  std::ofstream(dir.Path() + "/b");
-  fs::create_directory(dir.Path() + "/c");
-  fs::create_directory_symlink(dir.Path() + "/c", dir.Path() + "/d");
+  filetest::TempFolder temp("folders");
+  const std::string dir = temp.Path().string();
+  std::ofstream(dir + "/a");
+  std::ofstream(dir + "/b");
+  fs::create_directory(dir + "/c");
+  fs::create_directory_symlink(dir + "/c", dir + "/d");
 
   std::set<std::string> names;
   TString name;
-  TDirIterator files(TString(dir.Path().c_str()));
+  TDirIterator files(TString(dir.c_str()));
   while (files.Next(name)) names.insert(name.CStr());
   EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
   EXPECT_FALSE(files.Next(name));
 
   std::set<std::string> all;
   bool folder = false;
-  TDirIterator everything(TString((dir.Path() + "/").c_str()));
+  TDirIterator everything(TString((dir + "/").c_str()));
   while (everything.Next(name, &folder)) all.insert(std::string(name.CStr()) + (folder ? "/" : ""));
   EXPECT_EQ(all, (std::set<std::string>{"a", "b", "c/", "d/"}));
 
-  TDirIterator missing(TString((dir.Path() + "/nothing").c_str()));
+  TDirIterator missing(TString((dir + "/nothing").c_str()));
   EXPECT_FALSE(missing.Next(name, &folder));
 }
 
 TEST(AppDataFolder, PerUserFolderBelowXdgDataHome) {
-  TempFolder dir;
-  std::string data = dir.Path() + "/data";
+  filetest::TempFolder temp("folders");
+  const std::string dir = temp.Path().string();
+  std::string data = dir + "/data";
   ScopedEnv env("XDG_DATA_HOME", data.c_str());
   gConfig.erase("publisher");
   char buffer[4096];
@@ -117,49 +106,51 @@ TEST(AppDataFolder, PerUserFolderBelowXdgDataHome) {
 }
 
 TEST(AppDataFolder, DefaultsAndFailures) {
-  TempFolder dir;
+  filetest::TempFolder temp("folders");
+  const std::string dir = temp.Path().string();
   gConfig.erase("publisher");
   char buffer[4096];
   {
     // A relative XDG_DATA_HOME is ignored.
-    ScopedEnv home("HOME", dir.Path().c_str());
+    ScopedEnv home("HOME", dir.c_str());
     ScopedEnv env("XDG_DATA_HOME", "relative");
     ASSERT_EQ(GetAppDataFolder(false, "g", buffer, sizeof buffer), 0);
-    EXPECT_EQ(std::string(buffer), dir.Path() + "/.local/share/Quorvanta/g/");
+    EXPECT_EQ(std::string(buffer), dir + "/.local/share/Quorvanta/g/");
   }
-  SetAllUsersDataRoot(TString((dir.Path() + "/shared").c_str()));
+  SetAllUsersDataRoot(TString((dir + "/shared").c_str()));
   ASSERT_EQ(GetAppDataFolder(true, "g", buffer, sizeof buffer), 0);
-  EXPECT_EQ(std::string(buffer), dir.Path() + "/shared/Quorvanta/g/");
+  EXPECT_EQ(std::string(buffer), dir + "/shared/Quorvanta/g/");
 
   // An all-users root that can't hold folders fails, so the caller falls back.
-  std::ofstream(dir.Path() + "/plainfile");
-  SetAllUsersDataRoot(TString((dir.Path() + "/plainfile").c_str()));
+  std::ofstream(dir + "/plainfile");
+  SetAllUsersDataRoot(TString((dir + "/plainfile").c_str()));
   EXPECT_EQ(GetAppDataFolder(true, "g", buffer, sizeof buffer), -1);
   SetAllUsersDataRoot("");
 }
 
 TEST(DesktopFolder, FromUserDirsElseDesktop) {
-  TempFolder dir;
-  ScopedEnv home("HOME", dir.Path().c_str());
-  ScopedEnv config("XDG_CONFIG_HOME", (dir.Path() + "/cfg").c_str());
+  filetest::TempFolder temp("folders");
+  const std::string dir = temp.Path().string();
+  ScopedEnv home("HOME", dir.c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", (dir + "/cfg").c_str());
   char buffer[4096];
   ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
-  EXPECT_EQ(std::string(buffer), dir.Path() + "/Desktop/");
-  EXPECT_TRUE(fs::is_directory(dir.Path() + "/Desktop"));
+  EXPECT_EQ(std::string(buffer), dir + "/Desktop/");
+  EXPECT_TRUE(fs::is_directory(dir + "/Desktop"));
 
-  fs::create_directory(dir.Path() + "/cfg");
-  std::ofstream(dir.Path() + "/cfg/user-dirs.dirs")
+  fs::create_directory(dir + "/cfg");
+  std::ofstream(dir + "/cfg/user-dirs.dirs")
       << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Schreib tisch\"\n";
   ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
-  EXPECT_EQ(std::string(buffer), dir.Path() + "/Schreib tisch/");
-  EXPECT_TRUE(fs::is_directory(dir.Path() + "/Schreib tisch"));
+  EXPECT_EQ(std::string(buffer), dir + "/Schreib tisch/");
+  EXPECT_TRUE(fs::is_directory(dir + "/Schreib tisch"));
 
-  std::ofstream(dir.Path() + "/cfg/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << dir.Path() << "/abs\"\n";
+  std::ofstream(dir + "/cfg/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << dir << "/abs\"\n";
   ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
-  EXPECT_EQ(std::string(buffer), dir.Path() + "/abs/");
+  EXPECT_EQ(std::string(buffer), dir + "/abs/");
 
   // Too small: cut to the buffer, the full length returned.
-  std::string full = dir.Path() + "/abs/";
+  std::string full = dir + "/abs/";
   char small[8];
   EXPECT_EQ(GetDesktopFolder(small, sizeof small), int(full.size()));
   EXPECT_EQ(std::string(small), full.substr(0, 7));

@@ -1,5 +1,6 @@
 // ctest-labels: unit log
 #include "core/platform/log.h"
+#include "tests/core/platform/filetest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 const std::string kBanner = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // "Www Mmm dd hh:mm:ss yyyy: message\n", the day padded with a blank.
 bool IsLogLine(const std::string& line, const std::string& message) {
@@ -44,22 +39,12 @@ bool Exists(const std::string& path) {
 
 class LogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::string(getenv("HOME")) + "/logXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mRoot = pattern;
-    mFolder = mRoot + "/user";
-    mPath = mFolder + "/logfile.txt";
-  }
-  void TearDown() override {
-    OpenLog(nullptr);
-    std::string command = "rm -rf '" + mRoot + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
-  }
+  void TearDown() override { OpenLog(nullptr); }
 
-  std::string mRoot;
-  std::string mFolder;
-  std::string mPath;
+  filetest::TempFolder mTemp{"log"};
+  const std::string mRoot = mTemp.Path().string();
+  const std::string mFolder = mRoot + "/user";
+  const std::string mPath = mFolder + "/logfile.txt";
 };
 
 TEST_F(LogTest, OpenCreatesFolderAndStartsAFreshFile) {
@@ -75,7 +60,7 @@ TEST_F(LogTest, OpenCreatesFolderAndStartsAFreshFile) {
   EXPECT_TRUE(Exists(other));
   Log("%d%% of %s", 50, "tests");
   Log("second");
-  std::string text = ReadFile(other + "/logfile.txt");
+  std::string text = filetest::ReadDisk(other + "/logfile.txt");
   size_t split = text.find('\n') + 1;
   EXPECT_TRUE(IsLogLine(text.substr(0, split), "50% of tests")) << text;
   EXPECT_TRUE(IsLogLine(text.substr(split), "second")) << text;
@@ -85,7 +70,7 @@ TEST_F(LogTest, WrapKeepsTheFirst50KAndOverwritesBehindTheBanner) {
   OpenLog(mFolder.c_str());
   const std::string message(100, 'a');
   Log("%s", message.c_str());
-  const size_t lineLength = ReadFile(mPath).size();
+  const size_t lineLength = filetest::ReadDisk(mPath).size();
   ASSERT_EQ(lineLength, 24 + 2 + message.size() + 1);
 
   // Write until the position has passed 102,400 bytes.
@@ -94,13 +79,13 @@ TEST_F(LogTest, WrapKeepsTheFirst50KAndOverwritesBehindTheBanner) {
     Log("%s", message.c_str());
     position += lineLength;
   }
-  const std::string before = ReadFile(mPath);
+  const std::string before = filetest::ReadDisk(mPath);
   ASSERT_EQ(before.size(), position);
 
   const std::string marker(100, 'z');
   Log("%s", marker.c_str());
   Log("%s", marker.c_str());
-  const std::string after = ReadFile(mPath);
+  const std::string after = filetest::ReadDisk(mPath);
 
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.compare(0, 51200, before, 0, 51200), 0);
@@ -125,7 +110,7 @@ TEST_F(LogTest, HostedOutsideContainerModeWritesNothing) {
 
   OpenLog(mFolder.c_str(), true, true);
   Log("container line");
-  EXPECT_NE(ReadFile(mPath).find(": container line\n"), std::string::npos);
+  EXPECT_NE(filetest::ReadDisk(mPath).find(": container line\n"), std::string::npos);
 }
 
 TEST_F(LogTest, UnopenableLogIsSkippedSilently) {

@@ -16,6 +16,7 @@
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "tests/core/platform/filetest.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +27,6 @@ const char kKey[] = "Zx9QkLm2Pq7A";
 class PrefsDB : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "prefsXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern;
     ClearFileSystem();
     SetDataFolders(mFolder.c_str(), "", "");
     SetConfig("encryptionkey", kKey);
@@ -37,7 +35,6 @@ protected:
   void TearDown() override {
     FileRegisterMemory("install.txt", nullptr, 0);
     ClearFileSystem();
-    fs::remove_all(mFolder);
   }
 
   std::string StoragePath() const { return mFolder + "/prefsdb.dat"; }
@@ -57,7 +54,8 @@ protected:
     ASSERT_EQ(WTERMSIG(status), SIGKILL);
   }
 
-  std::string mFolder;
+  filetest::TempFolder mTemp{"prefs"};
+  const std::string mFolder = mTemp.Path().string();
 };
 
 void Die() {
@@ -273,8 +271,7 @@ TEST_F(PrefsDB, ForeignFileIsMovedAside) {
     SCOPED_TRACE(c.name);
     fs::remove(StoragePath());
     c.make(StoragePath());
-    std::ifstream in(StoragePath(), std::ios::binary);
-    std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string original = filetest::ReadDisk(StoragePath());
     TLogCapture log;
     {
       TPrefsDB db(true);
@@ -288,9 +285,7 @@ TEST_F(PrefsDB, ForeignFileIsMovedAside) {
     for (const auto& entry : fs::directory_iterator(mFolder)) {
       std::string name = entry.path().filename().string();
       if (name.rfind("prefsdb.dat.", 0) != 0) continue;
-      std::ifstream kept(entry.path(), std::ios::binary);
-      std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-      if (content == original) ++moved;
+      if (filetest::ReadDisk(entry.path()) == original) ++moved;
       fs::remove(entry.path());
     }
     EXPECT_EQ(moved, 1);

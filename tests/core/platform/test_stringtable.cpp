@@ -9,7 +9,7 @@
 #include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/platform/stringtable.h"
-#include "tests/core/platform/filetree.h"
+#include "tests/core/platform/filetest.h"
 #include "tests/core/platform/zxmldata.h"
 
 namespace {
@@ -163,7 +163,7 @@ TEST(StringTable, FlashExport) {
     EXPECT_EQ(labels(pairs), (std::vector<std::string>{"flash01_02=one", "flash1_x=two"}));
 }
 
-using StringFiles = TempFileTree;
+using StringFiles = filetest::TempFileTree;
 
 TEST_F(StringFiles, StartupOrderAndOverrides) {
     Write("assets/strings.xml", Sheet(Row(Cell("shared") + Cell("base")) + Row(Cell("useronly") + Cell("base")) +

@@ -21,6 +21,7 @@ TEST(Utf16, ConvertsBothWays) {
       {"\xC3\xA9", u"\u00E9"},
       {"\xE2\x82\xAC", u"\u20AC"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xEF\xBB\xBF\xEF\xBF\xBF", u"\uFEFF\uFFFF"},  // refused by Utf8Encode, kept here
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Wide(c.utf8), c.utf16) << c.utf8;

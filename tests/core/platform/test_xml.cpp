@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/platform/log.h"
-#include "tests/core/platform/filetree.h"
+#include "tests/core/platform/filetest.h"
 #include "tests/core/platform/zxmldata.h"
 #include "core/platform/xml.h"
 
@@ -43,11 +42,6 @@ std::string DumpDocument(TXmlNode& doc) {
     }
     if (doc.GetText().Length() > 0) out += " text:" + std::string(doc.GetText().CStr());
     return out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -289,7 +283,7 @@ TEST(Xml, ZxmlToolOutputParsesAsPlain) {
         out << plain;
     }
     ASSERT_EQ(std::system((tool + " zxml_tool_in.xml zxml_tool_out.xml").c_str()), 0);
-    const std::string packed = ReadFile("zxml_tool_out.xml");
+    const std::string packed = filetest::ReadDisk("zxml_tool_out.xml");
     ASSERT_EQ(packed.compare(0, 4, "ZXML"), 0);
     TXmlNode fromTool;
     fromTool.Parse(packed.data(), static_cast<int>(packed.size()));
@@ -300,7 +294,7 @@ TEST(Xml, ZxmlToolOutputParsesAsPlain) {
     EXPECT_NE(std::system((tool + " missing_input.xml zxml_tool_never.xml 2>/dev/null").c_str()), 0);
 }
 
-using XmlFile = TempFileTree;
+using XmlFile = filetest::TempFileTree;
 
 TEST_F(XmlFile, LoadPlainAndZxml) {
     const std::string plain =

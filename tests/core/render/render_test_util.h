@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "core/platform/config.h"
@@ -49,6 +51,19 @@ class RendererFixture : public testing::Test {
 
   uint32_t Rs(TRenderState s) const { return mDevice->GetRenderState(s); }
   uint32_t Ss(TStageState s) const { return mDevice->GetStageState(s); }
+
+  // One 32-bit pixel of a surface, read through a lock.
+  uint32_t PixelAt(TSurfaceHandle surface, int x, int y) {
+    TLockedRect lock;
+    if (mDevice->Lock(surface, nullptr, &lock) != DEV_OK) {
+      ADD_FAILURE() << "the surface doesn't lock";
+      return 0;
+    }
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4, 4);
+    mDevice->Unlock(surface);
+    return v;
+  }
 
   std::shared_ptr<TTexture> MakeTexture(int w, int h, uint8_t flags) {
     TSurfaceHandle surface;

@@ -1,6 +1,5 @@
 // ctest-labels: unit render
 // The renderer's front end: state guards, the clip stack, options and viewports.
-#include <cstring>
 
 #include "tests/core/render/render_test_util.h"
 
@@ -241,14 +240,6 @@ TEST_F(Renderer, TexturesAndTargets) {
 }
 
 TEST_F(Renderer, RenderTargetCopiesTheBackBufferBack) {
-  auto pixel = [&](TSurfaceHandle s, int x, int y) {
-    TLockedRect lock;
-    EXPECT_EQ(mDevice->Lock(s, nullptr, &lock), DEV_OK);
-    uint32_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4, 4);
-    mDevice->Unlock(s);
-    return v;
-  };
   struct Case {
     int mode;
     uint32_t want;
@@ -263,7 +254,7 @@ TEST_F(Renderer, RenderTargetCopiesTheBackBufferBack) {
     mDevice->ColorFill(texture->GetSurface(), nullptr, 0xFF445566u);
     ASSERT_TRUE(mRenderer->BeginRenderTarget(texture, c.mode));
     mRenderer->EndRenderTarget();
-    EXPECT_EQ(pixel(texture->GetSurface(), 0, 0), c.want) << c.mode;
-    EXPECT_EQ(pixel(texture->GetSurface(), 15, 15), c.want) << c.mode;
+    EXPECT_EQ(PixelAt(texture->GetSurface(), 0, 0), c.want) << c.mode;
+    EXPECT_EQ(PixelAt(texture->GetSurface(), 15, 15), c.want) << c.mode;
   }
 }

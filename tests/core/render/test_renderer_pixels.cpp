@@ -7,6 +7,7 @@
 
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/renderer.h"
+#include "tests/core/render/gl/device_test_util.h"
 
 namespace {
 
@@ -28,17 +29,9 @@ class RendererPixels : public testing::Test {
   void TearDown() override { TRenderer::Destroy(); }
 
   std::vector<uint32_t> Pixels() {
-    TSurfaceHandle back = mDevice->GetBackBuffer();
-    TLockedRect lock;
-    std::vector<uint32_t> out(kW * kH);
-    EXPECT_EQ(mDevice->Lock(back, nullptr, &lock), DEV_OK);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const uint8_t* p = static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4;
-        out[y * kW + x] =
-            uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-      }
-    mDevice->Unlock(back);
+    std::vector<uint32_t> out = ReadPixels(*mDevice, mDevice->GetBackBuffer());
+    EXPECT_EQ(out.size(), size_t(kW) * kH) << "the back buffer doesn't lock";
+    out.resize(size_t(kW) * kH);
     return out;
   }
 

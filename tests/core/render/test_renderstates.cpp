@@ -1,6 +1,6 @@
 // ctest-labels: unit render
 // Device state of blending, texture stages, the 2D projection, drawing and fills.
-#include <cstring>
+#include <cmath>
 #include <vector>
 
 #include "tests/core/render/render_test_util.h"
@@ -247,30 +247,25 @@ TEST_F(RenderStates, IdentityIndexListForBrokenIndexedDraws) {
 
 TEST_F(RenderStates, ColourFillOutsideAFrame) {
   TSurfaceHandle back = mDevice->GetBackBuffer();
-  auto pixelAt = [&](int x, int y) {
-    TLockedRect lock;
-    EXPECT_EQ(mDevice->Lock(back, nullptr, &lock), DEV_OK);
-    uint32_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4, 4);
-    mDevice->Unlock(back);
-    return v;
-  };
   // An empty clip stack gives empty bounds.
   TRenderer::Destroy();
   mRenderer = TRenderer::Instance();
   TDisplayHandler::Instance()->AttachDevice(mDevice.get());
   mDevice->ColorFill(back, nullptr, 0xFF000000u);
   mRenderer->FillRect(TRect(0, 0, kW, kH), TColor(1, 1, 1, 1), nullptr);
-  EXPECT_EQ(pixelAt(5, 5), 0xFF000000u);
+  EXPECT_EQ(PixelAt(back, 5, 5), 0xFF000000u);
 
   mRenderer->PushClipRect(TRect(4, 4, 20, 20));
   mRenderer->PushViewport(TRect(2, 2, 60, 40));
   // Viewport pixels (0, 0)-(10, 10) are screen (2, 2)-(12, 12); the clip cuts it to (4, 4).
   mRenderer->FillRect(TRect(0, 0, 10, 10), TColor(1, 0.5f, 0.25f, 0.5f), nullptr);
-  EXPECT_EQ(pixelAt(4, 4), 0x7FFF7F3Fu);
-  EXPECT_EQ(pixelAt(11, 11), 0x7FFF7F3Fu);
-  EXPECT_EQ(pixelAt(3, 3), 0xFF000000u);
-  EXPECT_EQ(pixelAt(12, 12), 0xFF000000u);
+  EXPECT_EQ(PixelAt(back, 4, 4), 0x7FFF7F3Fu);
+  EXPECT_EQ(PixelAt(back, 11, 11), 0x7FFF7F3Fu);
+  EXPECT_EQ(PixelAt(back, 3, 3), 0xFF000000u);
+  EXPECT_EQ(PixelAt(back, 12, 12), 0xFF000000u);
+  // A channel that is not a number fills as 0.
+  mRenderer->FillRect(TRect(0, 0, 10, 10), TColor(NAN, 0.5f, 0.25f, 0.5f), nullptr);
+  EXPECT_EQ(PixelAt(back, 4, 4), 0x7F007F3Fu);
   mRenderer->PopViewport();
 }
 

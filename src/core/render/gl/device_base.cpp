@@ -201,15 +201,20 @@ TDevResult TDeviceBase::GetSurfaceDesc(TSurfaceHandle handle, TSurfaceDesc* out)
   return DEV_OK;
 }
 
-TDevResult TDeviceBase::Lock(TSurfaceHandle handle, const TDevRect* rect, TLockedRect* out) {
-  if (!out) return DDERR_INVALIDPOINTER;
-  *out = {};
-  TSurface* s = Find(handle);
+TDevResult TDeviceBase::FindUsable(TSurfaceHandle handle, const TDevRect* rect, TSurface*& s, TDevRect& r) {
+  s = Find(handle);
   if (!s) return DDERR_INVALIDOBJECT;
   if (s->lost) return DDERR_SURFACELOST;
   if (s->locked) return DDERR_SURFACEBUSY;
+  return ResolveDevRect(rect, s->desc.width, s->desc.height, r);
+}
+
+TDevResult TDeviceBase::Lock(TSurfaceHandle handle, const TDevRect* rect, TLockedRect* out) {
+  if (!out) return DDERR_INVALIDPOINTER;
+  *out = {};
+  TSurface* s;
   TDevRect r;
-  if (TDevResult res = ResolveDevRect(rect, s->desc.width, s->desc.height, r); DevFailed(res)) return res;
+  if (TDevResult res = FindUsable(handle, rect, s, r); DevFailed(res)) return res;
   if (s->external) {
     TDevRect whole{0, 0, s->desc.width, s->desc.height};
     s->pixels = TPixelBuffer(s->desc.format.format, s->desc.width, s->desc.height);
@@ -238,12 +243,9 @@ TDevResult TDeviceBase::Unlock(TSurfaceHandle handle) {
 TDevResult TDeviceBase::LoadFromMemory(TSurfaceHandle handle, const TDevRect* dstRect, const void* pixels,
                                        int srcPitch) {
   if (!pixels) return DDERR_INVALIDPOINTER;
-  TSurface* s = Find(handle);
-  if (!s) return DDERR_INVALIDOBJECT;
-  if (s->lost) return DDERR_SURFACELOST;
-  if (s->locked) return DDERR_SURFACEBUSY;
+  TSurface* s;
   TDevRect r;
-  if (TDevResult res = ResolveDevRect(dstRect, s->desc.width, s->desc.height, r); DevFailed(res)) return res;
+  if (TDevResult res = FindUsable(handle, dstRect, s, r); DevFailed(res)) return res;
   if (srcPitch < r.Width() * 4) return DDERR_INVALIDPARAMS;
   const auto* bytes = static_cast<const uint8_t*>(pixels);
   if (s->external) {
@@ -295,12 +297,9 @@ TDevResult TDeviceBase::Blt(TSurfaceHandle dstHandle, const TDevRect* dstRect, T
 }
 
 TDevResult TDeviceBase::ColorFill(TSurfaceHandle handle, const TDevRect* rect, uint32_t value) {
-  TSurface* s = Find(handle);
-  if (!s) return DDERR_INVALIDOBJECT;
-  if (s->lost) return DDERR_SURFACELOST;
-  if (s->locked) return DDERR_SURFACEBUSY;
+  TSurface* s;
   TDevRect r;
-  if (TDevResult res = ResolveDevRect(rect, s->desc.width, s->desc.height, r); DevFailed(res)) return res;
+  if (TDevResult res = FindUsable(handle, rect, s, r); DevFailed(res)) return res;
   if (s->external) {
     FillExternal(*s, r, value);
   } else {
@@ -369,8 +368,8 @@ TDevResult TDeviceBase::SetMaterial(const TDevMaterial& material) {
 
 TDevResult TDeviceBase::SetViewport(const TDevViewport& v) {
   if (!mHasDisplay) return DDERR_INVALIDOBJECT;
-  if (v.x < 0 || v.y < 0 || v.width <= 0 || v.height <= 0 || v.x + v.width > mMode.width ||
-      v.y + v.height > mMode.height || !(v.minZ >= 0.0f && v.maxZ <= 1.0f && v.minZ <= v.maxZ))
+  if (v.x < 0 || v.y < 0 || v.width <= 0 || v.height <= 0 || v.width > mMode.width - v.x ||
+      v.height > mMode.height - v.y || !(v.minZ >= 0.0f && v.maxZ <= 1.0f && v.minZ <= v.maxZ))
     return DDERR_INVALIDPARAMS;
   mViewport = v;
   return DEV_OK;

@@ -110,6 +110,8 @@ class TDeviceBase : public TDisplayDevice {
  private:
   void ResetStates();
   TDevResult CheckDraw(TVertexLayout layout, const TDevVertex* vertices, int vertexCount);
+  // The surface of a lock, load or fill and its checked rectangle, or why it can't be used.
+  TDevResult FindUsable(TSurfaceHandle handle, const TDevRect* rect, TSurface*& s, TDevRect& r);
 
   std::map<uint32_t, TSurface> mSurfaces;
   uint32_t mNextId = 1;

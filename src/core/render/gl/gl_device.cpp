@@ -103,6 +103,12 @@ TGlFormat GlFormat(TDevFormat format) {
   return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
 }
 
+// Sets the clear colour from a 0xAARRGGBB word.
+void SetClearColour(uint32_t argb) {
+  glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+               (argb >> 24) / 255.0f);
+}
+
 TDevResult GlResult() {
   GLenum error = glGetError();
   TDevResult result = DEV_OK;
@@ -316,13 +322,11 @@ class TGlDevice final : public TDeviceBase {
 
   void FillExternal(TSurface& s, const TDevRect& r, uint32_t value) override {
     MakeCurrent();
-    uint32_t argb = UnpackFromFormat(s.desc.format.format, value);
     glBindFramebuffer(GL_FRAMEBUFFER, FboOf(s));
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, r.top, r.Width(), r.Height());
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                 (argb >> 24) / 255.0f);
+    SetClearColour(UnpackFromFormat(s.desc.format.format, value));
     glClear(GL_COLOR_BUFFER_BIT);
   }
 
@@ -343,8 +347,7 @@ class TGlDevice final : public TDeviceBase {
     GLbitfield mask = 0;
     if (flags & DevClearTarget) {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
-                   (colour >> 24) / 255.0f);
+      SetClearColour(colour);
       mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & DevClearZBuffer) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -302,6 +303,7 @@ TEST_F(GlDevicePixels, ViewportPlacesAndClips) {
   // A viewport reaching outside the back buffer is refused and the old one kept.
   EXPECT_EQ(device->SetViewport({60, 0, 8, 8, 0, 1}), DDERR_INVALIDPARAMS);
   EXPECT_EQ(device->SetViewport({0, 0, 0, 8, 0, 1}), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(device->SetViewport({1, 1, INT_MAX, INT_MAX, 0, 1}), DDERR_INVALIDPARAMS);
   EXPECT_EQ(device->GetViewport(), vp);
 }
 

@@ -103,7 +103,7 @@ bool luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
     std::string text;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     while (lisdigit(*p)) text += static_cast<char>(*p++);
-    if (text.empty()) text = "0";
+    if (text.empty()) text.push_back('0');
     if (*p == '.') {
       text += '.';
       p++;
@@ -112,7 +112,8 @@ bool luaO_wstr2d(const lua_WChar* s, lua_Number* result) {
     if (*p == 'e' || *p == 'E') {
       int e;
       p = readExponent(p + 1, &e);
-      text += "e" + std::to_string(e);
+      text.push_back('e');
+      text.append(std::to_string(e));
     }
     value = std::strtod(text.c_str(), nullptr);
   }

@@ -37,7 +37,7 @@ double asinOf(double x) { return std::asin(x); }
 double acosOf(double x) { return std::acos(x); }
 double atanOf(double x) { return std::atan(x); }
 double atan2Of(double y, double x) { return std::atan2(y, x); }
-double degOf(double x) { return x * (180.0 / kPi); }
+double degOf(double x) { return x / (kPi / 180.0); }
 double radOf(double x) { return x * (kPi / 180.0); }
 
 int math_min(lua_State* L) {

@@ -1,5 +1,6 @@
 // The table library: concat, foreach, foreachi, getn, setn, insert, remove and sort, with sizes
 // through luaL_getn and luaL_setn.
+#include <climits>
 #include <string>
 
 #include "core/script/lua/lfauxlib.h"
@@ -73,7 +74,9 @@ int tab_setn(lua_State* L) {
 // end makes it the new size.
 int tab_insert(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  int n = luaL_getn(L, 1) + 1;
+  int size = luaL_getn(L, 1);
+  if (size == INT_MAX) luaL_error(L, "table overflow");
+  int n = size + 1;
   int pos = n;
   int value = 2;
   if (lua_gettop(L) != 2) {

@@ -60,6 +60,7 @@ TEST(TableLib, InsertAndRemove) {
       // A position outside 1..n removes nothing.
       {"local t = {'a', 'b'} local r = table.remove(t, 5) return r, table.getn(t), t[2]", "nil 2 b"},
       {"local t = {'a', 'b'} local r = table.remove(t, 0) return r, table.getn(t), t[1]", "nil 2 a"},
+      {"local t = {} table.setn(t, 2147483647) table.insert(t, 1)", "error: t:1: table overflow"},
       {"table.insert(nil, 1)", "error: t:1: bad argument #1 to `insert' (table expected, got nil)"},
       {"table.insert({}, 'x', 1)", "error: t:1: bad argument #2 to `insert' (number expected, got string)"},
   });

@@ -471,8 +471,9 @@ void addReplacement(lua_State* L, Matcher& m, std::string& out, const char* s, c
   size_t rl;
   const char* r = lua_tostring(L, 3);
   rl = lua_strlen(L, 3);
+  // A '%' escapes the next character; a '%' at the end escapes the terminating zero byte.
   for (size_t i = 0; i < rl; i++) {
-    if (r[i] != '%' || i + 1 == rl) {
+    if (r[i] != '%') {
       out += r[i];
       continue;
     }

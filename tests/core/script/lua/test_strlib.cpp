@@ -127,6 +127,7 @@ TEST(StringLib, GsubAndGfind) {
       {"return string.gsub('abc', '%w', '%1%%'), string.gsub('abc', 'b', '%0%0')", "a%b%c% abbc 1"},
       {"return string.gsub('one two three', '%a+', 'x', 2)", "x x three 2"},
       {"return string.gsub('ab', '()', '%1')", "1a2b3 3"},
+      {"return hex((string.gsub('abc', 'b', 'x%')))", "61 78 00 63"},
       {"return string.gsub('abc', '%w', 5)", "555 3"},
       // A function's result replaces the match; anything but a string or a number removes it.
       {"return string.gsub('a1b2', '%d', function(d) return d * 2 end)", "a2b4 2"},

@@ -1,7 +1,6 @@
 // The string library: 5.0 functions and patterns, the extended format, lualex, pack and unpack.
 // Written on the public API. Character classes are ASCII, whatever the C locale says.
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

@@ -43,8 +43,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot create state: not enough memory\n", kProgName);
     return 1;
   }
-  // The string, table and math libraries are not part of the interpreter yet.
   luaopen_base(L);
+  luaopen_string(L);
+  luaopen_table(L);
+  luaopen_math(L);
 
   const char* script = argv[1];
   std::string source;

@@ -189,6 +189,9 @@ InProcessRun runStressed(const fs::path& f) {
   std::string chunkname = "@" + f.filename().string();
   lua_State* L = lua_open();
   luaopen_base(L);
+  luaopen_string(L);
+  luaopen_table(L);
+  luaopen_math(L);
   G(L)->gcstress = true;
   testing::internal::CaptureStdout();
   InProcessRun r;

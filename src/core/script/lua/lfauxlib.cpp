@@ -13,11 +13,11 @@ int absindex(lua_State* L, int i) { return i > 0 || i <= LUA_REGISTRYINDEX ? i :
 
 int typeerrorfor(lua_State* L, int narg, int tag) { return luaL_typerror(L, narg, lua_typename(L, tag)); }
 
-// Field "n" of table t as a count, -1 when it is not a number.
+// Field "n" of table t as a count, -1 when it is not a number value.
 int rawcount(lua_State* L, int t) {
   lua_pushliteral(L, "n");
   lua_rawget(L, t);
-  int n = lua_isnumber(L, -1) ? static_cast<int>(lua_tonumber(L, -1)) : -1;
+  int n = lua_type(L, -1) == LUA_TNUMBER ? luaL_numbertoint(lua_tonumber(L, -1)) : -1;
   lua_pop(L, 1);
   return n;
 }
@@ -210,7 +210,7 @@ int luaL_getn(lua_State* L, int t) {
   pushsizes(L);
   lua_pushvalue(L, t);
   lua_rawget(L, -2);
-  n = lua_isnumber(L, -1) ? static_cast<int>(lua_tonumber(L, -1)) : -1;
+  n = lua_type(L, -1) == LUA_TNUMBER ? luaL_numbertoint(lua_tonumber(L, -1)) : -1;
   lua_pop(L, 2);
   if (n >= 0) return n;
   n = 0;
@@ -247,7 +247,7 @@ int luaL_ref(lua_State* L, int t) {
     return LUA_REFNIL;
   }
   lua_rawgeti(L, t, 0);
-  int ref = static_cast<int>(lua_tonumber(L, -1));
+  int ref = luaL_numbertoint(lua_tonumber(L, -1));
   lua_pop(L, 1);
   if (ref > 0) {
     lua_rawgeti(L, t, ref);

@@ -43,6 +43,9 @@ TEST(TableLib, GetnAndSetn) {
       {"local t = {} t[1] = 'a' t[2] = 'b' return table.getn(t)", "2"},
       {"return table.getn('x')", "error: t:1: bad argument #1 to `getn' (table expected, got string)"},
       {"table.setn({}, 'x')", "error: t:1: bad argument #2 to `setn' (number expected, got string)"},
+      // Field n counts only as a number value, clamped to the int range.
+      {"return table.getn({1, 2, 3, n = '5'}), table.getn({1, 2, 3, n = 1e300}), table.getn({1, 2, 3, n = -1e300})",
+       "3 2147483647 3"},
   });
 }
 

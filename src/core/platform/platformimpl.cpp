@@ -33,12 +33,6 @@ constexpr uint32_t kActivationClickMs = 250;
 
 std::atomic<bool> gForceForeground{false};
 
-TString ReadModulePath() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  return n > 0 ? TString(path, static_cast<int>(n)) : TString();
-}
-
 TString CurrentFolder() {
   char path[PATH_MAX];
   return getcwd(path, sizeof(path)) ? TString(path) : TString();
@@ -88,7 +82,7 @@ TPlatformImpl::TPlatformImpl(const char* commandLine, bool allowMultiple) {
   SetCommandLine(commandLine ? commandLine : "");
   if (GetPlatformFactories().windowManager) mWindowManager = GetPlatformFactories().windowManager();
 
-  mModulePath = ReadModulePath();
+  mModulePath = GetProgramPath();
   mProgramFolder = ::GetProgramFolder();
   mStartFolder = CurrentFolder();
   ChangeFolder(mProgramFolder);

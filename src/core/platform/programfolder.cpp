@@ -19,15 +19,18 @@ TFolderState& State() {
 }
 
 TString FolderOfExecutable() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (n <= 0) return TString();
-  TString full(path, static_cast<int>(n));
+  TString full = GetProgramPath();
   int slash = full.FindChar('/', TString::kBackwards);
   return slash < 0 ? TString() : full.Substr(0, slash + 1);
 }
 
 }  // namespace
+
+TString GetProgramPath() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  return n > 0 ? TString(path, static_cast<int>(n)) : TString();
+}
 
 TString GetProgramFolder() {
   TFolderState& state = State();

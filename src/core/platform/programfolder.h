@@ -3,6 +3,9 @@
 
 #include "core/platform/tstring.h"
 
+// Absolute path of the executable; "" when it can't be found.
+TString GetProgramPath();
+
 // Absolute folder of the executable, ending in "/"; "" when it can't be found.
 TString GetProgramFolder();
 

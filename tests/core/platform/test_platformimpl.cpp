@@ -8,6 +8,7 @@
 #include "core/platform/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/processexit.h"
+#include "filetest.h"
 #include "platform_fakes.h"
 
 #include <SDL.h>
@@ -537,13 +538,6 @@ TEST_F(PlatformTest, OnlyWebAndMailLinksOpen) {
   }
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(PlatformTest, HostedLinksGoToTheHostProgramAsOneArgument) {
   std::string record = Cwd() + "/url_record.txt";
   unlink(record.c_str());
@@ -557,8 +551,8 @@ TEST_F(PlatformTest, HostedLinksGoToTheHostProgramAsOneArgument) {
 
   const char* link = "http://example.com/a b;touch /tmp/lf_never $(id)";
   EXPECT_GT(impl.OpenURL(link), 32);
-  for (int i = 0; i < 500 && ReadFile(record).empty(); ++i) usleep(10000);
-  EXPECT_EQ(ReadFile(record), std::string(link) + "\n");
+  for (int i = 0; i < 500 && filetest::ReadDisk(record).empty(); ++i) usleep(10000);
+  EXPECT_EQ(filetest::ReadDisk(record), std::string(link) + "\n");
   EXPECT_EQ(mHost.minimized, std::vector<THostHandle>{0x77}) << "the full-screen host steps aside";
   EXPECT_TRUE(gOpened.empty());
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -17,6 +18,7 @@ const char kWrapBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ********
 TString gLogPath;
 long gWritePosition = 0;
 TLogCapture* gCapture = nullptr;
+std::mutex gLogMutex;  // Log is called from the sound and HTTP threads too
 
 TString TimeText() {
   time_t now = time(nullptr);
@@ -30,6 +32,7 @@ TString TimeText() {
 }  // namespace
 
 void OpenLog(const char* folder, bool hosted, bool containerMode) {
+  std::lock_guard<std::mutex> lock(gLogMutex);
   if (folder == nullptr || (hosted && !containerMode)) {
     gLogPath = TString();
     return;
@@ -43,17 +46,18 @@ void OpenLog(const char* folder, bool hosted, bool containerMode) {
 TString GetLogPath() { return gLogPath; }
 
 void Log(const char* format, ...) {
-  FILE* file = nullptr;
-  if (gLogPath.Length() != 0) {
-    file = fopen(gLogPath.CStr(), "r+");
-    if (file == nullptr) file = fopen(gLogPath.CStr(), "w");
-  }
-
   va_list args;
   va_start(args, format);
   TString message = TString::FormatV(format, args);
   va_end(args);
   TString line = TimeText() + TString(": ") + message + TString("\n");
+
+  std::lock_guard<std::mutex> lock(gLogMutex);
+  FILE* file = nullptr;
+  if (gLogPath.Length() != 0) {
+    file = fopen(gLogPath.CStr(), "r+");
+    if (file == nullptr) file = fopen(gLogPath.CStr(), "w");
+  }
 
   if (gCapture != nullptr)
     gCapture->mLines.emplace_back(message.CStr(), static_cast<size_t>(message.Length()));

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -142,3 +144,25 @@ TEST(Log, CaptureSeesMessagesWithoutTimeStamp) {
 }
 
 }  // namespace
+
+// The sound and HTTP threads log too: lines from several threads never overwrite each other.
+TEST_F(LogTest, LinesFromSeveralThreadsAreAllKept) {
+  OpenLog(mFolder.c_str());
+  constexpr int kThreads = 4;
+  constexpr int kLines = 100;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) Log("thread %d line %03d", t, i);
+    });
+  for (std::thread& thread : threads) thread.join();
+
+  std::ifstream in(mPath);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    EXPECT_NE(line.find(": thread "), std::string::npos) << line;
+    ++count;
+  }
+  EXPECT_EQ(count, kThreads * kLines);
+}

@@ -1,0 +1,203 @@
+#include "core/render/vecfont.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/platform/file.h"
+#include "core/platform/log.h"
+
+namespace {
+
+constexpr int kHeaderSize = 12;
+constexpr int kRecordSize = 18;
+// Larger font files are refused rather than read.
+constexpr int kMaxFontFileSize = 16 * 1024 * 1024;
+constexpr float kTopMargin = 0.15f;
+constexpr float kBottomMargin = 0.05f;
+
+uint32_t Read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+int VecCommandLength(uint8_t opcode) {
+  switch (opcode) {
+    case kVecNewGroup: case kVecEnd: return 1;
+    case kVecFillStyle0: case kVecFillStyle1: return 2;
+    case kVecColor: return 4;
+    case kVecMoveTo: case kVecLineTo: return 5;
+    case kVecCurveTo: return 9;
+    default: return 0;
+  }
+}
+
+TVecFont::TVecFont(std::vector<uint8_t> data) : mData(std::move(data)) {
+  if (mData.size() < 4 || std::memcmp(mData.data(), "MVC4", 4) != 0) return;
+  if (!Validate()) {
+    mData.clear();
+    return;
+  }
+  mCodes.resize(mCount);
+  for (int i = 0; i < mCount; ++i) mCodes[i] = Read32(&mData[kHeaderSize + kRecordSize * i]);
+
+  int w = FindGlyph('W');
+  if (w >= 0) {
+    mAscent = -Field(w, 8) / 128.0f;
+  } else {
+    // No 'W': the largest ascent of the glyphs.
+    for (int i = 0; i < mCount; ++i) mAscent = std::max(mAscent, -Field(i, 8) / 128.0f);
+  }
+  for (int i = 0; i < mCount && mCodes[i] <= 127; ++i) {
+    if (mCodes[i] != '_') mDescent = std::max(mDescent, Field(i, 10) / 128.0f);
+  }
+
+  float a = mAscent + GetPadding(true);
+  float d = mDescent + GetPadding(false);
+  mFitFactors.assign(mCount, 1.0f);
+  for (int i = 0; i < mCount; ++i) {
+    float t = a > 0 ? (-Field(i, 8) / 128.0f) / a : 0.0f;
+    float b = d > 0 ? (Field(i, 10) / 128.0f) / d : 0.0f;
+    if (t > 1 || b > 1) mFitFactors[i] = 1.0f / std::max(t, b);
+  }
+}
+
+// Checks the count against the size and that every outline stream is made of known commands and
+// ends inside the data. Each byte is walked once: a walk stops at a command already proven to lead
+// to an end.
+bool TVecFont::Validate() {
+  size_t size = mData.size();
+  if (size < kHeaderSize) {
+    Log("Font data too short: %d bytes", int(size));
+    return false;
+  }
+  int count = mData[4] | mData[5] << 8;
+  if (size_t(kHeaderSize) + size_t(kRecordSize) * count > size) {
+    Log("Font data truncated: %d glyph records in %d bytes", count, int(size));
+    return false;
+  }
+  std::vector<uint8_t> proven(size, 0);
+  std::vector<size_t> walked;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* record = &mData[kHeaderSize + kRecordSize * i];
+    size_t pos = Read32(record + 14);
+    walked.clear();
+    for (;;) {
+      if (pos >= size) {
+        Log("Font glyph U+%04X: outline outside the data", Read32(record));
+        return false;
+      }
+      if (proven[pos]) break;
+      int length = VecCommandLength(mData[pos]);
+      if (length == 0 || size - pos < size_t(length)) {
+        Log("Font glyph U+%04X: bad outline command at %d", Read32(record), int(pos));
+        return false;
+      }
+      walked.push_back(pos);
+      if (mData[pos] == kVecEnd) break;
+      pos += length;
+    }
+    for (size_t p : walked) proven[p] = 1;
+  }
+  mCount = count;
+  return true;
+}
+
+int16_t TVecFont::Field(int index, int offset) const {
+  const uint8_t* p = &mData[kHeaderSize + kRecordSize * index + offset];
+  return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+
+int TVecFont::FindGlyph(uint32_t code) const {
+  int lo = 0, hi = mCount - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    if (mCodes[mid] == code) return mid;
+    if (mCodes[mid] < code) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
+}
+
+float TVecFont::GetAdvance(int index) const {
+  return index >= 0 && index < mCount ? Field(index, 12) / 128.0f : 0.0f;
+}
+
+float TVecFont::GetLeftBearing(int index) const {
+  return index >= 0 && index < mCount ? Field(index, 4) / 128.0f : 0.0f;
+}
+
+float TVecFont::GetWidth(int index) const {
+  return index >= 0 && index < mCount ? Field(index, 6) / 128.0f : 0.0f;
+}
+
+float TVecFont::GetFitScale(int index) const {
+  return index >= 0 && index < mCount ? mFitFactors[index] : 1.0f;
+}
+
+const uint8_t* TVecFont::GetOutline(int index) const {
+  if (index < 0 || index >= mCount) return nullptr;
+  return &mData[Read32(&mData[kHeaderSize + kRecordSize * index + 14])];
+}
+
+float TVecFont::GetEmFraction() { return 1.0f - kTopMargin - kBottomMargin; }
+
+float TVecFont::GetPadding(bool top) const {
+  return (mAscent + mDescent) * (top ? kTopMargin : kBottomMargin) / GetEmFraction();
+}
+
+namespace {
+
+std::vector<uint8_t> DefaultImage() {
+  return std::vector<uint8_t>(gDefaultFontImage, gDefaultFontImage + gDefaultFontImageSize);
+}
+
+// The whole file; false when it can't be measured or read.
+bool ReadWhole(TFile* file, const TString& name, std::vector<uint8_t>& data) {
+  FileSeek(file, 0, kSeekEnd);
+  int length = FileTell(file);
+  FileSeek(file, 0, kSeekStart);
+  if (length < 0 || length > kMaxFontFileSize) {
+    Log("Font file %s: bad length %d", name.CStr(), length);
+    return false;
+  }
+  data.resize(length);
+  if (length > 0 && FileRead(file, data.data(), length) != length) {
+    Log("Font file %s: read failed", name.CStr());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TVecFont* TFontManager::GetFont(const TString& name) {
+  auto found = mFonts.find(name);
+  if (found != mFonts.end()) return found->second.get();
+
+  std::vector<uint8_t> data;
+  if (name == "__DEFAULT") {
+    data = DefaultImage();
+  } else {
+    TString fileName = name;
+    TFile* file = FileOpen(fileName, kFileReadBinary);
+    if (!file) {
+      fileName = "fonts/default.mvec";
+      file = FileOpen(fileName, kFileReadBinary);
+    }
+    if (file) {
+      // A file that can't be read whole gives an empty font, like other bad data.
+      if (!ReadWhole(file, fileName, data)) data.clear();
+      FileClose(file);
+    } else {
+      data = DefaultImage();
+    }
+  }
+  TVecFont* font = new (std::nothrow) TVecFont(std::move(data));
+  if (!font) Log("Font not found: %s", name.CStr());
+  mFonts[name].reset(font);
+  return font;
+}
+
+void TFontManager::Clear() { mFonts.clear(); }

@@ -62,6 +62,21 @@ OPJ_BOOL StreamSeek(OPJ_OFF_T offset, void* data) {
 
 void StreamClose(void* data) { FileClose(static_cast<TFile*>(data)); }
 
+// A reading stream that owns the file (closed with the stream, or at once on failure).
+opj_stream_t* OpenJp2FileStream(TFile* file) {
+  opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+  if (!stream) {
+    FileClose(file);
+    return nullptr;
+  }
+  opj_stream_set_user_data(stream, file, StreamClose);
+  opj_stream_set_user_data_length(stream, OPJ_UINT64(file->Length()));
+  opj_stream_set_read_function(stream, StreamRead);
+  opj_stream_set_skip_function(stream, StreamSkip);
+  opj_stream_set_seek_function(stream, StreamSeek);
+  return stream;
+}
+
 void QuietMessage(const char*, void*) {}
 
 void LogError(const char* message, void* path) {
@@ -145,16 +160,8 @@ bool LoadJp2Image(const TString& path, unsigned char*& pixels, int& width, int& 
     return false;
   }
 
-  opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
-  if (!stream) {
-    FileClose(file);
-    return false;
-  }
-  opj_stream_set_user_data(stream, file, StreamClose);
-  opj_stream_set_user_data_length(stream, OPJ_UINT64(file->Length()));
-  opj_stream_set_read_function(stream, StreamRead);
-  opj_stream_set_skip_function(stream, StreamSkip);
-  opj_stream_set_seek_function(stream, StreamSeek);
+  opj_stream_t* stream = OpenJp2FileStream(file);
+  if (!stream) return false;
 
   opj_codec_t* codec = opj_create_decompress(format->codec);
   void* pathText = const_cast<char*>(path.CStr());

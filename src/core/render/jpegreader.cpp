@@ -41,17 +41,17 @@ void JpegFail(j_common_ptr info, int code) {
 }
 
 // The engine data source.
-struct TJpegFileSource {
+struct JpegFileSource {
   jpeg_source_mgr base;
   TFile* file;
   JOCTET* buffer;
   boolean atStart;
 };
 
-void SourceInit(j_decompress_ptr info) { reinterpret_cast<TJpegFileSource*>(info->src)->atStart = TRUE; }
+void SourceInit(j_decompress_ptr info) { reinterpret_cast<JpegFileSource*>(info->src)->atStart = TRUE; }
 
 boolean SourceFill(j_decompress_ptr info) {
-  auto* source = reinterpret_cast<TJpegFileSource*>(info->src);
+  auto* source = reinterpret_cast<JpegFileSource*>(info->src);
   int n = FileRead(source->file, source->buffer, kSourceBufferSize);
   if (n <= 0) {
     if (source->atStart) JpegFail(reinterpret_cast<j_common_ptr>(info), JERR_INPUT_EMPTY);
@@ -107,8 +107,8 @@ bool DecodeJpeg(TJpegDecode* d) {
   info->progress = &d->progress;
 
   j_common_ptr common = reinterpret_cast<j_common_ptr>(info);
-  auto* source = static_cast<TJpegFileSource*>(
-      info->mem->alloc_small(common, JPOOL_PERMANENT, sizeof(TJpegFileSource)));
+  auto* source = static_cast<JpegFileSource*>(
+      info->mem->alloc_small(common, JPOOL_PERMANENT, sizeof(JpegFileSource)));
   source->buffer = static_cast<JOCTET*>(info->mem->alloc_small(common, JPOOL_PERMANENT, kSourceBufferSize));
   source->file = d->file;
   source->atStart = TRUE;

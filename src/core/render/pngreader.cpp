@@ -43,7 +43,7 @@ void PngReadCallback(png_structp png, png_bytep data, size_t length) {
 }
 
 // False after a library error; the caller frees what d holds. Keeps no object with a destructor.
-bool DecodePng(TPngDecode* d, TPngRecovery* recovery) {
+bool ReadPngFile(TPngDecode* d, TPngRecovery* recovery) {
   if (setjmp(recovery->jump)) return false;
   png_structp png = d->png;
   png_infop info = d->info;
@@ -120,7 +120,7 @@ bool LoadPngImage(const TString& path, unsigned char*& pixels, int& width, int& 
     return false;
   }
 
-  bool decoded = DecodePng(&d, &recovery);
+  bool decoded = ReadPngFile(&d, &recovery);
   free(d.rows);
   png_destroy_read_struct(&d.png, &d.info, nullptr);
   FileClose(d.file);

@@ -1,7 +1,15 @@
+#include "core/platform/platform.h"
 #include "core/platform/runner.h"
+#include "core/render/imagereaders.h"
 #include "game/shell/gamemain.h"
 
 int main(int argc, char** argv) {
+  // The platform reaches the other engine subsystems through these links.
+  TPlatformLinks links;
+  links.initJpeg2000 = InitJpeg2000;
+  links.shutdownJpeg2000 = ShutdownJpeg2000;
+  SetPlatformLinks(links);
+
   SetGameGlobals();
   TString commandLine = JoinArguments(argc, argv);
   return RunApplication(commandLine.CStr(), &GameMain, false);

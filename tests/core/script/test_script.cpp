@@ -74,6 +74,12 @@ TEST_F(ScriptHost, ErrorPathsLogTheirLines) {
   }
 }
 
+TEST_F(ScriptHost, FailureWithSeveralResultsIsLogged) {
+  mScript.DoLuaString("error('x')", -1, 2);
+  ASSERT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Lines()[1], "TScript::RunFunction failure. Too many return results? (2, FAILURE CODE 1)");
+}
+
 TEST_F(ScriptHost, ParseErrorReachesLuaErrorMessage) {
   mScript.DoLuaString("function LuaErrorMessage(m) seen = m end");
   mScript.DoLuaString("if then");
@@ -200,6 +206,45 @@ TEST_F(ScriptHost, CoroutineFailuresUnscheduleTheTask) {
     EXPECT_FALSE(mScript.IsYielded());
     EXPECT_EQ(Top(), 0);
   }
+}
+
+// Hands calls to the waiting coroutine as (nil, closure), as the window system's script does.
+class HandingScript : public TScript {
+ public:
+  bool HandOffCall() override {
+    lua_pushnil(mState);
+    lua_insert(mState, -2);
+    return Resume(2) == 0;
+  }
+};
+
+TEST(ScriptHandOff, CallsRunInsideTheWaitingCoroutine) {
+  TLogCapture log;
+  HandingScript script;
+  lua_State* L = script.GetState();
+  script.DoLuaString(
+      "return function()\n"
+      "  while true do\n"
+      "    local m, command = coroutine.yield(1, 2)\n"
+      "    if command then command() end\n"
+      "    handled = (handled or 0) + 1\n"
+      "  end\n"
+      "end");
+  ASSERT_TRUE(script.IsYielded());
+  EXPECT_EQ(lua_gettop(L), 0);
+  script.DoLuaString("x = 42");
+  EXPECT_EQ(script.GetGlobalNumber("x"), 42);
+  EXPECT_EQ(script.GetGlobalNumber("handled"), 1);
+  // The handed-off text may itself wait.
+  script.DoLuaString("y = 1; coroutine.yield(); y = 2");
+  EXPECT_EQ(script.GetGlobalNumber("y"), 1);
+  EXPECT_EQ(script.Resume(0), 0);
+  EXPECT_EQ(script.GetGlobalNumber("y"), 2);
+  EXPECT_EQ(script.GetGlobalNumber("handled"), 2);
+  EXPECT_TRUE(script.IsYielded());
+  // A plain resume shows the values of the new yield.
+  EXPECT_EQ(lua_gettop(L), 2);
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(ScriptHost, ThreadScriptsShareGlobals) {

@@ -208,8 +208,8 @@ int TScript::CallFunction(int args, int results, bool* resumed) {
     *resumed = true;
     int resumeStatus = lua_resume(mState, 0);
     if (resumeStatus != 0) {
+      // The error value takes the place of the function as the call's result.
       Log("lua_resume error: %s", LuaErrorText(mState, -1).CStr());
-      lua_pop(mState, 1);
       Unschedule();
     } else if (!IsYielded()) {
       Unschedule();

@@ -1,0 +1,34 @@
+// The style of a window made from a script table: keys are looked up in the table, then in the
+// global gCurrentDefaultStyle and the chain of its "parent" tables.
+#pragma once
+
+#include "core/platform/tstring.h"
+#include "core/render/color.h"
+#include "core/script/luawrapper.h"
+
+class TWindowStyle {
+ public:
+  // The table is not owned.
+  explicit TWindowStyle(TLuaTable* table) : mTable(table) {}
+  virtual ~TWindowStyle() = default;
+
+  // With a table (or another value) on top: pushes the value of key and answers true, or leaves
+  // the stack as it was and answers false.
+  bool Find(const char* key, bool firstLevel);
+
+  double GetNumber(const char* key, double def);
+  TString GetString(const char* key, const TString& def);
+  TColor GetColor(const char* key, const TColor& def);
+  bool GetBool(const char* key, bool def);
+  // New wrappers (the caller deletes them), or null when absent or of another type.
+  TLuaTable* GetTable(const char* key);
+  TLuaFunction* GetFunction(const char* key);
+
+  TLuaTable* GetLuaTable() const { return mTable; }
+
+ private:
+  // Pushes the table and finds key; true with the value on top.
+  bool PushValue(const char* key);
+
+  TLuaTable* mTable;
+};

@@ -95,6 +95,11 @@ TOggDataSource::~TOggDataSource() {
 }
 
 bool TOggDataSource::Open(const TString& name, bool streaming) {
+  if (mDecoder != nullptr) {
+    ov_clear(mDecoder);
+    delete mDecoder;
+    mDecoder = nullptr;
+  }
   auto* decoder = new OggVorbis_File();
   std::memset(decoder, 0, sizeof(*decoder));
   auto* file = new TFile();

@@ -1,0 +1,66 @@
+#include <SDL.h>
+
+#include "core/audio/sounddevices.h"
+#include "core/platform/log.h"
+
+namespace {
+
+constexpr uint32_t kPeriodFrames = 1024;
+
+void SDLCALL MixCallback(void* user, Uint8* stream, int length) {
+  static_cast<TMixer*>(user)->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
+}
+
+// The mixer device on an open SDL output; closing the output ends the callbacks before the mixer goes.
+class TSdlSoundDevice final : public TSoundDevice {
+ public:
+  TSdlSoundDevice(std::shared_ptr<TMixer> mixer, std::unique_ptr<TSoundDevice> inner, SDL_AudioDeviceID id)
+      : mMixer(std::move(mixer)), mInner(std::move(inner)), mId(id) {}
+
+  ~TSdlSoundDevice() override {
+    SDL_CloseAudioDevice(mId);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  TSndResult GetCaps(TSoundCaps* caps) override { return mInner->GetCaps(caps); }
+  TSndResult SetCooperativeLevel(TSoundWindow window, uint32_t level) override {
+    return mInner->SetCooperativeLevel(window, level);
+  }
+  TSndResult CreateSoundBuffer(const TSoundBufferDesc& desc, std::unique_ptr<TSoundBuffer>& buffer) override {
+    return mInner->CreateSoundBuffer(desc, buffer);
+  }
+
+ private:
+  std::shared_ptr<TMixer> mMixer;
+  std::unique_ptr<TSoundDevice> mInner;
+  SDL_AudioDeviceID mId;
+};
+
+}  // namespace
+
+TSndResult CreateSdlSoundDevice(std::unique_ptr<TSoundDevice>& device) {
+  device.reset();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log("No sound output: %s", SDL_GetError());
+    return DSERR_NODRIVER;
+  }
+  auto mixer = std::make_shared<TMixer>(kPeriodFrames);
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(kMixRate);
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kPeriodFrames;
+  want.callback = MixCallback;
+  want.userdata = mixer.get();
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (id == 0) {
+    Log("No sound output: %s", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return DSERR_NODRIVER;
+  }
+  std::unique_ptr<TSoundDevice> inner = CreateMixerDevice(mixer);
+  device = std::make_unique<TSdlSoundDevice>(mixer, std::move(inner), id);
+  SDL_PauseAudioDevice(id, 0);
+  return DS_OK;
+}

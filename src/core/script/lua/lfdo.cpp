@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfauxlib.h"
 #include "core/script/lua/lfdebug.h"
 #include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfgc.h"
@@ -261,26 +262,12 @@ int luaD_pcall(lua_State* L, Pfunc f, void* ud, ptrdiff_t oldtop, ptrdiff_t errf
 
 namespace {
 
-struct StringSource {
-  const char* text;
-  size_t len;
-};
-
-const char* readString(lua_State*, void* ud, size_t* size) {
-  StringSource* src = static_cast<StringSource*>(ud);
-  if (src->len == 0) return nullptr;
-  *size = src->len;
-  src->len = 0;
-  return src->text;
-}
-
 void runChunk(lua_State* L, void* ud) { luaD_call(L, static_cast<TValue*>(ud), 0); }
 
 }  // namespace
 
 int luaD_dostring(lua_State* L, const char* text, size_t len, const char* chunkname) {
-  StringSource src{text, len};
-  int status = lua_load(L, readString, &src, chunkname);
+  int status = luaL_loadbuffer(L, text, len, chunkname);
   if (status != 0) return status;
   TValue* func = L->top - 1;
   return luaD_pcall(L, runChunk, func, savestack(L, func), 0);

@@ -27,7 +27,7 @@ std::string currentposition(lua_State* L) {
   if (p == nullptr) return {};
   int pc = currentpc(L->ci, p);
   if (pc < 0 || pc >= p->sizelineinfo || p->source == nullptr) return {};
-  return luaO_chunkid(getstr(p->source), 60) + ":" + std::to_string(p->lineinfo[pc]) + ":";
+  return luaO_chunkid(getstr(p->source), LUA_IDSIZE) + ":" + std::to_string(p->lineinfo[pc]) + ":";
 }
 
 // Whether instruction pc writes register reg.

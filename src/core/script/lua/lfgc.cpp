@@ -334,7 +334,7 @@ void luaC_collectgarbage(lua_State* L) {
 
 void luaC_checkGC(lua_State* L) {
   global_State* g = G(L);
-  if (g->gcstress || g->nblocks >= g->GCthreshold) luaC_collectgarbage(L);
+  if (g->nogc == 0 && (g->gcstress || g->nblocks >= g->GCthreshold)) luaC_collectgarbage(L);
 }
 
 void luaC_setthreshold(lua_State* L, size_t bytes) {

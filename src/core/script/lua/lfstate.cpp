@@ -132,6 +132,7 @@ lua_State* lua_open() {
   g->GCthreshold = 0;
   g->tmudata = nullptr;
   g->gcstress = false;
+  g->nogc = 0;
   g->nresumes = 0;
   g->frealloc = defaultAlloc;
   g->panic = nullptr;

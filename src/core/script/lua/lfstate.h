@@ -66,6 +66,8 @@ struct global_State {
   size_t GCthreshold;    // a collection is due when nblocks reaches it
   GCObject* tmudata;     // unreachable userdata whose __gc is still to run
   bool gcstress;         // collect at every safe point (tests)
+  int nogc;              // loads in progress: what the loader built is not anchored, so safe
+                         // points collect nothing meanwhile
   int nresumes;          // lua_resume runs nested on the C++ stack
   lua_Alloc frealloc;
   lua_CFunction panic;   // called on an error outside any protected call

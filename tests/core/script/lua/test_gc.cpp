@@ -298,6 +298,40 @@ TEST(LuaGc, LoadingSurvivesCollectionInTheReader) {
   EXPECT_EQ(describeValues(L, 1), "alphagamma L\"beta\" 3");
 }
 
+std::string* gFinalOrder;
+
+// Pushes a userdata holding v whose __gc appends v to *gFinalOrder.
+void pushFinalized(lua_State* L, int v) {
+  *static_cast<int*>(lua_newuserdata(L, sizeof(int))) = v;
+  lua_newtable(L);
+  lua_pushstring(L, "__gc");
+  lua_pushcfunction(L, [](lua_State* L1) {
+    *gFinalOrder += std::to_string(*static_cast<int*>(lua_touserdata(L1, 1)));
+    return 0;
+  });
+  lua_rawset(L, -3);
+  lua_setmetatable(L, -2);
+}
+
+// Finalizers run newest first, in a collection and at close.
+TEST(LuaGc, FinalizersRunNewestFirst) {
+  std::string order;
+  gFinalOrder = &order;
+  {
+    ScriptState s;
+    lua_State* L = s.L;
+    for (int v : {1, 2, 3}) pushFinalized(L, v);
+    lua_settop(L, 0);
+    for (int v : {4, 5, 6}) pushFinalized(L, v);
+    lua_settop(L, 1);  // keeps 4
+    collect(L);
+    EXPECT_EQ(order, "65321");
+    pushFinalized(L, 7);
+    pushFinalized(L, 8);
+  }
+  EXPECT_EQ(order, "65321874");
+}
+
 int yieldAll(lua_State* L) { return lua_yield(L, lua_gettop(L)); }
 
 TEST(LuaGc, ScriptsSurviveCollectionAtEverySafePoint) {

@@ -122,8 +122,7 @@ CallInfo* luaD_growCI(lua_State* L) {
   return ++L->ci;
 }
 
-// Gives back the room granted for reporting an overflow once the stack is small again.
-static void restorelimits(lua_State* L) {
+void luaD_restorelimits(lua_State* L) {
   int inuse = static_cast<int>(L->ci - L->base_ci) + 1;
   if (L->size_ci > LUA_MAXCALLS && inuse < LUA_MAXCALLS) luaD_reallocCI(L, LUA_MAXCALLS);
   int current = L->stacksize - 1 - EXTRA_STACK;
@@ -254,7 +253,7 @@ int luaD_pcall(lua_State* L, Pfunc f, void* ud, ptrdiff_t oldtop, ptrdiff_t errf
     luaD_seterrorobj(L, status, top);
     L->ci = L->base_ci + oldci;
     L->base = L->ci->base;
-    restorelimits(L);
+    luaD_restorelimits(L);
   }
   L->errfunc = olderrfunc;
   return status;

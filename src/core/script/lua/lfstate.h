@@ -128,6 +128,9 @@ inline void luaD_checkstack(lua_State* L, int n) {
 }
 void luaD_reallocCI(lua_State* L, int newsize);
 CallInfo* luaD_growCI(lua_State* L);
+// Gives back the room granted for reporting an overflow once the stack is small again (after an
+// error has cut the stack and the call records back).
+void luaD_restorelimits(lua_State* L);
 
 inline ptrdiff_t savestack(lua_State* L, const TValue* p) { return p - L->stack; }
 inline TValue* restorestack(lua_State* L, ptrdiff_t n) { return L->stack + n; }

@@ -1,12 +1,10 @@
-// The auxiliary library, written on the public API (and the interpreter's number conversions).
+// The auxiliary library, written on the public API only.
 #include "core/script/lua/lfauxlib.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "core/script/lua/lfobject.h"
 
 namespace {
 
@@ -15,18 +13,13 @@ int absindex(lua_State* L, int i) { return i > 0 || i <= LUA_REGISTRYINDEX ? i :
 
 int typeerrorfor(lua_State* L, int narg, int tag) { return luaL_typerror(L, narg, lua_typename(L, tag)); }
 
-// The value on the top as a count (clamped to the int range), -1 when it is not a number; popped.
-int popcount(lua_State* L) {
-  int n = lua_isnumber(L, -1) ? luaO_toint(lua_tonumber(L, -1)) : -1;
-  lua_pop(L, 1);
-  return n;
-}
-
 // Field "n" of table t as a count, -1 when it is not a number.
 int rawcount(lua_State* L, int t) {
   lua_pushliteral(L, "n");
   lua_rawget(L, t);
-  return popcount(L);
+  int n = lua_isnumber(L, -1) ? static_cast<int>(lua_tonumber(L, -1)) : -1;
+  lua_pop(L, 1);
+  return n;
 }
 
 // The registry's table of sizes set by luaL_setn (weak keys), pushed; made when absent.
@@ -217,8 +210,8 @@ int luaL_getn(lua_State* L, int t) {
   pushsizes(L);
   lua_pushvalue(L, t);
   lua_rawget(L, -2);
-  n = popcount(L);
-  lua_pop(L, 1);
+  n = lua_isnumber(L, -1) ? static_cast<int>(lua_tonumber(L, -1)) : -1;
+  lua_pop(L, 2);
   if (n >= 0) return n;
   n = 0;
   for (;;) {
@@ -254,7 +247,7 @@ int luaL_ref(lua_State* L, int t) {
     return LUA_REFNIL;
   }
   lua_rawgeti(L, t, 0);
-  int ref = luaO_toint(lua_tonumber(L, -1));
+  int ref = static_cast<int>(lua_tonumber(L, -1));
   lua_pop(L, 1);
   if (ref > 0) {
     lua_rawgeti(L, t, ref);

@@ -8,23 +8,11 @@
 #include <string>
 
 #include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfauxlib.h"
 #include "core/script/lua/lfprint.h"
 #include "core/script/lua/lfstate.h"
 
 namespace {
-
-struct Source {
-  std::string bytes;
-  bool done = false;
-};
-
-const char* readAll(lua_State*, void* ud, size_t* size) {
-  auto* s = static_cast<Source*>(ud);
-  if (s->done || s->bytes.empty()) return nullptr;
-  s->done = true;
-  *size = s->bytes.size();
-  return s->bytes.data();
-}
 
 int writeChunk(lua_State*, const void* p, size_t n, void* ud) {
   static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
@@ -59,11 +47,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lflist: cannot read %s\n", input);
     return 1;
   }
-  Source src{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
   lua_State* L = lua_open();
   if (L == nullptr) return 1;
   std::string name = std::string("@") + input;
-  int status = lua_load(L, readAll, &src, name.c_str());
+  int status = luaL_loadbuffer(L, bytes.data(), bytes.size(), name.c_str());
   if (status != 0) {
     const char* msg = lua_tostring(L, -1);
     std::fprintf(stderr, "lflist: %s\n", msg ? msg : "error");

@@ -74,6 +74,7 @@ int lua_resume(lua_State* L, int narg) {
   L->base = L->ci->base;
   L->nCcalls = L->baseCcalls;
   luaD_seterrorobj(L, status, restorestack(L, body));
+  luaD_restorelimits(L);
   return status;
 }
 

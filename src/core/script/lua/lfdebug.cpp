@@ -24,10 +24,9 @@ int currentpc(const CallInfo* ci, const Proto* p) { return static_cast<int>(ci->
 // "chunk:line:" of the current Lua function, empty for C functions and unknown positions.
 std::string currentposition(lua_State* L) {
   const Proto* p = luaproto(L->ci);
-  if (p == nullptr) return {};
-  int pc = currentpc(L->ci, p);
-  if (pc < 0 || pc >= p->sizelineinfo || p->source == nullptr) return {};
-  return luaO_chunkid(getstr(p->source), 60) + ":" + std::to_string(p->lineinfo[pc]) + ":";
+  int line;
+  if (p == nullptr || p->source == nullptr || !luaG_currentline(L->ci, &line)) return {};
+  return luaO_chunkid(getstr(p->source), LUA_IDSIZE) + ":" + std::to_string(line) + ":";
 }
 
 // Whether instruction pc writes register reg.
@@ -145,6 +144,15 @@ const char* varinfo(lua_State* L, const TValue* o, const char** name) {
 }
 
 }  // namespace
+
+bool luaG_currentline(const CallInfo* ci, int* line) {
+  const Proto* p = luaproto(ci);
+  if (p == nullptr) return false;
+  int pc = currentpc(ci, p);
+  if (pc < 0 || pc >= p->sizelineinfo) return false;
+  *line = p->lineinfo[pc];
+  return true;
+}
 
 void luaG_errormsg(lua_State* L) {
   if (L->errfunc != 0) {

@@ -12,6 +12,9 @@
 [[noreturn]] void luaG_concaterror(lua_State* L, const TValue* p1, const TValue* p2);
 // "attempt to compare two %s values" / "attempt to compare %s with %s".
 [[noreturn]] void luaG_ordererror(lua_State* L, const TValue* p1, const TValue* p2);
+// The source line of the instruction running in record ci; false for C functions and unknown
+// positions.
+bool luaG_currentline(const CallInfo* ci, int* line);
 // Kind ("global", "local", "method", "field", "upvalue") and name of the function of record ci
 // as its calling Lua function named it; nullptr when unknown.
 const char* luaG_getfuncname(lua_State* L, const CallInfo* ci, const char** name);

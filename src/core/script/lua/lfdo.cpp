@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfauxlib.h"
 #include "core/script/lua/lfdebug.h"
 #include "core/script/lua/lffunc.h"
 #include "core/script/lua/lfgc.h"
@@ -121,8 +122,7 @@ CallInfo* luaD_growCI(lua_State* L) {
   return ++L->ci;
 }
 
-// Gives back the room granted for reporting an overflow once the stack is small again.
-static void restorelimits(lua_State* L) {
+void luaD_restorelimits(lua_State* L) {
   int inuse = static_cast<int>(L->ci - L->base_ci) + 1;
   if (L->size_ci > LUA_MAXCALLS && inuse < LUA_MAXCALLS) luaD_reallocCI(L, LUA_MAXCALLS);
   int current = L->stacksize - 1 - EXTRA_STACK;
@@ -253,7 +253,7 @@ int luaD_pcall(lua_State* L, Pfunc f, void* ud, ptrdiff_t oldtop, ptrdiff_t errf
     luaD_seterrorobj(L, status, top);
     L->ci = L->base_ci + oldci;
     L->base = L->ci->base;
-    restorelimits(L);
+    luaD_restorelimits(L);
   }
   L->errfunc = olderrfunc;
   return status;
@@ -261,26 +261,12 @@ int luaD_pcall(lua_State* L, Pfunc f, void* ud, ptrdiff_t oldtop, ptrdiff_t errf
 
 namespace {
 
-struct StringSource {
-  const char* text;
-  size_t len;
-};
-
-const char* readString(lua_State*, void* ud, size_t* size) {
-  StringSource* src = static_cast<StringSource*>(ud);
-  if (src->len == 0) return nullptr;
-  *size = src->len;
-  src->len = 0;
-  return src->text;
-}
-
 void runChunk(lua_State* L, void* ud) { luaD_call(L, static_cast<TValue*>(ud), 0); }
 
 }  // namespace
 
 int luaD_dostring(lua_State* L, const char* text, size_t len, const char* chunkname) {
-  StringSource src{text, len};
-  int status = lua_load(L, readString, &src, chunkname);
+  int status = luaL_loadbuffer(L, text, len, chunkname);
   if (status != 0) return status;
   TValue* func = L->top - 1;
   return luaD_pcall(L, runChunk, func, savestack(L, func), 0);

@@ -83,6 +83,28 @@ constexpr lu_byte kGcSeparated = 0x08;
 
 bool ismarked(const GCObject* o) { return (o->marked & (kGcMarked | kGcFixed)) != 0; }
 
+// Moves every userdata not finalized yet whose metatable has __gc, unless skip(o), from the
+// all-objects list to the end of the pending list (tmudata) in list order (newest first), and
+// adds bits (kGcFinalized at least) to its marks.
+template <class Skip>
+void movetopending(lua_State* L, lu_byte bits, Skip skip) {
+  global_State* g = G(L);
+  GCObject** tail = &g->tmudata;
+  while (*tail) tail = &(*tail)->next;
+  for (GCObject** p = &g->rootgc; GCObject* o = *p;) {
+    Udata* u = o->tt == LUA_TUSERDATA ? static_cast<Udata*>(o) : nullptr;
+    if (u && !(o->marked & kGcFinalized) && !skip(o) && u->metatable && fasttm(L, u->metatable, TM_GC)) {
+      *p = o->next;
+      o->marked |= bits;
+      o->next = nullptr;
+      *tail = o;
+      tail = &o->next;
+    } else {
+      p = &o->next;
+    }
+  }
+}
+
 class Collector {
  public:
   explicit Collector(lua_State* L) : L(L), g(G(L)) {}
@@ -244,30 +266,7 @@ class Collector {
   // Moves unreachable userdata with a __gc metamethod (not finalized before) to the pending
   // list and marks them, so they and what they reach survive until their __gc has run.
   void separateudata() {
-    GCObject** p = &g->rootgc;
-    GCObject* found = nullptr;
-    while (GCObject* o = *p) {
-      if (o->tt == LUA_TUSERDATA && !ismarked(o) && !(o->marked & kGcFinalized)) {
-        Udata* u = static_cast<Udata*>(o);
-        if (u->metatable && fasttm(L, u->metatable, TM_GC)) {
-          *p = o->next;
-          o->marked |= kGcFinalized | kGcSeparated;
-          o->next = found;
-          found = o;
-          continue;
-        }
-      }
-      p = &o->next;
-    }
-    // Append in the order found (newest first, as the all-objects list runs).
-    GCObject** tail = &g->tmudata;
-    while (*tail) tail = &(*tail)->next;
-    while (found) {
-      GCObject* o = found;
-      found = o->next;
-      o->next = *tail;
-      *tail = o;
-    }
+    movetopending(L, kGcFinalized | kGcSeparated, ismarked);
     for (GCObject* u = g->tmudata; u; u = u->next) markobject(u);
   }
 
@@ -334,7 +333,7 @@ void luaC_collectgarbage(lua_State* L) {
 
 void luaC_checkGC(lua_State* L) {
   global_State* g = G(L);
-  if (g->gcstress || g->nblocks >= g->GCthreshold) luaC_collectgarbage(L);
+  if (g->nogc == 0 && (g->gcstress || g->nblocks >= g->GCthreshold)) luaC_collectgarbage(L);
 }
 
 void luaC_setthreshold(lua_State* L, size_t bytes) {
@@ -375,20 +374,7 @@ void luaC_callallgcTM(lua_State* L) {
   g->GCthreshold = std::numeric_limits<size_t>::max();
   for (;;) {
     // Every userdata not finalized yet whose metatable has __gc, newest first.
-    GCObject** tail = &g->tmudata;
-    while (*tail) tail = &(*tail)->next;
-    for (GCObject** p = &g->rootgc; GCObject* o = *p;) {
-      Udata* u = o->tt == LUA_TUSERDATA ? static_cast<Udata*>(o) : nullptr;
-      if (u && !(o->marked & kGcFinalized) && u->metatable && fasttm(L, u->metatable, TM_GC)) {
-        *p = o->next;
-        o->marked |= kGcFinalized;
-        o->next = nullptr;
-        *tail = o;
-        tail = &o->next;
-      } else {
-        p = &o->next;
-      }
-    }
+    movetopending(L, kGcFinalized, [](const GCObject*) { return false; });
     if (g->tmudata == nullptr) return;
     // An error in one __gc does not stop the others.
     while (g->tmudata) {

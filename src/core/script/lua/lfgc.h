@@ -12,7 +12,7 @@ void luaC_link(lua_State* L, GCObject* o, lu_byte tt);
 void luaC_freeobj(lua_State* L, GCObject* o);
 // Frees every object but the main thread (state close).
 void luaC_freeall(lua_State* L);
-// Safe point: collects when the bytes in use reached the threshold.
+// Safe point: collects when the bytes in use reached the threshold (never while a chunk loads).
 void luaC_checkGC(lua_State* L);
 // A full cycle, then the __gc calls of the userdata it found unreachable. The threshold becomes
 // twice the bytes still in use.

@@ -12,14 +12,6 @@ const Proto* protoof(const TValue* func) {
   return static_cast<LClosure*>(clvalue(func))->p;
 }
 
-int currentline(const CallInfo* ci) {
-  const Proto* p = protoof(ci->func);
-  if (p == nullptr || !(ci->state & CI_SAVEDPC)) return -1;
-  int pc = static_cast<int>(ci->savedpc - p->code) - 1;
-  if (pc < 0 || pc >= p->sizelineinfo) return -1;
-  return p->lineinfo[pc];
-}
-
 void funcinfo(lua_Debug* ar, const TValue* func) {
   const Proto* p = protoof(func);
   if (p == nullptr) {
@@ -63,7 +55,7 @@ int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar) {
         funcinfo(ar, &func);
         break;
       case 'l':
-        ar->currentline = ci ? currentline(ci) : -1;
+        if (ci == nullptr || !luaG_currentline(ci, &ar->currentline)) ar->currentline = -1;
         break;
       case 'u':
         ar->nups = clvalue(&func)->nupvalues;

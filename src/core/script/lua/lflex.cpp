@@ -264,7 +264,7 @@ std::string luaX_token2str(LexState*, int token) {
 }
 
 void luaX_errorline(LexState* ls, const char* msg, const char* token, int line) {
-  std::string id = luaO_chunkid(ls->source ? getstr(ls->source) : "?", 60);
+  std::string id = luaO_chunkid(ls->source ? getstr(ls->source) : "?", LUA_IDSIZE);
   luaO_pushfstring(ls->L, "%s:%d: %s near `%s'", id.c_str(), line, msg, token);
   luaD_throw(ls->L, LUA_ERRSYNTAX);
 }

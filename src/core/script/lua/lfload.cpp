@@ -52,7 +52,11 @@ int lua_load(lua_State* L, lua_Chunkreader reader, void* data, const char* chunk
   luaZ_init(&z, reader, data, chunkname, L);
   LoadJob job{&z, chunkname};
   ptrdiff_t oldtop = savestack(L, L->top);
+  // The reader may pass safe points; the parser's and undumper's objects are anchored only
+  // once the closure is on the stack.
+  G(L)->nogc++;
   int status = luaD_rawrunprotected(L, loadchunk, &job);
+  G(L)->nogc--;
   if (status != 0) luaD_seterrorobj(L, status, restorestack(L, oldtop));
   luaC_checkGC(L);
   return status;

@@ -54,7 +54,7 @@ class Lister {
   void header() {
     char buf[160];
     std::snprintf(buf, sizeof buf, "function <%s:%d> params %d%s, slots %d, upvalues %d, locals %d, constants %d, functions %d\n",
-                  f_->source ? luaO_chunkid(getstr(f_->source), 60).c_str() : "?", f_->lineDefined, f_->numparams,
+                  f_->source ? luaO_chunkid(getstr(f_->source), LUA_IDSIZE).c_str() : "?", f_->lineDefined, f_->numparams,
                   f_->is_vararg ? "+" : "", f_->maxstacksize, f_->nups, f_->sizelocvars, f_->sizek, f_->sizep);
     out_ += buf;
   }

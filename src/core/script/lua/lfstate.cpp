@@ -32,12 +32,6 @@ void preinitState(lua_State* L, global_State* g) {
   L->nCcalls = 0;
   L->baseCcalls = 0;
   L->nprotected = 0;
-  L->hookmask = 0;
-  L->allowhook = 1;
-  L->hookinit = 0;
-  L->basehookcount = 0;
-  L->hookcount = 0;
-  L->hook = nullptr;
   setnilvalue(&L->_gt);
   L->openupval = nullptr;
   L->gclist = nullptr;
@@ -132,6 +126,7 @@ lua_State* lua_open() {
   g->GCthreshold = 0;
   g->tmudata = nullptr;
   g->gcstress = false;
+  g->nogc = 0;
   g->nresumes = 0;
   g->frealloc = defaultAlloc;
   g->panic = nullptr;

@@ -31,8 +31,6 @@ struct LuaException {
 
 // Bits of CallInfo::state.
 #define CI_C (1 << 0)          // a C function
-#define CI_HASFRAME (1 << 1)   // a Lua function with its run of the virtual machine active
-#define CI_CALLING (1 << 2)    // this Lua function is calling another function
 #define CI_SAVEDPC (1 << 3)    // savedpc is valid
 #define CI_YIELD (1 << 4)      // a C function that yielded
 #define CI_REENTRY (1 << 5)    // the virtual machine must return when this frame ends
@@ -66,6 +64,8 @@ struct global_State {
   size_t GCthreshold;    // a collection is due when nblocks reaches it
   GCObject* tmudata;     // unreachable userdata whose __gc is still to run
   bool gcstress;         // collect at every safe point (tests)
+  int nogc;              // loads in progress: what the loader built is not anchored, so safe
+                         // points collect nothing meanwhile
   int nresumes;          // lua_resume runs nested on the C++ stack
   lua_Alloc frealloc;
   lua_CFunction panic;   // called on an error outside any protected call
@@ -82,7 +82,7 @@ struct global_State {
 // one array; pointers into it are fixed when it moves (luaD_reallocstack).
 
 struct lua_State : GCObject {
-  lu_byte status;      // 0, or LUA_YIELD-style status of a suspended coroutine
+  lu_byte status;      // 1 while the thread runs inside lua_resume (a collector root), else 0
   TValue* top;         // first free slot
   TValue* base;        // base of the current function
   global_State* l_G;
@@ -96,12 +96,6 @@ struct lua_State : GCObject {
   unsigned short nCcalls;  // nested C calls
   unsigned short baseCcalls;  // nCcalls of a running coroutine's own level (yields allowed there)
   int nprotected;          // active protected runs on this thread
-  lu_byte hookmask;
-  lu_byte allowhook;
-  lu_byte hookinit;
-  int basehookcount;
-  int hookcount;
-  lua_Hook hook;
   TValue _gt;           // table of globals
   UpVal* openupval;     // open upvalues of this stack
   GCObject* gclist;
@@ -134,6 +128,9 @@ inline void luaD_checkstack(lua_State* L, int n) {
 }
 void luaD_reallocCI(lua_State* L, int newsize);
 CallInfo* luaD_growCI(lua_State* L);
+// Gives back the room granted for reporting an overflow once the stack is small again (after an
+// error has cut the stack and the call records back).
+void luaD_restorelimits(lua_State* L);
 
 inline ptrdiff_t savestack(lua_State* L, const TValue* p) { return p - L->stack; }
 inline TValue* restorestack(lua_State* L, ptrdiff_t n) { return L->stack + n; }

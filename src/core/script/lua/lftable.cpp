@@ -59,25 +59,11 @@ lu_hash hashkey(const TValue* key) {
   }
 }
 
-bool keyequal(const TValue* a, const TValue* b) {
-  if (a->tt != b->tt) return false;
-  switch (a->tt) {
-    case LUA_TNUMBER:
-      return nvalue(a) == nvalue(b);
-    case LUA_TBOOLEAN:
-      return bvalue(a) == bvalue(b);
-    case LUA_TLIGHTUSERDATA:
-      return pvalue(a) == pvalue(b);
-    default:
-      return gcvalue(a) == gcvalue(b);
-  }
-}
-
 // Index of the node holding key, -1 when absent.
 int findnode(const Table* t, const TValue* key) {
   if (t->sizenode == 0) return -1;
   for (int32_t i = t->bucket[luaH_mainposition(t, key)]; i >= 0; i = t->node[i].chain) {
-    if (keyequal(&t->node[i].key, key)) return i;
+    if (luaO_rawequalObj(&t->node[i].key, key)) return i;
   }
   return -1;
 }

@@ -245,7 +245,7 @@ bool checkcode(const Proto* f) {
     if (testOpMode(op, OpModeT) && (pc + 1 >= n || GET_OPCODE(f->code[pc + 1]) != OP_JMP)) return false;
     switch (op) {
       case OP_LOADBOOL:
-        if (c && pc + 2 > n - 1) return false;
+        if (c && !target(pc, 1)) return false;
         break;
       case OP_LOADNIL:
         if (b < a || !isreg(b)) return false;

@@ -243,14 +243,6 @@ void luaV_arith(lua_State* L, TValue* res, const TValue* b, const TValue* c, TMS
 bool luaV_equalval(lua_State* L, const TValue* t1, const TValue* t2) {
   const TValue* tm;
   switch (t1->tt) {
-    case LUA_TNIL:
-      return true;
-    case LUA_TNUMBER:
-      return nvalue(t1) == nvalue(t2);
-    case LUA_TBOOLEAN:
-      return bvalue(t1) == bvalue(t2);
-    case LUA_TLIGHTUSERDATA:
-      return pvalue(t1) == pvalue(t2);
     case LUA_TUSERDATA:
       if (uvalue(t1) == uvalue(t2)) return true;
       tm = get_compTM(L, uvalue(t1)->metatable, uvalue(t2)->metatable, TM_EQ);
@@ -260,7 +252,7 @@ bool luaV_equalval(lua_State* L, const TValue* t1, const TValue* t2) {
       tm = get_compTM(L, hvalue(t1)->metatable, hvalue(t2)->metatable, TM_EQ);
       break;
     default:
-      return gcvalue(t1) == gcvalue(t2);
+      return luaO_rawequalObj(t1, t2);
   }
   if (tm == nullptr) return false;
   TValue res;
@@ -548,10 +540,7 @@ newframe:
         luaD_poscall(L, wanted, ra);
         if (reentry) return;
         // Back in the calling Lua function.
-        if (GET_OPCODE(L->ci->savedpc[-1]) == OP_TFORLOOP)
-          finishtforloop(L);
-        else if (wanted != LUA_MULTRET)
-          L->top = L->ci->top;
+        luaV_finishcall(L, wanted);
         goto newframe;
       }
       case OP_FORLOOP: {

@@ -10,6 +10,8 @@
 
 #include "core/script/lua/lfopcodes.h"
 #include "core/script/lua/lfprint.h"
+#include "core/script/lua/lfundump.h"
+#include "lua_asm.h"
 #include "lua_run_util.h"
 #include "lua_test_util.h"
 
@@ -274,6 +276,34 @@ TEST(LuaChunks, CodeChecker) {
   for (const auto& b : bad) EXPECT_EQ(withInstruction(b.pc, b.i), "bad code in t") << b.pc;
   EXPECT_EQ(withInstruction(add, CREATE_ABC(OP_SUB, 2, 0, 1)), "loaded");
   EXPECT_EQ(withInstruction(jmp, jumpTo(opencall - 1)), "loaded");
+}
+
+// A LOADBOOL that skips the next instruction must land on one that runs on its own: not on the
+// upvalue description of a CLOSURE nor on an instruction that takes an open call's results.
+TEST(LuaChunks, CodeCheckerLoadboolSkipTargets) {
+  ScriptState s;
+  Asm inner(s.L);
+  inner.nups = 1;
+  inner.abc(OP_RETURN, 0, 1);
+  Proto* withUpvalue = inner.build();
+  const struct {
+    bool skip;
+    std::vector<Instruction> after;  // the instructions after LOADBOOL 0 1 skip
+    bool valid;
+  } cases[] = {
+      {false, {CREATE_ABx(OP_CLOSURE, 1, 0), CREATE_ABC(OP_MOVE, 0, 0, 0), CREATE_ABC(OP_RETURN, 0, 1, 0)}, true},
+      {true, {CREATE_ABx(OP_CLOSURE, 1, 0), CREATE_ABC(OP_MOVE, 0, 0, 0), CREATE_ABC(OP_RETURN, 0, 1, 0)}, false},
+      {true, {CREATE_ABC(OP_LOADNIL, 1, 1, 0), CREATE_ABC(OP_RETURN, 0, 1, 0)}, true},
+      {true, {CREATE_ABC(OP_CALL, 1, 1, 0), CREATE_ABC(OP_RETURN, 1, 0, 0)}, false},
+      {false, {CREATE_ABC(OP_CALL, 1, 1, 0), CREATE_ABC(OP_RETURN, 1, 0, 0)}, true},
+  };
+  for (const auto& c : cases) {
+    Asm a(s.L);
+    a.protos.push_back(withUpvalue);
+    a.abc(OP_LOADBOOL, 0, 1, c.skip ? 1 : 0);
+    a.code.insert(a.code.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(luaU_checkcode(a.build()), c.valid) << luaU_listing(a.build(), false);
+  }
 }
 
 // A function dumped with upvalues loads with fresh nil ones.

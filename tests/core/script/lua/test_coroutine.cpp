@@ -178,6 +178,21 @@ TEST(LuaCoroutine, RefusedResumesAndYields) {
   EXPECT_EQ(runString(L, "yield(1)"), "error: " + boundary);
 }
 
+// A stack overflow ends the coroutine like any error; the thread, given a new function, overflows
+// the same way again.
+TEST(LuaCoroutine, AStackOverflowLeavesTheThreadReusable) {
+  ScriptState s;
+  const std::string deep = "local function f() return 1 + f() end\nreturn f()";
+  lua_State* co = newCoroutine(s.L, deep);
+  for (int round = 0; round < 2; round++) {
+    EXPECT_EQ(resume(co), "1:t:1: stack overflow") << round;
+    ASSERT_EQ(loadString(co, deep), 0);
+  }
+  lua_settop(co, 0);
+  ASSERT_EQ(loadString(co, "return 'fine'"), 0);
+  EXPECT_EQ(resume(co), "0:fine");
+}
+
 TEST(LuaCoroutine, AnErrorEndsTheCoroutineWithItsMessage) {
   ScriptState s;
   setglobal(s.L, "yield", yieldAll);

@@ -3,6 +3,7 @@
 // every safe point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -256,6 +257,79 @@ TEST(LuaGc, ChurnWithCollectionAtEverySafePoint) {
   G(L)->gcstress = false;
   lua_settop(L, 0);
   collect(L);
+}
+
+// A chunk handed out a few bytes at a time by a reader that passes a safe point (a push) on
+// every call.
+struct Pieces {
+  std::string text;
+  size_t at = 0;
+};
+
+const char* readPieces(lua_State* L, void* ud, size_t* size) {
+  auto* p = static_cast<Pieces*>(ud);
+  lua_pushstring(L, "piece");
+  lua_pop(L, 1);
+  if (p->at == p->text.size()) return nullptr;
+  *size = std::min<size_t>(3, p->text.size() - p->at);
+  p->at += *size;
+  return p->text.data() + p->at - *size;
+}
+
+// What the loader has built so far survives collections at the reader's safe points, for text
+// and binary chunks.
+TEST(LuaGc, LoadingSurvivesCollectionInTheReader) {
+  ScriptState s;
+  lua_State* L = s.L;
+  Pieces text{"local t = {'alpha', L\"beta\", 3}\n"
+              "local function f(x) return t[x] end\n"
+              "return f(1) .. 'gamma', f(2), f(3)"};
+  Pieces binary;
+  G(L)->gcstress = true;
+  ASSERT_EQ(lua_load(L, readPieces, &text, "=pieces"), 0);
+  lua_dump(L, [](lua_State*, const void* b, size_t n, void* ud) {
+    static_cast<std::string*>(ud)->append(static_cast<const char*>(b), n);
+    return 1;
+  }, &binary.text);
+  lua_pop(L, 1);
+  ASSERT_EQ(lua_load(L, readPieces, &binary, "=pieces"), 0);
+  ASSERT_EQ(lua_pcall(L, 0, LUA_MULTRET, 0), 0);
+  G(L)->gcstress = false;
+  EXPECT_EQ(describeValues(L, 1), "alphagamma L\"beta\" 3");
+}
+
+std::string* gFinalOrder;
+
+// Pushes a userdata holding v whose __gc appends v to *gFinalOrder.
+void pushFinalized(lua_State* L, int v) {
+  *static_cast<int*>(lua_newuserdata(L, sizeof(int))) = v;
+  lua_newtable(L);
+  lua_pushstring(L, "__gc");
+  lua_pushcfunction(L, [](lua_State* L1) {
+    *gFinalOrder += std::to_string(*static_cast<int*>(lua_touserdata(L1, 1)));
+    return 0;
+  });
+  lua_rawset(L, -3);
+  lua_setmetatable(L, -2);
+}
+
+// Finalizers run newest first, in a collection and at close.
+TEST(LuaGc, FinalizersRunNewestFirst) {
+  std::string order;
+  gFinalOrder = &order;
+  {
+    ScriptState s;
+    lua_State* L = s.L;
+    for (int v : {1, 2, 3}) pushFinalized(L, v);
+    lua_settop(L, 0);
+    for (int v : {4, 5, 6}) pushFinalized(L, v);
+    lua_settop(L, 1);  // keeps 4
+    collect(L);
+    EXPECT_EQ(order, "65321");
+    pushFinalized(L, 7);
+    pushFinalized(L, 8);
+  }
+  EXPECT_EQ(order, "65321874");
 }
 
 int yieldAll(lua_State* L) { return lua_yield(L, lua_gettop(L)); }

@@ -10,16 +10,9 @@
 #include "core/platform/file.h"
 #include "core/script/lua/lfapi.h"
 #include "core/script/lua/lfauxlib.h"
+#include "lua_test_util.h"
 
 namespace {
-
-struct ScriptState {
-  lua_State* L = lua_open();
-  ScriptState() = default;
-  ScriptState(const ScriptState&) = delete;
-  ScriptState& operator=(const ScriptState&) = delete;
-  ~ScriptState() { lua_close(L); }
-};
 
 // The function on the top, called: its results as text (wide strings as L"..."), or
 // "error: message".

@@ -373,7 +373,8 @@ TEST(LuaParser, Limits) {
   EXPECT_NE(compile("f(" + repeated("", "", 260, ", ") + ")").find("function or expression too complex"), std::string::npos);
   EXPECT_NE(compile("x = " + std::string(300, '(') + "1" + std::string(300, ')')).find("too many syntax levels (limit=200)"),
             std::string::npos);
-  EXPECT_NE(compile(std::string(300, '{') + std::string(300, '}')).find("error"), std::string::npos);
+  EXPECT_NE(compile("x = " + std::string(300, '{') + std::string(300, '}')).find("too many syntax levels (limit=200)"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -627,9 +627,9 @@ void addBinary(lua_State* L, std::string& out, char kind, int arg) {
   }
 }
 
-// Reads flags, width and precision after '%' into spec ("%" included); returns the position of
+// Reads flags, width and precision after '%' into directive ("%" included); returns the position of
 // the conversion character.
-const char* scanSpec(lua_State* L, const char* f, const char* fend, std::string& spec) {
+const char* scanDirective(lua_State* L, const char* f, const char* fend, std::string& directive) {
   const char* start = f;
   while (f < fend && std::strchr("-+ #0", *f) != nullptr && *f != '\0') f++;
   if (f - start > 5) luaL_error(L, "invalid format (repeated flags)");
@@ -639,8 +639,8 @@ const char* scanSpec(lua_State* L, const char* f, const char* fend, std::string&
     for (int i = 0; i < 2 && f < fend && isDigitC(uc(*f)); i++) f++;
   }
   if (f < fend && isDigitC(uc(*f))) luaL_error(L, "invalid format (width or precision too long)");
-  spec = "%";
-  spec.append(start, static_cast<size_t>(f - start));
+  directive = "%";
+  directive.append(start, static_cast<size_t>(f - start));
   return f;
 }
 
@@ -651,7 +651,7 @@ int str_format(lua_State* L) {
   const char* f = luaL_checklstring(L, arg, &fl);
   const char* fend = f + fl;
   std::string out;
-  std::string spec;
+  std::string directive;
   while (f < fend) {
     if (*f != '%') {
       out += *f++;
@@ -664,9 +664,9 @@ int str_format(lua_State* L) {
     }
     if (f + 1 < fend && isDigitC(uc(*f)) && f[1] == '$') luaL_error(L, "obsolete option (d$) to `format'");
     if (++arg > top) luaL_argerror(L, arg, "no value");
-    f = scanSpec(L, f, fend, spec);
+    f = scanDirective(L, f, fend, directive);
     char conv = f < fend ? *f++ : '\0';
-    std::string form = spec + conv;
+    std::string form = directive + conv;
     switch (conv) {
       case 'c':
       case 'd':
@@ -695,7 +695,7 @@ int str_format(lua_State* L) {
       case 's': {
         size_t l;
         const char* s = luaL_checklstring(L, arg, &l);
-        if (spec.find('.') == std::string::npos && l >= 100)
+        if (directive.find('.') == std::string::npos && l >= 100)
           out.append(s, l);  // long strings go in whole, without the width
         else
           appendFormatted(out, form.c_str(), s);

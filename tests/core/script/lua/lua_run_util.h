@@ -1,8 +1,11 @@
 // Compiling and running script text in the interpreter tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/script/lua/lfapi.h"
 #include "core/script/lua/lfobject.h"
@@ -85,4 +88,19 @@ inline std::string runString(lua_State* L, const std::string& source) {
     return msg;
   }
   return callTop(L);
+}
+
+// A script and what runString gives for it.
+struct ScriptCase {
+  const char* source;
+  const char* expected;
+};
+
+// Runs each case in a fresh State (a state with its libraries open).
+template <class State>
+void runCasesIn(const std::vector<ScriptCase>& cases) {
+  for (const ScriptCase& c : cases) {
+    State s;
+    EXPECT_EQ(runString(s.L, c.source), c.expected) << c.source;
+  }
 }

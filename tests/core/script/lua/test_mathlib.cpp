@@ -20,17 +20,7 @@ struct MathState : ScriptState {
   }
 };
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    MathState s;
-    EXPECT_EQ(runString(s.L, c.source), c.expected) << c.source;
-  }
-}
+void runCases(const std::vector<ScriptCase>& cases) { runCasesIn<MathState>(cases); }
 
 TEST(MathLib, Functions) {
   runCases({

@@ -21,17 +21,7 @@ struct TableState : ScriptState {
   }
 };
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    TableState s;
-    EXPECT_EQ(runString(s.L, c.source), c.expected) << c.source;
-  }
-}
+void runCases(const std::vector<ScriptCase>& cases) { runCasesIn<TableState>(cases); }
 
 TEST(TableLib, GetnAndSetn) {
   runCases({

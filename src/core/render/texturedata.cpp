@@ -233,7 +233,8 @@ bool TDxTextureData::Restore() {
   return ok;
 }
 
-bool TDxTextureData::CreateTexture(int width, int height, TDevResult& result) {
+bool TDxTextureData::CreateTexture(int width, int height, int requestedWidth, int requestedHeight,
+                                   TDevResult& result) {
   TDisplayDevice* device = Device();
   TSurfaceDesc screen;
   device->GetSurfaceDesc(device->GetFrontBuffer(), &screen);
@@ -248,8 +249,8 @@ bool TDxTextureData::CreateTexture(int width, int height, TDevResult& result) {
   TSurfaceDesc desc;
   device->GetSurfaceDesc(mSurface, &desc);
   CountTextureMemory(int64_t(desc.height) * desc.pitch);
-  mPadX = (desc.width - width) / 2;
-  mPadY = (desc.height - height) / 2;
+  mPadX = (desc.width - requestedWidth) / 2;
+  mPadY = (desc.height - requestedHeight) / 2;
   mSurfaceWidth = desc.width;
   mSurfaceHeight = desc.height;
   mCreatedByKit = true;
@@ -332,7 +333,7 @@ bool TDxTextureData::CreateSurface(int width, int height, bool clear) {
     }
     if (ok && clear) Clear();
   } else if (!mSurface) {
-    ok = CreateTexture(w, h, result);
+    ok = CreateTexture(w, h, width, height, result);
   }
   mWidth = width;
   mHeight = height;

@@ -74,7 +74,8 @@ class TDxTextureData : public TTextureData {
 
  private:
   bool ReadSurface(uint32_t* out);
-  bool CreateTexture(int width, int height, TDevResult& result);
+  bool CreateTexture(int width, int height, int requestedWidth, int requestedHeight,
+                     TDevResult& result);
   bool CreatePlain(int width, int height, TDevResult& result);
   void ReleaseSurface();
 

@@ -8,6 +8,8 @@
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/platform/platform.h"
+#include "core/platform/platformimpl.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/imagereaders.h"
 #include "core/render/texture.h"
@@ -484,6 +486,14 @@ void TDxTextureData::Blit(int x, int y, const TRect* source, TTexture* target) {
   TDevRect src = source ? TDevRect{source->left, source->top, source->right, source->bottom}
                         : TDevRect{0, 0, mWidth, mHeight};
   TDevRect to{x, y, x + src.Width(), y + src.Height()};
+  // A hosted window shows the picture scaled: copies to the back buffer are stretched alike.
+  float scale = 1.0f;
+  TPlatform* platform = GetPlatform();
+  if (!target && platform && platform->GetImpl() && platform->GetImpl()->GetViewportScale(scale) &&
+      scale != 1.0f) {
+    auto scaled = [scale](int v) { return int(float(v) * scale + 0.5f); };
+    to = TDevRect{scaled(to.left), scaled(to.top), scaled(to.right), scaled(to.bottom)};
+  }
   TDevResult r = device->Blt(dst, &to, mSurface, &src);
   if (r == DDERR_SURFACELOST) {
     MarkBroken();

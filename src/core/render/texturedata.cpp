@@ -21,8 +21,12 @@ constexpr const char* kSourceName = "dxtexturedata";
 constexpr TDevResult kTooBigSize = DevCode(0x8876024Eu);
 
 void DxError(TDevResult result, int line) {
-  TDisplayHandler* handler = TDisplayHandler::Instance();
-  if (result == DDERR_OUTOFVIDEOMEMORY && handler) handler->OnOutOfVideoMemory();
+  if (result == DDERR_OUTOFVIDEOMEMORY) {
+    if (TPlatform* platform = GetPlatform())
+      platform->OutOfVideoMemory();
+    else if (TDisplayHandler* handler = TDisplayHandler::Instance())
+      handler->OnOutOfVideoMemory();
+  }
   Log("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(result), kSourceName,
       line);
 }

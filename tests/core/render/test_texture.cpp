@@ -418,3 +418,40 @@ TEST_F(Textures, BlitOnlyOutsideAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Textures, SurfaceCreationFailures) {
+  struct Case {
+    TDevResult result;
+    bool blankKept;   // TTexture::Create still gives a texture
+    bool logged;      // "DX Error" with the source name
+    bool lowMemory;   // the display goes to its low-memory set-up
+  } cases[] = {
+      {DDERR_OUTOFVIDEOMEMORY, false, true, true},
+      {DDERR_GENERIC, false, true, false},
+      {DevCode(0x8876024Eu), true, false, false},  // too big: rebuilt by a restore
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.result);
+    Start(32);
+    TLogCapture log;
+    mDevice->FailNext("CreateSurface", c.result);
+    TexturePtr blank = TTexture::Create(8, 8, true);
+    EXPECT_EQ(bool(blank), c.blankKept);
+    if (blank) {
+      EXPECT_FALSE(blank->GetSurface());
+    }
+    EXPECT_EQ(log.Contains("File dxtexturedata"), c.logged);
+    EXPECT_EQ(mHandler->GetData().lowMemoryVideo, c.lowMemory);
+    // A file texture keeps loading without a surface; it waits for the next restore.
+    mDevice->FailNext("CreateSurface", c.result);
+    TexturePtr file = TTexture::Get("tex/a.png");
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->GetSurface());
+    file->RestoreDeviceData();
+    EXPECT_TRUE(file->GetSurface());
+  }
+}
+
+}  // namespace

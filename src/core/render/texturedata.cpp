@@ -203,9 +203,8 @@ TDxTextureData::~TDxTextureData() {
 void TDxTextureData::ReleaseSurface() {
   if (!mSurface) return;
   TDisplayDevice* device = Device();
-  TSurfaceDesc desc;
-  if (device && DevSucceeded(device->GetSurfaceDesc(mSurface, &desc)))
-    CountTextureMemory(-int64_t(desc.height) * desc.pitch);
+  CountTextureMemory(-mSurfaceBytes);
+  mSurfaceBytes = 0;
   if (device) device->ReleaseSurface(mSurface);
   mSurface = TSurfaceHandle();
 }
@@ -254,7 +253,8 @@ bool TDxTextureData::CreateTexture(int width, int height, int requestedWidth, in
   mMipLevels = mipmaps ? -1 : 0;
   TSurfaceDesc desc;
   device->GetSurfaceDesc(mSurface, &desc);
-  CountTextureMemory(int64_t(desc.height) * desc.pitch);
+  mSurfaceBytes = int64_t(desc.height) * desc.pitch;
+  CountTextureMemory(mSurfaceBytes);
   mPadX = (desc.width - requestedWidth) / 2;
   mPadY = (desc.height - requestedHeight) / 2;
   mSurfaceWidth = desc.width;
@@ -305,7 +305,8 @@ bool TDxTextureData::CreatePlain(int width, int height, TDevResult& result) {
   if (!created) return false;
   TSurfaceDesc desc;
   device->GetSurfaceDesc(mSurface, &desc);
-  CountTextureMemory(int64_t(desc.height) * desc.pitch);
+  mSurfaceBytes = int64_t(desc.height) * desc.pitch;
+  CountTextureMemory(mSurfaceBytes);
   mSurfaceWidth = desc.width;
   mSurfaceHeight = desc.height;
   return true;

@@ -81,6 +81,7 @@ class TDxTextureData : public TTextureData {
 
   TSurfaceHandle mSurface;
   int mMipLevels = 0;  // -1: a full chain
+  int64_t mSurfaceBytes = 0;  // height x pitch, as counted in the back end's texture memory
   bool mCreatedByKit = false;
   std::unique_ptr<uint32_t[]> mLockCopy;
 };

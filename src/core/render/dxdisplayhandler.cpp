@@ -146,6 +146,8 @@ TString TDisplayHandler::GetOption(const TString& name) const {
 
 // ---- Frames and loss --------------------------------------------------------------------------
 
+TTextureData* TDisplayHandler::NewTextureData() { return new TDxTextureData; }
+
 void TDisplayHandler::MarkBroken() {
   mData.brokenTime = PlatformTime();
   mData.broken = true;

@@ -14,6 +14,7 @@
 #include "core/render/rect.h"
 
 class TTexture;
+class TTextureData;
 
 // Vertex formats of the vertex kinds.
 enum : int { kFvfVertex = 0x112, kFvfLVertex = 0x1E2, kFvfTLVertex = 0x1C4 };
@@ -35,6 +36,7 @@ struct TPlatformData {
   unsigned workingCount = 0;
   uint32_t brokenTime = 0;
   bool lowMemoryVideo = false;
+  int64_t textureMemory = 0;  // bytes held by texture surfaces
   bool inScene = false;
   bool projectionDirty = true;
   TMat4 projection;
@@ -67,6 +69,8 @@ class TDisplayHandler {
   void GetScreenSize(int& width, int& height, bool& fullScreen) const;
   bool IsActive() const { return mData.ready && !mData.broken; }
   bool NeedsSquareTextures() const { return mData.squareTextures; }
+  // A new device texture-data object, for a texture's constructor.
+  TTextureData* NewTextureData();
 
   // Options.
   void SetOption(const TString& name, const TString& value);

@@ -14,17 +14,6 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 
-// A texture over a device surface of the test's making.
-class TTestTexture : public TTexture {
- public:
-  TTestTexture(TSurfaceHandle surface, int width, int height, uint8_t flags) {
-    mSurface = surface;
-    mWidth = width;
-    mHeight = height;
-    mFlags = flags;
-  }
-};
-
 class RendererFixture : public testing::Test {
  protected:
   static constexpr int kW = 64, kH = 48;
@@ -65,12 +54,12 @@ class RendererFixture : public testing::Test {
     return v;
   }
 
+  // A blank texture; kSimple among the flags marks it simple after creation.
   std::shared_ptr<TTexture> MakeTexture(int w, int h, uint8_t flags) {
-    TSurfaceHandle surface;
-    EXPECT_EQ(
-        mDevice->CreateSurface(TSurfaceKind::Texture, w, h, TDevFormat::A8R8G8B8, false, &surface),
-        DEV_OK);
-    return std::make_shared<TTestTexture>(surface, w, h, flags);
+    std::shared_ptr<TTexture> texture = TTexture::Create(w, h, flags & TTexture::kAlpha);
+    EXPECT_TRUE(texture && texture->GetSurface());
+    if (texture) texture->GetData()->mFlags |= flags & TTexture::kSimple;
+    return texture;
   }
 
   std::unique_ptr<TRecordingDevice> mDevice;

@@ -1,6 +1,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/runner.h"
 #include "core/render/imagereaders.h"
+#include "core/render/texture.h"
 #include "game/shell/gamemain.h"
 
 int main(int argc, char** argv) {
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
   TPlatformLinks links;
   links.initJpeg2000 = InitJpeg2000;
   links.shutdownJpeg2000 = ShutdownJpeg2000;
+  links.loadTexture = [](const TString& name) { return TTexture::Get(name); };
   SetPlatformLinks(links);
 
   SetGameGlobals();

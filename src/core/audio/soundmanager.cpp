@@ -14,6 +14,7 @@ namespace {
 
 constexpr TSndResult kOutOfVideoMemory = SndCode(0x8876017Cu);
 constexpr const char* kFile = "soundmanager";
+std::atomic<TSoundManager*> gCurrent{nullptr};
 
 }  // namespace
 
@@ -24,7 +25,12 @@ void ReportSoundError(TSndResult result, const char* file, int line) {
   Log("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(result), file, line);
 }
 
-TSoundManager::TSoundManager() { SetSoundMutex(&mMutex); }
+TSoundManager::TSoundManager() {
+  SetSoundMutex(&mMutex);
+  gCurrent.store(this);
+}
+
+TSoundManager* TSoundManager::Current() { return gCurrent.load(); }
 
 TSoundManager::~TSoundManager() {
   Lock();
@@ -43,6 +49,8 @@ TSoundManager::~TSoundManager() {
   mPrimary.reset();
   mDevice.reset();
   Unlock();
+  TSoundManager* self = this;
+  gCurrent.compare_exchange_strong(self, nullptr);
   SetSoundMutex(nullptr);
 }
 

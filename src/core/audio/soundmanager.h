@@ -59,6 +59,9 @@ class TSoundManager : public TSoundService {
   void Lock();
   void Unlock();
 
+  // The sound manager while one exists (the platform's; the one a test made), else null.
+  static TSoundManager* Current();
+
   bool IsReady() const { return mReady != 0; }
   bool IsShuttingDown() const { return mShuttingDown != 0; }
   bool IsActive() const { return mActive != 0; }

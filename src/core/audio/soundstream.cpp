@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/audio/sound.h"
 #include "core/audio/soundmanager.h"
 #include "core/audio/soundmutex.h"
 
@@ -38,6 +39,7 @@ TSoundStream::~TSoundStream() {
     if (std::shared_ptr<TStreamNotify> live = target->lock()) live->OnStreamFinished(this);
   }
   ReleaseSpooler(mQueuedSpooler);
+  if (std::shared_ptr<TSoundInstance> instance = mInstance.lock()) instance->mStream = nullptr;
   if (mBuffer) {
     Check(mBuffer->Stop(), 83);
     mBuffer.reset();
@@ -162,6 +164,11 @@ void TSoundStream::SwitchToNext() {
   mQueuedSpooler = nullptr;
   mSourceEnded = 0;
   mPendingTarget = mCurrentTarget;
+  if (std::shared_ptr<TSoundInstance> instance = mInstance.lock()) {
+    instance->mOwner = instance->mNext;
+    instance->mNext.reset();
+    instance->mStream = this;
+  }
   mCurrentTarget = mQueuedTarget;
   mQueuedTarget.reset();
 }

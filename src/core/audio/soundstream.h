@@ -12,6 +12,7 @@
 
 class TSoundManager;
 class TSoundStream;
+class TSoundInstance;
 
 // Told when the part of a stream that played its data has ended.
 class TStreamNotify {
@@ -43,6 +44,9 @@ class TSoundStream : public std::enable_shared_from_this<TSoundStream> {
   // False when the stream has already played out its data.
   bool QueueNext(std::weak_ptr<TStreamNotify> target, TStreamSpooler* spooler);
   void SwitchToNext();
+  void SetInstance(std::weak_ptr<TSoundInstance> instance) { mInstance = std::move(instance); }
+  std::shared_ptr<TSoundInstance> GetInstance() { return mInstance.lock(); }
+  std::shared_ptr<TStreamNotify> GetCurrentTarget() { return mCurrentTarget.lock(); }
 
   int GetGroup() const { return mGroup; }
   float GetBufferSeconds() const { return mBufferSeconds; }
@@ -60,6 +64,7 @@ class TSoundStream : public std::enable_shared_from_this<TSoundStream> {
   std::weak_ptr<TStreamNotify> mCurrentTarget;
   std::weak_ptr<TStreamNotify> mQueuedTarget;
   std::weak_ptr<TStreamNotify> mPendingTarget;
+  std::weak_ptr<TSoundInstance> mInstance;
   std::unique_ptr<TSoundBuffer> mBuffer;
   TPositionNotify mNotify[3];
   uint8_t mSourceEnded = 1;

@@ -33,6 +33,8 @@ void TSoundCallBack::RemoveInstance(const std::shared_ptr<TSoundInstance>& insta
 }
 
 void TSoundData::OnStreamFinished(TSoundStream* stream) {
+  // At a switch to a chained sound the stream plays on and its end is reported too.
+  const bool atSwitch = stream->GetPendingTarget().get() == this;
   stream->ClearPendingTarget();
   std::shared_ptr<TAsset> keep;
   if (mOwner) keep = mOwner->weak_from_this().lock();
@@ -43,7 +45,8 @@ void TSoundData::OnStreamFinished(TSoundStream* stream) {
   std::shared_ptr<TSound> next = instance->mNext.lock();
   instance->mNext.reset();
   if (TSoundCallBack* callback = instance->mCallBack) {
-    callback->RemoveInstance(instance);
+    // Kept attached until the end, so that its destructor still detaches it.
+    if (!atSwitch) callback->RemoveInstance(instance);
     if (!shuttingDown) callback->OnSoundFinished(instance, next);
   }
   if (!next) mPlaying.erase(instance);

@@ -244,4 +244,16 @@ TEST_F(SoundTest, ChainedSoundIsReportedAtTheSwitchAndAtTheEnd) {
   instance->SetCallBack(&late, first);
   EXPECT_FALSE(instance->mNext.lock());
   EXPECT_EQ(instance->mCallBack, &recorder);
+
+  // A callback destroyed after the switch is not told of the end.
+  auto gone = std::make_unique<TRecorder>();
+  instance = first->Play(false);
+  instance->SetCallBack(gone.get(), second);
+  for (int i = 0; i < 14 && gone->mCalls.empty(); ++i) Run(manager, 1);
+  ASSERT_EQ(gone->mCalls.size(), 1u);
+  ASSERT_NE(instance->mStream, nullptr);
+  gone.reset();
+  Run(manager, 8);
+  EXPECT_EQ(instance->mStream, nullptr);
+  EXPECT_EQ(instance->mCallBack, nullptr);
 }

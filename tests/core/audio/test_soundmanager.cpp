@@ -312,7 +312,12 @@ TEST_F(SoundManagerTest, SetActivePausesAndResumesStreams) {
   TSoundManager manager;
   ASSERT_TRUE(manager.Init());
   TSoundStream* playing = Play(manager, 10.0, true, 1000, nullptr);
+  gNow = 1250;
   manager.SetActive(false);
+  uint32_t stoppedAt = 0, write = 0;
+  playing->GetBuffer()->GetCurrentPosition(&stoppedAt, &write);
+  EXPECT_EQ(stoppedAt, 44100u);  // 250 ms of 44,100 Hz stereo
+  gNow = 1900;
   EXPECT_FALSE(manager.IsActive());
   EXPECT_TRUE(playing->IsPaused());
   EXPECT_EQ(StatusOf(playing) & DSBSTATUS_PLAYING, 0u);
@@ -330,6 +335,9 @@ TEST_F(SoundManagerTest, SetActivePausesAndResumesStreams) {
     EXPECT_EQ(StatusOf(stream), uint32_t{DSBSTATUS_PLAYING | DSBSTATUS_LOOPING});
   }
   EXPECT_EQ(VolumeOf(late), -2500);
+  uint32_t resumedAt = 0;
+  playing->GetBuffer()->GetCurrentPosition(&resumedAt, &write);
+  EXPECT_EQ(resumedAt, stoppedAt);  // from where it stopped
 
   // A stream paused by its owner stays paused across activation.
   playing->Pause(true);

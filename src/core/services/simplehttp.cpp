@@ -1,0 +1,260 @@
+#include "core/services/simplehttp.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/platform/file.h"
+#include "core/platform/guid.h"
+#include "core/platform/log.h"
+
+struct TSimpleHttpRequest {
+  std::string url;
+  std::string outputFile;
+  std::string extraHeader;
+  std::string body;
+  bool post = false;
+  int options = 0;
+  int maxReply = 0;
+
+  // Written by the worker only.
+  TFile* file = nullptr;
+  bool fileTried = false;
+  bool fileFailed = false;
+  bool tooLong = false;
+  int received = 0;
+  std::vector<char> buffer;  // memory output, NUL-terminated
+
+  std::atomic<bool> released{false};
+  std::atomic<int> status{THttpClient::kRunning};
+
+  void Run();
+  bool OpenOutput();
+  size_t Write(const char* bytes, size_t n);
+};
+
+namespace {
+
+std::once_flag gCurlInit;
+std::atomic<int> gLiveWorkers{0};
+
+bool IsHttpUrl(const std::string& url) {
+  auto startsWith = [&](const char* prefix) { return strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
+  return startsWith("http://") || startsWith("https://");
+}
+
+size_t WriteCallback(char* bytes, size_t size, size_t count, void* user) {
+  return static_cast<TSimpleHttpRequest*>(user)->Write(bytes, size * count);
+}
+
+size_t HeaderCallback(char*, size_t size, size_t count, void* user) {
+  auto* request = static_cast<TSimpleHttpRequest*>(user);
+  if (!request->OpenOutput()) return 0;
+  return size * count;
+}
+
+int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<TSimpleHttpRequest*>(user)->released.load() ? 1 : 0;
+}
+
+}  // namespace
+
+bool TSimpleHttpRequest::OpenOutput() {
+  if (outputFile.empty()) return true;
+  if (!fileTried) {
+    fileTried = true;
+    file = FileOpen(TString(outputFile.c_str()), kFileWriteBinary);
+    fileFailed = file == nullptr;
+  }
+  return !fileFailed;
+}
+
+size_t TSimpleHttpRequest::Write(const char* bytes, size_t n) {
+  if (released.load() || !OpenOutput()) return 0;
+  if (n > static_cast<size_t>(maxReply - received)) {
+    tooLong = true;
+    return 0;
+  }
+  if (file) {
+    if (FileWrite(file, bytes, static_cast<int>(n)) != static_cast<int>(n)) return 0;
+  } else {
+    buffer.insert(buffer.end() - 1, bytes, bytes + n);
+  }
+  received += static_cast<int>(n);
+  return n;
+}
+
+void TSimpleHttpRequest::Run() {
+  if (outputFile.empty()) buffer.assign(1, '\0');
+  if (!IsHttpUrl(url)) {
+    Log("Error creating connection (%s) %d", post ? "POST" : "InternetOpenUrl", 0);
+    status.store(THttpClient::kFailed);
+    return;
+  }
+  bool https = strncasecmp(url.c_str(), "https:", 6) == 0;
+  const char* kind = https ? "HTTPS" : post ? "POST" : "InternetOpenUrl";
+
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    Log("Error creating connection (%s) %d", kind, 0);
+    status.store(THttpClient::kFailed);
+    return;
+  }
+  curl_slist* headers = nullptr;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "qvlib");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kHttpConnectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kHttpTotalTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kHttpLowSpeedBytes);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kHttpLowSpeedSeconds);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReply));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderCallback);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  if (post) {
+    headers = curl_slist_append(
+        headers, extraHeader.empty() ? "Content-Type: application/x-www-form-urlencoded" : extraHeader.c_str());
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  }
+
+  CURLcode result = curl_easy_perform(curl);
+  long connectError = 0;
+  curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &connectError);
+  curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+
+  if (result == CURLE_OK && !OpenOutput()) result = CURLE_WRITE_ERROR;
+  if (file) FileClose(file);
+  file = nullptr;
+
+  if (fileFailed) {
+    status.store(THttpClient::kFileNotOpened);
+  } else if (result == CURLE_OK) {
+    status.store(THttpClient::kDone);
+  } else {
+    if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+        result == CURLE_OPERATION_TIMEDOUT) {
+      if (received == 0) Log("Error creating connection (%s) %d", kind, static_cast<int>(connectError));
+    }
+    status.store(THttpClient::kFailed);
+  }
+}
+
+TSimpleHttp::TSimpleHttp() = default;
+
+TSimpleHttp::~TSimpleHttp() { Release(); }
+
+void TSimpleHttp::Release() {
+  if (!mRequest) return;
+  mRequest->released.store(true);
+  mRequest.reset();
+}
+
+void TSimpleHttp::SetUrl(const TString& url, bool post, const TString& outputFile) {
+  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  mUrl = url;
+  mOutputFile = outputFile;
+  mPost = post;
+  mForm = TString();
+  mExtraHeader = TString();
+  mFirstField = true;
+  Release();
+}
+
+void TSimpleHttp::AddParam(const TString& name, const TString& value) {
+  TString pair = name + "=" + UrlEncode(value);
+  if (mPost) {
+    if (!mFirstField) mForm += '&';
+    mForm += pair;
+  } else {
+    mUrl += mFirstField ? '?' : '&';
+    mUrl += pair;
+  }
+  mFirstField = false;
+}
+
+void TSimpleHttp::AddParam(const TString& name, int value) { AddParam(name, TString::Format("%d", value)); }
+
+TSimpleHttpRequest* TSimpleHttp::Send(int options) {
+  Release();
+  auto request = std::make_shared<TSimpleHttpRequest>();
+  request->url = mUrl.CStr();
+  request->outputFile = mOutputFile.CStr();
+  request->extraHeader = mExtraHeader.CStr();
+  request->body.assign(mForm.CStr(), static_cast<size_t>(mForm.Length()));
+  request->post = mPost;
+  request->options = options;
+  request->maxReply = mMaxReply;
+  mRequest = request;
+  gLiveWorkers.fetch_add(1);
+  std::thread([request]() mutable {
+    request->Run();
+    request.reset();  // frees the record unless its owner still holds it
+    gLiveWorkers.fetch_sub(1);
+  }).detach();
+  return mRequest.get();
+}
+
+int TSimpleHttp::GetStatus() { return mRequest ? mRequest->status.load() : kFailed; }
+
+const char* TSimpleHttp::GetData() const {
+  if (!mRequest || mRequest->status.load() != kDone || mRequest->buffer.empty()) return nullptr;
+  return mRequest->buffer.data();
+}
+
+THttpClient* CreateSimpleHttp() { return new TSimpleHttp; }
+
+int SimpleHttpLiveWorkers() { return gLiveWorkers.load(); }
+
+TString UrlEncode(const TString& text) {
+  static const char kEncoded[] = " \"#$%&+,/:;<=>?@[\\]^`{|}";
+  static const char kHex[] = "0123456789ABCDEF";
+  TString out;
+  const char* bytes = text.CStr();
+  for (int i = 0; i < text.Length(); ++i) {
+    char c = bytes[i];
+    if (c != '\0' && strchr(kEncoded, c)) {
+      out += '%';
+      out += kHex[(static_cast<unsigned char>(c) >> 4) & 15];
+      out += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+TString GuidToString(const uint8_t guid[16]) {
+  uint32_t words[4];
+  for (int w = 0; w < 4; ++w) {
+    const uint8_t* b = guid + 4 * w;
+    words[w] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  }
+  return TString::Format("%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
+}
+
+TString CreateGuidString() {
+  uint8_t guid[16];
+  CreateGuid(guid);
+  return GuidToString(guid);
+}

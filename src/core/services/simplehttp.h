@@ -1,0 +1,67 @@
+// Asynchronous HTTP and HTTPS requests on worker threads, URL encoding and GUID texts.
+#pragma once
+
+#include "core/platform/platformservices.h"
+#include "core/platform/tstring.h"
+
+#include <memory>
+
+struct TSimpleHttpRequest;
+
+// Transfer limits of every request.
+constexpr long kHttpConnectTimeoutMs = 5000;
+constexpr long kHttpTotalTimeoutMs = 60000;
+constexpr long kHttpLowSpeedBytes = 1;  // slower than this for kHttpLowSpeedSeconds fails
+constexpr long kHttpLowSpeedSeconds = 20;
+constexpr int kHttpDefaultMaxReply = 16 * 1024 * 1024;
+
+// Request option bits.
+enum : int { kHttpNoCacheWrite = 1, kHttpIgnoreCertName = 2 };
+
+class TSimpleHttp : public THttpClient {
+ public:
+  TSimpleHttp();
+  ~TSimpleHttp() override;
+  TSimpleHttp(const TSimpleHttp&) = delete;
+  TSimpleHttp& operator=(const TSimpleHttp&) = delete;
+
+  // An empty output file name receives into memory; else a file-layer name written as bytes.
+  void SetUrl(const TString& url, bool post, const TString& outputFile = TString()) override;
+  void AddParam(const TString& name, const TString& value) override;
+  void AddParam(const TString& name, int value);
+  // Starts the request on its own thread; the returned record belongs to that thread.
+  TSimpleHttpRequest* Send(int options);
+  void Send(bool flag) override { Send(flag ? 1 : 0); }
+  int GetStatus() override;
+  // The received bytes, NUL-terminated, once the status is done; else null. Valid until the next
+  // SetUrl, Send or destruction.
+  const char* GetData() const;
+
+  // Replies longer than this fail.
+  void SetMaxReplyBytes(int bytes) { mMaxReply = bytes; }
+
+ private:
+  void Release();
+
+  TString mUrl;
+  TString mOutputFile;
+  TString mForm;
+  TString mExtraHeader;
+  bool mFirstField = true;
+  bool mPost = false;
+  int mMaxReply = kHttpDefaultMaxReply;
+  std::shared_ptr<TSimpleHttpRequest> mRequest;
+};
+
+// The platform's HTTP client factory: TPlatformFactories::httpClient = CreateSimpleHttp.
+THttpClient* CreateSimpleHttp();
+
+// Requests whose worker thread has not ended yet.
+int SimpleHttpLiveWorkers();
+
+TString UrlEncode(const TString& text);
+
+// A fresh GUID as 32 lower-case hex digits.
+TString CreateGuidString();
+// The same text for given GUID bytes.
+TString GuidToString(const uint8_t guid[16]);

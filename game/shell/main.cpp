@@ -5,6 +5,7 @@
 #include "core/platform/runner.h"
 #include "core/render/imagereaders.h"
 #include "core/render/texture.h"
+#include "core/services/simplehttp.h"
 #include "game/shell/gamemain.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   SetPlatformLinks(links);
   TPlatformFactories factories = GetPlatformFactories();
   factories.soundManager = CreateSoundManager;
+  factories.httpClient = CreateSimpleHttp;
   SetPlatformFactories(factories);
 
   SetGameGlobals();

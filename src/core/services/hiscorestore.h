@@ -75,6 +75,13 @@ class THiscoreStore {
   THiscoreTable* FindTable(const TString& mode);
   int GetScoreCount(const TString& mode) const;
   std::vector<THiscoreMedal>* FindMedals(const TString& player);
+  // Row i of the mode's table. Every output is optional (null, or a zero size for a buffer); texts
+  // are cut to size - 1 bytes and terminated. False when there is no such row.
+  bool GetScore(const TString& mode, int i, int* rank, char* name, int nameSize, uint8_t* anonymous,
+                int* score, char* gameData, int gameDataSize) const;
+  // kind 0: the player's best row not yet submitted; kind 2: the player's best row; else false.
+  bool GetPlayerScore(const TString& player, const TString& mode, int kind, int* score, int* rank,
+                      char* gameData, int gameDataSize) const;
 
   const std::map<TString, THiscoreTable>& Tables() const { return mTables; }
   const std::map<TString, std::vector<THiscoreMedal>>& Medals() const { return mMedals; }

@@ -115,6 +115,37 @@ TEST_F(HiscoreStoreTest, ReplacedRowKeepsItsGuidAndTablesAreMadeByTheirFirstScor
   EXPECT_EQ(store.GetScoreCount("timed"), 0);
 }
 
+TEST_F(HiscoreStoreTest, ReadingRowsIntoBuffers) {
+  THiscoreStore store(kKey, false);
+  int score = 0, rank = 0;
+  EXPECT_FALSE(store.GetScore("story", 0, &rank, nullptr, 0, nullptr, &score, nullptr, 0));
+  store.AddLocalScore("Alexandra", "story", "", 70, false, "abcdef");
+  store.AddLocalScore("Bo", "story", "", 90, false, nullptr);
+  store.AddLocalScore("Alexandra", "story", "", 80, false, "best");
+  store.FindTable("story")->rows[1].submitted = 1;
+
+  char name[5] = "????";
+  char data[4] = "???";
+  uint8_t anonymous = 0;
+  ASSERT_TRUE(store.GetScore("story", 2, &rank, name, sizeof name, &anonymous, &score, data, sizeof data));
+  EXPECT_STREQ(name, "Alex");
+  EXPECT_STREQ(data, "abc");
+  EXPECT_EQ(rank, 3);
+  EXPECT_EQ(score, 70);
+  EXPECT_EQ(anonymous, 1);
+  EXPECT_TRUE(store.GetScore("story", 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(store.GetScore("story", 3, &rank, name, sizeof name, nullptr, nullptr, nullptr, 0));
+
+  ASSERT_TRUE(store.GetPlayerScore("Alexandra", "story", 2, &score, &rank, data, sizeof data));
+  EXPECT_EQ(score, 80);
+  EXPECT_STREQ(data, "bes");
+  ASSERT_TRUE(store.GetPlayerScore("Alexandra", "story", 0, &score, &rank, nullptr, 0));
+  EXPECT_EQ(score, 70);
+  EXPECT_EQ(rank, 3);
+  EXPECT_FALSE(store.GetPlayerScore("Alexandra", "story", 1, &score, &rank, nullptr, 0));
+  EXPECT_FALSE(store.GetPlayerScore("Nobody", "story", 2, &score, &rank, nullptr, 0));
+}
+
 TEST_F(HiscoreStoreTest, FullTableKeepsFiveHundredRows) {
   THiscoreStore store(kKey, false);
   for (int i = 0; i < kHiscoreMaxRows; i++) store.AddLocalScore("P", "story", "", 1000 - i, false, nullptr);
@@ -273,6 +304,17 @@ TEST_F(HiscoreStoreTest, DamagedFilesGiveEmptyScores) {
     EXPECT_TRUE(store.Tables().empty());
     EXPECT_TRUE(store.Medals().empty());
     EXPECT_EQ(log.Contains("HiScores: Checksum did not match! Ignoring saved score data."), c.logged);
+  }
+
+  // An oversized file is refused before it is read.
+  {
+    Resave("");
+    filetest::fs::resize_file(SavedPath(), 17u << 20);
+    TLogCapture log;
+    THiscoreStore store(kKey, false);
+    store.LoadSavedScores();
+    EXPECT_TRUE(store.Tables().empty());
+    EXPECT_TRUE(log.Contains("too large"));
   }
 
   // The checksum hides the data, it doesn't authenticate: another key fails it.

@@ -81,6 +81,9 @@ TEST_F(HiscoreStoreTest, InsertionOrderAndRanks) {
       {"negative and zero scores",
        {{"A", 0, false}, {"B", -1, false}, {"C", -1, false}},
        {{"A", 0, 1}, {"B", -1, 2}, {"C", -1, 2}}},
+      {"a top score of -1 ranks first",
+       {{"A", -1, false}, {"B", -1, false}},
+       {{"A", -1, 1}, {"B", -1, 1}}},
   };
   for (const TOrderCase& c : cases) {
     SCOPED_TRACE(c.title);

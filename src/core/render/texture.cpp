@@ -151,34 +151,34 @@ void TTexture::Blit(int x, int y, const TRect* source, TTexture* target) {
 }
 
 void TTexture::DrawAt(float x, float y, float alpha, float scale, float rotation, int flags) {
-  TDrawSpec spec(TVec2(x, y), alpha, scale, flags);
-  spec.mTransform.Rotate(rotation);
-  Draw(spec);
+  TDrawSpec drawSpec(TVec2(x, y), alpha, scale, flags);
+  drawSpec.mTransform.Rotate(rotation);
+  Draw(drawSpec);
 }
 
-void TTexture::Draw(const TDrawSpec& spec) {
+void TTexture::Draw(const TDrawSpec& drawSpec) {
   if (!mData || IsSimple() || !TDisplayHandler::Instance()) return;
   TRenderer* renderer = TRenderer::Instance();
   if (!renderer->IsIn2d()) return;
-  TSourceRect src = (spec.mFlags & TDrawSpec::kUseSourceRect)
-                        ? spec.mSourceRect
+  TSourceRect src = (drawSpec.mFlags & TDrawSpec::kUseSourceRect)
+                        ? drawSpec.mSourceRect
                         : TSourceRect{0, 0, mData->mWidth, mData->mHeight};
   float w = float(src.right - src.left), h = float(src.bottom - src.top);
-  TVec2 pivot = (spec.mFlags & TDrawSpec::kUsePivot) ? spec.mPivot : TVec2(w / 2, h / 2);
+  TVec2 pivot = (drawSpec.mFlags & TDrawSpec::kUsePivot) ? drawSpec.mPivot : TVec2(w / 2, h / 2);
   TVec2 corners[4] = {TVec2(0, 0) - pivot, TVec2(w, 0) - pivot, TVec2(w, h) - pivot,
                       TVec2(0, h) - pivot};
-  if (spec.mFlags & TDrawSpec::kFlip) {
+  if (drawSpec.mFlags & TDrawSpec::kFlip) {
     std::swap(corners[0].y, corners[2].y);
     std::swap(corners[1].y, corners[3].y);
   }
-  if (spec.mFlags & TDrawSpec::kMirror) {
+  if (drawSpec.mFlags & TDrawSpec::kMirror) {
     std::swap(corners[0].x, corners[1].x);
     std::swap(corners[2].x, corners[3].x);
   }
   float sw = float(std::max(mData->mSurfaceWidth, 1)), sh = float(std::max(mData->mSurfaceHeight, 1));
   TVec2 tex[2] = {TVec2(src.left / sw, src.top / sh), TVec2(src.right / sw, src.bottom / sh)};
   TDxVertex vertices[4];
-  BuildQuadVertices(TVec2(0, 0), vertices, corners, tex, spec.mTransform, spec.mAlpha, spec.mColor);
+  BuildQuadVertices(TVec2(0, 0), vertices, corners, tex, drawSpec.mTransform, drawSpec.mAlpha, drawSpec.mColor);
 
   TRect clip = renderer->GetClipRect();
   if (GetGlobalBool("softwaretextureculling") && clip.right > clip.left) {
@@ -196,6 +196,6 @@ void TTexture::Draw(const TDrawSpec& spec) {
     if (maxX < left || minX > right || maxY < top || minY > bottom) return;
   }
   renderer->SetTexture(std::static_pointer_cast<TTexture>(weak_from_this().lock()));
-  if (spec.mBlendMode != -1) renderer->SetBlendMode(spec.mBlendMode);
+  if (drawSpec.mBlendMode != -1) renderer->SetBlendMode(drawSpec.mBlendMode);
   renderer->DrawVertices(6, TVertexSet(vertices, 4));
 }

@@ -44,7 +44,7 @@ class TTexture : public TAsset {
   void ReleaseDeviceData() override;
   void RestoreDeviceData() override;
   // A textured quad; only in the renderer's 2D state.
-  virtual void Draw(const TDrawSpec& spec);
+  virtual void Draw(const TDrawSpec& drawSpec);
   virtual void DrawAt(float x, float y, float alpha, float scale, float rotation, int flags);
   // Copies the texture (or a part) to the back buffer or to a target texture, outside a frame.
   virtual void Blit(int x, int y, const TRect* source, TTexture* target);

@@ -23,7 +23,7 @@ using Bytes = std::vector<unsigned char>;
 
 // ---- encoders for the test images ----
 
-struct PngSpec {
+struct PngImage {
   int width, height, bitDepth, colorType;
   Bytes data;  // rows as the file holds them, packed
   bool interlaced = false;
@@ -39,7 +39,7 @@ void AppendBytes(png_structp png, png_bytep data, size_t n) {
   out->insert(out->end(), data, data + n);
 }
 
-Bytes EncodePng(const PngSpec& s) {
+Bytes EncodePng(const PngImage& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -243,7 +243,7 @@ void PutBigEndian(Bytes& bytes, size_t at, uint32_t value, int n) {
 TEST_F(ImageReaders, PngVariantsDecodeToBgraWords) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngImage png;
     int side;
     bool hasAlpha;
     std::vector<uint32_t> pixels;
@@ -274,7 +274,7 @@ TEST_F(ImageReaders, PngVariantsDecodeToBgraWords) {
   for (int i = 0; i < 25; i++) {
     unsigned char r = static_cast<unsigned char>(i * 7), g = static_cast<unsigned char>(i * 3 + 1),
                   b = static_cast<unsigned char>(255 - i), a = static_cast<unsigned char>(100 + i);
-    interlaced.spec.data.insert(interlaced.spec.data.end(), {r, g, b, a});
+    interlaced.png.data.insert(interlaced.png.data.end(), {r, g, b, a});
     interlaced.pixels.push_back(uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b);
   }
   cases.push_back(interlaced);
@@ -282,10 +282,10 @@ TEST_F(ImageReaders, PngVariantsDecodeToBgraWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Image image;
-    Read(kPng, std::string(c.name) + ".png", EncodePng(c.spec), image);
+    Read(kPng, std::string(c.name) + ".png", EncodePng(c.png), image);
     ASSERT_TRUE(image.ok);
-    EXPECT_EQ(image.width, c.spec.width);
-    EXPECT_EQ(image.height, c.spec.height);
+    EXPECT_EQ(image.width, c.png.width);
+    EXPECT_EQ(image.height, c.png.height);
     EXPECT_EQ(image.side, c.side);
     EXPECT_EQ(image.hasAlpha, c.hasAlpha);
     EXPECT_EQ(ImagePixels(image), c.pixels);
@@ -294,9 +294,9 @@ TEST_F(ImageReaders, PngVariantsDecodeToBgraWords) {
 }
 
 TEST_F(ImageReaders, PngBufferIsPowerOfTwoSquareWithZeroedMargin) {
-  PngSpec spec{300, 200, 8, PNG_COLOR_TYPE_RGB, Bytes(300 * 200 * 3, 0x11)};
+  PngImage png{300, 200, 8, PNG_COLOR_TYPE_RGB, Bytes(300 * 200 * 3, 0x11)};
   Image image;
-  Read(kPng, "wide.png", EncodePng(spec), image);
+  Read(kPng, "wide.png", EncodePng(png), image);
   ASSERT_TRUE(image.ok);
   EXPECT_EQ(image.side, 512);
   EXPECT_EQ(image.At(299, 199), 0xFF111111u);

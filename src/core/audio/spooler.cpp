@@ -40,14 +40,16 @@ bool TStreamSpooler::Fill(uint32_t length, void* destination, uint32_t* written,
 }
 
 void TStreamSpooler::SetPosition(float seconds) {
-  if (!mSource || seconds <= 0) {
+  if (!mSource || !(seconds > 0)) {
     mPosition = 0;
     return;
   }
   const uint64_t frameBytes = 2 * static_cast<uint64_t>(std::max(mSource->GetChannels(), 1));
-  const uint64_t frames = static_cast<uint64_t>(static_cast<double>(seconds) * mSource->GetRate());
-  const uint64_t total = std::min<uint64_t>(mSource->GetTotalBytes(), UINT32_MAX) / frameBytes * frameBytes;
-  mPosition = static_cast<uint32_t>(std::min(frames * frameBytes, total));
+  const uint64_t totalFrames = std::min<uint64_t>(mSource->GetTotalBytes(), UINT32_MAX) / frameBytes;
+  // Compared before converting: a time past the end could overflow the frame count.
+  const double frames = static_cast<double>(seconds) * mSource->GetRate();
+  const uint64_t frame = frames < static_cast<double>(totalFrames) ? static_cast<uint64_t>(frames) : totalFrames;
+  mPosition = static_cast<uint32_t>(frame * frameBytes);
 }
 
 float TStreamSpooler::GetLength() { return mSource ? static_cast<float>(mSource->GetSeconds()) : 0.0f; }

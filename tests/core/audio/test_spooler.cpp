@@ -1,6 +1,7 @@
 // ctest-labels: unit audio
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -82,7 +83,8 @@ TEST(StreamSpooler, PositionsOnWholeFrames) {
     float seconds;
     uint32_t position;
   };
-  const TPositionCase cases[] = {{0.0f, 0}, {1.0f, 4}, {1.4f, 4}, {2.0f, 8}, {50.0f, 8}, {-1.0f, 0}};
+  const TPositionCase cases[] = {{0.0f, 0},  {1.0f, 4}, {1.4f, 4},       {2.0f, 8},     {50.0f, 8},
+                                 {-1.0f, 0}, {1e19f, 8}, {HUGE_VALF, 8}, {NAN, 0}};
   for (const TPositionCase& c : cases) {
     spooler.SetPosition(c.seconds);
     EXPECT_EQ(spooler.GetPosition(), c.position) << c.seconds;

@@ -8,6 +8,8 @@
 #include "core/platform/log.h"
 
 void TSoundInstance::SetCallBack(TSoundCallBack* callback, const std::shared_ptr<TSound>& next) {
+  // The service thread switches the instance to its next sound under this mutex.
+  TSoundMutexLock lock;
   if (std::shared_ptr<TSound> owner = mOwner.lock()) owner->SetInstanceCallBack(shared_from_this(), callback, next);
 }
 
@@ -137,6 +139,7 @@ bool TSound::Stop() {
 
 void TSound::SetInstanceCallBack(const std::shared_ptr<TSoundInstance>& instance, TSoundCallBack* callback,
                                  const std::shared_ptr<TSound>& next) {
+  TSoundMutexLock lock;
   if (next) {
     auto* spooler = new TStreamSpooler(next->mData->mSource);
     if (!instance->mStream || !instance->mStream->QueueNext(next->mData, spooler)) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/audio/sound.h"
@@ -256,4 +257,26 @@ TEST_F(SoundTest, ChainedSoundIsReportedAtTheSwitchAndAtTheEnd) {
   Run(manager, 8);
   EXPECT_EQ(instance->mStream, nullptr);
   EXPECT_EQ(instance->mCallBack, nullptr);
+}
+
+TEST_F(SoundTest, CallbackIsSetUnderTheSoundMutex) {
+  TSoundManager manager;
+  ASSERT_TRUE(manager.Init());
+  std::shared_ptr<TSound> sound = TSound::Get("5.tone", true, 1000);
+  std::shared_ptr<TSoundInstance> instance = sound->Play(false);
+  ASSERT_TRUE(instance);
+  TRecorder recorder;
+  std::atomic<bool> done{false};
+  // The service thread changes the instance under the mutex; setting its callback must wait for it.
+  manager.Lock();
+  std::thread setter([&] {
+    instance->SetCallBack(&recorder, nullptr);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done.load());
+  manager.Unlock();
+  setter.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(instance->mCallBack, &recorder);
 }

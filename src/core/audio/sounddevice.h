@@ -1,20 +1,8 @@
-// The sound device: the small interface the sound manager and its streams play through.
-//
-// It offers what they need of a sound card: a device with a cooperative level and a primary buffer
-// whose format is set to 44,100 Hz 16-bit stereo, and secondary buffers of 16-bit PCM of a given
-// format and size. A secondary buffer is a ring of bytes: a region of it is locked for writing in up
-// to two parts (the second part starts at the buffer's start when the region wraps round), it plays
-// once (stopping by itself at its end, with the cursors back at 0) or as a loop, it stops where it
-// is, and it reports its play cursor and its write cursor (the first byte that is safe to write,
-// a little ahead of the play cursor while playing, equal to it when stopped). Volume is an
-// attenuation in hundredths of a decibel, SOUND_VOLUME_MIN (-10000, silence) to SOUND_VOLUME_MAX (0).
-//
-// Implementations (sounddevices.h): the mixer on the SDL audio callback, and a null device whose
-// play cursors follow the platform clock (for tests and for programs without audio).
-//
-// Results are TSndResult codes: DS_OK (0) or a negative error code named as below.
-// Buffers keep their device's mixer alive; buffers and device may be destroyed in any order.
-// One thread at a time uses a buffer; the mixer reads buffers concurrently without any lock of theirs.
+// The sound device the sound manager and its streams play through: a primary buffer set to
+// 44,100 Hz 16-bit stereo and secondary buffers of 16-bit PCM, each a ring of bytes with a play
+// and a write cursor. Volume is an attenuation in hundredths of a decibel. Implementations are in
+// sounddevices.h. Buffers keep their device's mixer alive; buffers and device may be destroyed in
+// any order. One thread at a time uses a buffer; the mixer reads buffers concurrently.
 #pragma once
 
 #include <cstdint>

@@ -250,7 +250,6 @@ bool TDxTextureData::CreateTexture(int width, int height, int requestedWidth, in
   bool mipmaps = (mFlags & kMipmap) != 0;
   result = device->CreateSurface(TSurfaceKind::Texture, width, height, format, mipmaps, &mSurface);
   if (DevFailed(result)) return false;
-  mMipLevels = mipmaps ? -1 : 0;
   TSurfaceDesc desc;
   device->GetSurfaceDesc(mSurface, &desc);
   mSurfaceBytes = int64_t(desc.height) * desc.pitch;
@@ -350,6 +349,17 @@ bool TDxTextureData::CreateSurface(int width, int height, bool clear) {
   return false;
 }
 
+// Describes and locks the whole surface; a failure is logged with the caller's line.
+bool TDxTextureData::LockWhole(TDisplayDevice* device, TSurfaceDesc& desc, TLockedRect& lock, int line) {
+  TDevResult r = device->GetSurfaceDesc(mSurface, &desc);
+  if (DevSucceeded(r)) r = device->Lock(mSurface, nullptr, &lock);
+  if (DevFailed(r)) {
+    DxError(r, line);
+    return false;
+  }
+  return true;
+}
+
 bool TDxTextureData::Upload(int width, int height, const uint8_t* pixels) {
   TDisplayDevice* device = Device();
   if (!mSurface || !device) return false;
@@ -361,12 +371,7 @@ bool TDxTextureData::Upload(int width, int height, const uint8_t* pixels) {
   }
   TSurfaceDesc desc;
   TLockedRect lock;
-  TDevResult r = device->GetSurfaceDesc(mSurface, &desc);
-  if (DevSucceeded(r)) r = device->Lock(mSurface, nullptr, &lock);
-  if (DevFailed(r)) {
-    DxError(r, __LINE__);
-    return false;
-  }
+  if (!LockWhole(device, desc, lock, __LINE__)) return false;
   const TDevPixelFormat& f = desc.format;
   TChannel red(f.redMask), green(f.greenMask), blue(f.blueMask), alpha(f.alphaMask);
   bool hasAlpha = (mFlags & kAlpha) != 0;
@@ -383,7 +388,7 @@ bool TDxTextureData::Upload(int width, int height, const uint8_t* pixels) {
       }
     }
   }
-  r = device->Unlock(mSurface);
+  TDevResult r = device->Unlock(mSurface);
   if (DevFailed(r)) {
     DxError(r, __LINE__);
     return false;
@@ -395,12 +400,7 @@ bool TDxTextureData::ReadSurface(uint32_t* out) {
   TDisplayDevice* device = Device();
   TSurfaceDesc desc;
   TLockedRect lock;
-  TDevResult r = device->GetSurfaceDesc(mSurface, &desc);
-  if (DevSucceeded(r)) r = device->Lock(mSurface, nullptr, &lock);
-  if (DevFailed(r)) {
-    DxError(r, __LINE__);
-    return false;
-  }
+  if (!LockWhole(device, desc, lock, __LINE__)) return false;
   const TDevPixelFormat& f = desc.format;
   int bytes = f.bitCount == 15 ? 2 : f.bitCount / 8;
   bool ok = bytes >= 2 && bytes <= 4;
@@ -420,7 +420,7 @@ bool TDxTextureData::ReadSurface(uint32_t* out) {
       }
     }
   }
-  r = device->Unlock(mSurface);
+  TDevResult r = device->Unlock(mSurface);
   if (DevFailed(r)) DxError(r, __LINE__);
   return ok;
 }

@@ -70,17 +70,15 @@ class TDxTextureData : public TTextureData {
   void Unlock() override;
   TSurfaceHandle GetSurface() const override { return mSurface; }
 
-  int GetMipLevels() const { return mMipLevels; }
-
  private:
   bool ReadSurface(uint32_t* out);
+  bool LockWhole(TDisplayDevice* device, TSurfaceDesc& desc, TLockedRect& lock, int line);
   bool CreateTexture(int width, int height, int requestedWidth, int requestedHeight,
                      TDevResult& result);
   bool CreatePlain(int width, int height, TDevResult& result);
   void ReleaseSurface();
 
   TSurfaceHandle mSurface;
-  int mMipLevels = 0;  // -1: a full chain
   int64_t mSurfaceBytes = 0;  // height x pitch, as counted in the back end's texture memory
   bool mCreatedByKit = false;
   std::unique_ptr<uint32_t[]> mLockCopy;

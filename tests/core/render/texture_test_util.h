@@ -53,8 +53,8 @@ inline TBytes EncodePng(int width, int height, bool withAlpha, TPixelFn pixel = 
   return out;
 }
 
-// RGB at quality 100 without subsampling.
-inline TBytes EncodeJpeg(int width, int height, TPixelFn pixel = Gradient) {
+// 8-bit colour, or grey when components is 1, from packed samples, at quality 100 without subsampling.
+inline TBytes EncodeJpeg(int width, int height, int components, const TBytes& samples) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -64,29 +64,36 @@ inline TBytes EncodeJpeg(int width, int height, TPixelFn pixel = Gradient) {
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = JDIMENSION(width);
   info.image_height = JDIMENSION(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
-  for (int i = 0; i < info.num_components; ++i)
-    info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+  for (int c = 0; c < info.num_components; c++) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
-  TBytes row(size_t(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint32_t v = pixel(x, y);
-      row[x * 3] = uint8_t(v >> 16);
-      row[x * 3 + 1] = uint8_t(v >> 8);
-      row[x * 3 + 2] = uint8_t(v);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * width * components);
+    jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   TBytes out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+// RGB at quality 100 without subsampling.
+inline TBytes EncodeJpeg(int width, int height, TPixelFn pixel = Gradient) {
+  TBytes samples(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t v = pixel(x, y);
+      unsigned char* p = &samples[(size_t(y) * width + x) * 3];
+      p[0] = uint8_t(v >> 16);
+      p[1] = uint8_t(v >> 8);
+      p[2] = uint8_t(v);
+    }
+  }
+  return EncodeJpeg(width, height, 3, samples);
 }
 
 // Memory files that live as long as the holder.

@@ -21,7 +21,7 @@ namespace {
 
 // ---- hand-made fonts ----
 
-struct TGlyphSpec {
+struct TGlyphShape {
   uint32_t code;
   int16_t left, width, top, bottom, advance;
   std::vector<uint8_t> stream;
@@ -31,12 +31,12 @@ void Put(std::vector<uint8_t>& d, size_t at, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) d[at + i] = uint8_t(v >> (8 * i));
 }
 
-std::vector<uint8_t> BuildFont(const std::vector<TGlyphSpec>& glyphs) {
+std::vector<uint8_t> BuildFont(const std::vector<TGlyphShape>& glyphs) {
   std::vector<uint8_t> d(12 + 18 * glyphs.size(), 0);
   std::copy_n("MVC4", 4, d.begin());
   Put(d, 4, uint32_t(glyphs.size()), 2);
   for (size_t i = 0; i < glyphs.size(); ++i) {
-    const TGlyphSpec& g = glyphs[i];
+    const TGlyphShape& g = glyphs[i];
     size_t r = 12 + 18 * i;
     Put(d, r, g.code, 4);
     Put(d, r + 4, uint16_t(g.left), 2);
@@ -54,7 +54,7 @@ const std::vector<uint8_t> kSquare = {2, 1, 4, 0, 0, 0, 0, 5, 0, 4, 0, 0, 5, 0, 
 
 // Values in 1/128 unit: 'W' reaches 10 units up, 'g' 3 down, '_' 5 down, U+0100 7.8 down, U+00C5
 // 14 up.
-std::vector<TGlyphSpec> MetricGlyphs() {
+std::vector<TGlyphShape> MetricGlyphs() {
   return {
       {' ', 0, 0, 0, 0, 512, {8}},
       {'W', 10, 1000, -1280, 0, 1100, kSquare},
@@ -299,7 +299,7 @@ TEST(VecFont, MetricsLineCellAndFitFactors) {
 }
 
 TEST(VecFont, WithoutWTheTallestGlyphGivesTheAscent) {
-  std::vector<TGlyphSpec> glyphs = MetricGlyphs();
+  std::vector<TGlyphShape> glyphs = MetricGlyphs();
   glyphs.erase(glyphs.begin() + 1);
   TVecFont font(BuildFont(glyphs));
   EXPECT_FLOAT_EQ(font.GetAscent(), 14.0f);

@@ -7,37 +7,14 @@
 
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/renderer.h"
-#include "tests/core/render/gl/device_test_util.h"
+#include "tests/core/render/renderer_pixel_fixture.h"
 
 namespace {
 
-constexpr int kW = 64, kH = 48;
+constexpr int kW = RendererPixelFixture::kW, kH = RendererPixelFixture::kH;
 constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 
-class RendererPixels : public testing::Test {
- protected:
-  void SetUp() override {
-    mDevice = CreateGlDevice();
-    TDisplayParams params;
-    params.width = kW;
-    params.height = kH;
-    ASSERT_EQ(mDevice->CreateDisplay(params), DEV_OK);
-    mRenderer = TRenderer::Instance();
-    TDisplayHandler::Instance()->AttachDevice(mDevice.get());
-    mRenderer->PushClipRect(TRect(0, 0, kW, kH));
-  }
-  void TearDown() override { TRenderer::Destroy(); }
-
-  std::vector<uint32_t> Pixels() {
-    std::vector<uint32_t> out = ReadPixels(*mDevice, mDevice->GetBackBuffer());
-    EXPECT_EQ(out.size(), size_t(kW) * kH) << "the back buffer doesn't lock";
-    out.resize(size_t(kW) * kH);
-    return out;
-  }
-
-  std::unique_ptr<TDisplayDevice> mDevice;
-  TRenderer* mRenderer = nullptr;
-};
+using RendererPixels = RendererPixelFixture;
 
 }  // namespace
 

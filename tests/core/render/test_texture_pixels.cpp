@@ -11,32 +11,22 @@
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
-#include "tests/core/render/gl/device_test_util.h"
+#include "tests/core/render/renderer_pixel_fixture.h"
 #include "tests/core/render/texture_test_util.h"
 
 namespace {
 
-constexpr int kW = 64, kH = 48;
+constexpr int kW = RendererPixelFixture::kW, kH = RendererPixelFixture::kH;
 constexpr uint32_t kBlack = 0xFF000000u;
 
 uint32_t White(int, int) { return 0xFFFFFFFFu; }
 uint32_t MaskRed(int x, int y) { return 0xFF000000u | uint32_t(x * 30 + y * 3) << 16; }
 
-class TexturePixels : public testing::Test {
+class TexturePixels : public RendererPixelFixture {
  protected:
-  void SetUp() override {
-    mDevice = CreateGlDevice();
-    TDisplayParams params;
-    params.width = kW;
-    params.height = kH;
-    ASSERT_EQ(mDevice->CreateDisplay(params), DEV_OK);
-    mRenderer = TRenderer::Instance();
-    TDisplayHandler::Instance()->AttachDevice(mDevice.get());
-    mRenderer->PushClipRect(TRect(0, 0, kW, kH));
-  }
   void TearDown() override {
     SetConfig("automergemask", "");
-    TRenderer::Destroy();
+    RendererPixelFixture::TearDown();
   }
 
   // Black screen, then the texture drawn with its top-left corner at (x, y).
@@ -48,16 +38,11 @@ class TexturePixels : public testing::Test {
       t->DrawAt(x + t->GetWidth() / 2.0f, y + t->GetHeight() / 2.0f, 1, 1, 0, 0);
     }
     mRenderer->EndDraw(false);
-    std::vector<uint32_t> out = ReadPixels(*mDevice, mDevice->GetBackBuffer());
-    EXPECT_EQ(out.size(), size_t(kW) * kH);
-    out.resize(size_t(kW) * kH);
-    return out;
+    return Pixels();
   }
 
   TAssetManager mAssets;
   TMemoryFiles mFiles;
-  std::unique_ptr<TDisplayDevice> mDevice;
-  TRenderer* mRenderer = nullptr;
 };
 
 }  // namespace

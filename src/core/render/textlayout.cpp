@@ -129,13 +129,6 @@ TTagKind Classify(const TTag& tag) {
   return kTagNone;
 }
 
-// "legacylinewrap" once set stays on for the rest of the run.
-bool LegacyLineWrap() {
-  static bool on = false;
-  if (!on) on = GetConfig("legacylinewrap", "\x01") != "\x01";
-  return on;
-}
-
 bool ViewScale(float& factor) {
   TPlatform* platform = GetPlatform();
   return platform && platform->GetImpl() && platform->GetImpl()->GetViewportScale(factor);
@@ -462,7 +455,7 @@ void TTextLayout::Layout() {
                 mMarkup.fontIndex = back.fontIndex;
                 pos = spaceIndex + 1;
                 closeRun(back, 1);
-              } else if (charsInLine == 0 || LegacyLineWrap()) {
+              } else if (charsInLine == 0 || IsLegacyLineWrap()) {
                 run.last = pos;
                 ++pos;
                 closeRun(run, content);

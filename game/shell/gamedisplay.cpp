@@ -4,12 +4,14 @@
 
 #include "core/platform/config.h"
 #include "core/platform/event.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/render/renderer.h"
 
 namespace {
 
 constexpr int kKeyL = 'L';
+bool gLossAsked = false;  // a simulated loss was asked for and no frame was presented since
 
 TColor RootColour() {
   TString text = GetConfig("rootcolor");
@@ -34,6 +36,10 @@ bool PresentRootFrame() {
   renderer->GetViewport(viewport);
   renderer->FillRect(TRect(0, 0, viewport.Width(), viewport.Height()), RootColour(), nullptr);
   renderer->EndDraw(true);
+  if (gLossAsked && GetConfig("dxbroken") == "0" && GetConfig("simulatedeviceloss") == "0") {
+    gLossAsked = false;
+    Log("Frame presented after the simulated device loss");
+  }
   return true;
 }
 
@@ -41,5 +47,6 @@ bool HandleDisplayDebugKey(const TEvent& event) {
   if (event.type != kEventKeyDown || event.code != kKeyL) return false;
   if ((event.flags & (kEventFlagCtrl | kEventFlagShift)) != (kEventFlagCtrl | kEventFlagShift)) return false;
   SetConfig("simulatedeviceloss", "1");
+  gLossAsked = true;
   return true;
 }

@@ -1006,6 +1006,9 @@ void TDisplayHandler::Set2dProjection() {
   double dx = std::max(clip.left - vp.left, 0), dy = std::max(clip.top - vp.top, 0);
   TRect r = Intersect(Intersect(vp, mData.screen), clip);
   double o = mData.texelOffset;
+  // Scaled, the offset is in window pixels: half a window pixel, not half a picture pixel.
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  if (env->IsHosted() && env->GetViewScale() > 0) o /= env->GetViewScale();
   double left = dx - o, right = dx + r.Width() - o, bottom = dy + r.Height() - o, top = dy - o;
   TMat4 m;
   m.row[0] = TVec4(static_cast<float>(2 / (right - left)), 0, 0, 0);

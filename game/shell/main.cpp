@@ -4,7 +4,7 @@
 #include "core/platform/platformservices.h"
 #include "core/platform/runner.h"
 #include "core/render/imagereaders.h"
-#include "core/render/texture.h"
+#include "core/render/rendererlinks.h"
 #include "core/services/simplehttp.h"
 #include "game/shell/gamemain.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   TPlatformLinks links;
   links.initJpeg2000 = InitJpeg2000;
   links.shutdownJpeg2000 = ShutdownJpeg2000;
-  links.loadTexture = [](const TString& name) { return TTexture::Get(name); };
+  InstallRendererLinks(links);
   links.registerOggDataSourceBuilder = RegisterOggDataSourceBuilder;
   SetPlatformLinks(links);
   TPlatformFactories factories = GetPlatformFactories();

@@ -520,3 +520,27 @@ TEST_F(Sliders, RailPiecesStretchTheMiddle) {
   s->SetSize(s->Width(), 20);
   EXPECT_EQ(s->BuildRailPiece(mid.get(), 16, true, v), 0) << "never negative";
 }
+
+TEST_F(Widgets, NativeActionThatTakesTheButtonOffScreenEndsThePress) {
+  struct TDetach : TButton::Action {
+    void Run(TButton* button) override {
+      EventLog().push_back("run " + std::string(button->GetName().CStr()));
+      button->GetParent()->RemoveChild(button);
+      GetWindowManager()->DeleteLater(button);
+    }
+  };
+  struct TStay : TButton::Action {
+    void Run(TButton*) override { EventLog().push_back("stay"); }
+  };
+  TButton* b = AddButton("gone", TRect(0, 0, 5, 5));
+  b->SetAction(new TDetach());
+  mManager->ProcessMessages();
+  EventLog().clear();
+  EXPECT_FALSE(b->Press());
+  EXPECT_EQ(EventLog(), (std::vector<std::string>{"run gone"}));
+  EXPECT_TRUE(Queue().empty()) << "the press message is dropped without send-to-parent";
+  TButton* s = AddButton("stays", TRect(0, 0, 5, 5));
+  s->SetAction(new TStay());
+  EXPECT_TRUE(s->Press());
+  EXPECT_EQ(Queue(), (std::vector<std::string>{"3 stays root"}));
+}

@@ -6,6 +6,7 @@
 #include "core/render/imagereaders.h"
 #include "core/render/rendererlinks.h"
 #include "core/services/simplehttp.h"
+#include "core/ui/windowsystem.h"
 #include "game/shell/gamemain.h"
 
 int main(int argc, char** argv) {
@@ -15,10 +16,11 @@ int main(int argc, char** argv) {
   links.shutdownJpeg2000 = ShutdownJpeg2000;
   InstallRendererLinks(links);
   links.registerOggDataSourceBuilder = RegisterOggDataSourceBuilder;
-  SetPlatformLinks(links);
   TPlatformFactories factories = GetPlatformFactories();
   factories.soundManager = CreateSoundManager;
   factories.httpClient = CreateSimpleHttp;
+  InstallWindowSystem(links, factories);
+  SetPlatformLinks(links);
   SetPlatformFactories(factories);
 
   SetGameGlobals();

@@ -5,6 +5,8 @@
 #include "core/platform/runner.h"
 #include "core/render/imagereaders.h"
 #include "core/render/texture.h"
+#include "core/render/vecdraw.h"
+#include "core/render/vecfont.h"
 #include "core/services/simplehttp.h"
 #include "game/shell/gamemain.h"
 
@@ -15,6 +17,11 @@ int main(int argc, char** argv) {
   links.shutdownJpeg2000 = ShutdownJpeg2000;
   links.loadTexture = [](const TString& name) { return TTexture::Get(name); };
   links.registerOggDataSourceBuilder = RegisterOggDataSourceBuilder;
+  links.createVecDraw = CreateVecDraw;
+  links.destroyVecDraw = [] {
+    DestroyVecDraw();
+    GetFontManager().Clear();
+  };
   SetPlatformLinks(links);
   TPlatformFactories factories = GetPlatformFactories();
   factories.soundManager = CreateSoundManager;

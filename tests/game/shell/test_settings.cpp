@@ -7,13 +7,8 @@
 
 namespace {
 
+using shelltest::Repeat;
 using shelltest::ShellTest;
-
-std::string Repeat(const std::string& item, int n) {
-  std::string text;
-  for (int i = 0; i < n; ++i) text += item;
-  return text;
-}
 
 class Settings : public ShellTest {
  protected:

@@ -4,7 +4,7 @@
 
 #include "core/platform/event.h"
 #include "core/platform/platform.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformservices.h"
 
 #include <SDL.h>

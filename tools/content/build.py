@@ -35,13 +35,24 @@ def load_recipes():
     return mods
 
 
+def local_deps(mod, seen=None):
+    """The files of the recipe module and of every cb/ or recipes/ module it uses, recursively."""
+    seen = set() if seen is None else seen
+    if mod.__name__ in seen:
+        return seen
+    seen.add(mod.__name__)
+    for value in vars(mod).values():
+        name = value.__name__ if isinstance(value, type(sys)) else getattr(value, "__module__", None)
+        if name and name.split(".")[0] in ("cb", "recipes") and name in sys.modules:
+            local_deps(sys.modules[name], seen)
+    return seen
+
+
 def code_hash(mod):
-    """The recipe's own source plus the shared library: a change to either rebuilds its jobs."""
+    """The recipe's own source and the sources it uses: a change to any of them rebuilds its jobs."""
     h = hashlib.sha256()
-    files = [mod.__file__] + sorted(os.path.join(HERE, "cb", f) for f in os.listdir(os.path.join(HERE, "cb"))
-                                    if f.endswith(".py"))
-    for f in files:
-        with open(f, "rb") as fh:
+    for name in sorted(local_deps(mod)):
+        with open(sys.modules[name].__file__, "rb") as fh:
             h.update(fh.read())
     return h.hexdigest()
 

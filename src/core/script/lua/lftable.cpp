@@ -258,8 +258,6 @@ const TValue* luaH_getnum(Table* t, int key) {
   return &luaO_nilobject;
 }
 
-const TValue* luaH_getstr(Table* t, LString* key) { return findstring(t, key, LUA_TSTRING); }
-
 const TValue* luaH_getwstr(Table* t, LString* key) { return findstring(t, key, LUA_TWSTRING); }
 
 const TValue* luaH_get(Table* t, const TValue* key) {

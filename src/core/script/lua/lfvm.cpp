@@ -719,12 +719,32 @@ L_OP_RETURN: {
   int b = GETARG_B(i);
   if (b != 0) L->top = ra + b - 1;
   if (L->openupval) luaF_close(L, base);
-  bool reentry = (ci->state & CI_REENTRY) != 0;
   int wanted = ci->nresults;
-  luaD_poscall(L, wanted, ra);
-  if (reentry) LEAVE();
-  // Back in the calling Lua function.
-  luaV_finishcall(L, wanted);
+  if (ci->state & CI_REENTRY) {
+    luaD_poscall(L, wanted, ra);
+    LEAVE();
+  }
+  // Back in the calling Lua function: the results go to the callee's slot (luaD_poscall and
+  // luaV_finishcall, inline).
+  TValue* res = ci->func;
+  TValue* end = L->top;
+  L->ci = --ci;
+  L->base = ci->base;
+  if (wanted == LUA_MULTRET) {
+    while (ra < end) *res++ = *ra++;
+  } else {
+    for (int j = 0; j < wanted; j++) {
+      if (ra < end)
+        *res++ = *ra++;
+      else
+        setnilvalue(res++);
+    }
+  }
+  L->top = res;
+  if (GET_OPCODE(ci->savedpc[-1]) == OP_TFORLOOP)
+    finishtforloop(L);
+  else if (wanted != LUA_MULTRET)
+    L->top = ci->top;
   goto newframe;
 }
 L_OP_FORLOOP: {

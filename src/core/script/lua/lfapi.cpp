@@ -162,8 +162,10 @@ int lua_rawequal(lua_State* L, int idx1, int idx2) {
 }
 
 lua_Number lua_tonumber(lua_State* L, int idx) {
+  const TValue* o = valueat(L, idx);
+  if (ttisnumber(o)) return nvalue(o);
   lua_Number n;
-  return luaO_tonumber(valueat(L, idx), &n) ? n : 0;
+  return luaO_tonumber(o, &n) ? n : 0;
 }
 
 int lua_toboolean(lua_State* L, int idx) { return !l_isfalse(valueat(L, idx)); }

@@ -110,8 +110,10 @@ const char* luaL_optlstring(lua_State* L, int narg, const char* def, size_t* len
 }
 
 lua_Number luaL_checknumber(lua_State* L, int narg) {
-  if (!lua_isnumber(L, narg)) typeerrorfor(L, narg, LUA_TNUMBER);
-  return lua_tonumber(L, narg);
+  // lua_tonumber gives 0 for what is not a number: only then is the type looked at.
+  lua_Number n = lua_tonumber(L, narg);
+  if (n == 0 && !lua_isnumber(L, narg)) typeerrorfor(L, narg, LUA_TNUMBER);
+  return n;
 }
 
 lua_Number luaL_optnumber(lua_State* L, int narg, lua_Number def) {

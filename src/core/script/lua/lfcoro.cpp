@@ -1,7 +1,7 @@
 // Coroutines: lua_resume runs a thread on the C++ stack of its resumer; lua_yield, allowed only
-// in a C function that the thread's own run of the virtual machine called, ends that run by an
-// exception that lua_resume catches. The yielding C function's record stays (CI_YIELD), and the
-// next resume returns the resume arguments as its results and continues its Lua caller.
+// in a C function that the thread's own run of the virtual machine called, marks that function's
+// record (CI_YIELD) and returns -1, on which the machine's run returns to lua_resume. The next
+// resume returns the resume arguments as the function's results and continues its Lua caller.
 #include "core/script/lua/lfapi.h"
 #include "core/script/lua/lfdebug.h"
 #include "core/script/lua/lfdo.h"
@@ -14,9 +14,6 @@ namespace {
 // lua_State::status while inside lua_resume (else 0).
 constexpr lu_byte kThreadRunning = 1;
 
-// Status that a yield unwinds with; never seen outside lua_resume.
-constexpr int kYieldStatus = -1;
-
 int resumeerror(lua_State* L, int narg, const char* msg) {
   L->top = L->top - narg < L->base ? L->base : L->top - narg;
   lua_pushstring(L, msg);
@@ -27,6 +24,7 @@ void runcoroutine(lua_State* L, void* ud) {
   int narg = *static_cast<int*>(ud);
   if (L->ci == L->base_ci) {
     // First resume: call the function below the arguments.
+    // (a C function that yields returns PCRYIELD: nothing more to do)
     if (luaD_precall(L, L->top - (narg + 1), LUA_MULTRET) == PCRLUA) {
       L->ci->state |= CI_REENTRY;
       luaV_execute(L);
@@ -66,7 +64,7 @@ int lua_resume(lua_State* L, int narg) {
   G(L)->nresumes--;
   L->errfunc = olderrfunc;
   L->status = 0;
-  if (status == kYieldStatus || status == 0) return 0;
+  if (status == 0) return 0;  // yielded or finished
   // The coroutine's frames go and the error value takes the place of its function, so once it is
   // taken the thread is dead (or takes a new function, as a fresh thread would).
   luaF_close(L, restorestack(L, body));
@@ -84,7 +82,7 @@ int lua_yield(lua_State* L, int nresults) {
   // calls made on the suspended thread (which return to this record's base).
   L->base = L->ci->base = L->top - nresults;
   L->ci->state |= CI_YIELD;
-  throw LuaException{kYieldStatus};
+  return -1;
 }
 
 int LuaIsYielded(lua_State* L) { return L->ci != L->base_ci && (L->ci->state & CI_YIELD) != 0; }

@@ -195,7 +195,7 @@ PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults) {
   }
   luaD_checkstack(L, LUA_MINSTACK);
   func = restorestack(L, funcr);
-  CallInfo* ci = luaD_growCI(L);
+  CallInfo* ci = L->ci != L->end_ci ? ++L->ci : luaD_growCI(L);
   ci->func = func;
   ci->base = func + 1;
   ci->top = L->top + LUA_MINSTACK;
@@ -205,6 +205,7 @@ PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults) {
   ci->tailcalls = 0;
   L->base = ci->base;
   int n = static_cast<CClosure*>(clvalue(func))->f(L);
+  if (n < 0 && (L->ci->state & CI_YIELD)) return PCRYIELD;
   luaD_poscall(L, nresults, L->top - n);
   return PCRC;
 }

@@ -6,7 +6,8 @@
 // Results of luaD_precall.
 enum PrecallResult {
   PCRLUA,  // a Lua function: its frame is pushed, the virtual machine runs it
-  PCRC     // a C function: it ran and its results are in place
+  PCRC,    // a C function: it ran and its results are in place
+  PCRYIELD // a C function that yielded: the run of the machine ends (lua_resume returns)
 };
 
 // Starts a call of the value at func with the arguments above it up to the top. A value that is

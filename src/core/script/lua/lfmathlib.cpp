@@ -24,7 +24,19 @@ int binary(lua_State* L) {
 double absOf(double x) { return std::fabs(x); }
 double ceilOf(double x) { return std::ceil(x); }
 double floorOf(double x) { return std::floor(x); }
-double modOf(double a, double b) { return std::fmod(a, b); }
+double modOf(double a, double b) {
+  // Whole numbers within 2^53 divide exactly as integers (much faster than fmod); the result
+  // keeps the dividend's sign, zero included.
+  constexpr double kExact = 9007199254740992.0;
+  if (a > -kExact && a < kExact && b > -kExact && b < kExact && b != 0) {
+    auto ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
+    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b) {
+      double r = static_cast<double>(ia % ib);
+      return r == 0 ? std::copysign(0.0, a) : r;
+    }
+  }
+  return std::fmod(a, b);
+}
 double sqrtOf(double x) { return std::sqrt(x); }
 double logOf(double x) { return std::log(x); }
 double log10Of(double x) { return std::log10(x); }

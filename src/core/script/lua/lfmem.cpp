@@ -2,17 +2,123 @@
 #include "core/script/lua/lfmem.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "core/script/lua/lfstate.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LF_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define LF_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define LF_POISON(p, n) ((void)(p), (void)(n))
+#define LF_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+constexpr size_t kChunkSize = 64 * 1024;
+// Builds with assertions keep the size class in a header before each small block and check it
+// when the block is freed, so a caller passing a wrong old size is caught.
+#ifdef NDEBUG
+constexpr size_t kHeader = 0;
+#else
+constexpr size_t kHeader = 16;
+#endif
+
+int classof(size_t size) { return static_cast<int>((size - 1) / kSmallStep); }
+bool issmall(size_t size) { return size <= kSmallMax; }
+
+// A block of the class of size (size > 0); nullptr when no chunk could be had.
+void* smallalloc(global_State* g, size_t size) {
+  int c = classof(size);
+  size_t blocksize = (static_cast<size_t>(c) + 1) * kSmallStep + kHeader;
+  char* b = static_cast<char*>(g->small.free[c]);
+  if (b != nullptr) {
+    LF_UNPOISON(b, blocksize);
+    g->small.free[c] = *reinterpret_cast<void**>(b);
+  } else {
+    if (g->small.left < blocksize) {
+      char* chunk = static_cast<char*>(g->frealloc(nullptr, 0, kChunkSize));
+      if (chunk == nullptr) return nullptr;
+      *reinterpret_cast<void**>(chunk) = g->small.chunks;
+      g->small.chunks = chunk;
+      g->small.cursor = chunk + kSmallStep;
+      g->small.left = kChunkSize - kSmallStep;
+      LF_POISON(g->small.cursor, g->small.left);
+    }
+    b = g->small.cursor;
+    g->small.cursor += blocksize;
+    g->small.left -= blocksize;
+    LF_UNPOISON(b, blocksize);
+  }
+  if (kHeader != 0) {
+    *reinterpret_cast<int*>(b) = c;
+    b += kHeader;
+  }
+  return b;
+}
+
+void smallfree(global_State* g, void* block, size_t size) {
+  int c = classof(size);
+  char* b = static_cast<char*>(block) - kHeader;
+  if (kHeader != 0 && *reinterpret_cast<int*>(b) != c) {
+    std::fprintf(stderr, "interpreter: block of %zu bytes freed with a wrong size\n", size);
+    std::abort();
+  }
+  *reinterpret_cast<void**>(b) = g->small.free[c];
+  g->small.free[c] = b;
+  LF_POISON(b + sizeof(void*), (static_cast<size_t>(c) + 1) * kSmallStep + kHeader - sizeof(void*));
+}
+
+}  // namespace
 
 void* luaM_realloc(lua_State* L, void* block, size_t oldsize, size_t size) {
   global_State* g = G(L);
   if (size > oldsize && g->memlimit != 0 && size - oldsize > g->memlimit - std::min(g->memlimit, g->nblocks))
     luaD_throw(L, LUA_ERRMEM);
-  void* result = g->frealloc(block, oldsize, size);
+  if (block == nullptr) oldsize = 0;
+  void* result;
+  if (size == 0) {
+    result = nullptr;
+  } else if (issmall(size)) {
+    if (block != nullptr && issmall(oldsize) && classof(oldsize) == classof(size)) {
+      g->nblocks = g->nblocks - oldsize + size;
+      return block;
+    }
+    result = smallalloc(g, size);
+  } else if (block != nullptr && !issmall(oldsize)) {
+    result = g->frealloc(block, oldsize, size);
+    if (result == nullptr) luaD_throw(L, LUA_ERRMEM);
+    g->nblocks = g->nblocks - oldsize + size;
+    return result;
+  } else {
+    result = g->frealloc(nullptr, 0, size);
+  }
   if (result == nullptr && size > 0) luaD_throw(L, LUA_ERRMEM);
+  if (block != nullptr) {
+    if (result != nullptr) std::memcpy(result, block, std::min(oldsize, size));
+    if (issmall(oldsize))
+      smallfree(g, block, oldsize);
+    else
+      g->frealloc(block, oldsize, 0);
+  }
   g->nblocks = g->nblocks - oldsize + size;
   return result;
+}
+
+void luaM_freesmall(global_State* g) {
+  while (void* chunk = g->small.chunks) {
+    LF_UNPOISON(chunk, kChunkSize);
+    g->small.chunks = *static_cast<void**>(chunk);
+    g->frealloc(chunk, kChunkSize, 0);
+  }
+  g->small = SmallBlocks{};
 }
 
 void luaM_toobig(lua_State* L) { luaG_runerror(L, "memory allocation error: block too big"); }

@@ -6,6 +6,23 @@
 
 #include "core/script/lua/lfobject.h"
 
+struct global_State;
+
+// Small blocks (up to kSmallMax bytes) come from size classes of kSmallStep bytes, carved from
+// chunks the state's allocation hook provides and kept on free lists; the chunks go back when
+// the state closes.
+constexpr size_t kSmallStep = 16;
+constexpr size_t kSmallMax = 256;
+constexpr int kSmallClasses = kSmallMax / kSmallStep;
+struct SmallBlocks {
+  void* free[kSmallClasses];
+  char* cursor;  // unused part of the newest chunk
+  size_t left;
+  void* chunks;  // every chunk, linked through its first word
+};
+// Gives every chunk back (at state close, after every object was freed).
+void luaM_freesmall(global_State* g);
+
 // Reallocates a block (size 0 frees it). Raises a memory error on failure.
 void* luaM_realloc(lua_State* L, void* block, size_t oldsize, size_t size);
 // Raises "memory allocation error: block too big".

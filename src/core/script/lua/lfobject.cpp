@@ -20,14 +20,7 @@ int luaO_int2fb(unsigned int x) {
   return (e << 3) | static_cast<int>(x);
 }
 
-int luaO_log2(unsigned int x) {
-  int l = -1;
-  while (x) {
-    x >>= 1;
-    l++;
-  }
-  return l;
-}
+int luaO_log2(unsigned int x) { return x == 0 ? -1 : 31 - __builtin_clz(x); }
 
 bool luaO_rawequalObj(const TValue* t1, const TValue* t2) {
   if (t1->tt != t2->tt) return false;
@@ -157,6 +150,18 @@ bool luaO_towstring(lua_State* L, TValue* o) {
 
 std::string luaO_num2str(lua_Number n) {
   char buf[32];
+  // Whole numbers of up to 14 digits print as "%.14g" prints them, without its cost.
+  if (n > -1e14 && n < 1e14 && n == static_cast<lua_Number>(static_cast<int64_t>(n)) && !(n == 0 && std::signbit(n))) {
+    int64_t v = static_cast<int64_t>(n);
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char* p = buf + sizeof buf;
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (v < 0) *--p = '-';
+    return std::string(p, static_cast<size_t>(buf + sizeof buf - p));
+  }
   std::snprintf(buf, sizeof buf, "%.14g", n);
   return buf;
 }

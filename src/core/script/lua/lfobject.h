@@ -48,6 +48,17 @@ union Value {
 struct TValue {
   Value value;
   int tt;
+
+  TValue() = default;
+  constexpr TValue(Value v, int tag) : value(v), tt(tag) {}
+  // Copies go field by field: a value is usually written just before by two separate stores
+  // (payload and tag), and one 16-byte load of it would stall waiting for both.
+  TValue(const TValue& o) noexcept : value(o.value), tt(o.tt) {}
+  TValue& operator=(const TValue& o) noexcept {
+    value = o.value;
+    tt = o.tt;
+    return *this;
+  }
 };
 
 struct LString;

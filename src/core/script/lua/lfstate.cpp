@@ -104,6 +104,7 @@ void closeState(lua_State* L) {
   luaC_freeall(L);
   luaM_freearray(L, g->strt.hash, static_cast<size_t>(g->strt.size));
   freeStack(L, L);
+  luaM_freesmall(g);
   lua_Alloc frealloc = g->frealloc;
   frealloc(L, sizeof(lua_State), 0);
   frealloc(g, sizeof(global_State), 0);
@@ -135,6 +136,7 @@ lua_State* lua_open() {
   g->nresumes = 0;
   g->frealloc = defaultAlloc;
   g->memlimit = 0;
+  g->small = SmallBlocks{};
   g->panic = nullptr;
   setnilvalue(&g->registry);
   setnilvalue(&g->defaultmeta);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "core/script/lua/lfmem.h"
 #include "core/script/lua/lfobject.h"
 #include "core/script/lua/lftm.h"
 
@@ -69,6 +70,7 @@ struct global_State {
   int nresumes;          // lua_resume runs nested on the C++ stack
   lua_Alloc frealloc;
   size_t memlimit;       // bytes in use beyond which allocations fail (0: no limit)
+  SmallBlocks small;
   lua_CFunction panic;   // called on an error outside any protected call
   TValue registry;
   TValue defaultmeta;    // the default metatable: an empty table that is its own metatable

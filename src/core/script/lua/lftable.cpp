@@ -11,6 +11,7 @@
 // and never a key it had already visited.
 #include "core/script/lua/lftable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -159,8 +160,14 @@ void rehash(lua_State* L, Table* t, const TValue* extra) {
       nints++;
     }
   };
-  for (int i = 0; i < t->sizearray; i++) {
-    if (!ttisnil(&t->array[i])) countint(i + 1);
+  // The array part slice by slice: keys 2^(b-1)+1 .. 2^b share nums[b].
+  for (int b = 0, lo = 1; lo <= t->sizearray; b++) {
+    int hi = std::min(1 << b, t->sizearray);
+    int n = 0;
+    for (int key = lo; key <= hi; key++) n += !ttisnil(&t->array[key - 1]);
+    nums[b] += n;
+    nints += n;
+    lo = hi + 1;
   }
   int nlivehash = 0;
   for (int i = 0; i < t->nnode; i++) {
@@ -250,8 +257,6 @@ const TValue* luaH_getnum(Table* t, int key) {
   if (key >= 1 && key <= t->sizearray) return &t->array[key - 1];
   return &luaO_nilobject;
 }
-
-const TValue* luaH_getstr(Table* t, LString* key) { return findstring(t, key, LUA_TSTRING); }
 
 const TValue* luaH_getwstr(Table* t, LString* key) { return findstring(t, key, LUA_TWSTRING); }
 

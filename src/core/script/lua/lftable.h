@@ -11,8 +11,17 @@ void luaH_free(lua_State* L, Table* t);
 // Raw lookups: a pointer to the value, &luaO_nilobject when absent.
 const TValue* luaH_get(Table* t, const TValue* key);
 const TValue* luaH_getnum(Table* t, int key);
-const TValue* luaH_getstr(Table* t, LString* key);
 const TValue* luaH_getwstr(Table* t, LString* key);
+
+// Narrow-string keys are interned, so they compare by identity.
+inline const TValue* luaH_getstr(Table* t, LString* key) {
+  if (t->sizenode == 0) return &luaO_nilobject;
+  for (int32_t i = t->bucket[key->hash & static_cast<lu_hash>(t->sizenode - 1)]; i >= 0; i = t->node[i].chain) {
+    const Node& n = t->node[i];
+    if (n.key.tt == LUA_TSTRING && n.key.value.gc == key) return &n.val;
+  }
+  return &luaO_nilobject;
+}
 
 // The value slot of a key, created (holding nil) when absent. Raises "table index is nil" and
 // "table index is NaN". The slot stays valid until the next insertion into the table.

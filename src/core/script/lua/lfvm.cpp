@@ -332,295 +332,504 @@ void luaV_concat(lua_State* L, int total, int last) {
 
 // ---------------------------------------------------------------------------------------------
 // The instruction loop.
+//
+// The loop keeps the running function's record, constants, registers and instruction pointer in
+// locals. The instruction pointer is written back to the record before each instruction runs, so
+// an error anywhere knows the position. Anything that may run other code (metamethods, C
+// functions, __gc at a safe point, the hook) may move the stack and the record array: such steps
+// are wrapped in PROTECT, which finds the record and the registers again. Dispatch goes through a
+// table of label addresses.
+
+namespace {
+
+// Array slot of a number key when it lies in the array part and holds a value; nullptr otherwise.
+inline const TValue* arrayslot(Table* h, lua_Number n) {
+  int idx = static_cast<int>(n);
+  if (static_cast<lua_Number>(idx) != n || static_cast<unsigned>(idx - 1) >= static_cast<unsigned>(h->sizearray))
+    return nullptr;
+  const TValue* v = &h->array[idx - 1];
+  return ttisnil(v) ? nullptr : v;
+}
+
+// The raw value of key in h when it can be found without the general lookup; nullptr when the
+// general path must decide.
+inline const TValue* fastget(Table* h, const TValue* key) {
+  if (ttisnumber(key)) return arrayslot(h, nvalue(key));
+  if (ttisstring(key)) {
+    const TValue* v = luaH_getstr(h, tsvalue(key));
+    return ttisnil(v) ? nullptr : v;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 void luaV_execute(lua_State* L) {
+  static const void* const kDispatch[NUM_OPCODES] = {
+      &&L_OP_MOVE,     &&L_OP_LOADK,    &&L_OP_LOADBOOL, &&L_OP_LOADNIL,  &&L_OP_GETUPVAL, &&L_OP_GETGLOBAL,
+      &&L_OP_GETTABLE, &&L_OP_SETGLOBAL, &&L_OP_SETUPVAL, &&L_OP_SETTABLE, &&L_OP_NEWTABLE, &&L_OP_SELF,
+      &&L_OP_ADD,      &&L_OP_SUB,      &&L_OP_MUL,      &&L_OP_DIV,      &&L_OP_BAND,     &&L_OP_BOR,
+      &&L_OP_SHL,      &&L_OP_SHR,      &&L_OP_POW,      &&L_OP_UNM,      &&L_OP_NOT,      &&L_OP_CONCAT,
+      &&L_OP_JMP,      &&L_OP_EQ,       &&L_OP_LT,       &&L_OP_LE,       &&L_OP_TEST,     &&L_OP_CALL,
+      &&L_OP_TAILCALL, &&L_OP_RETURN,   &&L_OP_FORLOOP,  &&L_OP_TFORLOOP, &&L_OP_TFORPREP, &&L_OP_SETLIST,
+      &&L_OP_SETLISTO, &&L_OP_CLOSE,    &&L_OP_CLOSURE};
+  CallInfo* ci;
+  LClosure* cl;
+  const TValue* k;
+  TValue* base;
+  const Instruction* pc;
+  Instruction i;
+  TValue* ra;
+
+#define RB() (base + GETARG_B(i))
+#define RKB() (ISK(GETARG_B(i)) ? k + INDEXK(GETARG_B(i)) : base + GETARG_B(i))
+#define RKC() (ISK(GETARG_C(i)) ? k + INDEXK(GETARG_C(i)) : base + GETARG_C(i))
+// The instruction countdown of the count hook lives in a register (budget) and goes back to the
+// thread around every step that may run other code, which may also set a new hook.
+#define PROTECT(step)          \
+  do {                         \
+    L->hookcount = budget;     \
+    step;                      \
+    budget = L->hookcount;     \
+    ci = L->ci;                \
+    base = ci->base;           \
+    ra = base + GETARG_A(i);   \
+  } while (0)
+#define NEXT()                                   \
+  do {                                           \
+    i = *pc++;                                   \
+    ci->savedpc = pc;                            \
+    ra = base + GETARG_A(i);                     \
+    if (--budget == 0) [[unlikely]] goto hook;   \
+    goto* kDispatch[GET_OPCODE(i)];              \
+  } while (0)
+#define LEAVE()              \
+  do {                       \
+    L->hookcount = budget;   \
+    return;                  \
+  } while (0)
+
+  int budget = L->hookcount;
 newframe:
-  LClosure* cl = static_cast<LClosure*>(clvalue(L->ci->func));
-  const TValue* const k = cl->p->k;
-  for (;;) {
-    CallInfo* ci = L->ci;
-    const Instruction i = *ci->savedpc++;
-    if (--L->hookcount == 0) [[unlikely]] {
-      luaD_counthook(L);
-      ci = L->ci;
-    }
-    TValue* base = ci->base;
-    const int a = GETARG_A(i);
-    TValue* ra = base + a;
-    auto RB = [&] { return base + GETARG_B(i); };
-    auto RKB = [&] { int b = GETARG_B(i); return ISK(b) ? k + INDEXK(b) : base + b; };
-    auto RKC = [&] { int c = GETARG_C(i); return ISK(c) ? k + INDEXK(c) : base + c; };
-    // Register A of the current frame after a step that may have moved the stack.
-    auto RA = [&] { return L->ci->base + a; };
-    switch (GET_OPCODE(i)) {
-      case OP_MOVE:
-        *ra = *RB();
-        break;
-      case OP_LOADK:
-        *ra = k[GETARG_Bx(i)];
-        break;
-      case OP_LOADBOOL:
-        setbvalue(ra, GETARG_B(i));
-        if (GETARG_C(i)) ci->savedpc++;
-        break;
-      case OP_LOADNIL:
-        for (TValue* r = RB(); r >= ra; r--) setnilvalue(r);
-        break;
-      case OP_GETUPVAL:
-        *ra = *cl->upvals()[GETARG_B(i)]->v;
-        break;
-      case OP_GETGLOBAL: {
-        const TValue* key = k + GETARG_Bx(i);
-        const TValue* fast = ttistable(&cl->g) ? luaH_get(hvalue(&cl->g), key) : &luaO_nilobject;
-        if (!ttisnil(fast)) {
-          *ra = *fast;
-        } else {
-          TValue v;
-          luaV_gettable(L, &cl->g, key, &v);
-          *RA() = v;
-        }
-        break;
-      }
-      case OP_GETTABLE: {
-        const TValue* t = RB();
-        const TValue* key = RKC();
-        const TValue* fast = ttistable(t) ? luaH_get(hvalue(t), key) : &luaO_nilobject;
-        if (!ttisnil(fast)) {
-          *ra = *fast;
-        } else {
-          TValue v;
-          luaV_gettable(L, t, key, &v);
-          *RA() = v;
-        }
-        break;
-      }
-      case OP_SETGLOBAL:
-        luaV_settable(L, &cl->g, k + GETARG_Bx(i), ra);
-        break;
-      case OP_SETUPVAL:
-        *cl->upvals()[GETARG_B(i)]->v = *ra;
-        break;
-      case OP_SETTABLE:
-        luaV_settable(L, ra, RKB(), RKC());
-        break;
-      case OP_NEWTABLE: {
-        setgcvalue(ra, luaH_new(L, sizehint(GETARG_B(i) & 7, GETARG_B(i) >> 3), sizehint(1, GETARG_C(i) - 1)));
-        luaC_checkGC(L);
-        break;
-      }
-      case OP_SELF: {
-        TValue obj = *RB();
-        TValue v;
-        luaV_gettable(L, &obj, RKC(), &v);
-        ra = RA();
-        ra[1] = obj;
-        ra[0] = v;
-        break;
-      }
-      case OP_ADD:
-      case OP_SUB:
-      case OP_MUL:
-      case OP_DIV: {
-        const TValue* rb = RKB();
-        const TValue* rc = RKC();
-        OpCode op = GET_OPCODE(i);
-        if (ttisnumber(rb) && ttisnumber(rc)) {
-          lua_Number x = nvalue(rb), y = nvalue(rc);
-          setnvalue(ra, op == OP_ADD ? x + y : op == OP_SUB ? x - y : op == OP_MUL ? x * y : x / y);
-        } else {
-          TValue v;
-          luaV_arith(L, &v, rb, rc, static_cast<TMS>(TM_ADD + (op - OP_ADD)));
-          *RA() = v;
-        }
-        break;
-      }
-      case OP_BAND:
-      case OP_BOR:
-      case OP_SHL:
-      case OP_SHR: {
-        const TValue* rb = RKB();
-        const TValue* rc = RKC();
-        if (!ttisnumber(rb) || !ttisnumber(rc)) luaG_aritherror(L, rb, rc, false);
-        setnvalue(ra, bitop(GET_OPCODE(i), nvalue(rb), nvalue(rc)));
-        break;
-      }
-      case OP_POW: {
-        const TValue* rb = RKB();
-        const TValue* rc = RKC();
-        if (ttisnumber(rb) && ttisnumber(rc)) {
-          setnvalue(ra, bitop(OP_POW, nvalue(rb), nvalue(rc)));
-        } else {
-          TValue v;
-          luaV_arith(L, &v, rb, rc, TM_POW);
-          *RA() = v;
-        }
-        break;
-      }
-      case OP_UNM: {
-        const TValue* rb = RB();
-        lua_Number n;
-        if (luaO_tonumber(rb, &n)) {  // numeric strings convert
-          setnvalue(ra, -n);
-        } else {
-          TValue v;
-          luaV_arith(L, &v, rb, &luaO_nilobject, TM_UNM);
-          *RA() = v;
-        }
-        break;
-      }
-      case OP_NOT:
-        setbvalue(ra, l_isfalse(RB()));
-        break;
-      case OP_CONCAT: {
-        int b = GETARG_B(i), c = GETARG_C(i);
-        luaV_concat(L, c - b + 1, c);
-        base = L->ci->base;
-        base[a] = base[b];
-        luaC_checkGC(L);
-        break;
-      }
-      case OP_JMP:
-        ci->savedpc += GETARG_sBx(i);
-        break;
-      case OP_EQ: {
-        bool res = luaV_equalobj(L, RKB(), RKC());
-        if (res != (a != 0)) L->ci->savedpc++;
-        break;
-      }
-      case OP_LT: {
-        bool res = luaV_lessthan(L, RKB(), RKC());
-        if (res != (a != 0)) L->ci->savedpc++;
-        break;
-      }
-      case OP_LE: {
-        bool res = luaV_lessequal(L, RKB(), RKC());
-        if (res != (a != 0)) L->ci->savedpc++;
-        break;
-      }
-      case OP_TEST: {
-        const TValue* rb = RB();
-        if (!l_isfalse(rb) == (GETARG_C(i) != 0))
-          *ra = *rb;
-        else
-          ci->savedpc++;
-        break;
-      }
-      case OP_CALL: {
-        int b = GETARG_B(i);
-        int nresults = GETARG_C(i) - 1;
-        if (b != 0) L->top = ra + b;  // else the previous instruction set the top
-        if (luaD_precall(L, ra, nresults) == PCRLUA) goto newframe;
-        if (nresults >= 0) L->top = L->ci->top;
-        break;
-      }
-      case OP_TAILCALL: {
-        int b = GETARG_B(i);
-        if (b != 0) L->top = ra + b;
-        if (L->openupval) luaF_close(L, base);
-        ptrdiff_t callerfunc = savestack(L, ci->func);
-        if (luaD_precall(L, ra, LUA_MULTRET) == PCRC) break;  // the RETURN that follows returns the results
-        // The callee's frame takes the place of the caller's.
-        CallInfo* callee = L->ci;
-        CallInfo* caller = callee - 1;
-        TValue* dst = restorestack(L, callerfunc);
-        TValue* src = callee->func;
-        for (TValue* p = src; p < L->top; p++) dst[p - src] = *p;
-        caller->func = dst;
-        caller->base = dst + (callee->base - src);
-        caller->top = dst + (callee->top - src);
-        caller->state = CI_SAVEDPC | (caller->state & CI_REENTRY);
-        caller->savedpc = callee->savedpc;
-        caller->tailcalls++;
-        L->ci = caller;
-        L->base = caller->base;
-        L->top = caller->top;
-        goto newframe;
-      }
-      case OP_RETURN: {
-        int b = GETARG_B(i);
-        if (b != 0) L->top = ra + b - 1;
-        if (L->openupval) luaF_close(L, base);
-        bool reentry = (ci->state & CI_REENTRY) != 0;
-        int wanted = ci->nresults;
-        luaD_poscall(L, wanted, ra);
-        if (reentry) return;
-        // Back in the calling Lua function.
-        luaV_finishcall(L, wanted);
-        goto newframe;
-      }
-      case OP_FORLOOP: {
-        lua_Number limit, step;
-        if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
-        if (!luaO_tonumber(ra + 1, &limit)) luaG_runerror(L, "`for' limit must be a number");
-        if (!luaO_tonumber(ra + 2, &step)) luaG_runerror(L, "`for' step must be a number");
-        lua_Number idx = nvalue(ra) + step;
-        setnvalue(ra, idx);
-        if (step > 0 ? idx <= limit : idx >= limit) ci->savedpc += GETARG_sBx(i);
-        break;
-      }
-      case OP_TFORLOOP: {
-        // The iterator is called above the frame; its results come back to the loop variables.
-        int nvar = GETARG_C(i) + 1;
-        luaD_checkstack(L, nvar + 3);
-        ci = L->ci;
-        ra = RA();
-        TValue* cb = ci->top;
-        cb[0] = ra[0];
-        cb[1] = ra[1];
-        cb[2] = ra[2];
-        L->top = cb + 3;
-        if (luaD_precall(L, cb, nvar) == PCRLUA) goto newframe;
-        finishtforloop(L);
-        break;
-      }
-      case OP_TFORPREP:
-        if (ttistable(ra)) {
-          // for k, v in t: iterate with the global `next'
-          ra[1] = ra[0];
-          ra[0] = *luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"));
-        }
-        ci->savedpc += GETARG_sBx(i);
-        break;
-      case OP_SETLIST:
-      case OP_SETLISTO: {
-        int bx = GETARG_Bx(i);
-        int n = GET_OPCODE(i) == OP_SETLIST ? bx % LFIELDS_PER_FLUSH + 1 : static_cast<int>(L->top - ra) - 1;
-        int first = bx - bx % LFIELDS_PER_FLUSH;
-        if (ttistable(ra)) {
-          Table* h = hvalue(ra);
-          for (int j = 1; j <= n; j++) *luaH_setnum(L, h, first + j) = ra[j];
-        } else {
-          // Only a foreign chunk gets here: store as an assignment would.
-          ptrdiff_t list = savestack(L, ra);
-          for (int j = 1; j <= n; j++) {
-            TValue key;
-            setnvalue(&key, first + j);
-            TValue* r = restorestack(L, list);
-            luaV_settable(L, r, &key, r + j);
-          }
-        }
-        if (GET_OPCODE(i) == OP_SETLISTO) L->top = L->ci->top;
-        break;
-      }
-      case OP_CLOSE:
-        luaF_close(L, ra);
-        break;
-      case OP_CLOSURE: {
-        Proto* p = cl->p->p[GETARG_Bx(i)];
-        int nup = p->nups;
-        LClosure* ncl = luaF_newLclosure(L, nup, &cl->g);
-        ncl->p = p;
-        for (int j = 0; j < nup; j++) {
-          Instruction u = *ci->savedpc++;
-          if (GET_OPCODE(u) == OP_GETUPVAL)
-            ncl->upvals()[j] = cl->upvals()[GETARG_B(u)];
-          else
-            ncl->upvals()[j] = luaF_findupval(L, base + GETARG_B(u));
-        }
-        setgcvalue(ra, ncl);
-        luaC_checkGC(L);
-        break;
-      }
+  ci = L->ci;
+  cl = static_cast<LClosure*>(clvalue(ci->func));
+  k = cl->p->k;
+  base = ci->base;
+  pc = ci->savedpc;
+  NEXT();
+
+hook:
+  budget = 0;
+  PROTECT(luaD_counthook(L));
+  goto* kDispatch[GET_OPCODE(i)];
+
+L_OP_MOVE:
+  *ra = *RB();
+  NEXT();
+L_OP_LOADK:
+  *ra = k[GETARG_Bx(i)];
+  NEXT();
+L_OP_LOADBOOL:
+  setbvalue(ra, GETARG_B(i));
+  if (GETARG_C(i)) pc++;
+  NEXT();
+L_OP_LOADNIL:
+  for (TValue* r = RB(); r >= ra; r--) setnilvalue(r);
+  NEXT();
+L_OP_GETUPVAL:
+  *ra = *cl->upvals()[GETARG_B(i)]->v;
+  NEXT();
+L_OP_GETGLOBAL: {
+  const TValue* key = k + GETARG_Bx(i);
+  if (ttistable(&cl->g)) {
+    const TValue* v = luaH_get(hvalue(&cl->g), key);
+    if (!ttisnil(v)) {
+      *ra = *v;
+      NEXT();
     }
   }
+  TValue v;
+  PROTECT(luaV_gettable(L, &cl->g, key, &v));
+  *ra = v;
+  NEXT();
+}
+L_OP_GETTABLE: {
+  const TValue* t = RB();
+  const TValue* key = RKC();
+  if (ttistable(t)) {
+    Table* h = hvalue(t);
+    const TValue* v = fastget(h, key);
+    if (v == nullptr) {
+      v = luaH_get(h, key);
+      if (ttisnil(v)) {
+        const TValue* tm = fasttm(L, h->metatable, TM_INDEX);
+        if (tm != nullptr) {
+          if (ttistable(tm)) t = tm;  // an `__index' table takes over from here
+          goto gettable_slow;
+        }
+      }
+    }
+    *ra = *v;
+    NEXT();
+  }
+gettable_slow:
+  TValue v;
+  PROTECT(luaV_gettable(L, t, key, &v));
+  *ra = v;
+  NEXT();
+}
+L_OP_SETGLOBAL:
+  PROTECT(luaV_settable(L, &cl->g, k + GETARG_Bx(i), ra));
+  NEXT();
+L_OP_SETUPVAL:
+  *cl->upvals()[GETARG_B(i)]->v = *ra;
+  NEXT();
+L_OP_SETTABLE: {
+  const TValue* key = RKB();
+  const TValue* val = RKC();
+  if (ttistable(ra)) {
+    Table* h = hvalue(ra);
+    // An existing entry takes the value directly (no key is added, no metamethod asked).
+    const TValue* slot = fastget(h, key);
+    if (slot != nullptr) {
+      *const_cast<TValue*>(slot) = *val;
+      NEXT();
+    }
+    // A new key in a table whose metatable has no `__newindex' (a constructor, usually).
+    if (fasttm(L, h->metatable, TM_NEWINDEX) == nullptr) {
+      TValue v = *val;
+      *luaH_set(L, h, key) = v;
+      NEXT();
+    }
+  }
+  PROTECT(luaV_settable(L, ra, key, val));
+  NEXT();
+}
+L_OP_NEWTABLE:
+  setgcvalue(ra, luaH_new(L, sizehint(GETARG_B(i) & 7, GETARG_B(i) >> 3), sizehint(1, GETARG_C(i) - 1)));
+  PROTECT(luaC_checkGC(L));
+  NEXT();
+L_OP_SELF: {
+  TValue obj = *RB();
+  const TValue* key = RKC();
+  if (ttistable(&obj)) {
+    Table* h = hvalue(&obj);
+    const TValue* v = fastget(h, key);
+    const TValue* from = &obj;
+    if (v == nullptr) {
+      v = luaH_get(h, key);
+      if (ttisnil(v)) {
+        const TValue* tm = fasttm(L, h->metatable, TM_INDEX);
+        if (tm != nullptr) {
+          if (ttistable(tm)) from = tm;  // an `__index' table takes over from here
+          goto self_slow;
+        }
+      }
+    }
+    ra[1] = obj;
+    ra[0] = *v;
+    NEXT();
+  self_slow:
+    TValue v2;
+    PROTECT(luaV_gettable(L, from, key, &v2));
+    ra[1] = obj;
+    ra[0] = v2;
+    NEXT();
+  }
+  TValue v;
+  PROTECT(luaV_gettable(L, &obj, key, &v));
+  ra[1] = obj;
+  ra[0] = v;
+  NEXT();
+}
+#define ARITH(op, tm)                                         \
+  {                                                           \
+    const TValue* rb = RKB();                                 \
+    const TValue* rc = RKC();                                 \
+    if (ttisnumber(rb) && ttisnumber(rc)) {                   \
+      setnvalue(ra, nvalue(rb) op nvalue(rc));                \
+    } else {                                                  \
+      TValue v;                                               \
+      PROTECT(luaV_arith(L, &v, rb, rc, tm));                 \
+      *ra = v;                                                \
+    }                                                         \
+    NEXT();                                                   \
+  }
+L_OP_ADD:
+  ARITH(+, TM_ADD)
+L_OP_SUB:
+  ARITH(-, TM_SUB)
+L_OP_MUL:
+  ARITH(*, TM_MUL)
+L_OP_DIV:
+  ARITH(/, TM_DIV)
+#undef ARITH
+L_OP_BAND:
+L_OP_BOR:
+L_OP_SHL:
+L_OP_SHR: {
+  const TValue* rb = RKB();
+  const TValue* rc = RKC();
+  if (!ttisnumber(rb) || !ttisnumber(rc)) luaG_aritherror(L, rb, rc, false);
+  setnvalue(ra, bitop(GET_OPCODE(i), nvalue(rb), nvalue(rc)));
+  NEXT();
+}
+L_OP_POW: {
+  const TValue* rb = RKB();
+  const TValue* rc = RKC();
+  if (ttisnumber(rb) && ttisnumber(rc)) {
+    setnvalue(ra, bitop(OP_POW, nvalue(rb), nvalue(rc)));
+  } else {
+    TValue v;
+    PROTECT(luaV_arith(L, &v, rb, rc, TM_POW));
+    *ra = v;
+  }
+  NEXT();
+}
+L_OP_UNM: {
+  const TValue* rb = RB();
+  lua_Number n;
+  if (ttisnumber(rb)) {
+    setnvalue(ra, -nvalue(rb));
+  } else if (luaO_tonumber(rb, &n)) {  // numeric strings convert
+    setnvalue(ra, -n);
+  } else {
+    TValue v;
+    PROTECT(luaV_arith(L, &v, rb, &luaO_nilobject, TM_UNM));
+    *ra = v;
+  }
+  NEXT();
+}
+L_OP_NOT:
+  setbvalue(ra, l_isfalse(RB()));
+  NEXT();
+L_OP_CONCAT: {
+  int b = GETARG_B(i), c = GETARG_C(i);
+  PROTECT(luaV_concat(L, c - b + 1, c));
+  *ra = base[b];
+  PROTECT(luaC_checkGC(L));
+  NEXT();
+}
+L_OP_JMP:
+  pc += GETARG_sBx(i);
+  NEXT();
+L_OP_EQ: {
+  const TValue* rb = RKB();
+  const TValue* rc = RKC();
+  bool res;
+  if (rb->tt != rc->tt)
+    res = false;
+  else if (ttisnumber(rb))
+    res = nvalue(rb) == nvalue(rc);
+  else if (rb->tt != LUA_TTABLE && rb->tt != LUA_TUSERDATA)
+    res = luaO_rawequalObj(rb, rc);
+  else
+    PROTECT(res = luaV_equalval(L, rb, rc));
+  if (res != (GETARG_A(i) != 0)) pc++;
+  NEXT();
+}
+L_OP_LT: {
+  const TValue* rb = RKB();
+  const TValue* rc = RKC();
+  bool res;
+  if (ttisnumber(rb) && ttisnumber(rc))
+    res = nvalue(rb) < nvalue(rc);
+  else
+    PROTECT(res = luaV_lessthan(L, rb, rc));
+  if (res != (GETARG_A(i) != 0)) pc++;
+  NEXT();
+}
+L_OP_LE: {
+  const TValue* rb = RKB();
+  const TValue* rc = RKC();
+  bool res;
+  if (ttisnumber(rb) && ttisnumber(rc))
+    res = nvalue(rb) <= nvalue(rc);
+  else
+    PROTECT(res = luaV_lessequal(L, rb, rc));
+  if (res != (GETARG_A(i) != 0)) pc++;
+  NEXT();
+}
+L_OP_TEST: {
+  const TValue* rb = RB();
+  if (!l_isfalse(rb) == (GETARG_C(i) != 0))
+    *ra = *rb;
+  else
+    pc++;
+  NEXT();
+}
+L_OP_CALL: {
+  int b = GETARG_B(i);
+  int nresults = GETARG_C(i) - 1;
+  if (b != 0) L->top = ra + b;  // else the previous instruction set the top
+  if (ttisfunction(ra) && !clvalue(ra)->isC) {
+    // A call of a Lua function without varargs, with room on the stack and in the record
+    // array: its frame is set up here.
+    Proto* p = static_cast<LClosure*>(clvalue(ra))->p;
+    if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && ci != L->end_ci) {
+      CallInfo* callee = ++L->ci;
+      TValue* nbase = ra + 1;
+      callee->func = ra;
+      callee->base = nbase;
+      callee->top = nbase + p->maxstacksize;
+      callee->state = CI_SAVEDPC;
+      callee->savedpc = p->code;
+      callee->nresults = nresults;
+      callee->tailcalls = 0;
+      L->base = nbase;
+      for (TValue* st = L->top; st < callee->top; st++) setnilvalue(st);
+      L->top = callee->top;
+      goto newframe;
+    }
+  }
+  PrecallResult r;
+  PROTECT(r = luaD_precall(L, ra, nresults));
+  if (r == PCRLUA) goto newframe;
+  if (r == PCRYIELD) LEAVE();
+  if (nresults >= 0) L->top = ci->top;
+  NEXT();
+}
+L_OP_TAILCALL: {
+  int b = GETARG_B(i);
+  if (b != 0) L->top = ra + b;
+  if (L->openupval) luaF_close(L, base);
+  ptrdiff_t callerfunc = savestack(L, ci->func);
+  PrecallResult r;
+  PROTECT(r = luaD_precall(L, ra, LUA_MULTRET));
+  if (r == PCRC) NEXT();  // the RETURN that follows returns the results
+  if (r == PCRYIELD) LEAVE();
+  // The callee's frame takes the place of the caller's.
+  CallInfo* callee = L->ci;
+  CallInfo* caller = callee - 1;
+  TValue* dst = restorestack(L, callerfunc);
+  TValue* src = callee->func;
+  for (TValue* p = src; p < L->top; p++) dst[p - src] = *p;
+  caller->func = dst;
+  caller->base = dst + (callee->base - src);
+  caller->top = dst + (callee->top - src);
+  caller->state = CI_SAVEDPC | (caller->state & CI_REENTRY);
+  caller->savedpc = callee->savedpc;
+  caller->tailcalls++;
+  L->ci = caller;
+  L->base = caller->base;
+  L->top = caller->top;
+  goto newframe;
+}
+L_OP_RETURN: {
+  int b = GETARG_B(i);
+  if (b != 0) L->top = ra + b - 1;
+  if (L->openupval) luaF_close(L, base);
+  int wanted = ci->nresults;
+  if (ci->state & CI_REENTRY) {
+    luaD_poscall(L, wanted, ra);
+    LEAVE();
+  }
+  // Back in the calling Lua function: the results go to the callee's slot (luaD_poscall and
+  // luaV_finishcall, inline).
+  TValue* res = ci->func;
+  TValue* end = L->top;
+  L->ci = --ci;
+  L->base = ci->base;
+  if (wanted == LUA_MULTRET) {
+    while (ra < end) *res++ = *ra++;
+  } else {
+    for (int j = 0; j < wanted; j++) {
+      if (ra < end)
+        *res++ = *ra++;
+      else
+        setnilvalue(res++);
+    }
+  }
+  L->top = res;
+  if (GET_OPCODE(ci->savedpc[-1]) == OP_TFORLOOP)
+    finishtforloop(L);
+  else if (wanted != LUA_MULTRET)
+    L->top = ci->top;
+  goto newframe;
+}
+L_OP_FORLOOP: {
+  lua_Number limit, step;
+  if (ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2)) {
+    limit = nvalue(ra + 1);
+    step = nvalue(ra + 2);
+  } else {
+    if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
+    if (!luaO_tonumber(ra + 1, &limit)) luaG_runerror(L, "`for' limit must be a number");
+    if (!luaO_tonumber(ra + 2, &step)) luaG_runerror(L, "`for' step must be a number");
+  }
+  lua_Number idx = nvalue(ra) + step;
+  setnvalue(ra, idx);
+  if (step > 0 ? idx <= limit : idx >= limit) pc += GETARG_sBx(i);
+  NEXT();
+}
+L_OP_TFORLOOP: {
+  // The iterator is called above the frame; its results come back to the loop variables.
+  int nvar = GETARG_C(i) + 1;
+  PROTECT(luaD_checkstack(L, nvar + 3));
+  TValue* cb = ci->top;
+  cb[0] = ra[0];
+  cb[1] = ra[1];
+  cb[2] = ra[2];
+  L->top = cb + 3;
+  PrecallResult r;
+  PROTECT(r = luaD_precall(L, cb, nvar));
+  if (r == PCRLUA) goto newframe;
+  if (r == PCRYIELD) LEAVE();
+  finishtforloop(L);
+  pc = ci->savedpc;  // past the jump back when the loop ended
+  NEXT();
+}
+L_OP_TFORPREP:
+  if (ttistable(ra)) {
+    // for k, v in t: iterate with the global `next'
+    ra[1] = ra[0];
+    ra[0] = *luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"));
+  }
+  pc += GETARG_sBx(i);
+  NEXT();
+L_OP_SETLIST:
+L_OP_SETLISTO: {
+  int bx = GETARG_Bx(i);
+  int n = GET_OPCODE(i) == OP_SETLIST ? bx % LFIELDS_PER_FLUSH + 1 : static_cast<int>(L->top - ra) - 1;
+  int first = bx - bx % LFIELDS_PER_FLUSH;
+  if (ttistable(ra)) {
+    Table* h = hvalue(ra);
+    for (int j = 1; j <= n; j++) *luaH_setnum(L, h, first + j) = ra[j];
+  } else {
+    // Only a foreign chunk gets here: store as an assignment would.
+    for (int j = 1; j <= n; j++) {
+      TValue key;
+      setnvalue(&key, first + j);
+      PROTECT(luaV_settable(L, ra, &key, ra + j));
+    }
+  }
+  if (GET_OPCODE(i) == OP_SETLISTO) L->top = ci->top;
+  NEXT();
+}
+L_OP_CLOSE:
+  luaF_close(L, ra);
+  NEXT();
+L_OP_CLOSURE: {
+  Proto* p = cl->p->p[GETARG_Bx(i)];
+  int nup = p->nups;
+  LClosure* ncl = luaF_newLclosure(L, nup, &cl->g);
+  ncl->p = p;
+  for (int j = 0; j < nup; j++, pc++) {
+    Instruction u = *pc;
+    if (GET_OPCODE(u) == OP_GETUPVAL)
+      ncl->upvals()[j] = cl->upvals()[GETARG_B(u)];
+    else
+      ncl->upvals()[j] = luaF_findupval(L, base + GETARG_B(u));
+  }
+  ci->savedpc = pc;
+  setgcvalue(ra, ncl);
+  PROTECT(luaC_checkGC(L));
+  NEXT();
+}
+#undef RB
+#undef RKB
+#undef RKC
+#undef PROTECT
+#undef NEXT
+#undef LEAVE
 }

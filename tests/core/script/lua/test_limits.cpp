@@ -74,6 +74,7 @@ TEST(CountHook, AnErrorFromTheHookStopsEndlessCode) {
       // Coroutines run under the hook of the thread that made them.
       "local co = coroutine.wrap(function() while true do end end) co()",
       "for k, v in function() return 1 end do end",
+      "while true do pcall(error, 'x') end",
       "while true do local s = string.rep('a', 3) .. 'b' end",
   };
   for (const std::string& source : endless) {

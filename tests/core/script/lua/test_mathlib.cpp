@@ -3,7 +3,10 @@
 // `__pow` behind the power operator on values that are not numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/script/lua/lfauxlib.h"
@@ -37,6 +40,36 @@ TEST(MathLib, Functions) {
       {"return math.max()", "error: t:1: bad argument #1 to `max' (number expected, got no value)"},
       {"return math.min(1, nil)", "error: t:1: bad argument #2 to `min' (number expected, got nil)"},
   });
+}
+
+// math.mod and number-to-text conversion take shortcuts for whole numbers; the C library's fmod
+// and "%.14g" are the oracle, signed zeros and the ends of the shortcuts' ranges included.
+TEST(MathLib, WholeNumberShortcutsAgreeWithTheCLibrary) {
+  auto g14 = [](double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14g", d);
+    return std::string(buf);
+  };
+  const std::vector<std::pair<double, double>> pairs = {
+      {7, 3},    {-7, 3},       {7, -3},       {-6, 3},        {6, -3},  {0, 5},
+      {-0.0, 5}, {7.5, 2},      {5, 0},        {-5, 0},        {1e15 + 1, 7},
+      {9007199254740992.0, 3},  {-9007199254740991.0, 10},     {4e20, 13}, {3, 1e300}};
+  for (auto [a, b] : pairs) {
+    MathState s;
+    lua_pushstring(s.L, "x");
+    lua_pushnumber(s.L, a);
+    lua_settable(s.L, LUA_GLOBALSINDEX);
+    lua_pushstring(s.L, "y");
+    lua_pushnumber(s.L, b);
+    lua_settable(s.L, LUA_GLOBALSINDEX);
+    EXPECT_EQ(runString(s.L, "return tostring(math.mod(x, y))"), g14(std::fmod(a, b))) << a << " mod " << b;
+  }
+  for (double d : {0.0, -0.0, 1.0, -1.0, 99999999999999.0, -99999999999999.0, 1e14, -1e14, 123456789012345.0,
+                   9007199254740992.0, 0.5, -2.5, 1e-5}) {
+    MathState s;
+    lua_pushnumber(s.L, d);
+    EXPECT_STREQ(lua_tostring(s.L, -1), g14(d).c_str()) << d;
+  }
 }
 
 TEST(MathLib, PowerOperatorOnNonNumbersGoesThroughGlobalPow) {

@@ -50,3 +50,27 @@ function(lf_tests)
       ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;LF_SOURCE_DIR=${PROJECT_SOURCE_DIR};LF_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
   endforeach()
 endfunction()
+
+# lf_embed_lua_chunk(TARGET SCRIPT SYMBOL [CHUNKNAME name])
+# Compiles SCRIPT (a .lua file beside the code that loads it) at build time with our own
+# interpreter and adds its binary chunk to TARGET as the byte array SYMBOL (SYMBOL_size bytes),
+# declared in the generated header "SYMBOL.h" on TARGET's include path. CHUNKNAME is the name
+# the chunk carries in error messages (default "=SYMBOL").
+function(lf_embed_lua_chunk target script symbol)
+  cmake_parse_arguments(A "" "CHUNKNAME" "" ${ARGN})
+  if(NOT A_CHUNKNAME)
+    set(A_CHUNKNAME "=${symbol}")
+  endif()
+  get_filename_component(script_path ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/luachunks)
+  set(base ${out_dir}/${symbol})
+  add_custom_command(
+    OUTPUT ${base}.cpp ${base}.h
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND luachunk ${script_path} ${base} ${symbol} ${A_CHUNKNAME}
+    DEPENDS luachunk ${script_path}
+    COMMENT "Compiling ${script} into ${symbol}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${base}.cpp ${base}.h)
+  target_include_directories(${target} PUBLIC ${out_dir})
+endfunction()

@@ -8,10 +8,6 @@ namespace {
 // The data key of saved player data and score submissions: never change it.
 constexpr const char kEncryptionKey[] = "Vq7Mp2LxR9dK";
 
-const char* const kMedalSuffixes[] = {"_zude",      "_bob",    "_away",           "_bottle",
-                                      "_badnewsboyz", "_award", "_expert",         "_3persons3seconds",
-                                      "_5persons3seconds", "_allstars"};
-
 }  // namespace
 
 void SetGameGlobals() {
@@ -22,7 +18,7 @@ void SetGameGlobals() {
   SetConfig("hittestchildren", "1");
   SetConfig("encryptionkey", kEncryptionKey);
   SetConfig("qvgamehandle", kGameId);
-  SetConfig(TString::Format("%s%d", "qvgamemodename", 1), TString(kGameId) + TString("_story"));
+  SetConfig(TString::Format("%s%d", "qvgamemodename", 1), TString(kGameId) + TString(kGameModeSuffix));
   for (int i = 0; i < 10; ++i)
     SetConfig(TString::Format("%s%d", "qvgamemedalname", i + 1), TString(kGameId) + TString(kMedalSuffixes[i]));
 }

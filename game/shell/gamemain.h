@@ -10,3 +10,8 @@ void SetGameGlobals();
 int GameMain(TPlatform* platform, const char* commandLine);
 
 inline constexpr const char kGameId[] = "vinzor-marquelle-pellund";
+// The game mode's and the ten medals' names are the game identifier followed by these.
+inline constexpr const char kGameModeSuffix[] = "_story";
+inline constexpr const char* kMedalSuffixes[10] = {"_zude",      "_bob",    "_away",           "_bottle",
+                                                   "_badnewsboyz", "_award", "_expert",         "_3persons3seconds",
+                                                   "_5persons3seconds", "_allstars"};

@@ -12,6 +12,7 @@
 #include "core/render/rect.h"
 
 class TDisplayHandler;
+class TTextLayout;
 class TTexture;
 
 class TRenderer {
@@ -65,13 +66,19 @@ class TRenderer {
   TString GetOption(const TString& name) const;
 
   void ToggleDebugOverlay() { mState->overlayOn = !mState->overlayOn; }
+  bool IsDebugOverlayOn() const { return mState->overlayOn; }
+  float GetFrameRate() const { return mState->fps; }
 
  private:
+  struct TLayoutDeleter {
+    void operator()(TTextLayout* layout) const;
+  };
   struct TState {
     int frameIndex = 0;
     float fps = 0;
     uint32_t frameTimes[15] = {};
     bool overlayOn = false;
+    std::unique_ptr<TTextLayout, TLayoutDeleter> overlayText;
     std::shared_ptr<TTexture> texture;
     std::vector<TRect> clipStack;
     bool in2d = false, in3d = false, inDraw = false, inRenderTarget = false;
@@ -80,6 +87,8 @@ class TRenderer {
   TRenderer();
   ~TRenderer();
   bool BeginState(const char* name, bool& flag, bool (TDisplayHandler::*begin)());
+  // The frame rate and memory panel, drawn at the end of a frame while the overlay is on.
+  void DrawOverlay();
 
   std::unique_ptr<TState> mState;
   std::unique_ptr<TDisplayHandler> mDisplay;

@@ -6,7 +6,7 @@
 
 #include "core/platform/datacipher.h"
 #include "core/platform/file.h"
-#include "core/platform/guid.h"
+#include "core/services/simplehttp.h"
 #include "core/platform/log.h"
 #include "core/platform/xml.h"
 
@@ -50,14 +50,6 @@ uint32_t HiscoreChecksum(const uint8_t* bytes, int n) {
          uint32_t(lanes[3]) << 24;
 }
 
-TString CreateHiscoreGuid() {
-  uint8_t guid[16];
-  CreateGuid(guid);
-  char text[33];
-  for (int i = 0; i < 16; i++) snprintf(text + 2 * i, 3, "%02X", guid[i]);
-  return TString(text, 32);
-}
-
 THiscoreStore::THiscoreStore(const TString& keyText, bool savingEnabled)
     : mCipher(std::make_unique<TDataCipher>(keyText)), mSavingEnabled(savingEnabled) {}
 
@@ -72,7 +64,7 @@ void THiscoreStore::AddLocalScore(const TString& player, const TString& mode, co
   row.gameData = gameData ? gameData : "";
   row.version = version;
   row.anonymous = 1;
-  row.guid = CreateHiscoreGuid();
+  row.guid = CreateGuidString();
 
   THiscoreTable* table = FindTable(mode);
   if (!table) {

@@ -1,0 +1,13 @@
+#include "game/scenes/scene.h"
+
+namespace {
+std::shared_ptr<TScene> gCached;
+}  // namespace
+
+std::shared_ptr<TScene> TScene::Get(int level) {
+  return gCached && gCached->GetLevel() == level ? gCached : nullptr;
+}
+
+void TScene::ClearCache() { gCached.reset(); }
+
+void TScene::SetCached(std::shared_ptr<TScene> scene) { gCached = std::move(scene); }

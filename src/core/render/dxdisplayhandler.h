@@ -33,6 +33,8 @@ struct TPlatformData {
   // Brings a lost or missing display back: surfaces restored when enough frames ran since the
   // last set-up, else a full set-up.
   void Restore();
+  // Points drawing at another render surface: the screen and viewport take its size. Always true.
+  bool SwitchRenderTarget(TSurfaceHandle current, TSurfaceHandle next);
 
   TDisplayHandler* handler;
   std::unique_ptr<TDXContext> context;
@@ -58,6 +60,7 @@ struct TPlatformData {
   bool lowMemoryVideo = false;
   int64_t textureMemory = 0;  // bytes held by texture surfaces
   bool inSetDisplay = false, inRestore = false, inScene = false;
+  bool unscaled = false;  // a render target is open: the hosted view scale is 1
   bool systemCursorChosen = false;
   bool projectionDirty = true;
   TMat4 projection;
@@ -124,6 +127,13 @@ class TDisplayHandler {
   // Render targets.
   bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int mode);
   void EndRenderTarget();
+  void CopyBackBufferToTexture(TTexture& texture, const TRect& region);
+  void CopyBackBufferAlphaToTexture(TTexture& texture);
+  void ForceOpaqueAlpha(TTexture& texture);
+  // Finds the pixel-centre offset that makes textures land on whole pixels; once per run.
+  void TestRenderTargets();
+  // The hosted view scale; false (and 1) when the view is not scaled or a render target is open.
+  bool ViewScale(float& scale) const;
 
   // State sets.
   bool Begin2d();

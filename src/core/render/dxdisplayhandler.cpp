@@ -665,9 +665,8 @@ bool TDisplayHandler::BeginDraw(bool keepPrevious) {
     return false;
   }
   ++mData.workingCount;
-  DX_CHECK(ApplyViewportRect(mData.screen, device, mData.screen));
-  DX_CHECK(device->Clear(DevClearZBuffer, 0, 1.0f, 0));
-  // Back to the drawing viewport, clip included, as the 2D projection expects it.
+  // The depth buffer is cleared when the frame first draws in 3D: 2D frames never read it.
+  mData.depthClearPending = true;
   DX_CHECK(ApplyViewportRect(Intersect(mData.viewport, mData.clip), device, mData.screen));
   mData.inScene = true;
   return true;
@@ -984,7 +983,18 @@ void TDisplayHandler::End2d() {
   }
 }
 
+void TDisplayHandler::ClearDepthIfPending() {
+  TDisplayDevice* device = mData.device;
+  if (!mData.depthClearPending || !device) return;
+  mData.depthClearPending = false;
+  DX_CHECK(ApplyViewportRect(mData.screen, device, mData.screen));
+  DX_CHECK(device->Clear(DevClearZBuffer, 0, 1.0f, 0));
+  // Back to the drawing viewport, clip included, as the 2D projection expects it.
+  DX_CHECK(ApplyViewportRect(Intersect(mData.viewport, mData.clip), device, mData.screen));
+}
+
 bool TDisplayHandler::Begin3d() {
+  ClearDepthIfPending();
   if (TDisplayDevice* d = mData.device) {
     DX_CHECK(d->SetRenderState(TRenderState::SpecularEnable, mData.noSpecular ? 0 : 1));
     DX_CHECK(d->SetRenderState(TRenderState::Clipping, 1));

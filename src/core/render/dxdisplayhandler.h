@@ -60,7 +60,8 @@ struct TPlatformData {
   bool lowMemoryVideo = false;
   int64_t textureMemory = 0;  // bytes held by texture surfaces
   bool inSetDisplay = false, inRestore = false, inScene = false;
-  bool unscaled = false;  // a render target is open: the hosted view scale is 1
+  bool unscaled = false;
+  bool depthClearPending = false;  // the frame has not drawn in 3D yet  // a render target is open: the hosted view scale is 1
   bool systemCursorChosen = false;
   bool projectionDirty = true;
   TMat4 projection;
@@ -177,6 +178,7 @@ class TDisplayHandler {
   bool InAlphaTarget() const { return mData.target && mData.targetMode == 4; }
   void DxError(TDevResult result, int line);
   void ApplyInitialState(TDisplayDevice* device);
+  void ClearDepthIfPending();
   // The set-up's failure rules; true when a fallback set-up was started or the failure settled.
   void OnSetDisplayFailed(int width, int height, bool fullScreen, bool quiet, bool active);
   void OnSetDisplayDone(bool fullScreen, bool hostedLayout);

@@ -5,7 +5,10 @@
 #include "core/platform/runner.h"
 #include "core/render/imagereaders.h"
 #include "core/render/rendererlinks.h"
+#include "core/render/vecdraw.h"
+#include "core/render/vecfont.h"
 #include "core/services/simplehttp.h"
+#include "core/ui/windowsystem.h"
 #include "game/shell/gamemain.h"
 
 int main(int argc, char** argv) {
@@ -15,10 +18,16 @@ int main(int argc, char** argv) {
   links.shutdownJpeg2000 = ShutdownJpeg2000;
   InstallRendererLinks(links);
   links.registerOggDataSourceBuilder = RegisterOggDataSourceBuilder;
-  SetPlatformLinks(links);
+  links.createVecDraw = CreateVecDraw;
+  links.destroyVecDraw = [] {
+    DestroyVecDraw();
+    GetFontManager().Clear();
+  };
   TPlatformFactories factories = GetPlatformFactories();
   factories.soundManager = CreateSoundManager;
   factories.httpClient = CreateSimpleHttp;
+  InstallWindowSystem(links, factories);
+  SetPlatformLinks(links);
   SetPlatformFactories(factories);
 
   SetGameGlobals();

@@ -68,6 +68,8 @@ class TRenderer {
   void ToggleDebugOverlay() { mState->overlayOn = !mState->overlayOn; }
   bool IsDebugOverlayOn() const { return mState->overlayOn; }
   float GetFrameRate() const { return mState->fps; }
+  // The overlay's text, made by the first overlay frame.
+  const TTextLayout* GetOverlayText() const { return mState->overlayText.get(); }
 
  private:
   struct TLayoutDeleter {

@@ -1,10 +1,12 @@
 // mvecfont: converts a scalable font into a ".mvec" vector font.
 //
-//   mvecfont <font file> <output.mvec> <ranges>
+//   mvecfont [--omit-missing] <font file> <output.mvec> <ranges>
 //
 // ranges: comma-separated hexadecimal code points or spans, e.g. "0020-007E,00A1-00FF,20AC".
 // Coordinates are stored in 1/2048 em (a font unit is 1/16 em, stored values are 1/128 unit), y down.
-// A code point the font has no glyph for is stored as an empty glyph with zero advance.
+// A code point the font has no glyph for is stored as an empty glyph with zero advance, or left
+// out with --omit-missing (text layout then takes it from the fallback font).
+// Cubic curves (CFF fonts) are approximated by four quadratic pieces each.
 // The output depends only on the font file and the ranges.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -38,6 +40,7 @@ struct Converter {
   double scale = 1.0;  // stored value per font unit
   bool failed = false;
   std::vector<uint8_t>* out = nullptr;
+  FT_Vector last = {0, 0};  // current point, in scaled outline units
 
   int16_t Stored(double fontUnits) {
     long v = std::lround(fontUnits * scale);
@@ -52,9 +55,10 @@ struct Converter {
     out->push_back(static_cast<uint8_t>(u & 0xFF));
     out->push_back(static_cast<uint8_t>(u >> 8));
   }
-  void Point(const FT_Vector* p) {
-    Put16(Stored(static_cast<double>(p->x) / kPointScale));
-    Put16(Stored(-static_cast<double>(p->y) / kPointScale));
+  void Point(const FT_Vector* p) { Point(static_cast<double>(p->x), static_cast<double>(p->y)); }
+  void Point(double x, double y) {
+    Put16(Stored(x / kPointScale));
+    Put16(Stored(-y / kPointScale));
   }
 };
 
@@ -62,12 +66,14 @@ int MoveTo(const FT_Vector* to, void* user) {
   auto* c = static_cast<Converter*>(user);
   c->out->push_back(4);
   c->Point(to);
+  c->last = *to;
   return 0;
 }
 int LineTo(const FT_Vector* to, void* user) {
   auto* c = static_cast<Converter*>(user);
   c->out->push_back(5);
   c->Point(to);
+  c->last = *to;
   return 0;
 }
 int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
@@ -75,11 +81,43 @@ int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
   c->out->push_back(6);
   c->Point(control);
   c->Point(to);
+  c->last = *to;
   return 0;
 }
-int CubicTo(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user) {
-  static_cast<Converter*>(user)->failed = true;  // only quadratic outlines convert exactly
-  return 1;
+// Each quarter of the cubic (split by parameter) becomes one quadratic whose control point is
+// (3 (c1 + c2) - p0 - p3) / 4 of that quarter.
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* c = static_cast<Converter*>(user);
+  const double px[4] = {double(c->last.x), double(c1->x), double(c2->x), double(to->x)};
+  const double py[4] = {double(c->last.y), double(c1->y), double(c2->y), double(to->y)};
+  auto at = [](const double* v, double t) {
+    double u = 1 - t;
+    return u * u * u * v[0] + 3 * u * u * t * v[1] + 3 * u * t * t * v[2] + t * t * t * v[3];
+  };
+  auto slope = [](const double* v, double t) {
+    double u = 1 - t;
+    return 3 * (u * u * (v[1] - v[0]) + 2 * u * t * (v[2] - v[1]) + t * t * (v[3] - v[2]));
+  };
+  constexpr int kPieces = 4;
+  for (int i = 0; i < kPieces; ++i) {
+    double t0 = double(i) / kPieces, t1 = double(i + 1) / kPieces, h = (t1 - t0) / 3;
+    double q[2][4];
+    for (int axis = 0; axis < 2; ++axis) {
+      const double* v = axis == 0 ? px : py;
+      q[axis][0] = at(v, t0);
+      q[axis][3] = at(v, t1);
+      q[axis][1] = q[axis][0] + h * slope(v, t0);
+      q[axis][2] = q[axis][3] - h * slope(v, t1);
+    }
+    c->out->push_back(6);
+    c->Point((3 * (q[0][1] + q[0][2]) - q[0][0] - q[0][3]) / 4, (3 * (q[1][1] + q[1][2]) - q[1][0] - q[1][3]) / 4);
+    if (i == kPieces - 1)
+      c->Point(to);
+    else
+      c->Point(q[0][3], q[1][3]);
+  }
+  c->last = *to;
+  return 0;
 }
 
 bool ParseRanges(const char* text, std::set<uint32_t>& codes) {
@@ -105,8 +143,12 @@ bool ParseRanges(const char* text, std::set<uint32_t>& codes) {
   return !codes.empty();
 }
 
-bool ConvertGlyph(FT_Face face, Glyph& g, int& missing) {
+bool ConvertGlyph(FT_Face face, Glyph& g, int& missing, bool omitMissing) {
   FT_UInt index = FT_Get_Char_Index(face, g.code);
+  if (index == 0 && omitMissing) {
+    ++missing;
+    return true;
+  }
   if (index == 0) {
     std::fprintf(stderr, "%sU+%04X", missing == 0 ? "mvecfont: no glyph, stored empty:" : " ", g.code);
     ++missing;
@@ -154,8 +196,13 @@ void Put(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool omitMissing = argc > 1 && std::strcmp(argv[1], "--omit-missing") == 0;
+  if (omitMissing) {
+    ++argv;
+    --argc;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: mvecfont <font file> <output.mvec> <ranges>\n");
+    std::fprintf(stderr, "usage: mvecfont [--omit-missing] <font file> <output.mvec> <ranges>\n");
     return 2;
   }
   std::set<uint32_t> codes;
@@ -181,11 +228,11 @@ int main(int argc, char** argv) {
   for (uint32_t code : codes) {
     Glyph g;
     g.code = code;
-    if (!ConvertGlyph(face, g, missing)) {
+    if (!ConvertGlyph(face, g, missing, omitMissing)) {
       ok = false;
       break;
     }
-    glyphs.push_back(std::move(g));
+    if (!g.stream.empty()) glyphs.push_back(std::move(g));
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
@@ -219,6 +266,6 @@ int main(int argc, char** argv) {
     std::remove(argv[2]);
     return 1;
   }
-  if (missing > 0) std::fprintf(stderr, "\n");
+  if (missing > 0 && !omitMissing) std::fprintf(stderr, "\n");
   return 0;
 }

@@ -10,13 +10,12 @@
 #include "core/platform/guid.h"
 #include "core/platform/log.h"
 #include "core/platform/platformhooks.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/random.h"
 #include "core/platform/sysmessage.h"
 #include "core/platform/xml.h"
 
-#include <SDL.h>
 
 #include <vector>
 
@@ -25,7 +24,6 @@ namespace {
 TPlatform* gPlatform = nullptr;
 TPlatformLinks gLinks;
 
-constexpr uint32_t kWakeIntervalMs = 250;
 constexpr int kMetricsMaxBytes = 65536;
 
 // The text of a switch up to the first blank.
@@ -45,14 +43,6 @@ void LoadSettingsFile(const TString& path) {
   TString name;
   TXmlNode* child = nullptr;
   while (settings->NextChild(name, child)) SetConfig(name, child->GetText());
-}
-
-// The wake-up timer only has to make the message wait return.
-uint32_t WakeUp(uint32_t interval, void*) {
-  SDL_Event event{};
-  event.type = SDL_USEREVENT;
-  SDL_PushEvent(&event);
-  return interval;
 }
 
 }  // namespace
@@ -101,8 +91,7 @@ TPlatform::TPlatform(TPlatformImpl* impl) {
 }
 
 TPlatform::~TPlatform() {
-  if (mWakeTimer) SDL_RemoveTimer(mWakeTimer);
-  if (mTimerStarted) SDL_QuitSubSystem(SDL_INIT_TIMER);
+  StopWakeTimer();
   mImpl->DeleteWindowManager();
   mImpl->GetTaskList().RemoveAll();
   mImpl->DeleteSoundManager();
@@ -175,15 +164,6 @@ void TPlatform::InitDisplay(int width, int height, bool fullScreen) {
   if (gLinks.testRenderTargets) gLinks.testRenderTargets();
   StartWakeTimer();
   RestoreCursors();
-}
-
-void TPlatform::StartWakeTimer() {
-  if (mWakeTimer || !mImpl->GetWindow()) return;
-  if (!mTimerStarted) {
-    if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) return;
-    mTimerStarted = 1;
-  }
-  mWakeTimer = SDL_AddTimer(kWakeIntervalMs, &WakeUp, nullptr);
 }
 
 void TPlatform::SetCursor(const TTextureRef& texture, int hotSpotX, int hotSpotY, bool overlay) {

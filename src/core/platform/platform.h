@@ -116,7 +116,9 @@ class TPlatform {
  private:
   void InitDisplay(int width, int height, bool fullScreen);
   void ApplyCursor(TTextureRef texture, int hotSpotX, int hotSpotY, bool overlay);
+  // The wake-up timer (sdl/platformwake.cpp) makes the message wait return now and then.
   void StartWakeTimer();
+  void StopWakeTimer();
 
   TPlatformImpl* mImpl = nullptr;
   TTaskList mRestoreTasks;

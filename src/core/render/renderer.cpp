@@ -1,13 +1,26 @@
 #include "core/render/renderer.h"
 
 #include "core/platform/log.h"
+#include "core/platform/platformservices.h"
 #include "core/platform/platformtime.h"
+#include "core/platform/config.h"
+#include "core/platform/versionblock.h"
 #include "core/render/dxdisplayhandler.h"
+#include "core/render/textlayout.h"
 #include "core/render/texture.h"
 
 namespace {
 TRenderer* gRenderer = nullptr;
-}
+
+// The event pump's way to the renderer (Alt+F1).
+class TRendererLink : public TRendererService {
+ public:
+  void ToggleDebugOverlay() override {
+    if (gRenderer) gRenderer->ToggleDebugOverlay();
+  }
+};
+TRendererLink gRendererLink;
+}  // namespace
 
 TRenderer::TRenderer() : mState(std::make_unique<TState>()), mDisplay(CreateDisplayHandler()) {}
 
@@ -17,11 +30,15 @@ TRenderer::~TRenderer() {
 }
 
 TRenderer* TRenderer::Instance() {
-  if (!gRenderer) gRenderer = new TRenderer();
+  if (!gRenderer) {
+    gRenderer = new TRenderer();
+    SetRendererService(&gRendererLink);
+  }
   return gRenderer;
 }
 
 void TRenderer::Destroy() {
+  if (GetRendererService() == &gRendererLink) SetRendererService(nullptr);
   delete gRenderer;
   gRenderer = nullptr;
 }
@@ -40,8 +57,32 @@ void TRenderer::EndDraw(bool present) {
     uint32_t span = now - s.frameTimes[0];
     s.fps = static_cast<float>(15000.0 / span);
   }
+  if (s.overlayOn) DrawOverlay();
   s.inDraw = false;
   mDisplay->EndDraw(present);
+}
+
+void TRenderer::TLayoutDeleter::operator()(TTextLayout* layout) const { TTextLayout::Delete(layout); }
+
+void TRenderer::DrawOverlay() {
+  TState& s = *mState;
+  if (!s.overlayText)
+    s.overlayText.reset(TTextLayout::Create("", 512, 512, 0, nullptr, 16, TColor(1, 0, 0, 1)));
+  int mem = GetMemoryInUse(), peak = GetPeakMemoryInUse();
+  int tex = GetConfig("texture_ram_allocated").ToInt();
+  int maxTex = GetConfig("max_texture_ram_allocated").ToInt();
+  int sprites = GetConfig("current_sprite_count").ToInt();
+  const uint16_t* v = GetProgramVersionBlock().fileVersion;
+  TString text = TString::Format(
+      "Lumenforge Version %d.%d.%d.%d<br>%f FPS<tab pos='150'>Sprites: %d<br>Mem: %dkB"
+      "<tab pos='150'>TexMem: %dkB<br>MaxMem: %dkB<tab pos='150'>MaxTexMem: %dkB<br>",
+      v[0], v[1], v[2], v[3], double(s.fps), sprites, mem / 1024, tex / 1024, peak / 1024,
+      maxTex / 1024);
+  bool began = Begin2d();
+  FillRect(TRect(0, 0, 300, 64), TColor(0, 0, 0, 0), nullptr);
+  s.overlayText->SetText(text);
+  DrawTextInRect(s.overlayText.get(), TRect(0, 0, 512, 512), 1, 0, 1, nullptr);
+  if (began) End2d();
 }
 
 bool TRenderer::BeginState(const char* name, bool& flag, bool (TDisplayHandler::*begin)()) {
@@ -159,6 +200,11 @@ void TRenderer::PopClipRect() {
   if (mState->clipStack.size() < 2) return;
   mState->clipStack.pop_back();
   mDisplay->SetClipRect(mState->clipStack.back());
+}
+
+void TRenderer::ResetClipRect(const TRect& rect) {
+  mState->clipStack.assign(1, rect);
+  mDisplay->SetClipRect(rect);
 }
 
 TRect TRenderer::GetClipRect() const {

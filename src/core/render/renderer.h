@@ -12,6 +12,7 @@
 #include "core/render/rect.h"
 
 class TDisplayHandler;
+class TTextLayout;
 class TTexture;
 
 class TRenderer {
@@ -56,6 +57,8 @@ class TRenderer {
   void PushClipRect(const TRect& rect);
   // Never removes the bottom entry.
   void PopClipRect();
+  // Empties the clip stack and makes the rectangle its only entry.
+  void ResetClipRect(const TRect& rect);
   // The current clip rectangle, (0, 0, 0, 0) when none was pushed.
   TRect GetClipRect() const;
 
@@ -63,13 +66,21 @@ class TRenderer {
   TString GetOption(const TString& name) const;
 
   void ToggleDebugOverlay() { mState->overlayOn = !mState->overlayOn; }
+  bool IsDebugOverlayOn() const { return mState->overlayOn; }
+  float GetFrameRate() const { return mState->fps; }
+  // The overlay's text, made by the first overlay frame.
+  const TTextLayout* GetOverlayText() const { return mState->overlayText.get(); }
 
  private:
+  struct TLayoutDeleter {
+    void operator()(TTextLayout* layout) const;
+  };
   struct TState {
     int frameIndex = 0;
     float fps = 0;
     uint32_t frameTimes[15] = {};
     bool overlayOn = false;
+    std::unique_ptr<TTextLayout, TLayoutDeleter> overlayText;
     std::shared_ptr<TTexture> texture;
     std::vector<TRect> clipStack;
     bool in2d = false, in3d = false, inDraw = false, inRenderTarget = false;
@@ -78,6 +89,8 @@ class TRenderer {
   TRenderer();
   ~TRenderer();
   bool BeginState(const char* name, bool& flag, bool (TDisplayHandler::*begin)());
+  // The frame rate and memory panel, drawn at the end of a frame while the overlay is on.
+  void DrawOverlay();
 
   std::unique_ptr<TState> mState;
   std::unique_ptr<TDisplayHandler> mDisplay;

@@ -9,7 +9,7 @@
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/imagereaders.h"
 #include "core/render/texture.h"
@@ -37,7 +37,7 @@ TDisplayDevice* Device() {
 }
 
 void MarkBroken() {
-  if (TDisplayHandler* handler = TDisplayHandler::Instance()) handler->MarkBroken();
+  if (TDisplayHandler* handler = TDisplayHandler::Instance()) handler->MarkBrokenThrottled();
 }
 
 void CountTextureMemory(int64_t bytes) {

@@ -6,6 +6,7 @@
 
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/render/vecdraw.h"
 
 namespace {
 
@@ -200,4 +201,13 @@ TVecFont* TFontManager::GetFont(const TString& name) {
   return font;
 }
 
-void TFontManager::Clear() { mFonts.clear(); }
+void TFontManager::Clear() {
+  // Cached glyphs point into the fonts' outlines.
+  if (TQvMiniVecDraw* vecDraw = GetVecDraw()) vecDraw->ClearCache();
+  mFonts.clear();
+}
+
+TFontManager& GetFontManager() {
+  static TFontManager manager;
+  return manager;
+}

@@ -82,6 +82,9 @@ class TFontManager {
   std::map<TString, std::unique_ptr<TVecFont>> mFonts;
 };
 
+// The process's font manager.
+TFontManager& GetFontManager();
+
 // The built-in font image (generated at build time).
 extern const uint8_t gDefaultFontImage[];
 extern const uint32_t gDefaultFontImageSize;

@@ -6,7 +6,7 @@
 
 #include "core/platform/datacipher.h"
 #include "core/platform/file.h"
-#include "core/platform/guid.h"
+#include "core/services/simplehttp.h"
 #include "core/platform/log.h"
 #include "core/platform/xml.h"
 
@@ -50,14 +50,6 @@ uint32_t HiscoreChecksum(const uint8_t* bytes, int n) {
          uint32_t(lanes[3]) << 24;
 }
 
-TString CreateHiscoreGuid() {
-  uint8_t guid[16];
-  CreateGuid(guid);
-  char text[33];
-  for (int i = 0; i < 16; i++) snprintf(text + 2 * i, 3, "%02X", guid[i]);
-  return TString(text, 32);
-}
-
 THiscoreStore::THiscoreStore(const TString& keyText, bool savingEnabled)
     : mCipher(std::make_unique<TDataCipher>(keyText)), mSavingEnabled(savingEnabled) {}
 
@@ -72,7 +64,7 @@ void THiscoreStore::AddLocalScore(const TString& player, const TString& mode, co
   row.gameData = gameData ? gameData : "";
   row.version = version;
   row.anonymous = 1;
-  row.guid = CreateHiscoreGuid();
+  row.guid = CreateGuidString();
 
   THiscoreTable* table = FindTable(mode);
   if (!table) {
@@ -244,11 +236,8 @@ void THiscoreStore::SaveScores() {
   std::vector<uint8_t> tail = Encipher(*mCipher, sumBytes, 4);
   if (body.empty() || tail.size() != 8) return;
 
-  TFile* file = FileOpen(kHiscoreFile, kFileWriteBinary);
-  if (!file) return;
-  FileWrite(file, body.data(), int(body.size()));
-  FileWrite(file, tail.data(), int(tail.size()));
-  FileClose(file);
+  body.insert(body.end(), tail.begin(), tail.end());
+  SaveWholeFile(kHiscoreFile, body.data(), body.size());
 }
 
 void THiscoreStore::LoadSavedScores() {
@@ -258,16 +247,23 @@ void THiscoreStore::LoadSavedScores() {
 
   TFile* file = FileOpen(kHiscoreFile, kFileReadBinary);
   if (!file) return;
+  // A file that holds no scores is moved aside, never overwritten by the next save.
+  auto reject = [](TFile* open) {
+    FileClose(open);
+    MoveFileAside(kHiscoreFile, "HiScores: Saved score file");
+  };
   int length = file->Length();
   if (length <= 8 || length > kMaxSavedFileBytes) {
     if (length > kMaxSavedFileBytes) Log("HiScores: Saved score file is too large (%d bytes). Ignoring it.\n", length);
-    FileClose(file);
+    reject(file);
     return;
   }
   std::vector<uint8_t> bytes(size_t(length), 0);
   int read = FileRead(file, bytes.data(), length);
-  FileClose(file);
-  if (read != length) return;
+  if (read != length) {
+    reject(file);
+    return;
+  }
 
   int bodyLength = length - 8;
   uint32_t sum = HiscoreChecksum(bytes.data(), bodyLength);
@@ -279,8 +275,10 @@ void THiscoreStore::LoadSavedScores() {
   }
   if (stored.size() < 4 || storedSum != sum) {
     Log("HiScores: Checksum did not match! Ignoring saved score data.\n");
+    reject(file);
     return;
   }
+  FileClose(file);
 
   std::vector<uint8_t> document = Decipher(*mCipher, bytes.data(), bodyLength);
   const char* text = reinterpret_cast<const char*>(document.data());

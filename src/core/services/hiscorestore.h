@@ -98,6 +98,3 @@ class THiscoreStore {
   std::map<TString, std::vector<THiscoreMedal>> mMedals;
   std::map<TString, THiscoreAccount> mAccounts;
 };
-
-// 32 hex digits of a fresh random GUID.
-TString CreateHiscoreGuid();

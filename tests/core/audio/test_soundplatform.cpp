@@ -5,7 +5,7 @@
 
 #include "core/audio/sounddevices.h"
 #include "core/audio/soundmanager.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 
 namespace {
 

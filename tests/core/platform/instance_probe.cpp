@@ -1,6 +1,6 @@
 // A program with the platform's single-instance check. Prints "ready" once it runs, "forward"
 // for each request of a later copy, and ends when its input closes.
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 
 #include <poll.h>
 #include <unistd.h>

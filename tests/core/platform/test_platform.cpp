@@ -4,7 +4,7 @@
 #include "core/platform/folders.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/programfolder.h"

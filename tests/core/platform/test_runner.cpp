@@ -4,7 +4,7 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/portal.h"
 #include "core/platform/programfolder.h"
 #include "core/platform/runner.h"

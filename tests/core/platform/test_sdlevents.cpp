@@ -2,10 +2,10 @@
 // The platform's event pump on SDL's dummy video driver, fed with pushed SDL events.
 #include "core/platform/config.h"
 #include "core/platform/event.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "engine_events.h"
-#include "core/platform/sdlmessagequeue.h"
+#include "core/platform/sdl/sdlmessagequeue.h"
 #include "platform_fakes.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 // The real main window under a private X server (see run_under_xvfb.sh), found with xdotool.
 #include "core/platform/config.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

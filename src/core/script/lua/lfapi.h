@@ -174,6 +174,10 @@ void LuaPushBoxedPointer(lua_State* L, void* p);
 void LuaPushTypeTable(lua_State* L, int tag);
 void LuaSetTypeTable(lua_State* L, int tag);
 
+// The most bytes the state may hold (0, the default: no limit). An allocation that would pass
+// it fails with a memory error (LUA_ERRMEM, "not enough memory").
+void LuaSetMemoryLimit(lua_State* L, size_t bytes);
+
 // ---------------------------------------------------------------------------------------------
 // Call-stack inspection (used by the auxiliary library's messages).
 
@@ -191,6 +195,25 @@ struct lua_Debug {
   char short_src[LUA_IDSIZE];  // (S)
   int i_ci;              // the call record (private)
 };
+
+// Hooks. Only the count event is delivered: with LUA_MASKCOUNT and a count above 0, the hook is
+// called (event LUA_HOOKCOUNT) after every count instructions the thread runs; an error raised
+// by the hook stops the run like any error. New threads take the hook of the thread that made
+// them. No hook runs while a hook runs.
+#define LUA_HOOKCALL 0
+#define LUA_HOOKRET 1
+#define LUA_HOOKLINE 2
+#define LUA_HOOKCOUNT 3
+#define LUA_HOOKTAILRET 4
+#define LUA_MASKCALL (1 << LUA_HOOKCALL)
+#define LUA_MASKRET (1 << LUA_HOOKRET)
+#define LUA_MASKLINE (1 << LUA_HOOKLINE)
+#define LUA_MASKCOUNT (1 << LUA_HOOKCOUNT)
+// Sets the hook of L (a null function or a zero mask removes it); returns 1.
+int lua_sethook(lua_State* L, lua_Hook func, int mask, int count);
+lua_Hook lua_gethook(lua_State* L);
+int lua_gethookmask(lua_State* L);
+int lua_gethookcount(lua_State* L);
 
 // Fills ar for the function at the given level (0: the running one); 0 when there is none.
 int lua_getstack(lua_State* L, int level, lua_Debug* ar);

@@ -271,3 +271,43 @@ int luaD_dostring(lua_State* L, const char* text, size_t len, const char* chunkn
   TValue* func = L->top - 1;
   return luaD_pcall(L, runChunk, func, savestack(L, func), 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Hooks.
+
+void luaD_counthook(lua_State* L) {
+  luaD_resethookcount(L);
+  if (!(L->hookmask & LUA_MASKCOUNT) || L->hook == nullptr || !L->allowhook) return;
+  ptrdiff_t top = savestack(L, L->top);
+  luaD_checkstack(L, LUA_MINSTACK);
+  lua_Debug ar;
+  ar.event = LUA_HOOKCOUNT;
+  ar.i_ci = static_cast<int>(L->ci - L->base_ci);
+  L->allowhook = false;
+  struct Allow {
+    lua_State* L;
+    ~Allow() { L->allowhook = true; }
+  } allow{L};
+  L->hook(L, &ar);
+  L->top = restorestack(L, top);
+}
+
+int lua_sethook(lua_State* L, lua_Hook func, int mask, int count) {
+  if (func == nullptr || mask == 0) {
+    func = nullptr;
+    mask = 0;
+  }
+  L->hook = func;
+  L->hookmask = mask;
+  L->basehookcount = count;
+  luaD_resethookcount(L);
+  return 1;
+}
+
+lua_Hook lua_gethook(lua_State* L) { return L->hook; }
+
+int lua_gethookmask(lua_State* L) { return L->hookmask; }
+
+int lua_gethookcount(lua_State* L) { return L->basehookcount; }
+
+void LuaSetMemoryLimit(lua_State* L, size_t bytes) { G(L)->memlimit = bytes; }

@@ -7,6 +7,8 @@
 
 void* luaM_realloc(lua_State* L, void* block, size_t oldsize, size_t size) {
   global_State* g = G(L);
+  if (size > oldsize && g->memlimit != 0 && size - oldsize > g->memlimit - std::min(g->memlimit, g->nblocks))
+    luaD_throw(L, LUA_ERRMEM);
   void* result = g->frealloc(block, oldsize, size);
   if (result == nullptr && size > 0) luaD_throw(L, LUA_ERRMEM);
   g->nblocks = g->nblocks - oldsize + size;

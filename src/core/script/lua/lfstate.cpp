@@ -36,6 +36,11 @@ void preinitState(lua_State* L, global_State* g) {
   L->openupval = nullptr;
   L->gclist = nullptr;
   L->errfunc = 0;
+  L->hook = nullptr;
+  L->hookmask = 0;
+  L->basehookcount = 0;
+  L->allowhook = true;
+  luaD_resethookcount(L);
 }
 
 void stackInit(lua_State* L1, lua_State* L) {
@@ -129,6 +134,7 @@ lua_State* lua_open() {
   g->nogc = 0;
   g->nresumes = 0;
   g->frealloc = defaultAlloc;
+  g->memlimit = 0;
   g->panic = nullptr;
   setnilvalue(&g->registry);
   setnilvalue(&g->defaultmeta);
@@ -154,6 +160,11 @@ lua_State* luaE_newthread(lua_State* L) {
   luaC_link(L, L1, LUA_TTHREAD);
   stackInit(L1, L);
   L1->_gt = L->_gt;
+  // A new thread runs under the hook of the thread that made it.
+  L1->hook = L->hook;
+  L1->hookmask = L->hookmask;
+  L1->basehookcount = L->basehookcount;
+  luaD_resethookcount(L1);
   return L1;
 }
 

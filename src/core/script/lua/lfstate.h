@@ -68,6 +68,7 @@ struct global_State {
                          // points collect nothing meanwhile
   int nresumes;          // lua_resume runs nested on the C++ stack
   lua_Alloc frealloc;
+  size_t memlimit;       // bytes in use beyond which allocations fail (0: no limit)
   lua_CFunction panic;   // called on an error outside any protected call
   TValue registry;
   TValue defaultmeta;    // the default metatable: an empty table that is its own metatable
@@ -100,7 +101,22 @@ struct lua_State : GCObject {
   UpVal* openupval;     // open upvalues of this stack
   GCObject* gclist;
   ptrdiff_t errfunc;    // stack offset of the current error handler, 0 for none
+  // Count hook: the machine counts hookcount down once per instruction and calls
+  // luaD_counthook at zero; without a count hook it starts again from a large value.
+  int hookcount;
+  int basehookcount;
+  int hookmask;
+  bool allowhook;       // false while a hook runs
+  lua_Hook hook;
 };
+
+// Starting value of the instruction countdown when no count hook is set.
+constexpr int kNoHookCount = 1 << 30;
+inline void luaD_resethookcount(lua_State* L) {
+  L->hookcount = (L->hookmask & LUA_MASKCOUNT) && L->basehookcount > 0 ? L->basehookcount : kNoHookCount;
+}
+// The countdown reached zero: restarts it and calls the count hook if one is set.
+void luaD_counthook(lua_State* L);
 
 inline lua_State* thvalue(const TValue* o) { return static_cast<lua_State*>(o->value.gc); }
 inline global_State* G(lua_State* L) { return L->l_G; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/script/lua/lfauxlib.h"
+#include "core/script/lua/lfbuf.h"
 #include "core/script/lua/lflualib.h"
 #include "core/script/lua/lfobject.h"
 
@@ -63,7 +64,7 @@ int str_sub(lua_State* L) {
 int changeCase(lua_State* L, bool upper) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
-  std::string out(s, l);
+  LBytes out(s, l, LuaAllocator<char>(L));
   for (char& c : out) {
     if (upper && isLowerC(uc(c))) c = static_cast<char>(c - 'a' + 'A');
     if (!upper && isUpperC(uc(c))) c = static_cast<char>(c - 'A' + 'a');
@@ -77,7 +78,7 @@ int str_upper(lua_State* L) { return changeCase(L, true); }
 
 int str_char(lua_State* L) {
   int n = lua_gettop(L);
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   for (int i = 1; i <= n; i++) {
     int c = luaL_checkint(L, i);
     luaL_argcheck(L, c >= 0 && c <= 255, i, "invalid value");
@@ -91,7 +92,7 @@ int str_rep(lua_State* L) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
   int n = luaL_checkint(L, 2);
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   if (n > 0 && l > 0) {
     if (l > out.max_size() / static_cast<size_t>(n)) throw std::bad_alloc();
     out.reserve(l * static_cast<size_t>(n));
@@ -111,14 +112,14 @@ int str_byte(lua_State* L) {
 }
 
 int dumpWriter(lua_State*, const void* p, size_t sz, void* ud) {
-  static_cast<std::string*>(ud)->append(static_cast<const char*>(p), sz);
+  static_cast<LBytes*>(ud)->append(static_cast<const char*>(p), sz);
   return 0;
 }
 
 int str_dump(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   lua_settop(L, 1);
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   if (!lua_dump(L, dumpWriter, &out)) luaL_error(L, "unable to dump given function");
   lua_pushlstring(L, out.data(), out.size());
   return 1;
@@ -457,7 +458,7 @@ int str_gfind(lua_State* L) {
 }
 
 // Appends the replacement of the match [s, e) to out.
-void addReplacement(lua_State* L, Matcher& m, std::string& out, const char* s, const char* e) {
+void addReplacement(lua_State* L, Matcher& m, LBytes& out, const char* s, const char* e) {
   if (lua_isfunction(L, 3)) {
     lua_pushvalue(L, 3);
     int n = m.pushCaptures(s, e, true);
@@ -503,7 +504,7 @@ int str_gsub(lua_State* L) {
   bool anchor = *p == '^';
   const char* pat = anchor ? p + 1 : p;
   Matcher m(L, s, sl, p + pl);
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   const char* at = s;
   const char* end = s + sl;
   long long n = 0;
@@ -532,7 +533,7 @@ int str_gsub(lua_State* L) {
 
 // Appends what snprintf writes for form and value.
 template <class T>
-void appendFormatted(std::string& out, const char* form, T value) {
+void appendFormatted(LBytes& out, const char* form, T value) {
   char buf[512];
   int n = std::snprintf(buf, sizeof buf, form, value);
   if (n < 0) return;
@@ -546,7 +547,7 @@ void appendFormatted(std::string& out, const char* form, T value) {
 }
 
 // %q: the text in double quotes, readable back by the lexer.
-void addQuoted(std::string& out, const char* s, size_t l) {
+void addQuoted(LBytes& out, const char* s, size_t l) {
   out += '"';
   for (size_t i = 0; i < l; i++) {
     switch (s[i]) {
@@ -565,7 +566,7 @@ void addQuoted(std::string& out, const char* s, size_t l) {
 }
 
 // %Q: one character of a narrow or wide string, with \x escapes of the given width.
-void addQuotedChar(std::string& out, unsigned c, int hexDigits) {
+void addQuotedChar(LBytes& out, unsigned c, int hexDigits) {
   static const char kNamed[] = "abtnvfr";  // characters 7 to 13
   if (c >= 7 && c <= 13) {
     out += '\\';
@@ -582,7 +583,7 @@ void addQuotedChar(std::string& out, unsigned c, int hexDigits) {
   }
 }
 
-void addQuotedDialect(lua_State* L, std::string& out, int arg) {
+void addQuotedDialect(lua_State* L, LBytes& out, int arg) {
   if (lua_type(L, arg) == LUA_TWSTRING) {
     const lua_WChar* w = LuaToWideString(L, arg);
     size_t n = lua_strlen(L, arg);
@@ -599,12 +600,12 @@ void addQuotedDialect(lua_State* L, std::string& out, int arg) {
 }
 
 // Appends the n low bytes of v, least significant first.
-void addLittleEndian(std::string& out, uint64_t v, int n) {
+void addLittleEndian(LBytes& out, uint64_t v, int n) {
   for (int i = 0; i < n; i++) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // %b followed by a letter: the number argument in binary.
-void addBinary(lua_State* L, std::string& out, char kind, int arg) {
+void addBinary(lua_State* L, LBytes& out, char kind, int arg) {
   switch (kind) {
     case 'b': addLittleEndian(out, luaO_touint32(luaL_checknumber(L, arg)), 1); break;
     case 'w': addLittleEndian(out, luaO_touint32(luaL_checknumber(L, arg)), 2); break;
@@ -650,7 +651,7 @@ int str_format(lua_State* L) {
   size_t fl;
   const char* f = luaL_checklstring(L, arg, &fl);
   const char* fend = f + fl;
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   std::string directive;
   while (f < fend) {
     if (*f != '%') {
@@ -730,7 +731,7 @@ int str_lualex(lua_State* L) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
   bool wide = luaL_checknumber(L, 2) != 0;
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   auto put = [&](unsigned v) {
     out += static_cast<char>(v & 0xFF);
     if (wide) out += static_cast<char>((v >> 8) & 0xFF);
@@ -825,7 +826,7 @@ int numericWidth(char c) {
 
 class Packer {
  public:
-  explicit Packer(std::string& out) : out_(out) {}
+  explicit Packer(LBytes& out) : out_(out) {}
   bool big = false;
 
   void bytes(uint64_t v, int n) {
@@ -839,7 +840,7 @@ class Packer {
   }
 
  private:
-  std::string& out_;
+  LBytes& out_;
 };
 
 int str_pack(lua_State* L) {
@@ -847,7 +848,7 @@ int str_pack(lua_State* L) {
   const char* f = luaL_checklstring(L, 1, &fl);
   const char* fend = f + fl;
   int arg = 2;
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   Packer pk(out);
   bool fieldOpen = false;
   size_t fieldStart = 0, fieldSize = 0;
@@ -860,7 +861,7 @@ int str_pack(lua_State* L) {
       case '>': pk.big = true; continue;
       case '@':
         if (fieldOpen) {
-          while (out.size() - fieldStart < fieldSize) out += fill;
+          if (out.size() - fieldStart < fieldSize) out.append(fieldSize - (out.size() - fieldStart), fill);
           fieldOpen = false;
         } else {
           fieldSize = readNumber(f, fend);
@@ -953,7 +954,7 @@ class Unpacker {
       return true;
     }
     if (n > len_ / 2 || !has(2 * n)) return false;
-    std::u16string w(n, u'\0');
+    LUnits w(n, u'\0', LuaAllocator<lua_WChar>(L));
     for (size_t i = 0; i < n; i++) w[i] = static_cast<lua_WChar>(bytes(2));
     LuaPushWideStringLen(L, w.data(), w.size());
     return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/script/lua/lfauxlib.h"
+#include "core/script/lua/lfbuf.h"
 #include "core/script/lua/lflualib.h"
 
 namespace {
@@ -14,7 +15,7 @@ int tab_concat(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   long long i = luaL_optint(L, 3, 1);
   long long last = luaL_optint(L, 4, luaL_getn(L, 1));
-  std::string out;
+  LBytes out{LuaAllocator<char>(L)};
   for (; i <= last; i++) {
     lua_rawgeti(L, 1, static_cast<int>(i));
     int t = lua_type(L, -1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/script/lua/lfbuf.h"
 #include "core/script/lua/lfdebug.h"
 #include "core/script/lua/lfdo.h"
 #include "core/script/lua/lffunc.h"
@@ -311,12 +312,12 @@ void luaV_concat(lua_State* L, int total, int last) {
       }
       LString* joined;
       if (wide) {
-        std::u16string buf;
+        LUnits buf{LuaAllocator<lua_WChar>(L)};
         buf.reserve(tl);
         for (int j = n; j > 0; j--) buf.append(tsvalue(top - j)->wdata(), tsvalue(top - j)->len);
         joined = luaS_newlwstr(L, buf.data(), buf.size());
       } else {
-        std::string buf;
+        LBytes buf{LuaAllocator<char>(L)};
         buf.reserve(tl);
         for (int j = n; j > 0; j--) buf.append(getstr(tsvalue(top - j)), tsvalue(top - j)->len);
         joined = luaS_newlstr(L, buf.data(), buf.size());
@@ -339,6 +340,10 @@ newframe:
   for (;;) {
     CallInfo* ci = L->ci;
     const Instruction i = *ci->savedpc++;
+    if (--L->hookcount == 0) [[unlikely]] {
+      luaD_counthook(L);
+      ci = L->ci;
+    }
     TValue* base = ci->base;
     const int a = GETARG_A(i);
     TValue* ra = base + a;

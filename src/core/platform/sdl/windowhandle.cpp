@@ -1,5 +1,5 @@
 // Kept apart: the system window header brings the X11 macros along.
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "core/platform/sdlmessagequeue.h"
+#include "core/platform/sdl/sdlmessagequeue.h"
 
 #include "core/platform/platformtime.h"
 #include "core/platform/utf16.h"

@@ -1,11 +1,11 @@
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 
 #include "core/platform/commandline.h"
 #include "core/platform/config.h"
 #include "core/platform/folders.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
-#include "core/platform/openurl.h"
+#include "core/platform/sdl/openurl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/processexit.h"

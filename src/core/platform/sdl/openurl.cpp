@@ -1,4 +1,4 @@
-#include "core/platform/openurl.h"
+#include "core/platform/sdl/openurl.h"
 
 #include <SDL.h>
 #include <spawn.h>

@@ -3,9 +3,9 @@
 #include "core/platform/commandline.h"
 #include "core/platform/eventpump.h"
 #include "core/platform/gamestate.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformtime.h"
-#include "core/platform/sdlmessagequeue.h"
+#include "core/platform/sdl/sdlmessagequeue.h"
 
 #include <SDL.h>
 

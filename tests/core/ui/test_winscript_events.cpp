@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/sysmessage.h"
 #include "core/ui/button.h"
 #include "core/ui/windowsystem.h"

@@ -255,6 +255,7 @@ bool TWindowScript::DeliverMessage(TMessage* message, TLuaFunction* command) {
         delete command;
         ++args;
       }
+      mWaitState = 1;
       if (Resume(args) != 0) mWaitState = 0;
       if (!IsYielded()) Unschedule();
       return true;
@@ -283,8 +284,11 @@ bool TWindowScript::DeliverMessage(TMessage* message, TLuaFunction* command) {
 }
 
 bool TWindowScript::HandOffCall() {
+  // Only a wait for a message runs the closure it is given; otherwise the call runs at once.
+  if (!IsWaitingForMessage()) return TScript::HandOffCall();
   lua_pushnil(mState);
   lua_insert(mState, -2);
+  mWaitState = 1;
   int status = Resume(2);
   if (!IsYielded()) Unschedule();
   return status == 0;
@@ -292,8 +296,15 @@ bool TWindowScript::HandOffCall() {
 
 void TWindowScript::ResumeForClose() {
   if (!IsWaitingForMessage()) return;
+  mWaitState = 1;
   if (Resume(0) != 0) mWaitState = 0;
   if (!IsYielded()) Unschedule();
+}
+
+bool TWindowScript::Animate() {
+  // The task resumes a wait that timed out; the coroutine leaves HandleGetMessage.
+  if (IsWaitingForMessage()) mWaitState = 1;
+  return TScript::Animate();
 }
 
 void TWindowScript::StopMovie() {

@@ -10,12 +10,10 @@
 #include "core/platform/log.h"
 #include "core/script/script.h"
 #include "tests/core/render/render_test_util.h"
+#include "tests/core/render/sprites/sprite_tasks.h"
 #include "tests/core/render/texture_test_util.h"
 
 namespace {
-
-uint32_t gNow = 0;
-uint32_t FakeTime() { return gNow; }
 
 TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
@@ -25,17 +23,11 @@ class FxSpriteTest : public RendererFixture {
  protected:
   void SetUp() override {
     RendererFixture::SetUp();
-    gNow = 1000;
-    mPreviousTime = SetPlatformTimeSource(&FakeTime);
-    TAnimatedSprite::SetTaskList(&mTasks);
     TLuaParticleSystem::SetInjectedSeed(true, 3);
     mFiles.Add("fx/count.lua", Text(kCounting));
   }
   void TearDown() override {
-    mTasks.RemoveAll();
-    TAnimatedSprite::SetTaskList(nullptr);
     TLuaParticleSystem::SetInjectedSeed(false);
-    SetPlatformTimeSource(mPreviousTime);
     RendererFixture::TearDown();
   }
 
@@ -50,8 +42,8 @@ class FxSpriteTest : public RendererFixture {
 
   static double Steps(TFxSprite& s) { return s.GetSystem().GetScript()->GetGlobalNumber("steps"); }
 
-  TTimeSourceFn mPreviousTime = nullptr;
-  TTaskList mTasks;
+  TSpriteTasks mSpriteTasks;
+  TTaskList& mTasks = mSpriteTasks.list;
   TAssetManager mAssets;
   TMemoryFiles mFiles;
 };
@@ -62,7 +54,7 @@ TEST_F(FxSpriteTest, StepsOnlyAfterTheFirstDrawInWholeTwelveMsSteps) {
   TFxSpriteAnimTask task;
   std::shared_ptr<TFxSprite> fx = TFxSprite::Create(0, "fx/count.lua", &task);
   EXPECT_EQ(task.GetSpriteCount(), 1u);
-  gNow += 100;
+  TSpriteTasks::now += 100;
   task.Animate();
   EXPECT_EQ(Steps(*fx), 0);  // never drawn
   DrawTree(*fx);
@@ -70,7 +62,7 @@ TEST_F(FxSpriteTest, StepsOnlyAfterTheFirstDrawInWholeTwelveMsSteps) {
     int advance, steps;
   } calls[] = {{11, 0}, {25, 2}, {12, 3}, {100, 7}};  // the 11 ms and 1 ms are lost; 4 at most
   for (auto c : calls) {
-    gNow += uint32_t(c.advance);
+    TSpriteTasks::now += uint32_t(c.advance);
     task.Animate();
     EXPECT_EQ(Steps(*fx), c.steps) << c.advance;
   }
@@ -109,10 +101,10 @@ TEST_F(FxSpriteTest, EmptySpecStartsLaterAndDoneLeavesTheParent) {
   EXPECT_EQ(task.GetSpriteCount(), 1u);
   parent->AddChild(fx);
   DrawTree(*parent);
-  gNow += 12;
+  TSpriteTasks::now += 12;
   task.Animate();  // the update calls Done
   EXPECT_EQ(fx->GetParent(), parent.get());
-  gNow += 12;
+  TSpriteTasks::now += 12;
   task.Animate();  // gone from the task and the tree, particles and all
   EXPECT_EQ(fx->GetParent(), nullptr);
   EXPECT_EQ(task.GetSpriteCount(), 0u);
@@ -140,7 +132,7 @@ TEST_F(FxSpriteTest, CreateFxStartsChildrenBesideTheSpecFolder) {
   }
   mRenderer->EndDraw(false);
   EXPECT_TRUE(child->IsDrawn());
-  gNow += 15;
+  TSpriteTasks::now += 15;
   mTasks.Run(0);
   EXPECT_EQ(Steps(*child), 1);
 
@@ -163,11 +155,11 @@ TEST_F(FxSpriteTest, AnOrphanedTaskIsDeletedWithoutReadingItsClock) {
   };
   auto* owner = new TOwner(mTasks);
   DrawTree(*owner->fx);
-  gNow += 16;
+  TSpriteTasks::now += 16;
   mTasks.Run(0);
   EXPECT_EQ(Steps(*owner->fx), 1);
   delete owner;  // the clock goes with it
-  gNow += 16;
+  TSpriteTasks::now += 16;
   mTasks.Run(0);  // deletes the task; ASan reports any read of the freed clock
   mTasks.Run(0);
 }

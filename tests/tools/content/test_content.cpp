@@ -1,0 +1,203 @@
+// ctest-labels: content slow
+// The content build: two builds give the same bytes (and the same as the program's assets folder),
+// an unchanged build does nothing, every asset name the game asks for resolves through the file
+// layer, every script label is in the string table, and CREDITS names every clip-art file.
+#include <gtest/gtest.h>
+#include <nettle/sha2.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/platform/file.h"
+#include "core/platform/stringtable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = std::getenv("LF_SOURCE_DIR");
+const fs::path kAssets = LF_ASSETS_DIR;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Sha256(const std::string& bytes) {
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+  uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&ctx, sizeof digest, digest);
+  std::string hex;
+  char two[3];
+  for (uint8_t b : digest) {
+    std::snprintf(two, sizeof two, "%02x", b);
+    hex += two;
+  }
+  return hex;
+}
+
+// "hash  path" lines of a content manifest.
+std::map<std::string, std::string> ReadManifest(const fs::path& path) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() > 66) out[line.substr(66)] = line.substr(0, 64);
+  return out;
+}
+
+// Runs the content build into out; returns its standard output, or "<failed>".
+std::string RunBuild(const fs::path& out, const std::string& only) {
+  std::string cmd = std::string(LF_CONTENT_PYTHON) + " '" + (kSource / "tools/content/build.py").string() +
+                    "' --jobs 2 --out '" + out.string() + "' --only " + only + " 2>&1";
+  std::string text;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    if (pclose(p) != 0) return "<failed>" + text;
+  }
+  return text;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = std::string(std::getenv("HOME")) + "/content-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    mPath = pattern;
+  }
+  ~TempDir() { fs::remove_all(mPath); }
+  const fs::path& Path() const { return mPath; }
+
+ private:
+  fs::path mPath;
+};
+
+// One job of each kind: drawn pictures, clip art, the string table, a sound effect, a music piece
+// and a part of the object library.
+const char* const kSubset = "ui/buttons/medium screens/medals screens/persons/0 fx/sceneui strings "
+                            "audio/sfx/efx_hint audio/music/lf_mus_sting_04_award objects/000";
+
+TEST(ContentBuild, TwoBuildsGiveTheSameBytesAsTheProgramsAssets) {
+  TempDir a, b;
+  std::string first = RunBuild(a.Path(), kSubset);
+  ASSERT_EQ(first.find("<failed>"), std::string::npos) << first;
+  std::string second = RunBuild(b.Path(), kSubset);
+  ASSERT_EQ(second.find("<failed>"), std::string::npos) << second;
+
+  auto built = ReadManifest(a.Path() / "content-manifest.txt");
+  for (const char* expected : {"buttons/medium_up.png", "medals/medal_1.png", "metamap/persons/person_1.png",
+                               "sceneui/message.png", "strings.xml", "audio/sfx/efx_hint.ogg",
+                               "audio/music/lf_mus_sting_04_award.ogg"})
+    EXPECT_TRUE(built.count(expected)) << expected;
+
+  auto program = ReadManifest(kAssets / "content-manifest.txt");
+  for (const auto& [name, hash] : built) {
+    std::string bytes = ReadFile(a.Path() / name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_EQ(Sha256(bytes), hash) << name;
+    EXPECT_TRUE(bytes == ReadFile(b.Path() / name)) << name << " differs between two builds";
+    EXPECT_EQ(program[name], hash) << name << " differs from the program's assets folder";
+  }
+}
+
+TEST(ContentBuild, AnUnchangedBuildDoesNothingAndAChangedInputRebuildsOnlyItsJob) {
+  TempDir a;
+  ASSERT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow").find("building"), 0u);
+  EXPECT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "");
+  fs::remove(a.Path() / "buttons/arrow.png");
+  EXPECT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "content: building 1 of 9 jobs\n");
+  EXPECT_TRUE(fs::exists(a.Path() / "buttons/arrow.png"));
+}
+
+// Names quoted in the game's code and scripts that lie in a content folder.
+std::set<std::string> AskedNames() {
+  static const std::regex quoted("\"((backgrounds|buttons|cursor|mainmenu|metamap|comics|fx|sceneui|scenefx|"
+                                 "audio|medals|skins|characters|objects|puzzles)/[^\"%]+)\"");
+  std::set<std::string> names;
+  std::istringstream list(ReadFile(kSource / "tools/content/lists/names.txt"));
+  std::string line;
+  while (std::getline(list, line))
+    if (!line.empty() && line[0] != '#') names.insert(line);
+  for (const char* root : {"game", "assets"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / root)) {
+      std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".lua" && ext != ".xml")) continue;
+      std::string text = ReadFile(entry.path());
+      for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+        std::string name = (*it)[1];
+        names.insert(name.substr(0, name.find('?')));
+      }
+    }
+  }
+  return names;
+}
+
+class ContentCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearFileSystem();
+    SetRootFolder(TString(kAssets.parent_path().c_str()));
+    ScanAssetFolder("assets", "");
+  }
+  void TearDown() override { ClearFileSystem(); }
+};
+
+TEST_F(ContentCheck, EveryNameTheGameAsksForResolves) {
+  auto names = AskedNames();
+  EXPECT_GT(names.size(), 30u);
+  for (const auto& name : names) {
+    bool found = FileExists(TString(name.c_str()));
+    for (const char* ext : {".xml", ".anm", ".jpg", ".jp2", ".png", ".spx", ".ogg", ".mesh", ".lua"})
+      found = found || FileExists(TString((name + ext).c_str()));
+    EXPECT_TRUE(found) << name << " is asked for but not in the assets";
+  }
+}
+
+TEST_F(ContentCheck, EveryScriptLabelIsInTheStringTable) {
+  TStringTable table;
+  ASSERT_TRUE(table.Load("strings.xml"));
+  EXPECT_STREQ(table.GetString("comic_chapter1_page1_1").CStr(), "A quiet morning in Lumenvale...");
+  static const std::regex label("(label\\s*=\\s*|SetLabel\\s*\\([^,\\)]*,\\s*)\"([^\"]+)\"");
+  static const std::regex literal("#.*|[0-9.]+");
+  for (const auto& entry : fs::recursive_directory_iterator(kSource / "assets")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+    std::string text = ReadFile(entry.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), label), end; it != end; ++it) {
+      std::string key = (*it)[2];
+      if (std::regex_match(key, literal)) continue;
+      EXPECT_STRNE(table.GetString(TString(key.c_str())).CStr(), "#####")
+          << entry.path() << " uses the label " << key;
+    }
+  }
+}
+
+TEST(ContentCredits, NameEveryClipArtFileWithItsLicence) {
+  std::string credits = ReadFile(kAssets / "CREDITS");
+  EXPECT_NE(credits.find("Package: openclipart-svg"), std::string::npos);
+  EXPECT_NE(credits.find("Public Domain Dedication"), std::string::npos);
+  EXPECT_NE(credits.find("Package: fluid-soundfont-gm"), std::string::npos);
+  EXPECT_NE(credits.find("Package: fonts-comic-neue"), std::string::npos);
+  static const std::regex svg("[A-Za-z0-9_./-]+\\.svg");
+  for (const char* list : {"characters.txt", "persons.txt", "objects.txt"}) {
+    std::string text = ReadFile(kSource / "tools/content/lists" / list);
+    int count = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), svg), end; it != end; ++it, ++count)
+      EXPECT_NE(credits.find("/usr/share/openclipart/svg/" + it->str()), std::string::npos) << it->str();
+    EXPECT_GT(count, 2) << list;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""Builds the game's generated content into an assets folder.
+
+  build.py --out DIR [--source-assets DIR] [--jobs N] [--only PREFIX ...]
+
+Every recipe in recipes/ lists jobs; a job is rebuilt only when its recipe code, arguments or input
+files changed. The committed text files of --source-assets are linked into DIR; "strings.xml" is
+written as the committed table followed by the generated rows (object names). DIR/CREDITS lists every
+source used and its licence; DIR/content-manifest.txt holds the SHA-256 of every generated file.
+"""
+import argparse
+import hashlib
+import importlib
+import json
+import os
+import pkgutil
+import sys
+import traceback
+from concurrent.futures import ProcessPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from cb import core  # noqa: E402
+
+STATE = ".content-state.json"
+MANIFEST = "content-manifest.txt"
+
+
+def load_recipes():
+    import recipes
+    mods = []
+    for info in sorted(pkgutil.iter_modules(recipes.__path__), key=lambda m: m.name):
+        mods.append(importlib.import_module("recipes." + info.name))
+    return mods
+
+
+def code_hash(mod):
+    """The recipe's own source plus the shared library: a change to either rebuilds its jobs."""
+    h = hashlib.sha256()
+    files = [mod.__file__] + sorted(os.path.join(HERE, "cb", f) for f in os.listdir(os.path.join(HERE, "cb"))
+                                    if f.endswith(".py"))
+    for f in files:
+        with open(f, "rb") as fh:
+            h.update(fh.read())
+    return h.hexdigest()
+
+
+def job_key(job, chash):
+    h = hashlib.sha256()
+    h.update(chash.encode())
+    h.update(repr((job.id, job.fn.__module__, job.fn.__name__, job.args, job.outputs)).encode())
+    for path in sorted(set(job.inputs)):
+        h.update(core.file_stamp(path).encode())
+    return h.hexdigest()
+
+
+def run_job(job, out_dir):
+    try:
+        job.fn(out_dir, *job.args)
+        missing = [o for o in job.outputs if not os.path.isfile(os.path.join(out_dir, o))]
+        if missing:
+            return job.id, "did not write " + ", ".join(missing)
+        return job.id, None
+    except Exception:
+        return job.id, traceback.format_exc()
+
+
+def link_sources(src, out_dir, generated):
+    """Links every committed file of src into out_dir (generated names win) and drops stale links."""
+    wanted = {}
+    for root, dirs, files in os.walk(src):
+        dirs.sort()
+        for f in sorted(files):
+            full = os.path.join(root, f)
+            rel = os.path.relpath(full, src)
+            if rel not in generated:
+                wanted[rel] = full
+    for root, dirs, files in os.walk(out_dir):
+        for f in files:
+            full = os.path.join(root, f)
+            rel = os.path.relpath(full, out_dir)
+            if os.path.islink(full) and os.readlink(full) != wanted.get(rel):
+                os.unlink(full)
+    for rel, full in wanted.items():
+        dst = os.path.join(out_dir, rel)
+        if os.path.islink(dst) and os.readlink(dst) == full:
+            continue
+        if os.path.lexists(dst):
+            os.unlink(dst)
+        core.ensure_dir(dst)
+        os.symlink(full, dst)
+
+
+def write_credits(out_dir, jobs):
+    from cb import credits
+    used = {}
+    for job in jobs:
+        for path, package in job.sources:
+            used.setdefault(package, set()).add(path)
+    text = credits.render(used)
+    target = os.path.join(out_dir, "CREDITS")
+    if not os.path.exists(target) or open(target, encoding="utf-8").read() != text:
+        core.save_text(out_dir, "CREDITS", text)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--source-assets")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    ap.add_argument("--only", nargs="*", default=None, help="build only jobs whose id starts with one of these")
+    ap.add_argument("--list", action="store_true", help="print the job ids and outputs")
+    args = ap.parse_args()
+
+    out_dir = os.path.abspath(args.out)
+    if os.path.islink(out_dir):
+        os.unlink(out_dir)  # an older build linked the committed folder here
+    os.makedirs(out_dir, exist_ok=True)
+
+    jobs, chash = [], {}
+    for mod in load_recipes():
+        h = code_hash(mod)
+        for job in mod.jobs():
+            jobs.append(job)
+            chash[job.id] = h
+    if args.only is not None:
+        jobs = [j for j in jobs if any(j.id.startswith(p) for p in args.only)]
+    ids = [j.id for j in jobs]
+    if len(ids) != len(set(ids)):
+        sys.exit("content: duplicate job ids")
+    owners = {}
+    for j in jobs:
+        for o in j.outputs:
+            if o in owners:
+                sys.exit("content: %s written by %s and %s" % (o, owners[o], j.id))
+            owners[o] = j.id
+    if args.list:
+        for j in jobs:
+            print(j.id, " ".join(j.outputs))
+        return
+
+    state_path = os.path.join(out_dir, STATE)
+    try:
+        with open(state_path, encoding="utf-8") as f:
+            state = json.load(f)
+    except (OSError, ValueError):
+        state = {}
+
+    todo = []
+    keys = {}
+    for j in jobs:
+        keys[j.id] = job_key(j, chash[j.id])
+        old = state.get(j.id)
+        if (old and old["key"] == keys[j.id] and
+                all(os.path.isfile(os.path.join(out_dir, o)) for o in j.outputs)):
+            continue
+        todo.append(j)
+
+    failed = []
+    if todo:
+        print("content: building %d of %d jobs" % (len(todo), len(jobs)), flush=True)
+        # The longest jobs first keeps every worker busy to the end.
+        todo.sort(key=lambda j: -getattr(j.fn, "weight", 1))
+        with ProcessPoolExecutor(max(1, args.jobs)) as ex:
+            futures = [ex.submit(run_job, j, out_dir) for j in todo]
+            by_id = {j.id: j for j in todo}
+            for fut in futures:
+                jid, err = fut.result()
+                if err:
+                    failed.append((jid, err))
+                    state.pop(jid, None)
+                else:
+                    state[jid] = {"key": keys[jid],
+                                  "outputs": {o: core.sha256_file(os.path.join(out_dir, o))
+                                              for o in by_id[jid].outputs}}
+    if args.only is None:
+        # Outputs of jobs that no longer exist are removed.
+        live = set(ids)
+        for jid in sorted(set(state) - live):
+            for o in state[jid]["outputs"]:
+                p = os.path.join(out_dir, o)
+                if os.path.isfile(p) and not os.path.islink(p):
+                    os.unlink(p)
+            del state[jid]
+    tmp = state_path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump(state, f, sort_keys=True, indent=0)
+    os.replace(tmp, state_path)
+    for jid, err in failed:
+        print("content: %s failed:\n%s" % (jid, err), file=sys.stderr)
+    if failed:
+        sys.exit(1)
+
+    lines = []
+    for j in jobs:
+        for o in j.outputs:
+            lines.append("%s  %s\n" % (state[j.id]["outputs"][o], o))
+    lines.sort(key=lambda l: l[66:])
+    manifest = "".join(lines)
+    mpath = os.path.join(out_dir, MANIFEST)
+    if not os.path.exists(mpath) or open(mpath, encoding="utf-8").read() != manifest:
+        core.save_text(out_dir, MANIFEST, manifest)
+    write_credits(out_dir, jobs)
+    if args.source_assets:
+        link_sources(os.path.abspath(args.source_assets), out_dir, set(owners) | {"CREDITS", MANIFEST})
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,45 @@
+"""Clip art from Debian's openclipart-svg, rasterised with rsvg-convert."""
+import io
+import os
+import re
+import subprocess
+
+from PIL import Image
+
+CLIPART = "/usr/share/openclipart/svg"
+PACKAGE = "openclipart-svg"
+
+
+def path(rel):
+    return os.path.join(CLIPART, rel)
+
+
+def source(rel):
+    return (path(rel), PACKAGE)
+
+
+def render(rel, w, h, pad=0):
+    """The picture fitted inside w x h (aspect kept, centred, transparent margin of pad pixels)."""
+    iw, ih = max(1, w - 2 * pad), max(1, h - 2 * pad)
+    # Render large enough, then trim to the drawn pixels so the art fills its box.
+    data = subprocess.run(["rsvg-convert", "-w", str(iw * 2), "-h", str(ih * 2), "-a", path(rel)],
+                          check=True, capture_output=True).stdout
+    img = Image.open(io.BytesIO(data)).convert("RGBA")
+    box = img.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox()
+    if box:
+        img = img.crop(box)
+    scale = min(iw / img.width, ih / img.height)
+    nw, nh = max(1, round(img.width * scale)), max(1, round(img.height * scale))
+    img = img.resize((nw, nh), Image.LANCZOS)
+    out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    out.alpha_composite(img, ((w - nw) // 2, (h - nh) // 2))
+    return out
+
+
+_TITLE = re.compile(r"<dc:title>([^<]*)</dc:title>")
+
+
+def title(rel):
+    with open(path(rel), encoding="utf-8", errors="replace") as f:
+        m = _TITLE.search(f.read(200000))
+    return m.group(1).strip() if m else ""

@@ -1,0 +1,90 @@
+"""Comic pages (1024 x 768): four panels with the characters, scenery and speech balloons."""
+import random
+
+from PIL import Image
+
+from cb import style as S
+from cb.core import Job, read_list, save_png, seed_of
+from recipes.screens import characters, figure, scenery
+
+W, H = 1024, 768
+PANELS = [(24, 24, 480, 350), (520, 24, 480, 350), (24, 394, 480, 350), (520, 394, 480, 350)]
+HUES = [(S.BUTTER, S.ORANGE), (S.SKY, S.lighter(S.TEAL, 0.3)), (S.lighter(S.BERRY, 0.5), S.BUTTER),
+        (S.SAND, S.LEAF), (S.lighter(S.PLUM, 0.4), S.SKY)]
+
+
+def pages():
+    out = {}
+    for page, panel, speaker, text in read_list("comics.txt"):
+        out.setdefault(page, []).append((int(panel), speaker, text))
+    return out
+
+
+def string_key(page, panel):
+    return "comic_%s_%d" % (page.replace("/", "_"), panel)
+
+
+def balloon(img, box, text, caption):
+    x, y, w, h = box
+    size = 22
+    lines = S.wrap(text, size, w - 60, bold=True)
+    bh = 24 + len(lines) * (size + 6)
+    s, ctx = S.canvas(W, H)
+    if caption:
+        S.panel(ctx, x + 14, y + 14, w - 28, bh, S.BUTTER, r=8, line=3, shadow=3, gloss=False)
+    else:
+        S.panel(ctx, x + 20, y + 14, w - 40, bh, S.WHITE, r=30, line=3, shadow=3, gloss=False)
+        ctx.move_to(x + w / 2 - 20, y + 12 + bh)
+        ctx.line_to(x + w / 2 - 40, y + 52 + bh)
+        ctx.line_to(x + w / 2 + 10, y + 12 + bh)
+        ctx.set_source_rgba(1, 1, 1, 1)
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        ctx.rectangle(x + w / 2 - 22, y + 10 + bh, 34, 4)
+        ctx.set_source_rgba(1, 1, 1, 1)
+        ctx.fill()
+    img.alpha_composite(S.to_pil(s))
+    for i, line in enumerate(lines):
+        S.label(img, (x + w // 2, y + 14 + 14 + i * (size + 6)), line, size, fill=S.INK, stroke=None,
+                stroke_width=0, anchor="mt")
+
+
+def page_image(out, page, panels):
+    rnd = random.Random(seed_of(page))
+    ch = characters()
+    img = Image.new("RGBA", (W, H), S.CREAM + (255,))
+    for (panel, speaker, text), box in zip(sorted(panels), PANELS):
+        x, y, w, h = box
+        c1, c2 = HUES[rnd.randrange(len(HUES))]
+        bg = S.sunburst(W, H, c1, c2, cy=H * 0.4)
+        bg = scenery(bg, rnd.randrange(1 << 30), horizon=520)
+        bg = bg.resize((w, int(w * H / W)), Image.LANCZOS).crop((0, 0, w, h))
+        panel_img = bg.copy()
+        if speaker == "caption":
+            cast = list(ch)
+            for k, cid in enumerate(cast):
+                f = figure(ch[cid], 120, 180)
+                panel_img.alpha_composite(f, (40 + k * 140, h - 190))
+        else:
+            f = figure(ch[speaker], 170, 240)
+            panel_img.alpha_composite(f, ((w - 170) // 2 + rnd.randint(-80, 80), h - 235))
+        img.alpha_composite(panel_img, (x, y))
+        balloon(img, box, text, speaker == "caption")
+        frame = S.canvas(W, H)
+        s, ctx = frame
+        S.round_rect(ctx, x, y, w, h, 10)
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(5)
+        ctx.stroke()
+        img.alpha_composite(S.to_pil(s))
+    save_png(out, "comics/" + page, img.convert("RGB"))
+
+
+def jobs():
+    from cb import clipart as C
+    from recipes.screens import HOMES, TREES
+    srcs = [C.source(r) for r in HOMES + TREES + list(characters().values())] + S.FONT_SOURCES
+    return [Job("comics/" + page, page_image, (page, tuple(panels)), ["comics/%s.png" % page], sources=srcs)
+            for page, panels in sorted(pages().items())]

@@ -1,0 +1,214 @@
+"""Particle pictures ("fx/"), scene effect pictures ("scenefx/") and scene interface pictures ("sceneui/")."""
+import math
+
+import cairo
+from PIL import Image
+
+from cb import style as S
+from cb.core import Job, save_png
+from recipes.screens import particle
+
+PARTICLES = [("star", S.BUTTER, 48), ("heart", S.BERRY, 48), ("leaf", S.ORANGE, 48), ("note", S.PLUM, 48),
+             ("bubble", S.SKY, 48), ("snow", S.WHITE, 48)]
+
+
+def glow(size, colour, core=0.2):
+    s, ctx = S.canvas(size, size)
+    c = size / 2
+    g = cairo.RadialGradient(c, c, 0, c, c, c)
+    g.add_color_stop_rgba(0, 1, 1, 1, 1)
+    g.add_color_stop_rgba(core, *S.rgb(colour, 0.9))
+    g.add_color_stop_rgba(1, *S.rgb(colour, 0))
+    ctx.rectangle(0, 0, size, size)
+    ctx.set_source(g)
+    ctx.fill()
+    return S.to_pil(s)
+
+
+def sparkle(size):
+    s, ctx = S.canvas(size, size)
+    c = size / 2
+    for a, length in ((0, 0.5), (math.pi / 2, 0.5), (math.pi / 4, 0.3), (3 * math.pi / 4, 0.3)):
+        for sign in (1, -1):
+            ctx.move_to(c, c)
+            ctx.line_to(c + sign * size * length * math.cos(a - 0.12), c + sign * size * length * math.sin(a - 0.12))
+            ctx.line_to(c + sign * size * length * math.cos(a + 0.12), c + sign * size * length * math.sin(a + 0.12))
+            ctx.close_path()
+    ctx.set_source_rgba(1, 0.97, 0.8, 1)
+    ctx.fill()
+    img = glow(size, S.BUTTER, 0.1)
+    img.alpha_composite(S.to_pil(s))
+    return img
+
+
+def fx_pictures(out):
+    for name, col, size in PARTICLES:
+        save_png(out, "fx/" + name, particle(name, size, col))
+    save_png(out, "fx/glow", glow(64, S.BUTTER))
+    save_png(out, "fx/dot", glow(16, S.WHITE, 0.5))
+    save_png(out, "fx/sparkle", sparkle(64))
+    for i, col in enumerate((S.TOMATO, S.TEAL, S.BUTTER, S.PLUM, S.LEAF)):
+        s, ctx = S.canvas(20, 12)
+        S.round_rect(ctx, 1, 1, 18, 10, 3)
+        ctx.set_source_rgba(*S.rgb(col))
+        ctx.fill()
+        save_png(out, "fx/confetti%d" % (i + 1), S.to_pil(s))
+    # The five-star banner of a completed scene.
+    w, h = 420, 110
+    s, ctx = S.canvas(w, h)
+    S.panel(ctx, 10, 24, w - 20, 64, S.TOMATO, r=30, line=4, shadow=6)
+    img = S.to_pil(s)
+    for i in range(5):
+        star = particle("star", 70, S.BUTTER)
+        img.alpha_composite(star, (35 + i * 72, 18 + (6 if i in (0, 4) else 0) - (6 if i == 2 else 0)))
+    save_png(out, "fx/5starsover", img)
+
+
+def scenefx(out):
+    # Two frames of a twinkle animation.
+    save_png(out, "scenefx/anim1", sparkle(96))
+    img = sparkle(96).rotate(45, resample=Image.BICUBIC)
+    save_png(out, "scenefx/anim2", img)
+    # A conveyor belt tile that repeats sideways.
+    s, ctx = S.canvas(128, 48)
+    ctx.rectangle(0, 4, 128, 40)
+    ctx.set_source(S.vgrad(ctx, 4, 44, S.lighter(S.GREY, 0.2), S.darker(S.GREY, 0.3)))
+    ctx.fill()
+    for x in range(0, 128, 32):
+        ctx.rectangle(x + 2, 8, 4, 32)
+    ctx.set_source_rgba(*S.rgb(S.INK, 0.5))
+    ctx.fill()
+    ctx.rectangle(0, 4, 128, 40)
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    save_png(out, "scenefx/belttile", S.to_pil(s))
+    # Stage curtains, one per side.
+    for side in ("left", "right"):
+        s, ctx = S.canvas(540, 768)
+        for k in range(9):
+            x = k * 60
+            g = cairo.LinearGradient(x, 0, x + 60, 0)
+            g.add_color_stop_rgba(0, *S.rgb(S.darker(S.BERRY, 0.35)))
+            g.add_color_stop_rgba(0.5, *S.rgb(S.lighter(S.BERRY, 0.1)))
+            g.add_color_stop_rgba(1, *S.rgb(S.darker(S.BERRY, 0.35)))
+            ctx.rectangle(x, 0, 61, 768)
+            ctx.set_source(g)
+            ctx.fill()
+        ctx.rectangle(0, 0, 540, 40)
+        ctx.set_source(S.vgrad(ctx, 0, 40, S.BUTTER, S.ORANGE))
+        ctx.fill()
+        img = S.to_pil(s)
+        if side == "right":
+            img = img.transpose(Image.FLIP_LEFT_RIGHT)
+        save_png(out, "scenefx/curtain_" + side, img)
+    # A flour bag.
+    s, ctx = S.canvas(120, 150)
+    ctx.move_to(20, 40)
+    ctx.curve_to(10, 90, 10, 130, 30, 140)
+    ctx.line_to(90, 140)
+    ctx.curve_to(110, 130, 110, 90, 100, 40)
+    ctx.curve_to(80, 30, 40, 30, 20, 40)
+    ctx.close_path()
+    ctx.set_source(S.vgrad(ctx, 30, 140, S.CREAM, S.SAND))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(4)
+    ctx.stroke()
+    ctx.move_to(30, 38)
+    ctx.curve_to(45, 15, 75, 15, 90, 38)
+    ctx.stroke()
+    img = S.to_pil(s)
+    S.label(img, (60, 92), "FLOUR", 22, fill=S.TOMATO, stroke=S.CREAM, stroke_width=1)
+    save_png(out, "scenefx/flour_bag", img)
+    # The keyhole view: a dark frame with a keyhole-shaped opening.
+    s, ctx = S.canvas(400, 400)
+    ctx.rectangle(0, 0, 400, 400)
+    ctx.arc_negative(200, 160, 90, 2 * math.pi, 0)
+    ctx.move_to(160, 230)
+    ctx.line_to(120, 370)
+    ctx.line_to(280, 370)
+    ctx.line_to(240, 230)
+    ctx.close_path()
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.set_source_rgba(0, 0, 0, 1)
+    ctx.fill()
+    save_png(out, "scenefx/keyhole", S.to_pil(s))
+    # Particles of the rain, smoke and flour effects.
+    s, ctx = S.canvas(8, 32)
+    ctx.move_to(4, 0)
+    ctx.curve_to(8, 20, 8, 30, 4, 32)
+    ctx.curve_to(0, 30, 0, 20, 4, 0)
+    ctx.set_source(S.vgrad(ctx, 0, 32, S.WHITE, S.SKY, 0.8))
+    ctx.fill()
+    save_png(out, "scenefx/raindrop", S.to_pil(s))
+    save_png(out, "scenefx/smokepuff", glow(96, S.lighter(S.GREY, 0.4), 0.05))
+    save_png(out, "scenefx/flourdust", glow(32, S.CREAM, 0.3))
+
+
+def sceneui(out):
+    # Countdown picture of a broken distracter: a clock face.
+    s, ctx = S.canvas(96, 96)
+    S.panel(ctx, 8, 6, 78, 78, S.CREAM, r=39, line=4, shadow=5)
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(5)
+    ctx.set_line_cap(1)
+    ctx.move_to(47, 45)
+    ctx.line_to(47, 22)
+    ctx.move_to(47, 45)
+    ctx.line_to(64, 52)
+    ctx.stroke()
+    save_png(out, "sceneui/distracter_timeout", S.to_pil(s))
+    # The gossip bubble (the icon and text go on top).
+    s, ctx = S.canvas(300, 130)
+    S.panel(ctx, 6, 6, 280, 104, S.CREAM, r=40, line=4, shadow=6)
+    ctx.move_to(40, 106)
+    ctx.line_to(30, 126)
+    ctx.line_to(70, 106)
+    ctx.set_source_rgba(*S.rgb(S.CREAM))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(4)
+    ctx.stroke()
+    save_png(out, "sceneui/message", S.to_pil(s))
+    # The card background of the card bar (cards are at most 76 x 110).
+    s, ctx = S.canvas(88, 122)
+    S.panel(ctx, 4, 4, 78, 112, S.CREAM, r=12, line=3, shadow=4, gloss=False)
+    save_png(out, "sceneui/plaque_background", S.to_pil(s))
+    # The misclick penalty: a red cross badge.
+    s, ctx = S.canvas(96, 96)
+    S.panel(ctx, 8, 6, 78, 78, S.TOMATO, r=39, line=4, shadow=5)
+    ctx.set_source_rgba(*S.rgb(S.CREAM))
+    ctx.set_line_width(10)
+    ctx.set_line_cap(1)
+    ctx.move_to(30, 28)
+    ctx.line_to(64, 62)
+    ctx.move_to(64, 28)
+    ctx.line_to(30, 62)
+    ctx.stroke()
+    save_png(out, "sceneui/penalty", S.to_pil(s))
+    save_png(out, "sceneui/si_hint_up", glow(128, S.BUTTER, 0.15))
+    save_png(out, "sceneui/star", particle("star", 64, S.BUTTER))
+    s, ctx = S.canvas(360, 48)
+    S.panel(ctx, 4, 4, 350, 36, S.SAND, r=18, line=3, shadow=4, gloss=False)
+    save_png(out, "sceneui/hintbar_back", S.to_pil(s))
+    s, ctx = S.canvas(340, 24)
+    S.round_rect(ctx, 2, 2, 336, 20, 10)
+    ctx.set_source(S.vgrad(ctx, 2, 22, S.lighter(S.LEAF, 0.3), S.LEAF))
+    ctx.fill()
+    save_png(out, "sceneui/hintbar_fill", S.to_pil(s))
+
+
+def jobs():
+    fx_out = ["fx/%s.png" % p[0] for p in PARTICLES] + ["fx/glow.png", "fx/dot.png", "fx/sparkle.png",
+                                                        "fx/5starsover.png"]
+    fx_out += ["fx/confetti%d.png" % i for i in range(1, 6)]
+    return [
+        Job("fx/particles", fx_pictures, (), fx_out, sources=S.FONT_SOURCES),
+        Job("fx/scenefx", scenefx, (), ["scenefx/%s.png" % n for n in (
+            "anim1", "anim2", "belttile", "curtain_left", "curtain_right", "flour_bag", "keyhole", "raindrop",
+            "smokepuff", "flourdust")], sources=S.FONT_SOURCES),
+        Job("fx/sceneui", sceneui, (), ["sceneui/%s.png" % n for n in (
+            "distracter_timeout", "message", "plaque_background", "penalty", "si_hint_up", "star",
+            "hintbar_back", "hintbar_fill")]),
+    ]

@@ -15,6 +15,7 @@
 #include "core/ui/image.h"
 #include "core/ui/labeltext.h"
 #include "core/ui/text.h"
+#include "core/ui/xsellwindow.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/slider.h"
 #include "core/ui/windowmanager.h"
@@ -131,6 +132,7 @@ const TWindowType kEngineWindowTypes[] = {
     {"Button", &TButton::Create},
     {"Text", &TText::Create},
     {"TextEdit", &TTextEdit::Create},
+    {"XSellWindow", &TXSellWindow::Create},
     {"Window", &TWindow::Create},
 };
 

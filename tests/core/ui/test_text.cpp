@@ -14,37 +14,23 @@
 #include "core/script/script.h"
 #include "core/ui/button.h"
 #include "core/ui/text.h"
-#include "tests/core/render/render_test_util.h"
-#include "tests/core/render/text_test_util.h"
-#include "tests/core/ui/ui_test_util.h"
+#include "tests/core/ui/text_ui_fixture.h"
 
 namespace {
 
 TString gClipboardText;
 TString FakeClipboard() { return gClipboardText; }
 
-class TextWidgets : public RendererFixture {
+class TextWidgets : public TextUiFixture {
  protected:
   void SetUp() override {
-    RendererFixture::SetUp();
-    mFont = FixedFont(true);
-    FileRegisterMemory("fonts/fixed.mvec", mFont.data(), uint32_t(mFont.size()));
-    gFakeNow = 1000;
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
-    mRoot = new TModalWindow();
-    mRoot->SetName("root");
-    mRoot->SetSize(200, 100);
-    mManager->SetBaseWindow(mRoot);
+    TextUiFixture::SetUp();
+    AddRoot(200, 100);
     TTextEdit::SetClipboardSource(&FakeClipboard);
   }
   void TearDown() override {
     TTextEdit::SetClipboardSource(nullptr);
-    mManager.reset();
-    SetPlatformTimeSource(mOldTime);
-    GetFontManager().Clear();
-    RendererFixture::TearDown();
+    TextUiFixture::TearDown();
   }
   TWindowStyle& Style(const std::string& fields) {
     mScript.DoLuaString(TString(("style = " + fields).c_str()));
@@ -65,11 +51,6 @@ class TextWidgets : public RendererFixture {
     return n;
   }
 
-  std::vector<uint8_t> mFont;
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
-  TModalWindow* mRoot = nullptr;
   TScript mScript;
   std::unique_ptr<TLuaTable> mTable;
   std::unique_ptr<TWindowStyle> mStyle;

@@ -12,8 +12,7 @@
 #include "core/ui/text.h"
 #include "core/ui/windowscript.h"
 #include "core/ui/xsellwindow.h"
-#include "tests/core/render/render_test_util.h"
-#include "tests/core/ui/ui_test_util.h"
+#include "tests/core/ui/text_ui_fixture.h"
 
 namespace {
 
@@ -26,28 +25,20 @@ const char kThree[] = R"(<xsell>
   <gameinfo description="Three" link="file:///etc/passwd"/>
 </xsell>)";
 
-class XSell : public RendererFixture {
+class XSell : public TextUiFixture {
  protected:
   void SetUp() override {
-    RendererFixture::SetUp();
+    TextUiFixture::SetUp();
     FileRegisterMemory("xsell/three.xml", kThree, uint32_t(sizeof(kThree) - 1));
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
     mScript = new TWindowScript();  // the manager owns it
     mManager->InitScript(mScript);
-    mRoot = new TModalWindow();
-    mRoot->SetSize(400, 300);
-    mManager->SetBaseWindow(mRoot);
+    AddRoot(400, 300);
     TXSellWindow::SetLinkOpener(&RecordOpen);
     gOpened.clear();
   }
   void TearDown() override {
     TXSellWindow::SetLinkOpener(nullptr);
-    mManager.reset();
-    SetPlatformTimeSource(mOldTime);
-    GetFontManager().Clear();
-    RendererFixture::TearDown();
+    TextUiFixture::TearDown();
   }
   TXSellWindow* Build(const char* config) {
     auto* xsell = new TXSellWindow();
@@ -81,11 +72,7 @@ class XSell : public RendererFixture {
     return static_cast<TText*>(xsell->FindChild(name, -1))->GetText();
   }
 
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
   TWindowScript* mScript = nullptr;
-  std::unique_ptr<TWindowManager> mManager;
-  TModalWindow* mRoot = nullptr;
 };
 
 TEST_F(XSell, ThreeEntries) {

@@ -14,6 +14,8 @@
 #include "core/ui/flashhost.h"
 #include "core/ui/image.h"
 #include "core/ui/labeltext.h"
+#include "core/ui/text.h"
+#include "core/ui/xsellwindow.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/slider.h"
 #include "core/ui/windowmanager.h"
@@ -123,12 +125,14 @@ struct TWindowType {
   TWindowCreator creator;
 };
 
-// The engine's window types, registered in this order ("Text" and "TextEdit" belong between
-// "Button" and "Window").
+// The engine's window types, registered in this order.
 const TWindowType kEngineWindowTypes[] = {
     {"Slider", &TSlider::Create},
     {"Bitmap", &TImage::Create},
     {"Button", &TButton::Create},
+    {"Text", &TText::Create},
+    {"TextEdit", &TTextEdit::Create},
+    {"XSellWindow", &TXSellWindow::Create},
     {"Window", &TWindow::Create},
 };
 
@@ -174,6 +178,7 @@ TMessage* TLuaMessageWrapper::GetScriptMessage() const {
 TWindowScript::TWindowScript() : TScript(nullptr) {
   for (const TScriptFunction& f : kScriptFunctions) LuaBindMember(mState, f.name, this, f.member);
   for (const TWindowType& t : kEngineWindowTypes) AddWindowType(t.name, t.creator);
+  TText::InstallLabelAccess();
   luaL_newmetatable(mState, kMessageMetatable);
   lua_pushstring(mState, "__gc");
   lua_pushcfunction(mState, &MessageGc);

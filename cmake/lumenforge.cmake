@@ -22,6 +22,9 @@ function(lf_library name)
   endif()
 endfunction()
 
+# The environment that pins GL to Mesa's llvmpipe software rasteriser.
+set(LF_SOFTWARE_GL_ENV "LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe")
+
 # lf_tests([LIBS lib...])
 # One test program per test_*.cpp file in the current folder, linked with GoogleTest and LIBS.
 # A line "// ctest-labels: a b" in the file gives its labels. Every test runs with its own
@@ -44,10 +47,12 @@ function(lf_tests)
     set(home ${CMAKE_BINARY_DIR}/testhome/${exe})
     file(MAKE_DIRECTORY ${home})
     add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${exe} PROPERTIES
-      LABELS "${labels}"
-      TIMEOUT 300
-      ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;LF_SOURCE_DIR=${PROJECT_SOURCE_DIR};LF_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    set(env "HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;LF_SOURCE_DIR=${PROJECT_SOURCE_DIR};LF_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    if("pixel" IN_LIST labels)
+      # Exact pixel values are those of Mesa's software rasteriser, GPU or not.
+      list(APPEND env ${LF_SOFTWARE_GL_ENV})
+    endif()
+    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT "${env}")
   endforeach()
 endfunction()
 

@@ -1,5 +1,9 @@
 #include "game/scenes/scene.h"
 
+#include "game/scenes/sceneviewer.h"
+
+TSceneViewer* gSceneViewer = nullptr;
+
 namespace {
 std::shared_ptr<TScene> gCached;
 }  // namespace

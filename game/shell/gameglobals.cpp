@@ -1,6 +1,7 @@
 #include "game/shell/gamemain.h"
 
 #include "core/platform/config.h"
+#include "core/platform/gamestate.h"
 #include "core/platform/tstring.h"
 
 namespace {
@@ -21,4 +22,24 @@ void SetGameGlobals() {
   SetConfig(TString::Format("%s%d", "qvgamemodename", 1), TString(kGameId) + TString(kGameModeSuffix));
   for (int i = 0; i < 10; ++i)
     SetConfig(TString::Format("%s%d", "qvgamemedalname", i + 1), TString(kGameId) + TString(kMedalSuffixes[i]));
+}
+
+void DeclareMetricsPlan() {
+  TGameState* bus = TGameState::Get();
+  if (bus == nullptr) return;
+  bus->SetState("SessionTime", 1);
+  bus->SetState("begin-session", "SessionData");
+  bus->SetState("add-value", GetConfig("version", ""));
+  for (const char* timer : {"SessionTime", "StoryModeSessionTime", "ComicScreenTime", "HelpScreenTime",
+                            "MainMenuScreenTime", "MedalScreenTime"})
+    bus->SetState("add-timer", timer);
+  bus->SetState("end-session", "SessionData");
+  bus->SetState("NumMedalsEarned", 0);
+  for (int minutes : {15, 30, 45, 59}) {
+    TString block = TString::Format("Progress-%d", minutes);
+    bus->SetState(TString::Format("begin-elapsed(%d)", minutes), block);
+    bus->SetState("add-state", "level");
+    bus->SetState("add-state", "NumMedalsEarned");
+    bus->SetState(TString::Format("end-elapsed(%d)", minutes), block);
+  }
 }

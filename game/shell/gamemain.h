@@ -6,6 +6,9 @@ class TPlatform;
 // Writes the game's fixed config values; called before the engine starts.
 void SetGameGlobals();
 
+// Sends the game's metrics plan over the game-state bus.
+void DeclareMetricsPlan();
+
 // The game's main function: runs the main loop until the quit event.
 int GameMain(TPlatform* platform, const char* commandLine);
 

@@ -4,8 +4,11 @@
 #include "core/platform/platformservices.h"
 #include "core/platform/runner.h"
 #include "core/render/imagereaders.h"
-#include "core/render/texture.h"
+#include "core/render/rendererlinks.h"
+#include "core/render/vecdraw.h"
+#include "core/render/vecfont.h"
 #include "core/services/simplehttp.h"
+#include "core/ui/windowsystem.h"
 #include "game/shell/gamemain.h"
 
 int main(int argc, char** argv) {
@@ -13,12 +16,18 @@ int main(int argc, char** argv) {
   TPlatformLinks links;
   links.initJpeg2000 = InitJpeg2000;
   links.shutdownJpeg2000 = ShutdownJpeg2000;
-  links.loadTexture = [](const TString& name) { return TTexture::Get(name); };
+  InstallRendererLinks(links);
   links.registerOggDataSourceBuilder = RegisterOggDataSourceBuilder;
-  SetPlatformLinks(links);
+  links.createVecDraw = CreateVecDraw;
+  links.destroyVecDraw = [] {
+    DestroyVecDraw();
+    GetFontManager().Clear();
+  };
   TPlatformFactories factories = GetPlatformFactories();
   factories.soundManager = CreateSoundManager;
   factories.httpClient = CreateSimpleHttp;
+  InstallWindowSystem(links, factories);
+  SetPlatformLinks(links);
   SetPlatformFactories(factories);
 
   SetGameGlobals();

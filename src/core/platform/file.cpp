@@ -1,14 +1,18 @@
 #include "core/platform/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "core/platform/archive.h"
 #include "core/platform/config.h"
 #include "core/platform/folders.h"
+#include "core/platform/log.h"
 
 TFileIndex gFileIndex;
 std::set<TString> gFileFilter;
@@ -19,6 +23,10 @@ std::string gRootFolder;
 std::string gUserFolder;
 std::string gCommonFolder;
 std::string gDesktopFolder;
+TSaveStepHook gSaveStepHook = nullptr;
+
+// A whole-file save writes in pieces of this size.
+constexpr size_t kSavePiece = 4096;
 
 std::string Str(const TString& text) { return std::string(text.CStr(), size_t(text.Length())); }
 
@@ -412,6 +420,116 @@ bool DeleteUserFile(const TString& name) {
   gFileIndex.erase(Text(key));
   return true;
 }
+
+namespace {
+
+// The disk location of a "user:" or "common:" name, or empty.
+std::string DataFilePath(const TString& name, bool mustExist) {
+  std::string key = Lower(Str(name));
+  if (!StartsWith(key, "user:") && !StartsWith(key, "common:")) return std::string();
+  TFileLocation location = ResolvePath(name, mustExist);
+  return location.kind == TFileLocation::kDisk ? Str(location.path) : std::string();
+}
+
+class TSaveSteps {
+ public:
+  void Next() {
+    if (gSaveStepHook) gSaveStepHook(++mStep);
+  }
+
+ private:
+  int mStep = 0;
+};
+
+bool WriteAll(int fd, const unsigned char* data, size_t size, TSaveSteps& steps) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size < kSavePiece ? size : kSavePiece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+    steps.Next();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SaveWholeFile(const TString& name, const void* data, size_t size) {
+  std::string path = DataFilePath(name, false);
+  if (path.empty()) {
+    Log("Error: %s can't be saved (not a user or common file)", name.CStr());
+    return false;
+  }
+  MakeFolders(path);
+  std::string real = RealPath(path);
+  std::string temp = real + ".tmp";
+  TSaveSteps steps;
+  const char* failed = nullptr;
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    failed = "open";
+  } else {
+    steps.Next();
+    if (!WriteAll(fd, static_cast<const unsigned char*>(data), size, steps)) failed = "write";
+    if (!failed && fsync(fd) != 0) failed = "flush";
+    if (!failed) steps.Next();
+    if (close(fd) != 0 && !failed) failed = "close";
+    if (!failed) steps.Next();
+    if (!failed && std::rename(temp.c_str(), real.c_str()) != 0) failed = "rename";
+  }
+  if (failed) {
+    int error = errno;
+    if (fd >= 0) unlink(temp.c_str());
+    Log("Error: %s can't be saved (%s: %s); the old file is kept", name.CStr(), failed, std::strerror(error));
+    return false;
+  }
+  steps.Next();
+  // The rename itself is durable only once the folder is.
+  size_t slash = real.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  steps.Next();
+  size_t prefixLength;
+  std::string key = Lower(Str(name));
+  if (PrefixFolder(key, prefixLength)) gFileIndex[Text(key)] = TFileLocation::Disk(Text(path));
+  return true;
+}
+
+std::string MovePathAside(const std::string& path, std::initializer_list<const char*> companions) {
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm utc;
+  gmtime_r(&now, &utc);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::string target = path + "." + stamp;
+  for (int n = 2; access(target.c_str(), F_OK) == 0; ++n) target = path + "." + stamp + "-" + std::to_string(n);
+  if (std::rename(path.c_str(), target.c_str()) != 0) return std::string();
+  for (const char* suffix : companions) {
+    std::string from = path + suffix;
+    if (access(from.c_str(), F_OK) == 0) std::rename(from.c_str(), (target + suffix).c_str());
+  }
+  return target;
+}
+
+TString MoveFileAside(const TString& name, const char* what) {
+  std::string path = DataFilePath(name, true);
+  if (path.empty()) return TString();
+  std::string target = MovePathAside(RealPath(path));
+  if (target.empty()) {
+    Log("%s %s is not readable and can't be moved aside", what, name.CStr());
+    return TString();
+  }
+  gFileIndex.erase(Text(Lower(Str(name))));
+  Log("%s %s is not readable; moved to %s", what, name.CStr(), target.c_str());
+  return Text(target);
+}
+
+void SetSaveStepHook(TSaveStepHook hook) { gSaveStepHook = hook; }
 
 bool FileFindNext(const TString& folder, TString& name, bool recursive) {
   std::string prefix = Lower(Str(folder));

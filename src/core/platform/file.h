@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
+#include <string>
 
 #include "core/platform/tstring.h"
 
@@ -144,6 +146,21 @@ bool FileFailed(TFile* file);
 bool FileExists(const TString& name);
 // Deletes a "user:" or "common:" disk file; true when deleted.
 bool DeleteUserFile(const TString& name);
+// Writes a whole "user:" or "common:" file so that it holds its old bytes or its new ones, whatever
+// stops the program: a temporary file in the same folder is written, flushed to disk and renamed
+// over the old one, then the folder is flushed. False, with a log line, when any step fails; the
+// old file is then untouched.
+bool SaveWholeFile(const TString& name, const void* data, size_t size);
+// Renames an unreadable "user:" or "common:" disk file to "<file>.YYYYMMDD-HHMMSS" (UTC, with "-2",
+// "-3"... when taken) and logs it under what. The real new path, or empty when nothing was moved.
+TString MoveFileAside(const TString& name, const char* what);
+// The same for a real path; the files with the suffixes given move along with it.
+std::string MovePathAside(const std::string& path, std::initializer_list<const char*> companions = {});
+// Fault injection for tests: called with 1, 2, 3... after each step of a whole-file save (the
+// temporary file opened, each piece written, flushed, closed, renamed, the folder flushed).
+using TSaveStepHook = void (*)(int step);
+void SetSaveStepHook(TSaveStepHook hook);
+
 // The next index key after name (or the first at folder when name is empty) that begins with
 // folder; without recursive, keys in subfolders are passed over.
 bool FileFindNext(const TString& folder, TString& name, bool recursive);

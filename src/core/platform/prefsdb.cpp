@@ -1,7 +1,6 @@
 #include "core/platform/prefsdb.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -133,11 +132,6 @@ private:
   sqlite3_stmt* mStmt = nullptr;
 };
 
-bool PathExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
 TString TextUpToNul(const char* data, size_t n) {
   if (n == 0) return TString();
   const void* nul = std::memchr(data, 0, n);
@@ -208,20 +202,12 @@ void TPrefsStore::OpenFallback(const std::string& path) {
 }
 
 bool TPrefsStore::MoveAside(const std::string& path) {
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm utc;
-  gmtime_r(&now, &utc);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-  std::string target = path + "." + stamp;
-  for (int n = 2; PathExists(target); ++n) target = path + "." + stamp + "-" + std::to_string(n);
-  if (std::rename(path.c_str(), target.c_str()) != 0) {
+  // A journal belongs to its file: it moves along, so nothing replays it into the new storage.
+  std::string target = MovePathAside(path, {"-journal", "-wal", "-shm"});
+  if (target.empty()) {
     Log("Preferences storage %s is not readable and can't be moved aside", path.c_str());
     return false;
   }
-  // A journal belongs to its file: it moves along, so nothing replays it into the new storage.
-  for (const char* suffix : {"-journal", "-wal", "-shm"})
-    if (PathExists(path + suffix)) std::rename((path + suffix).c_str(), (target + suffix).c_str());
   Log("Preferences storage %s is not readable; moved to %s", path.c_str(), target.c_str());
   return true;
 }

@@ -1,12 +1,24 @@
 #include "core/render/dxdisplayhandler.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "core/platform/config.h"
+#include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/platform/platformtime.h"
+#include "core/platform/xml.h"
+#include "core/render/asset.h"
+#include "core/render/directx.h"
+#include "core/render/displayenv.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 
@@ -29,9 +41,72 @@ uint32_t MaskedChannel(float value, uint32_t mask) {
   return static_cast<uint32_t>(v * mask) & mask;
 }
 
+
+// Writes the text to a disk file through a temporary file in the same folder, so that the old
+// file or the new one is there whatever happens; false when the file can't be written.
+bool WriteFileReplacing(const TString& name, const TString& text) {
+  TFileLocation location = ResolvePath(name, false);
+  if (location.kind != TFileLocation::kDisk) return false;
+  std::string path = location.path.CStr();
+  std::string temp = path + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const char* bytes = text.CStr();
+  size_t left = static_cast<size_t>(text.Length());
+  bool ok = true;
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) {
+      bytes += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+constexpr const char* kDisplaySettings = "common:display.xml";
+constexpr const char* kTooSmallForMemory =
+    "You cannot run this application at your current screen resolution or bit depth (out of memory). Change "
+    "your display settings and run again. Closing other applications might also help.";
+constexpr const char* kMemoryBox =
+    "You cannot run this application at your current screen resolution or bit depth (out of memory). Change "
+    "your display settings and run again.";
+
+// Window frame sizes the fit test allows for: edge, sizing frame and caption.
+constexpr int kEdge = 2, kFrame = 4, kCaption = 23;
+
 }  // namespace
 
+void DxErrorLine(TDevResult result, const char* source, int line) {
+  if (result == DDERR_OUTOFVIDEOMEMORY) {
+    if (TDisplayHandler* handler = TDisplayHandler::Instance()) handler->OnOutOfVideoMemory();
+  }
+  Log("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(result), source, line);
+}
+
 TDisplayHandler* CreateDisplayHandler() { return new TDisplayHandler(); }
+
+TPlatformData::TPlatformData(TDisplayHandler* owner) : handler(owner) {
+  context = std::make_unique<TDXContext>(owner);
+  if (GetDisplayEnvironment()->IsContainerMode()) return;
+  TXmlNode document;
+  if (!document.Load(kDisplaySettings)) return;
+  if (TXmlNode* settings = document.FindChild("Settings")) {
+    lowMemoryVideo = settings->GetAttribute("LowMemoryVideo").ToInt() != 0;
+    Log("Low memory video card setting enabled!");
+  }
+}
+
+TPlatformData::~TPlatformData() {
+  target.reset();
+  context.reset();
+}
 
 TDisplayHandler::TDisplayHandler() { gDisplayHandler = this; }
 
@@ -41,11 +116,7 @@ TDisplayHandler::~TDisplayHandler() {
 
 TDisplayHandler* TDisplayHandler::Instance() { return gDisplayHandler; }
 
-void TDisplayHandler::DxError(TDevResult result, int line) {
-  if (result == DDERR_OUTOFVIDEOMEMORY) OnOutOfVideoMemory();
-  Log("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(result), kSourceName,
-      line);
-}
+void TDisplayHandler::DxError(TDevResult result, int line) { DxErrorLine(result, kSourceName, line); }
 
 #define DX_CHECK(call)                                      \
   do {                                                      \
@@ -65,8 +136,16 @@ void TDisplayHandler::AttachDevice(TDisplayDevice* device) {
   mData.broken = false;
   SetConfig("dxbroken", "0");
   mData.workingCount = 0;
+  ApplyInitialState(device);
+  if (IsReady()) {
+    mData.bitDepth = mode.format.bitCount;
+    mData.ready = true;
+  }
+}
 
+void TDisplayHandler::ApplyInitialState(TDisplayDevice* device) {
   TDeviceCaps caps = device->GetCaps();
+  if (caps.separateTextureMemories) mData.separateTextureMemories = true;
   if (!caps.specularGouraudRgb) mData.noSpecular = true;
   if (caps.squareTexturesOnly ||
       (caps.maxTextureAspectRatio != 0 && caps.maxTextureAspectRatio < 64))
@@ -107,8 +186,13 @@ void TDisplayHandler::AttachDevice(TDisplayDevice* device) {
     SetViewTransform(TMat4());
     SetPerspective(0.1f, 1000.0f, 0.7853982f, 0);
     SetAmbient(TColor(1, 1, 1, 1));
-    mData.bitDepth = mode.format.bitCount;
-    mData.ready = true;
+    TDevMaterial material;
+    material.ambient[0] = material.ambient[1] = material.ambient[2] = 0.5f;
+    material.ambient[3] = 1;
+    for (float& v : material.specular) v = 1;
+    material.emissive[3] = 1;
+    material.power = 1;
+    DX_CHECK(device->SetMaterial(material));
   }
 }
 
@@ -116,6 +200,271 @@ void TDisplayHandler::GetScreenSize(int& width, int& height, bool& fullScreen) c
   width = mData.screen.Width();
   height = mData.screen.Height();
   fullScreen = mData.fullScreen;
+}
+
+// ---- Display set-up ---------------------------------------------------------------------------
+
+void TDisplayHandler::ReadDesktopMode() {
+  TDesktopInfo desktop = mData.context->GetDevice()->GetDesktop();
+  mData.context->SetDesktopMode(desktop.colours, desktop.width, desktop.height);
+}
+
+bool TDisplayHandler::WindowDoesNotFit(int width, int height) const {
+  const TDXContext& c = *mData.context;
+  return c.GetDesktopWidth() < width + kEdge + kFrame || c.GetDesktopHeight() < height + kEdge + kFrame + kCaption;
+}
+
+void TDisplayHandler::SetVSync(bool on) { mData.context->SetVSync(on); }
+
+bool TDisplayHandler::IsFlipDone() const {
+  if (!mData.context || !mData.context->GetBackBuffer()) return false;
+  return mData.context->GetDevice()->GetFlipStatus() != DDERR_WASSTILLDRAWING;
+}
+
+bool TDisplayHandler::SetFullScreen(bool fullScreen) {
+  if (!fullScreen) {
+    if (mData.context->GetDesktopColours() != -1 || WindowDoesNotFit(mData.screen.Width(), mData.screen.Height()) ||
+        mData.context->IsWindowedUnavailable() || mData.lowMemoryVideo)
+      return false;
+  }
+  SetDisplay(mData.screen.Width(), mData.screen.Height(), fullScreen, false, false, false);
+  return true;
+}
+
+void TDisplayHandler::SetDisplay(int width, int height, bool fullScreen, bool force, bool quiet,
+                                 bool hostedLayout) {
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  TDXContext& context = *mData.context;
+  mData.ready = false;
+  std::unique_lock<std::recursive_timed_mutex> lock(context.GetMouseMutex());
+  if (mData.inSetDisplay) {
+    env->Sleep(50);
+    return;
+  }
+  mData.inSetDisplay = true;
+  struct TLeave {
+    bool& flag;
+    ~TLeave() { flag = false; }
+  } leave{mData.inSetDisplay};
+
+  if (env->IsTravoEdition()) {
+    fullScreen = false;
+    quiet = true;
+  }
+  if (!env->HasPlatform()) return;
+  if (env->IsMinimized()) {
+    env->Sleep(100);
+    return;
+  }
+  if (mData.lowMemoryVideo) {
+    if (env->IsContainerMode()) {
+      env->ShowMessageBox("Error", kTooSmallForMemory, TBoxIcon::kWarning, false);
+      env->Exit(-1);
+      return;
+    }
+    Log("SetDisplay Forcing Fullscreen (MEMORY)");
+    fullScreen = true;
+  }
+  bool active = env->IsActive();
+  if (env->IsAppActivePending()) active = env->IsActive() && env->IsAppActive();
+  if (!active && !force) return;
+
+  bool external = env->HasExternalWindowParent();
+  if (env->IsHosted() && !env->IsHostLayoutTest() && external) {
+    if (!env->IsExternalWindowAlive()) {
+      Log("Error: mExternalWindowParent is lost, exiting!");
+      env->Exit(-1);
+      return;
+    }
+    if (!fullScreen) hostedLayout = true;
+  }
+  if (mData.fatal) {
+    env->Exit(-1);
+    return;
+  }
+  if (external && mData.brokenTime - env->GetTimer() < 1000u) return;
+  mData.workingCount = 0;
+
+  if (!fullScreen && context.GetDesktopColours() != -1) {
+    if (external) {
+      env->ShowMessageBox("Error",
+                          "You cannot run this application when your video mode is 8 bits or less. Change your "
+                          "display settings and run again.",
+                          TBoxIcon::kWarning, false);
+      env->Exit(-1);
+      return;
+    }
+    Log("SetDisplay Forcing Fullscreen (PALLETTED)");
+    fullScreen = true;
+  }
+  if (fullScreen == mData.fullScreen && width == mData.screen.Width() && height == mData.screen.Height() &&
+      !force) {
+    mData.ready = true;
+    return;
+  }
+  if (!fullScreen) {
+    bool memoryCheck = true;
+    if (!env->IsContainerMode()) {
+      float s = env->GetViewScale();
+      if (WindowDoesNotFit(static_cast<int>(width * s), static_cast<int>(height * s))) {
+        if (external) {
+          env->ShowMessageBox("Error",
+                              "You cannot run this application at your current screen resolution. Change your "
+                              "display settings and run again.",
+                              TBoxIcon::kWarning, false);
+          env->Exit(-1);
+          return;
+        }
+        Log("SetDisplay Forcing Fullscreen (SMALL)");
+        fullScreen = true;
+        memoryCheck = false;
+      }
+    }
+    if (memoryCheck && context.IsWindowedUnavailable()) {
+      if (external) {
+        env->ShowMessageBox("Error", kMemoryBox, TBoxIcon::kWarning, false);
+        env->Exit(-1);
+        return;
+      }
+      Log("SetDisplay Forcing Fullscreen (MEMORY)");
+      fullScreen = true;
+    }
+  }
+
+  // Tear down the old display and make the new one.
+  if (TAssetManager* assets = TAssetManager::Instance()) assets->ReleaseAll();
+  env->SetDisplayReadyPending();
+  mData.fullScreen = fullScreen;
+  mData.viewport = mData.screen = mData.targetRegion = mData.clip = TRect(0, 0, width, height);
+  mData.viewportStack.clear();
+  mData.device = nullptr;
+  mData.broken = false;
+  SetConfig("dxbroken", "0");
+  context.ReleaseDevice();
+  if (mData.reconfigureLowMemory) {
+    env->ShowMessageBox("Reconfiguring",
+                        "Your video card doesn't have enough memory in the current mode. Changing to another "
+                        "mode. This setting will be saved so you won't see this box again. This will take less "
+                        "than a minute. Press OK to continue.",
+                        TBoxIcon::kWarning, true);
+    mData.reconfigureLowMemory = false;
+  }
+  int depth = mData.lowMemoryVideo ? 16 : 32;
+  int flags = hostedLayout ? kDisplayFlagPlain | kDisplayFlagKeepWindow : kDisplayFlagPlain;
+  if (mData.hintAntialias) flags |= kDisplayFlagAntialias;
+  bool ok = context.Create(env->GetWindow(), fullScreen, width, height, depth, flags);
+  while (!ok && (flags & kDisplayFlagAntialias)) {
+    mData.antialias = mData.hintAntialias = false;
+    flags &= ~kDisplayFlagAntialias;
+    ok = context.Create(env->GetWindow(), fullScreen, width, height, depth, flags);
+  }
+  if (ok)
+    OnSetDisplayDone(fullScreen, hostedLayout);
+  else
+    OnSetDisplayFailed(width, height, fullScreen, quiet, active);
+}
+
+void TDisplayHandler::OnSetDisplayFailed(int width, int height, bool fullScreen, bool quiet, bool active) {
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  TDXContext& context = *mData.context;
+  if (context.HasTooFewColours()) {
+    if (!quiet)
+      env->ShowMessageBox("Error",
+                          "DirectX requires that you have your screen set to 256 color mode or higher for any "
+                          "DirectX application to run. Please go to your control panel and select 256 color mode "
+                          "or install new video drivers to run this game. Exiting.",
+                          TBoxIcon::kNone, false);
+    mData.fatal = true;
+    env->Exit(-1);
+    return;
+  }
+  if (env->HasExternalWindowParent()) {
+    MarkBroken();
+    return;
+  }
+  if (mData.wasFullScreen && fullScreen) {
+    MarkBroken();
+    env->Sleep(150);
+    return;
+  }
+  bool foreground = env->IsForeground();
+  if (!mData.fallbackTried && (!active || !foreground)) {
+    Log("SetDisplay marking DirectX Broken: %s, %s", active ? "ACTIVE" : "INACTIVE",
+        foreground ? "BACKGROUND" : "FOREGROUND");
+    MarkBroken();
+    return;
+  }
+  if (!fullScreen) {
+    const char* why = nullptr;
+    if (context.GetDesktopColours() != -1)
+      why = "Cannot run in 256 color mode or lower in a window. Switching to full screen.";
+    else if (WindowDoesNotFit(width, height))
+      why = "Cannot run in a window when your desktop is set to 800x600 or lower resolution. Switching to full "
+            "screen.";
+    else if (context.IsWindowedUnavailable())
+      why = "Cannot run in a window: Insufficient video memory. Switching to full screen.";
+    if (why) {
+      if (!quiet) env->ShowMessageBox("Error", why, TBoxIcon::kNone, false);
+      mData.fallbackTried = true;
+      mData.inSetDisplay = false;
+      SetDisplay(width, height, true, true, false, false);
+      return;
+    }
+  }
+  if (mData.fallbackTried) {
+    Log("ERROR FALLBACK FAILED");
+    env->ShowMessageBox("Error",
+                        "Failed to initialize window. Please try running the game again. If that doesn't help, "
+                        "try changing the screen resolution and color depth. If that fails, then your video card "
+                        "does not support this game.",
+                        TBoxIcon::kError, true);
+    env->PostQuit(0);
+    mData.fatal = true;
+    return;
+  }
+  mData.fallbackTried = true;
+  // The nested set-up must run: it is not a re-entry.
+  mData.inSetDisplay = false;
+  if (fullScreen) {
+    SetDisplay(width, height, false, true, false, false);
+    if (!quiet)
+      env->ShowMessageBox("Error",
+                          "Failed to initialize full screen mode. Your video card is not supported. Trying to run "
+                          "in a window.",
+                          TBoxIcon::kNone, false);
+  } else {
+    if (!quiet) env->ShowMessageBox("Error", "Failed to initialize windowed mode. Trying full screen.", TBoxIcon::kNone, false);
+    SetDisplay(width, height, true, true, false, false);
+  }
+}
+
+void TDisplayHandler::OnSetDisplayDone(bool fullScreen, bool hostedLayout) {
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  TDXContext& context = *mData.context;
+  mData.fallbackTried = false;
+  if (!hostedLayout) {
+    TRect rect;
+    if (!fullScreen && env->GetWindowRect(rect) && rect.left == 0 && rect.top == 0) PlaceWindow(*env, kPlaceCentre);
+    env->ShowWindow(fullScreen);
+  }
+  TDisplayDevice* device = context.GetDevice();
+  mData.device = device;
+  ApplyInitialState(device);
+
+  TAssetManager* assets = TAssetManager::Instance();
+  if (assets && assets->GetCount() > 0 && env->HasWindowManager() && !env->IsMovieLocked())
+    context.PresentWithCursor();
+  if (!IsReady()) return;
+  if (!mData.systemCursorChosen) {
+    mData.systemCursorChosen = true;
+    env->SelectSystemCursor();
+  }
+  RestoreAssets();
+  env->InvalidateWindows();
+  if (fullScreen) mData.wasFullScreen = true;
+  SetConfig("monitorfrequency", TString::Format("%d", device->GetDisplayMode().refreshRate));
+  mData.bitDepth = device->GetDisplayMode().format.bitCount;
+  mData.ready = true;
 }
 
 // ---- Options ----------------------------------------------------------------------------------
@@ -144,21 +493,45 @@ TString TDisplayHandler::GetOption(const TString& name) const {
   return TString();
 }
 
-// ---- Frames and loss --------------------------------------------------------------------------
+// ---- Frames, loss and restore -----------------------------------------------------------------
 
 TTextureData* TDisplayHandler::NewTextureData() { return new TDxTextureData; }
 
 void TDisplayHandler::MarkBroken() {
-  mData.brokenTime = PlatformTime();
+  mData.brokenTime = GetDisplayEnvironment()->GetTimer();
   mData.broken = true;
   SetConfig("dxbroken", "1");
 }
 
+void TDisplayHandler::MarkBrokenThrottled() {
+  uint32_t now = GetDisplayEnvironment()->GetTimer();
+  if (mData.brokenTime >= now - 250u) return;
+  mData.broken = true;
+  SetConfig("dxbroken", "1");
+  mData.brokenTime = now;
+}
+
 bool TDisplayHandler::IsReady() {
   if (mData.broken) return false;
-  if (mData.device && mData.device->HasDisplay()) return true;
+  if (mData.device && mData.device->HasDisplay() && mData.device->GetFrontBuffer()) return true;
   MarkBroken();
   return false;
+}
+
+void TDisplayHandler::WaitForFlip() {
+  TDisplayDevice* device = mData.context->GetDevice();
+  while (device->GetFlipStatus() == DDERR_WASSTILLDRAWING) GetDisplayEnvironment()->Sleep(1);
+}
+
+void TDisplayHandler::RestoreAssets() {
+  if (!IsReady()) {
+    Log("RestoreAssets: DX broken");
+    return;
+  }
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  if (TAssetManager* assets = TAssetManager::Instance()) assets->RestoreAll();
+  env->RunRestoreTasks();
+  env->InvalidateWindows();
 }
 
 void TDisplayHandler::OnOutOfVideoMemory() {
@@ -167,32 +540,125 @@ void TDisplayHandler::OnOutOfVideoMemory() {
   mData.lowMemoryVideo = true;
   MarkBroken();
   mData.reconfigureLowMemory = true;
+  TXmlNode settings("Settings");
+  settings.SetAttribute("LowMemoryVideo", "1");
+  WriteFileReplacing(kDisplaySettings, settings.Write());
+}
+
+void TPlatformData::Restore() {
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  if (inRestore) {
+    handler->MarkBroken();
+    env->Sleep(50);
+    return;
+  }
+  inRestore = true;
+  struct TLeave {
+    bool& flag;
+    ~TLeave() { flag = false; }
+  } leave{inRestore};
+  if (env->IsMinimized()) {
+    env->Sleep(100);
+    return;
+  }
+  if (TAssetManager* assets = TAssetManager::Instance()) assets->ReleaseAll();
+  int width = screen.Width(), height = screen.Height();
+  if (!device || reconfigureLowMemory) {
+    Log("TPlatformData::Restore: mDirectDraw NULL. Calling SetDisplay()");
+    handler->SetDisplay(width, height, fullScreen, true, true, false);
+    return;
+  }
+  TDevResult r = device->TestCooperativeLevel();
+  if (DevFailed(r)) {
+    for (int attempt = 0;; ++attempt) {
+      if (r == DDERR_WRONGMODE) {
+        handler->SetDisplay(width, height, fullScreen, true, false, false);
+        return;
+      }
+      if (!env->IsActive()) return;
+      env->Sleep(100);
+      if (r == DDERR_NOEXCLUSIVEMODE) return;
+      // The device owns its window: asking for exclusive mode again always succeeds.
+      if (r == DDERR_EXCLUSIVEMODEALREADYSET) r = DEV_OK;
+      if (attempt > 3) return;
+      if (DevFailed(r)) continue;
+      if (r != DEV_OK) DxErrorLine(r, kSourceName, __LINE__);
+      Log("Restore: Test Cooperative level failed. Calling SetDisplay");
+      handler->SetDisplay(width, height, fullScreen, true, false, false);
+      return;
+    }
+  }
+  if (workingCount < 3) {
+    if (!env->IsActive()) {
+      handler->MarkBroken();
+      return;
+    }
+    Log("TPlatformData::Restore: Working count too small (%d). Calling SetDisplay()", static_cast<int>(workingCount));
+    handler->SetDisplay(width, height, fullScreen, true, false, false);
+    return;
+  }
+  workingCount = 0;
+  broken = false;
+  SetConfig("dxbroken", "0");
+  r = device->RestoreAllSurfaces();
+  if (DevSucceeded(r)) {
+    handler->RestoreAssets();
+    env->RestoreCursors();
+    env->InvalidateWindows();
+    return;
+  }
+  if (r == DDERR_WRONGMODE) {
+    Log("Restore: RestoreAllSurfaces resulted in DDERR_WRONGMODE. Calling SetDisplay.");
+  } else {
+    Log("RestoreAllSurfaces failed!\n");
+    DxErrorLine(r, kSourceName, __LINE__);
+  }
+  handler->SetDisplay(width, height, fullScreen, true, false, false);
 }
 
 bool TDisplayHandler::BeginDraw(bool keepPrevious) {
   TDisplayDevice* device = mData.device;
   if (!device || mData.broken) return false;
+  if (GetGlobalBool("simulatedeviceloss")) {
+    SetConfig("simulatedeviceloss", "0");
+    Log("Simulating a device loss");
+    device->SimulateDeviceLoss();
+  }
   TSurfaceHandle front = device->GetFrontBuffer(), back = device->GetBackBuffer();
   if (device->IsSurfaceLost(front) == DDERR_SURFACELOST) {
-    MarkBroken();
+    if (GetDisplayEnvironment()->IsForeground()) MarkBroken();
     return false;
   }
   if (device->IsSurfaceLost(back) == DDERR_SURFACELOST) return false;
   TDevResult r = device->GetFlipStatus();
   if (r == DDERR_WASSTILLDRAWING) return false;
   if (DevFailed(r)) DxError(r, __LINE__);
-  if (keepPrevious && DevFailed(device->Blt(back, nullptr, front, nullptr))) {
+  if (keepPrevious && DevFailed(mData.context->GetDevice() == device ? mData.context->CopyFrontToBack()
+                                                                     : device->Blt(back, nullptr, front, nullptr))) {
     MarkBroken();
     return false;
   }
   r = device->BeginScene();
   if (r == DDERR_SURFACELOST) {
     Log("TRenderer::BeginDraw: DDERR_SURFACELOST on BeginScene");
-    MarkBroken();
-    mData.inScene = false;
-    return false;
-  }
-  if (DevFailed(r)) {
+    if (mData.inRestore) {
+      MarkBroken();
+      return false;
+    }
+    mData.Restore();
+    if (mData.broken || !mData.device) {
+      mData.inScene = false;
+      return false;
+    }
+    device = mData.device;
+    r = device->BeginScene();
+    if (DevFailed(r)) {
+      DxError(r, __LINE__);
+      MarkBroken();
+      mData.inScene = false;
+      return false;
+    }
+  } else if (DevFailed(r)) {
     DxError(r, __LINE__);
     mData.inScene = false;
     return false;
@@ -216,14 +682,15 @@ void TDisplayHandler::EndDraw(bool present) {
     return;
   }
   if (DevFailed(r)) DxError(r, __LINE__);
-  if (present && DevSucceeded(r)) r = device->Present();
+  if (present && DevSucceeded(r) && !GetDisplayEnvironment()->IsMovieLocked())
+    r = mData.context->GetDevice() == device ? mData.context->PresentWithCursor() : device->Present();
   if (r == DDERR_SURFACELOST) {
     Log("TPlatform::EndDraw: DDERR_SURFACELOST on UpdateFrame or EndScene");
-    MarkBroken();
+    mData.Restore();
   } else if (DevFailed(r)) {
     DxError(r, __LINE__);
     Log("TPlatform::EndDraw: Unexpected error (see above) on UpdateFrame or EndScene");
-    MarkBroken();
+    mData.Restore();
   }
 }
 
@@ -539,6 +1006,9 @@ void TDisplayHandler::Set2dProjection() {
   double dx = std::max(clip.left - vp.left, 0), dy = std::max(clip.top - vp.top, 0);
   TRect r = Intersect(Intersect(vp, mData.screen), clip);
   double o = mData.texelOffset;
+  // Scaled, the offset is in window pixels: half a window pixel, not half a picture pixel.
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  if (env->IsHosted() && env->GetViewScale() > 0) o /= env->GetViewScale();
   double left = dx - o, right = dx + r.Width() - o, bottom = dy + r.Height() - o, top = dy - o;
   TMat4 m;
   m.row[0] = TVec4(static_cast<float>(2 / (right - left)), 0, 0, 0);
@@ -660,6 +1130,12 @@ void TDisplayHandler::FillRect(int left, int top, int right, int bottom, const T
   TDevRect rect{std::max(left, bounds.left), std::max(top, bounds.top),
                 std::min(right, bounds.right), std::min(bottom, bounds.bottom)};
   if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  if (!target && env->IsHosted()) {
+    float s = env->GetViewScale();
+    auto scaled = [s](int v) { return static_cast<int>(static_cast<float>(v) * s); };
+    rect = TDevRect{scaled(rect.left), scaled(rect.top), scaled(rect.right), scaled(rect.bottom)};
+  }
   TSurfaceDesc desc;
   TDevResult r = d->GetSurfaceDesc(surface, &desc);
   if (DevFailed(r)) {
@@ -687,6 +1163,26 @@ TDevResult ApplyViewportRect(const TRect& rect, TDisplayDevice* device, const TR
   viewport.y = t;
   viewport.width = r - l;
   viewport.height = b - t;
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  if (env->IsHosted()) {
+    // A hosted window shows the picture scaled: the viewport is in window pixels.
+    float s = env->GetViewScale();
+    auto scaled = [s](float v) { return static_cast<int>(v * s + 0.5f); };
+    viewport.x = scaled(static_cast<float>(viewport.x));
+    viewport.y = scaled(static_cast<float>(viewport.y));
+    viewport.width = scaled(static_cast<float>(viewport.width));
+    viewport.height = scaled(static_cast<float>(viewport.height));
+    TDisplayHandler* handler = TDisplayHandler::Instance();
+    if (s != 0 && handler) {
+      int sw = 0, sh = 0;
+      bool full = false;
+      handler->GetScreenSize(sw, sh, full);
+      if (static_cast<float>(sw) < static_cast<float>(viewport.x + viewport.width) / s)
+        viewport.width = scaled(static_cast<float>(sw)) - viewport.x;
+      if (static_cast<float>(sh) < static_cast<float>(viewport.y + viewport.height) / s)
+        viewport.height = scaled(static_cast<float>(sh)) - viewport.y;
+    }
+  }
   return device->SetViewport(viewport);
 }
 

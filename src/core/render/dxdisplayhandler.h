@@ -13,14 +13,30 @@
 #include "core/render/gl/device.h"
 #include "core/render/rect.h"
 
+class TDisplayHandler;
+class TDXContext;
 class TTexture;
 class TTextureData;
+
+// Logs a failed device call as "DX Error: …" (after reporting an out-of-video-memory result).
+void DxErrorLine(TDevResult result, const char* source, int line);
 
 // Vertex formats of the vertex kinds.
 enum : int { kFvfVertex = 0x112, kFvfLVertex = 0x1E2, kFvfTLVertex = 0x1C4 };
 
 struct TPlatformData {
-  TDisplayDevice* device = nullptr;  // not owned
+  explicit TPlatformData(TDisplayHandler* owner);
+  ~TPlatformData();
+  TPlatformData(const TPlatformData&) = delete;
+  TPlatformData& operator=(const TPlatformData&) = delete;
+
+  // Brings a lost or missing display back: surfaces restored when enough frames ran since the
+  // last set-up, else a full set-up.
+  void Restore();
+
+  TDisplayHandler* handler;
+  std::unique_ptr<TDXContext> context;
+  TDisplayDevice* device = nullptr;  // the context's device after a set-up (or an attached one)
   std::vector<TRect> viewportStack;
   TRect viewport, screen, clip, targetRegion;
   bool fullScreen = false;
@@ -31,13 +47,18 @@ struct TPlatformData {
   bool reconfigureLowMemory = false;
   int targetMode = 0;
   std::shared_ptr<TTexture> target;
+  bool fallbackTried = false;
+  bool fatal = false;
+  bool separateTextureMemories = false;
   bool noSpecular = false;
   bool squareTextures = false;
   unsigned workingCount = 0;
   uint32_t brokenTime = 0;
+  bool wasFullScreen = false;
   bool lowMemoryVideo = false;
   int64_t textureMemory = 0;  // bytes held by texture surfaces
-  bool inScene = false;
+  bool inSetDisplay = false, inRestore = false, inScene = false;
+  bool systemCursorChosen = false;
   bool projectionDirty = true;
   TMat4 projection;
   bool antialias = false, hintAntialias = false, newSubtractive = false, newRenderBlend = false;
@@ -65,8 +86,19 @@ class TDisplayHandler {
   void AttachDevice(TDisplayDevice* device);
   TDisplayDevice* GetDevice() const { return mData.device; }
   TPlatformData& GetData() { return mData; }
+  TDXContext* GetContext() const { return mData.context.get(); }
+
+  // Display set-up: mode choice, fallbacks, messages and exits.
+  void SetDisplay(int width, int height, bool fullScreen, bool force, bool quiet, bool hostedLayout);
+  // False when a window can't be had (palette desktop, too small, no memory, low-memory mode).
+  bool SetFullScreen(bool fullScreen);
+  void ReadDesktopMode();
+  bool WindowDoesNotFit(int width, int height) const;
+  void SetVSync(bool on);
+  bool IsFlipDone() const;
 
   void GetScreenSize(int& width, int& height, bool& fullScreen) const;
+  bool IsFullScreen() const { return mData.fullScreen; }
   bool IsActive() const { return mData.ready && !mData.broken; }
   bool NeedsSquareTextures() const { return mData.squareTextures; }
   // A new device texture-data object, for a texture's constructor.
@@ -80,7 +112,13 @@ class TDisplayHandler {
   bool BeginDraw(bool keepPrevious);
   void EndDraw(bool present);
   void MarkBroken();
+  // Marks the device broken at most once every 250 ms.
+  void MarkBrokenThrottled();
   bool IsReady();
+  void ResetWorkingCount() { mData.workingCount = 0; }
+  void WaitForFlip();
+  // Assets rebuild their device data, the restore tasks run once, the windows redraw.
+  void RestoreAssets();
   void OnOutOfVideoMemory();
 
   // Render targets.
@@ -128,11 +166,15 @@ class TDisplayHandler {
  private:
   bool InAlphaTarget() const { return mData.target && mData.targetMode == 4; }
   void DxError(TDevResult result, int line);
+  void ApplyInitialState(TDisplayDevice* device);
+  // The set-up's failure rules; true when a fallback set-up was started or the failure settled.
+  void OnSetDisplayFailed(int width, int height, bool fullScreen, bool quiet, bool active);
+  void OnSetDisplayDone(bool fullScreen, bool hostedLayout);
   void Set2dProjection();
   // The set's vertices in the device's layout (kind 0 and other unlit kinds become lit ones).
   const TDevVertex* DeviceVertices(const TVertexSet& set, TVertexLayout& layout);
 
-  TPlatformData mData;
+  TPlatformData mData{this};
 };
 
 // Clamps the rectangle into bounds and sets it as the device viewport; the device's result.

@@ -12,6 +12,11 @@
 
 namespace {
 
+constexpr png_alloc_size_t kMaxPngChunkBytes = 4 << 20;
+constexpr png_uint_32 kMaxPngAncillaryChunks = 1000;
+constexpr png_byte kUnusedChunks[] =
+    "bKGD\0cHRM\0eXIf\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+
 // Where a library error jumps back to, with its message.
 struct TPngRecovery {
   jmp_buf jump;
@@ -49,6 +54,12 @@ bool ReadPngFile(TPngDecode* d, TPngRecovery* recovery) {
   png_infop info = d->info;
 
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  // No chunk may make the library allocate more than this, nor may a file hold many small ones.
+  png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+  png_set_chunk_cache_max(png, kMaxPngAncillaryChunks);
+  // Ancillary chunks we never use are skipped unread: the library sizes a text chunk's buffer from
+  // its length field alone, before the data arrives.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, int(sizeof kUnusedChunks / 5));
   png_set_read_fn(png, d->file, PngReadCallback);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);

@@ -202,6 +202,11 @@ void TRenderer::PopClipRect() {
   mDisplay->SetClipRect(mState->clipStack.back());
 }
 
+void TRenderer::ResetClipRect(const TRect& rect) {
+  mState->clipStack.assign(1, rect);
+  mDisplay->SetClipRect(rect);
+}
+
 TRect TRenderer::GetClipRect() const {
   return mState->clipStack.empty() ? TRect() : mState->clipStack.back();
 }

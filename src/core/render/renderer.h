@@ -57,6 +57,8 @@ class TRenderer {
   void PushClipRect(const TRect& rect);
   // Never removes the bottom entry.
   void PopClipRect();
+  // Empties the clip stack and makes the rectangle its only entry.
+  void ResetClipRect(const TRect& rect);
   // The current clip rectangle, (0, 0, 0, 0) when none was pushed.
   TRect GetClipRect() const;
 
@@ -66,6 +68,8 @@ class TRenderer {
   void ToggleDebugOverlay() { mState->overlayOn = !mState->overlayOn; }
   bool IsDebugOverlayOn() const { return mState->overlayOn; }
   float GetFrameRate() const { return mState->fps; }
+  // The overlay's text, made by the first overlay frame.
+  const TTextLayout* GetOverlayText() const { return mState->overlayText.get(); }
 
  private:
   struct TLayoutDeleter {

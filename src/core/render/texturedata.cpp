@@ -37,7 +37,7 @@ TDisplayDevice* Device() {
 }
 
 void MarkBroken() {
-  if (TDisplayHandler* handler = TDisplayHandler::Instance()) handler->MarkBroken();
+  if (TDisplayHandler* handler = TDisplayHandler::Instance()) handler->MarkBrokenThrottled();
 }
 
 void CountTextureMemory(int64_t bytes) {

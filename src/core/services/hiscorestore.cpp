@@ -236,11 +236,8 @@ void THiscoreStore::SaveScores() {
   std::vector<uint8_t> tail = Encipher(*mCipher, sumBytes, 4);
   if (body.empty() || tail.size() != 8) return;
 
-  TFile* file = FileOpen(kHiscoreFile, kFileWriteBinary);
-  if (!file) return;
-  FileWrite(file, body.data(), int(body.size()));
-  FileWrite(file, tail.data(), int(tail.size()));
-  FileClose(file);
+  body.insert(body.end(), tail.begin(), tail.end());
+  SaveWholeFile(kHiscoreFile, body.data(), body.size());
 }
 
 void THiscoreStore::LoadSavedScores() {
@@ -250,16 +247,23 @@ void THiscoreStore::LoadSavedScores() {
 
   TFile* file = FileOpen(kHiscoreFile, kFileReadBinary);
   if (!file) return;
+  // A file that holds no scores is moved aside, never overwritten by the next save.
+  auto reject = [](TFile* open) {
+    FileClose(open);
+    MoveFileAside(kHiscoreFile, "HiScores: Saved score file");
+  };
   int length = file->Length();
   if (length <= 8 || length > kMaxSavedFileBytes) {
     if (length > kMaxSavedFileBytes) Log("HiScores: Saved score file is too large (%d bytes). Ignoring it.\n", length);
-    FileClose(file);
+    reject(file);
     return;
   }
   std::vector<uint8_t> bytes(size_t(length), 0);
   int read = FileRead(file, bytes.data(), length);
-  FileClose(file);
-  if (read != length) return;
+  if (read != length) {
+    reject(file);
+    return;
+  }
 
   int bodyLength = length - 8;
   uint32_t sum = HiscoreChecksum(bytes.data(), bodyLength);
@@ -271,8 +275,10 @@ void THiscoreStore::LoadSavedScores() {
   }
   if (stored.size() < 4 || storedSum != sum) {
     Log("HiScores: Checksum did not match! Ignoring saved score data.\n");
+    reject(file);
     return;
   }
+  FileClose(file);
 
   std::vector<uint8_t> document = Decipher(*mCipher, bytes.data(), bodyLength);
   const char* text = reinterpret_cast<const char*>(document.data());

@@ -11,6 +11,7 @@
 
 #include "core/platform/config.h"
 #include "core/platform/file.h"
+#include "core/platform/log.h"
 #include "tests/core/platform/filetest.h"
 
 namespace fs = std::filesystem;
@@ -122,6 +123,60 @@ TEST_F(FileLayer, WritingBelowTheUserFolderCreatesFolders) {
   fs::create_directories(mRoot / "user/taken.txt");
   EXPECT_FALSE(WriteAll("user:taken.txt", "no"));
   EXPECT_EQ(gFileIndex.count("user:taken.txt"), 0u);
+}
+
+TEST_F(FileLayer, WholeFileSavesReplaceOrKeepTheOldFile) {
+  TLogCapture log;
+  ASSERT_TRUE(SaveWholeFile("user:Saves/Slot1.xml", "new slot", 8));
+  EXPECT_EQ(ReadDisk(mRoot / "user/Saves/Slot1.xml"), "new slot");
+  ASSERT_TRUE(SaveWholeFile("common:deep/er/c.bin", "\0\1", 2));
+  EXPECT_EQ(ReadAll("common:deep/er/c.bin"), std::string("\0\1", 2));
+  EXPECT_FALSE(fs::exists(mRoot / "common/deep/er/c.bin.tmp"));
+  ASSERT_TRUE(SaveWholeFile("user:empty.txt", "", 0));
+  EXPECT_TRUE(FileExists("user:empty.txt"));
+  EXPECT_TRUE(log.Lines().empty());
+
+  // Refused names and failed steps leave what was there, and say so.
+  static const char kBlock[] = "memory";
+  FileRegisterMemory("user:mem.txt", kBlock, 6);
+  fs::create_directories(mRoot / "user/folder.txt");
+  fs::create_directories(mRoot / "user/blocked.txt.tmp");
+  WriteFile(mRoot / "user/blocked.txt", "old");
+  for (const char* name : {"a.txt", "desktop:d.txt", "::x.txt", "user:../x.txt", "user:mem.txt", "user:folder.txt",
+                           "user:blocked.txt"}) {
+    log.Clear();
+    EXPECT_FALSE(SaveWholeFile(name, "no", 2)) << name;
+    EXPECT_TRUE(log.Contains("can't be saved")) << name;
+  }
+  EXPECT_EQ(ReadDisk(mRoot / "user/blocked.txt"), "old");
+  EXPECT_TRUE(fs::is_directory(mRoot / "user/folder.txt"));
+  EXPECT_FALSE(fs::exists(mRoot / "x.txt"));
+  EXPECT_FALSE(fs::exists(mRoot / "desktop/d.txt"));
+}
+
+TEST_F(FileLayer, UnreadableFilesMoveAside) {
+  TLogCapture log;
+  TString moved = MoveFileAside("user:Saves/slot1.xml", "Slot");
+  ASSERT_GT(moved.Length(), 0);
+  EXPECT_FALSE(FileExists("user:Saves/slot1.xml"));
+  EXPECT_EQ(ReadDisk(moved.CStr()), "slot");
+  std::string name = fs::path(moved.CStr()).filename();
+  // "Slot1.xml.YYYYMMDD-HHMMSS"
+  ASSERT_EQ(name.size(), 25u) << name;
+  EXPECT_EQ(name.substr(0, 12), "Slot1.xml.20") << name;
+  EXPECT_EQ(name[18], '-') << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789", 10), 18u) << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789", 19), std::string::npos) << name;
+  EXPECT_TRUE(log.Contains("Slot user:Saves/slot1.xml is not readable; moved to "));
+
+  // The same second again gets a numbered name; nothing moves for a missing or non-data file.
+  WriteFile(mRoot / "user/Saves/Slot1.xml", "again");
+  TString second = MoveFileAside("user:Saves/slot1.xml", "Slot");
+  EXPECT_NE(std::string(second.CStr()), std::string(moved.CStr()));
+  EXPECT_EQ(ReadDisk(second.CStr()), "again");
+  EXPECT_EQ(MoveFileAside("user:missing.txt", "Slot").Length(), 0);
+  EXPECT_EQ(MoveFileAside("a.txt", "Slot").Length(), 0);
+  EXPECT_TRUE(fs::exists(mRoot / "assets/a.txt"));
 }
 
 TEST_F(FileLayer, ParentStepsAreRefusedBelowDataFolders) {

@@ -4,6 +4,7 @@
 #include <openjpeg.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -287,6 +288,36 @@ TEST_F(ImageReaders, MissingFileAndOtherFormatsFailQuietly) {
   Read(kJp2, "really-a-png.jp2", EncodePng({1, 1, 8, PNG_COLOR_TYPE_GRAY, {0}}), jp2);
   EXPECT_FALSE(jp2.ok);
   EXPECT_TRUE(log.Lines().empty());
+}
+
+// Under the address sanitizer, the largest single allocation made while a hook is installed.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*)) __attribute__((weak));
+std::atomic<size_t> gLargestAllocation{0};
+void RecordAllocation(const volatile void*, size_t size) {
+  size_t seen = gLargestAllocation.load();
+  while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
+void IgnoreFree(const volatile void*) {}
+
+// A 78-byte file whose text chunk claims 1.95 GB.
+TEST_F(ImageReaders, PngChunkLengthDoesNotSizeAnAllocation) {
+  if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "needs the address sanitizer's hooks";
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0, 0x90, 0x77, 0x53, 0xDE,
+                0x74, 0x40, 0, 0, 't', 'E', 'X', 't'};
+  file.resize(78, 'x');
+  TLogCapture log;
+  gLargestAllocation = 0;
+  __sanitizer_install_malloc_and_free_hooks(RecordAllocation, IgnoreFree);
+  Image image;
+  Read(kPng, "huge-text.png", file, image);
+  __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+  EXPECT_FALSE(image.ok);
+  EXPECT_LT(gLargestAllocation.load(), size_t(8) << 20);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("LoadPngImage: huge-text.png: "), std::string::npos);
 }
 
 // ---- JPEG ----

@@ -1,6 +1,11 @@
 // ctest-labels: unit scores
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,18 @@ class HiscoreStoreTest : public ::testing::Test {
     uint8_t tail[8];
     EXPECT_EQ(cipher.Encrypt(sumBytes, 4, tail, 8, false), 0);
     Resave(std::string(body.begin(), body.end()) + std::string(reinterpret_cast<char*>(tail), 8));
+  }
+
+  // The contents of the files moved aside.
+  std::vector<std::string> AsideFiles() const {
+    std::vector<std::string> contents;
+    for (const auto& entry : filetest::fs::directory_iterator(mTemp.Path()))
+      if (entry.path().filename().string().rfind("hiscore.dat.2", 0) == 0) contents.push_back(filetest::ReadDisk(entry.path()));
+    return contents;
+  }
+  bool KeptAside(const std::string& bytes) const {
+    std::vector<std::string> aside = AsideFiles();
+    return std::find(aside.begin(), aside.end(), bytes) != aside.end();
   }
 
   filetest::TempFolder mTemp{"hiscore"};
@@ -307,6 +324,10 @@ TEST_F(HiscoreStoreTest, DamagedFilesGiveEmptyScores) {
     EXPECT_TRUE(store.Tables().empty());
     EXPECT_TRUE(store.Medals().empty());
     EXPECT_EQ(log.Contains("HiScores: Checksum did not match! Ignoring saved score data."), c.logged);
+    // The file is kept aside; the next save can't overwrite it.
+    EXPECT_TRUE(log.Contains("HiScores: Saved score file user:hiscore.dat is not readable; moved to "));
+    EXPECT_FALSE(filetest::fs::exists(SavedPath()));
+    EXPECT_TRUE(KeptAside(c.bytes));
   }
 
   // An oversized file is refused before it is read.
@@ -328,6 +349,7 @@ TEST_F(HiscoreStoreTest, DamagedFilesGiveEmptyScores) {
   EXPECT_TRUE(other.Tables().empty());
   EXPECT_TRUE(log.Contains("HiScores: Checksum did not match!"));
 
+  Resave(good);
   THiscoreStore same(kKey, false);
   same.LoadSavedScores();
   EXPECT_EQ(same.GetScoreCount("story"), 1);
@@ -372,6 +394,72 @@ TEST_F(HiscoreStoreTest, UnwritableFileLeavesTheOldOne) {
   EXPECT_EQ(store.GetScoreCount("story"), 1);
   EXPECT_FALSE(filetest::fs::exists(mTemp.Path() / "missing"));
   EXPECT_EQ(Saved(), before);
+}
+
+// Stops the process at the given step of a whole-file save, as a power cut or a kill would.
+int gKillAtStep = 0;
+void KillAtStep(int step) {
+  if (step == gKillAtStep) raise(SIGKILL);
+}
+
+TEST_F(HiscoreStoreTest, KilledSavesLeaveTheOldOrTheNewScores) {
+  {
+    THiscoreStore store(kKey, true);
+    for (int score : {30, 20, 10}) store.AddLocalScore("Old", "story", "", score, false, nullptr);
+  }
+  const std::string old = Saved();
+  constexpr int kNewRows = 300;  // spreads the new file over many writes
+
+  bool finished = false;
+  for (int step = 1; step < 100 && !finished; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    Resave(old);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      THiscoreStore store(kKey, true);
+      store.LoadSavedScores();
+      THiscoreTable* table = store.FindTable("story");
+      if (!table) _exit(2);
+      for (int i = 0; i < kNewRows; i++) {
+        THiscoreRow row;
+        row.rank = 4 + i;
+        row.score = 5;
+        row.name = TString::Format("New player %d", i);
+        row.gameData = "level=\"12\" time=\"3456\" hints=\"0\"";
+        table->rows.push_back(row);
+      }
+      gKillAtStep = step;
+      SetSaveStepHook(KillAtStep);
+      store.SaveScores();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      finished = true;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+
+    TLogCapture log;
+    THiscoreStore reopened(kKey, false);
+    reopened.LoadSavedScores();
+    EXPECT_TRUE(log.Lines().empty());
+    int rows = reopened.GetScoreCount("story");
+    EXPECT_TRUE(rows == 3 || rows == 3 + kNewRows) << rows;
+    if (finished) {
+      EXPECT_EQ(rows, 3 + kNewRows);
+    }
+    const THiscoreTable* table = reopened.FindTable("story");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows[0].score, 30);
+    EXPECT_EQ(table->rows[2].score, 10);
+  }
+  // Every step was reached: the file is written in several pieces, flushed, renamed.
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(filetest::fs::exists(SavedPath().string() + ".tmp"));
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ inline uint32_t FakeTime() { return gNow; }
 inline void FakeSleep(uint32_t ms) { gNow += ms; }
 inline std::vector<std::string> gDisplayCalls;
 
+inline std::string Repeat(const std::string& item, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += item;
+  return text;
+}
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {

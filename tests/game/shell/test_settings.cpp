@@ -1,5 +1,6 @@
 // ctest-labels: unit shell
 #include "core/platform/prefsdb.h"
+#include "game/scenes/scene.h"
 #include "game/shell/settings.h"
 #include "tests/game/shell/shell_fixture.h"
 
@@ -7,13 +8,8 @@
 
 namespace {
 
+using shelltest::Repeat;
 using shelltest::ShellTest;
-
-std::string Repeat(const std::string& item, int n) {
-  std::string text;
-  for (int i = 0; i < n; ++i) text += item;
-  return text;
-}
 
 class Settings : public ShellTest {
  protected:
@@ -209,6 +205,40 @@ TEST_F(Settings, CountersSkinsAndNamesOfTheCurrentPlayer) {
 
   mSettings->ChangeCurrentUserName("Anna");
   EXPECT_STREQ(mSettings->GetUserName(0).CStr(), "Anna");
+}
+
+class FakeScene : public TScene {
+ public:
+  explicit FakeScene(int level) : TScene(level) {}
+  static std::shared_ptr<FakeScene> Cache(int level) {
+    auto scene = std::make_shared<FakeScene>(level);
+    SetCached(scene);
+    return scene;
+  }
+  TString Serialize() override { return TString::Format("progress of %d", GetLevel()); }
+  void SetupElements(bool restore) override { setups.push_back(restore); }
+  std::vector<bool> setups;
+};
+
+TEST_F(Settings, TheSceneInProgressIsSavedOutsideTutorialsAndResetWhenCompleted) {
+  mSettings->CreateNewUser("Ann");
+  TGameState::Get()->SetState("level", 3);
+  mSettings->SaveCurrentLevel();  // no scene loaded: nothing to save
+  EXPECT_EQ(Stored("current_level_serialization", 0), "");
+  std::shared_ptr<FakeScene> scene = FakeScene::Cache(3);
+  mSettings->SetTutorialOn(true);
+  mSettings->SaveCurrentLevel();
+  EXPECT_EQ(Stored("current_level_serialization", 0), "");
+  mSettings->SetTutorialOn(false);
+  mSettings->SaveCurrentLevel();
+  EXPECT_EQ(Stored("current_level_serialization", 0), "progress of 3");
+  EXPECT_STREQ(mSettings->GetCurrentLevelSerialization().CStr(), "progress of 3");
+
+  mSettings->SetLevelStatus(3, "playing");
+  mSettings->CompleteCurrentLevel();
+  EXPECT_EQ(scene->setups, std::vector<bool>{false});
+  mSettings->SetCurrentUser(0);  // a player change empties the scene cache
+  EXPECT_EQ(TScene::Get(3), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "core/render/gl/gl_context.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
@@ -88,6 +92,22 @@ std::unique_ptr<TGlContext> CreateHeadlessGlContext(std::string& error) {
   return result;
 }
 
+namespace {
+
+// Marks every loaded GL library and driver as never to be unloaded.
+void PinGlLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "libGL") || std::strstr(name, "_dri.so") || std::strstr(name, "libEGL")))
+          dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<TGlContext> CreateWindowGlContext(SDL_Window* window, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -98,6 +118,9 @@ std::unique_ptr<TGlContext> CreateWindowGlContext(SDL_Window* window, std::strin
     error = SDL_GetError();
     return nullptr;
   }
+  // The GL libraries stay loaded when the window goes: unloaded, the driver's allocations for the
+  // life of the process look like leaks whose callers have vanished.
+  PinGlLibraries();
   auto result = std::make_unique<TWindowContext>(window, context);
   if (!result->MakeCurrent()) {
     error = SDL_GetError();

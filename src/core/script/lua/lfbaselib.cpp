@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/platform/utf16.h"
 #include "core/script/lua/lfauxlib.h"
 #include "core/script/lua/lflualib.h"
 
@@ -29,34 +30,6 @@ void pushwidened(lua_State* L, const char* s, size_t n) {
   LuaPushWideStringLen(L, w.data(), w.size());
 }
 
-// Appends the UTF-8 form of units; an unpaired surrogate becomes U+FFFD.
-void appendutf8(std::string& out, const lua_WChar* u, size_t n) {
-  for (size_t i = 0; i < n; i++) {
-    uint32_t c = u[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
-      i++;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-}
-
 // Wide text goes to the standard output in pieces of at most this many characters.
 constexpr size_t kWidePiece = 511;
 
@@ -66,7 +39,7 @@ void writewide(const lua_WChar* u, size_t n) {
     // Keep a surrogate pair in one piece.
     if (piece < n && piece > 1 && u[piece - 1] >= 0xD800 && u[piece - 1] <= 0xDBFF) piece--;
     std::string text;
-    appendutf8(text, u, piece);
+    AppendUtf16AsUtf8(text, u, piece);
     std::fputs(text.c_str(), stdout);
     u += piece;
     n -= piece;

@@ -1,0 +1,80 @@
+// The device context of the display back end: it owns the display device and its display object,
+// creates the display for each set-up (checks of the desktop and the adapter, the adapter's
+// quirks), presents frames and keeps the facts about the adapter the rest of the back end reads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "core/platform/tstring.h"
+#include "core/render/ddutil.h"
+#include "core/render/gl/device.h"
+
+class TDisplayHandler;
+
+// Makes the display device of each new context: the OpenGL device unless replaced (tests give a
+// recording device). Null restores the default.
+using TDisplayDeviceFactory = std::function<std::unique_ptr<TDisplayDevice>()>;
+void SetDisplayDeviceFactory(TDisplayDeviceFactory factory);
+
+// Bytes as upper-case hexadecimal digit pairs without separators.
+TString HexDump(const uint8_t* bytes, size_t count);
+
+class TDXContext {
+ public:
+  explicit TDXContext(TDisplayHandler* handler);
+  virtual ~TDXContext();
+  TDXContext(const TDXContext&) = delete;
+  TDXContext& operator=(const TDXContext&) = delete;
+
+  // Builds the display for a set-up; true on success. flags: the display flags of ddutil.h.
+  bool Create(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags);
+  void ReleaseDevice();
+  // Clears the whole render target: colour 0, depth 1, stencil 0, under the flags.
+  TDevResult ClearTarget(uint32_t flags);
+  // Presents the finished frame.
+  TDevResult PresentWithCursor();
+  // Full screen: the last presented picture back into the back buffer.
+  TDevResult CopyFrontToBack();
+
+  TDisplayDevice* GetDevice() const { return mDevice.get(); }
+  CDisplay& GetDisplay() { return mDisplay; }
+  TSurfaceHandle GetFrontBuffer() const { return mDisplay.GetFrontBuffer(); }
+  TSurfaceHandle GetBackBuffer() const { return mDisplay.GetBackBuffer(); }
+  TDisplayModeDesc GetDisplayModeDesc() const { return mDisplayMode; }
+  void SetDesktopMode(int colours, int width, int height);
+  void GetWindowPosition(int& x, int& y) { mDisplay.GetWindowPosition(x, y); }
+  void SetVSync(bool on);
+
+  const TString& GetDescription() const { return mDescription; }
+  bool IsHardwareDevice() const { return mHardwareDevice; }
+  bool HasTooFewColours() const { return mTooFewColours; }
+  bool IsWindowedUnavailable() const { return mWindowedUnavailable; }
+  int GetDesktopColours() const { return mDesktopColours; }
+  int GetDesktopWidth() const { return mDesktopWidth; }
+  int GetDesktopHeight() const { return mDesktopHeight; }
+  std::recursive_timed_mutex& GetMouseMutex() { return mMouseMutex; }
+
+ private:
+  bool CreateLocked(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags);
+  void ReadDesktop();
+
+  TDisplayHandler* mHandler;
+  std::unique_ptr<TDisplayDevice> mDevice;
+  TString mDescription;
+  CDisplay mDisplay;
+  TDisplayModeDesc mDisplayMode;
+  bool mHardwareDevice = false;
+  bool mTooFewColours = false;
+  bool mWindowedUnavailable = false;
+  bool mBackBufferInVideoMemory = false;
+  int mDesktopColours = -1, mDesktopWidth = 0, mDesktopHeight = 0;
+  bool mVSync = true;
+  std::recursive_timed_mutex mMouseMutex;
+};
+
+// Vista and XP checks of the adapter quirks; this platform counts as a recent system.
+inline bool IsWindowsVistaOrLater() { return true; }
+inline bool IsWindowsXPOrLater() { return true; }

@@ -1,0 +1,121 @@
+// The display back end's environment over the live platform and its SDL window.
+#include "core/render/displayenv.h"
+
+#include <SDL2/SDL.h>
+
+#include "core/platform/commandline.h"
+#include "core/platform/platform.h"
+#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/platformtime.h"
+#include "core/platform/portal.h"
+#include "core/platform/processexit.h"
+#include "core/platform/sysmessage.h"
+#include "core/render/texture.h"
+
+namespace {
+
+TPlatformImpl* Impl() {
+  TPlatform* platform = GetPlatform();
+  return platform ? platform->GetImpl() : nullptr;
+}
+
+class TPlatformEnvironment final : public TDisplayEnvironment {
+ public:
+  bool HasPlatform() override { return GetPlatform() != nullptr; }
+  SDL_Window* GetWindow() override { return Impl() ? Impl()->GetWindow() : nullptr; }
+  bool IsActive() override { return Impl() && Impl()->mActive; }
+  bool IsAppActivePending() override { return Impl() && Impl()->mAppActivePending; }
+  bool IsAppActive() override { return Impl() && Impl()->mAppActive; }
+  bool IsMinimized() override { return Impl() && Impl()->mMinimized; }
+  bool IsForeground() override { return Impl() && Impl()->IsForeground(); }
+
+  bool IsHosted() override { return Impl() && Impl()->IsHosted(); }
+  bool IsHostLayoutTest() override { return Impl() && Impl()->IsHostLayoutTest(); }
+  bool HasExternalWindowParent() override { return Impl() && Impl()->GetExternalWindowParent() != 0; }
+  bool IsExternalWindowAlive() override {
+    return Impl() && GetHostWindowLink()->IsWindow(Impl()->GetExternalWindowParent());
+  }
+  float GetViewScale() override {
+    float scale = 1.0f;
+    if (Impl()) Impl()->GetViewportScale(scale);
+    return scale;
+  }
+  bool IsContainerMode() override { return ::IsContainerMode(); }
+  bool IsTravoEdition() override { return ::IsTravoEdition(); }
+
+  uint32_t GetTimer() override {
+    return static_cast<uint32_t>(GetPlatform() ? GetPlatform()->GetTimer() : PlatformTimer());
+  }
+  void Sleep(int ms) override { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms) : 0); }
+  void ShowMessageBox(const char* title, const char* text, TBoxIcon icon, bool owned) override {
+    uint32_t flags = icon == TBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
+                     : icon == TBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                  : SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, title, text, owned ? GetWindow() : nullptr);
+  }
+  void Exit(int code) override { ExitProgram(code); }
+  void PostQuit(int code) override { ::PostQuit(code); }
+
+  void SetDisplayReadyPending() override {
+    if (Impl()) Impl()->mDisplayReadyPending = 1;
+  }
+  void RunRestoreTasks() override {
+    if (GetPlatform()) GetPlatform()->GetRestoreTasks().Run(0);
+  }
+  void RestoreCursors() override {
+    if (GetPlatform()) GetPlatform()->RestoreCursors();
+  }
+  void SelectSystemCursor() override {
+    if (GetPlatform()) GetPlatform()->SetCursor(nullptr, 2, 2, false);
+  }
+  bool HasWindowManager() override { return GetPlatform() && GetPlatform()->GetWindowManager(); }
+  bool IsMovieLocked() override {
+    TWindowManagerService* manager = GetPlatform() ? GetPlatform()->GetWindowManager() : nullptr;
+    return manager && manager->IsMovieLocked();
+  }
+  void InvalidateWindows() override {
+    if (TWindowManagerService* manager = GetPlatform() ? GetPlatform()->GetWindowManager() : nullptr)
+      manager->Invalidate();
+  }
+
+  bool GetWindowRect(TRect& rect) override {
+    SDL_Window* window = GetWindow();
+    if (!window) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    rect = TRect(x, y, x + w, y + h);
+    return true;
+  }
+  bool GetMonitorArea(const TRect& rect, bool workArea, TRect& area) override {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Rect r{rect.left, rect.top, rect.Width(), rect.Height()};
+    int index = SDL_GetRectDisplayIndex(&r);
+    if (index < 0) index = 0;
+    SDL_Rect bounds;
+    if ((workArea ? SDL_GetDisplayUsableBounds(index, &bounds) : SDL_GetDisplayBounds(index, &bounds)) != 0)
+      return false;
+    area = TRect(bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h);
+    return true;
+  }
+  void MoveWindow(int x, int y) override {
+    if (SDL_Window* window = GetWindow()) SDL_SetWindowPosition(window, x, y);
+  }
+  void ShowWindow(bool activate) override {
+    SDL_Window* window = GetWindow();
+    if (!window) return;
+    SDL_ShowWindow(window);
+    if (activate) SDL_RaiseWindow(window);
+  }
+  void GetMouseInWindow(int& x, int& y) override {
+    x = y = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(&x, &y);
+  }
+};
+
+}  // namespace
+
+TDisplayEnvironment* PlatformDisplayEnvironment() {
+  static TPlatformEnvironment environment;
+  return &environment;
+}

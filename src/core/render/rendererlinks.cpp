@@ -1,0 +1,111 @@
+#include "core/render/rendererlinks.h"
+
+#include "core/platform/platform.h"
+#include "core/platform/platformservices.h"
+#include "core/render/asset.h"
+#include "core/render/directx.h"
+#include "core/render/displayenv.h"
+#include "core/render/dxdisplayhandler.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+
+namespace {
+
+TDisplayHandler* Handler() { return TDisplayHandler::Instance(); }
+
+// The display handler as the platform's display service.
+class TDisplayServiceLink final : public TDisplayService {
+ public:
+  bool IsReady() override { return Handler() && Handler()->IsReady(); }
+  bool IsFullScreen() override { return Handler() && Handler()->IsFullScreen(); }
+  bool SetFullScreen(bool fullScreen) override { return Handler() && Handler()->SetFullScreen(fullScreen); }
+  void GetScreenSize(int& width, int& height, bool& fullScreen) override {
+    width = height = 0;
+    fullScreen = false;
+    if (Handler()) Handler()->GetScreenSize(width, height, fullScreen);
+  }
+  void SetVSync(bool on) override {
+    if (Handler()) Handler()->SetVSync(on);
+  }
+  void ApplyCursor() override {}
+  void UpdateWindowBounds() override {}
+  void UpdateMouseCursor(int& x, int& y) override { ToPicture(x, y); }
+  void HideMouseCursor() override {}
+  void ReadDesktopMode() override {
+    if (Handler()) Handler()->ReadDesktopMode();
+  }
+  void GetMousePosition(int& x, int& y) override {
+    GetDisplayEnvironment()->GetMouseInWindow(x, y);
+    ToPicture(x, y);
+  }
+  void ResetWorkingCount() override {
+    if (Handler()) Handler()->ResetWorkingCount();
+  }
+  // Nothing to restore before the first set-up.
+  void Restore() override {
+    if (Handler() && !Handler()->GetData().screen.IsEmpty()) Handler()->GetData().Restore();
+  }
+  void GetViewportSize(int& width, int& height) override {
+    width = height = 0;
+    if (!Handler()) return;
+    int l, t, r, b;
+    Handler()->GetViewport(l, t, r, b);
+    width = r - l;
+    height = b - t;
+  }
+
+ private:
+  // A window position as a picture position (the full-screen picture is scaled and letterboxed).
+  static void ToPicture(int& x, int& y) {
+    TDisplayHandler* handler = Handler();
+    TDisplayDevice* device = handler ? handler->GetDevice() : nullptr;
+    if (!device || !device->HasDisplay()) return;
+    device->GetPresentTransform().WindowToPicture(x, y, x, y);
+  }
+};
+
+class TRendererServiceLink final : public TRendererService {
+ public:
+  void ToggleDebugOverlay() override { TRenderer::Instance()->ToggleDebugOverlay(); }
+};
+
+TDisplayServiceLink gDisplayService;
+TRendererServiceLink gRendererService;
+
+void CreateRenderer() {
+  TRenderer::Instance();
+  SetDisplayService(&gDisplayService);
+  SetRendererService(&gRendererService);
+}
+
+void DestroyRenderer() {
+  SetRendererService(nullptr);
+  SetDisplayService(nullptr);
+  TRenderer::Destroy();
+}
+
+bool SetDisplay(int width, int height, bool fullScreen, bool hostedLayout) {
+  TDisplayHandler* handler = Handler();
+  if (!handler) return false;
+  handler->SetDisplay(width, height, fullScreen, false, false, hostedLayout);
+  return handler->IsActive();
+}
+
+}  // namespace
+
+void InstallRendererLinks(TPlatformLinks& links) {
+  links.createAssetManager = [] { return new TAssetManager(); };
+  links.destroyAssetManager = [](TAssetManager* manager) { delete manager; };
+  links.createRenderer = CreateRenderer;
+  links.destroyRenderer = DestroyRenderer;
+  links.setDisplay = SetDisplay;
+  links.fillRect = [](int left, int top, int right, int bottom, float r, float g, float b, float a) {
+    TRenderer::Instance()->FillRect(TRect(left, top, right, bottom), TColor(r, g, b, a), nullptr);
+  };
+  links.resetClipRect = [](int width, int height) { TRenderer::Instance()->ResetClipRect(TRect(0, 0, width, height)); };
+  links.loadTexture = [](const TString& name) { return TTexture::Get(name); };
+  links.isFlipDone = [] { return Handler() && Handler()->IsFlipDone(); };
+  links.onOutOfVideoMemory = [] {
+    if (Handler()) Handler()->OnOutOfVideoMemory();
+  };
+}

@@ -1,0 +1,3 @@
+#include "core/ui/message.h"
+
+TWindowClassId TMessage::ClassId() { return reinterpret_cast<TWindowClassId>(&TMessage::ClassId); }

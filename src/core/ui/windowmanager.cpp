@@ -6,7 +6,7 @@
 #include "core/platform/config.h"
 #include "core/platform/event.h"
 #include "core/platform/platform.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/sysmessage.h"
 #include "core/render/renderer.h"

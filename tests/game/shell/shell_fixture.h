@@ -1,11 +1,12 @@
 // A running engine for the game shell's tests: the platform with a fake window manager, a real
-// sound manager without a device, a fake clock, the window script, and the game's globals.
+// sound manager on the null device, a fake clock, the window script, and the game's globals.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,9 +29,8 @@
 
 namespace shelltest {
 
-inline uint32_t gNow = 0;
+inline std::atomic<uint32_t> gNow{0};
 inline uint32_t FakeTime() { return gNow; }
-inline void FakeSleep(uint32_t ms) { gNow += ms; }
 inline std::vector<std::string> gDisplayCalls;
 
 inline std::string Repeat(const std::string& item, int n) {
@@ -60,8 +60,9 @@ class ShellTest : public ::testing::Test {
       return true;
     };
     SetPlatformLinks(links);
+    // Sleeping stays real: the sound manager's thread sleeps between its walks, and a fake sleep
+    // would move the test's clock from that thread.
     SetPlatformTimeSource(&FakeTime);
-    SetPlatformSleep(&FakeSleep);
     SetSoundDeviceFactory([](std::unique_ptr<TSoundDevice>& device) {
       device = CreateNullSoundDevice();
       return TSndResult(0);
@@ -79,7 +80,6 @@ class ShellTest : public ::testing::Test {
     delete mScript;
     mScript = nullptr;
     SetSoundDeviceFactory(nullptr);
-    SetPlatformSleep(nullptr);
     SetPlatformTimeSource(nullptr);
     SetPlatformLinks(TPlatformLinks());
     SetPlatformFactories(TPlatformFactories());

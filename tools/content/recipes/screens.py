@@ -327,12 +327,15 @@ def secret_informer(out):
               anim_xml("anim_secret_informer", "anim_anim_secret_informer.png", frames, 110, 130, 55, 65, 70))
 
 
-MEDAL_SYMBOLS = ["\u2605", "\u2663", "\u2708", "\u2615", "\u2622", "\u265B", "\u2654", "\u231A", "\u26A1", "\u2606"]
+FONT_SYMBOLS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# One symbol per trophy number, all in DejaVu Sans: main characters, the five chapters, expert,
+# three quick finds, five quick finds, all stars.
+MEDAL_SYMBOLS = ["\u2605", "\u2663", "\u2708", "\u2615", "\u260E", "\u265B", "\u2654", "\u270C", "\u26A1", "\u2606"]
 
 
 def medals(out):
     from PIL import ImageFont
-    sym_font = ImageFont.truetype(S.FONT_SANS, 64)
+    sym_font = ImageFont.truetype(FONT_SYMBOLS, 64)
     for i in range(10):
         img = medal(S.PALETTE[i % len(S.PALETTE)], S.BUTTER)
         d = ImageDraw.Draw(img)
@@ -506,7 +509,7 @@ def jobs():
                    "metamap/anim/anim_anim_secret_informer.xml"], sources=clip(["people/bad_guy_fr_1_01.svg"])))
     js.append(Job("screens/medals", medals, (), ["medals/medal_%d.png" % i for i in range(1, 11)] +
                   ["medals/medal_locked.png"] + ["sceneui/medal%d.png" % k for k in (1, 2, 3)],
-                  sources=S.FONT_SOURCES))
+                  sources=S.FONT_SOURCES + [(FONT_SYMBOLS, "fonts-dejavu-core")]))
     js.append(Job("screens/skins", skins, (), ["skins/%s_%d.png" % (c, v) for c in
                                               ("metamap_zude", "metamap_header", "metamap_back_fx")
                                               for v in range(1, 7)] +

@@ -24,6 +24,7 @@
 #include "core/platform/programfolder.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "game/scenes/scene.h"
 #include "game/shell/gamemain.h"
 #include "tests/core/platform/platform_fakes.h"
 
@@ -38,6 +39,20 @@ inline std::string Repeat(const std::string& item, int n) {
   for (int i = 0; i < n; ++i) text += item;
   return text;
 }
+
+// A scene in the scene cache whose progress text names its level.
+class FakeScene : public TScene {
+ public:
+  explicit FakeScene(int level) : TScene(level) {}
+  static std::shared_ptr<FakeScene> Cache(int level) {
+    auto scene = std::make_shared<FakeScene>(level);
+    SetCached(scene);
+    return scene;
+  }
+  TString Serialize() override { return TString::Format("progress of %d", GetLevel()); }
+  void SetupElements(bool restore) override { setups.push_back(restore); }
+  std::vector<bool> setups;
+};
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -75,6 +90,7 @@ class ShellTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    TScene::ClearCache();
     DestroyPlatform();
     SetWindowSystemScript(nullptr);
     delete mScript;

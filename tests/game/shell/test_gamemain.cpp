@@ -1,6 +1,9 @@
 // ctest-labels: unit shell
 #include "core/platform/event.h"
 #include "core/platform/prefsdb.h"
+#include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
+#include "core/ui/windowscript.h"
 #include "game/scenes/sceneviewer.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/settings.h"
@@ -75,6 +78,47 @@ TEST_F(GameMainTest, ActivationFullScreenToggleAndDisplaySetUpPauseOrStoreAsThey
     EXPECT_EQ(settings->GetPrefsDB()->GetInt("fullscreen", -1), c.stores ? 0 : 7) << c.type << "/" << c.code;
   }
   gSceneViewer = nullptr;
+  TSettings::Destroy();
+}
+
+TEST_F(GameMainTest, PausingClosingAndQuittingToTheMenuFollowTheModalStack) {
+  TSettings* settings = TSettings::Create();
+  settings->CreateNewUser("Ann");
+  auto manager = std::make_unique<TWindowManager>();
+  manager->InitScript(new TWindowScript());
+  TWindowScript* script = manager->GetScript();
+  script->DoLuaString("function DoModal(path) opened = path end");
+  auto push = [&](const char* name) {
+    auto* modal = new TModalWindow();
+    modal->SetName(name);
+    manager->PushModal(modal);
+  };
+  push("_screen_");
+  push("levelScreen");
+  TEvent event;
+  event.type = kEventActivate;
+  event.code = 0;
+  HandleGameEvent(mPlatform, event);  // on the level map nothing happens
+  EXPECT_STREQ(script->GetGlobalString("opened").CStr(), "");
+  push("endPuzzle");
+  HandleGameEvent(mPlatform, event);
+  EXPECT_STREQ(script->GetGlobalString("opened").CStr(), "scripts/lightpause.lua");
+
+  // A close request saves the level only while the scene viewer is on top.
+  shelltest::FakeScene::Cache(1);
+  event.type = kEventClose;
+  HandleGameEvent(mPlatform, event);
+  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "");
+  push("sceneViewerWindow");
+  HandleGameEvent(mPlatform, event);
+  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "progress of 1");
+
+  settings->QuitToMainMenu();
+  ASSERT_NE(manager->GetTopModal(), nullptr);
+  EXPECT_STREQ(manager->GetTopModal()->GetName().CStr(), "_screen_");
+  settings->QuitToMainMenu();  // the base screen stays
+  EXPECT_STREQ(manager->GetTopModal()->GetName().CStr(), "_screen_");
+  manager.reset();
   TSettings::Destroy();
 }
 

@@ -241,6 +241,8 @@ function DisplaySplash(movie, image, duration)
   if not inMovie then
     local overlay = GetTag({}, "splashoverlay") or Group({})
     if not image then
+      -- Nothing to show: the pushed modal goes again rather than staying as an empty screen.
+      PopModal(id)
       return
     end
     MakeDialog({ Bitmap { name = "splashimage", image = image, autoscale = true, overlay } })

@@ -147,6 +147,10 @@ TEST_F(WinScript, DisplaySplashShowsTheImageWhenNoMovieCanPlay) {
   EXPECT_EQ(Global("gSplashDone"), "1310");
   Handle(Ev(kEventIdle));
   EXPECT_EQ(Find("splashimage"), nullptr) << "popped";
+  // Neither a movie nor an image: the splash modal does not stay behind.
+  Start("DisplaySplash('intro.swf', nil, 300); gNothing = 'done'");
+  EXPECT_EQ(Global("gNothing"), "done");
+  EXPECT_EQ(mManager->GetTopModal(), mScreen);
 }
 
 // One row per script function of the window system.

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = fuzz::WriteScratch("data.qvp", data, size);
   TFileIndex index;
-  MountArchive(index, TString(path.c_str()));
+  MountArchive(index, TString(("::" + path).c_str()));  // a real path, not an asset name
   char buffer[4096];
   for (const auto& [key, location] : index) {
     TFlatFileMap entry;

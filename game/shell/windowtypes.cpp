@@ -1,9 +1,12 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/shell/rolloverwindow.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
-  static const std::vector<TGameWindowType> kTypes = {};
+  static const std::vector<TGameWindowType> kTypes = {
+      {"RolloverWindow", &TRolloverWindow::Create},
+  };
   return kTypes;
 }
 

@@ -15,6 +15,8 @@ out=$2
 mkdir -p "$out"
 log="${XDG_DATA_HOME:-$HOME/.local/share}/Quorvanta/vinzor-marquelle-pellund/logfile.txt"
 rm -f "$log"
+# A first start: no saved preferences (the last run stored its full-screen choice).
+rm -f "$(dirname "$log")/prefsdb.dat"
 blue=2040C0
 black=000000
 

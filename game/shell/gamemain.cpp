@@ -1,23 +1,114 @@
-// Until the game's screens exist, the main function sets up the display and presents a frame
-// cleared to the root colour on every pass of the event loop: a close request quits.
+// The game's main function: renderer options, metrics plan, title, the settings object and the
+// display, cursors, the game's window types, "scripts/mainloop.lua", then the event loop.
 #include "game/shell/gamemain.h"
 
+#include "core/platform/config.h"
 #include "core/platform/event.h"
 #include "core/platform/platform.h"
+#include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/ui/screen.h"
+#include "core/ui/windowmanager.h"
+#include "core/ui/windowscript.h"
+#include "game/scenes/scene.h"
+#include "game/scenes/sceneviewer.h"
 #include "game/shell/gamedisplay.h"
+#include "game/shell/settings.h"
+#include "game/shell/windowtypes.h"
+
+TPoint gMousePos;
+
+namespace {
+
+bool TopModalNamed(const char* name) {
+  TWindowManager* manager = GetWindowManager();
+  TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
+  return top != nullptr && top->GetName() == TString(name);
+}
+
+TWindowScript* WindowScript() {
+  TWindowManager* manager = GetWindowManager();
+  return manager ? manager->GetScript() : nullptr;
+}
+
+void StoreFullScreen() {
+  if (TSettings* settings = TSettings::Get()) settings->SaveFullScreen();
+}
+
+}  // namespace
+
+void PauseGamePlay() {
+  if (gSceneViewer != nullptr) {
+    gSceneViewer->Pause();
+  } else if (TopModalNamed("endPuzzle")) {
+    if (TWindowScript* script = WindowScript()) script->DoLuaString("DoModal('scripts/lightpause.lua');");
+  }
+}
+
+void HandleGameEvent(TPlatform* platform, const TEvent& event) {
+  switch (event.type) {
+    case kEventMouseMove:
+      gMousePos.x = event.x;
+      gMousePos.y = event.y;
+      break;
+    case kEventClose:
+      if (TopModalNamed("sceneViewerWindow")) {
+        if (TSettings* settings = TSettings::Get()) settings->SaveCurrentLevel();
+      }
+      platform->ShowMouseCursor(true);
+      if (TWindowScript* script = WindowScript()) script->RunScript("scripts/quitverify.lua");
+      break;
+    case kEventFullScreenToggle:
+      StoreFullScreen();
+      PauseGamePlay();
+      break;
+    case kEventActivate:
+      if (event.code == 1) StoreFullScreen();
+      else if (event.code == 0) PauseGamePlay();
+      break;
+    case kEventDisplayReady:
+      PauseGamePlay();
+      break;
+    default:
+      break;
+  }
+}
 
 int GameMain(TPlatform* platform, const char*) {
-  TString title = platform->GetStringTable()->GetString("windowtitle");
-  platform->SetWindowTitle(title.Find("#####") >= 0 ? TString("Vinzor, Marquelle and Pellund") : title);
-  SetUpGameDisplay(platform);
+  if (TRenderer* renderer = TRenderer::Instance()) {
+    for (const char* option : {"new_subtractive", "new_render_blend", "texture_rectangle"})
+      renderer->SetOption(option, "1");
+  }
+  DeclareMetricsPlan();
+  platform->SetWindowTitle(platform->GetStringTable()->GetString("windowtitle"));
+  TSettings::Create()->ApplyPreferences();
+  platform->SetCursor(TTexture::GetSimple("cursor/cursor"), 0, 0, false);
+  platform->SetCursor(TTexture::Get("cursor/thumb", 0), 0, 0, true);
+  SetConfig("texturememorymax", "250000000");
+
+  TWindowManager* manager = GetWindowManager();
+  if (manager != nullptr) {
+    RegisterGameWindowTypes(*manager);
+    if (auto* screen = dynamic_cast<TScreen*>(manager->GetBaseWindow())) {
+      screen->SetAlwaysFill(true);
+      screen->SetFillColor(GameRootColour());
+    }
+    if (TWindowScript* script = manager->GetScript()) script->RunScript("scripts/mainloop.lua");
+  }
 
   TEvent event;
+  event.x = 0;
+  event.y = 0;
   for (;;) {
     platform->GetEvent(event);
     if (event.type == kEventQuit) break;
-    if (event.type == kEventClose) platform->Quit(0);
     HandleDisplayDebugKey(event);
-    if (event.type == kEventIdle) PresentRootFrame();
+    HandleGameEvent(platform, event);
+    if (manager != nullptr) manager->HandleEvent(event);
+    if (event.type == kEventIdle) AfterDisplayIdlePass();
   }
+
+  TScene::ClearCache();
+  TSettings::Destroy();
   return 0;
 }

@@ -1,13 +1,25 @@
 // The game's entry into the engine: its fixed config values and its main function.
 #pragma once
 
+#include "core/ui/window.h"
+
 class TPlatform;
+struct TEvent;
 
 // Writes the game's fixed config values; called before the engine starts.
 void SetGameGlobals();
 
 // Sends the game's metrics plan over the game-state bus.
 void DeclareMetricsPlan();
+
+// The last mouse position in window pixels, written on every mouse move.
+extern TPoint gMousePos;
+
+// Pauses the scene viewer when one is shown, else opens the light pause over the end-of-puzzle
+// pop-up; otherwise nothing.
+void PauseGamePlay();
+// The game's own reaction to an event, before the window manager sees it.
+void HandleGameEvent(TPlatform* platform, const TEvent& event);
 
 // The game's main function: runs the main loop until the quit event.
 int GameMain(TPlatform* platform, const char* commandLine);

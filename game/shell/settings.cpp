@@ -6,6 +6,7 @@
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/prefsdb.h"
+#include "core/render/sprites/assetmap.h"
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
@@ -46,7 +47,7 @@ void TSettings::Destroy() {
   delete settings;
 }
 
-TSettings::TSettings() {
+TSettings::TSettings() : mAssetMap(std::make_unique<TAssetMap>()) {
   RegisterScriptFunctions();
   mPrefs = std::make_unique<TPrefsDB>(true);
   mHiscores = std::make_unique<TQvHiscores>(true);
@@ -77,11 +78,13 @@ TSettings::TSettings() {
   }
   mTutorialPass = 1;
   mTutorialOn = false;
+  mAssetMap->SetAutoLoad(true);
   mTutorialSound = TSound::Get("audio/sfx/efx_scene_tutorial", false, kSoundGroupEffects);
 }
 
 TSettings::~TSettings() {
   mBindings.reset();
+  mAssetMap->Clear();
   mTutorialSound.reset();
   mHiscores.reset();
   mPrefs.reset();

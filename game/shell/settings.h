@@ -9,6 +9,7 @@
 #include "core/platform/tstring.h"
 #include "game/shell/timedtask.h"
 
+class TAssetMap;
 class TPrefsDB;
 class TQvHiscores;
 class TSound;
@@ -34,6 +35,8 @@ class TSettings : public TGameDelayedTaskListener {
 
   TPrefsDB* GetPrefsDB() { return mPrefs.get(); }
   TQvHiscores* GetHiscores() { return mHiscores.get(); }
+  // Interface textures by name, loaded on first request.
+  TAssetMap* GetAssetMap() { return mAssetMap.get(); }
   // Sets up the display and loads the current player's data; called once after Create.
   void ApplyPreferences();
   void OnDelayedTask(TString name) override;
@@ -191,6 +194,8 @@ class TSettings : public TGameDelayedTaskListener {
   TString GetMedalGameData(int i);
   void LogHighScore(int score, bool medalA, bool medalB);
 
+  // Pops every modal window above the base screen.
+  void QuitToMainMenu();
   // a modulo b with the sign of a; 0 (and a log line) where the division is undefined.
   int Module(int a, int b);
 
@@ -220,6 +225,7 @@ class TSettings : public TGameDelayedTaskListener {
 
   std::unique_ptr<TPrefsDB> mPrefs;
   std::unique_ptr<TQvHiscores> mHiscores;
+  std::unique_ptr<TAssetMap> mAssetMap;
   std::map<int, std::map<int, int>> mComposition;
   std::map<int, int> mExpertTimes;
   // Per-level tables of the current player, indexed 1 to 40 (entry 0 unused).

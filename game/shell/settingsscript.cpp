@@ -4,6 +4,8 @@
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
 #include "game/shell/settings.h"
 
 void TSettings::RegisterScriptFunctions() {
@@ -21,6 +23,7 @@ void TSettings::RegisterScriptFunctions() {
   b.Member("GetCurrentUserName", this, &TSettings::GetCurrentUserName);
   b.Member("DeleteUser", this, &TSettings::DeleteUser);
   b.Member("IsNameInUse", this, &TSettings::IsNameInUse);
+  b.Member("QuitToMainMenu", this, &TSettings::QuitToMainMenu);
   b.Member("CheatsEnabled", this, &TSettings::CheatsEnabled);
   // Scores and medals.
   b.Member("LogHighScore", this, &TSettings::LogHighScore);
@@ -98,4 +101,14 @@ void TSettings::PlayInitTutorialSound() {
   if (!mTutorialSound) return;
   mTutorialSound->Stop();
   mTutorialSound->Play(false);
+}
+
+void TSettings::QuitToMainMenu() {
+  TWindowManager* manager = GetWindowManager();
+  if (manager == nullptr) return;
+  while (TModalWindow* top = manager->GetTopModal()) {
+    if (top->GetParent() == nullptr) break;
+    manager->DoPopModal(top->GetIdString());
+    if (manager->GetTopModal() == top) break;
+  }
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Builds the game's generated content into an assets folder.
 
-  build.py --out DIR [--source-assets DIR] [--jobs N] [--only PREFIX ...]
+  build.py --out DIR [--jobs N] [--only PREFIX ...] [--list]
 
 Every recipe in recipes/ lists jobs; a job is rebuilt only when its recipe code, arguments or input
-files changed. The committed text files of --source-assets are linked into DIR; "strings.xml" is
-written as the committed table followed by the generated rows (object names). DIR/CREDITS lists every
+files changed, or an output is missing or was replaced. "strings.xml" is written as the committed table
+followed by the generated rows (a link to the committed file there is replaced). DIR/CREDITS lists every
 source used and its licence; DIR/content-manifest.txt holds the SHA-256 of every generated file.
 """
 import argparse
@@ -35,13 +35,24 @@ def load_recipes():
     return mods
 
 
+def local_deps(mod, seen=None):
+    """The files of the recipe module and of every cb/ or recipes/ module it uses, recursively."""
+    seen = set() if seen is None else seen
+    if mod.__name__ in seen:
+        return seen
+    seen.add(mod.__name__)
+    for value in vars(mod).values():
+        name = value.__name__ if isinstance(value, type(sys)) else getattr(value, "__module__", None)
+        if name and name.split(".")[0] in ("cb", "recipes") and name in sys.modules:
+            local_deps(sys.modules[name], seen)
+    return seen
+
+
 def code_hash(mod):
-    """The recipe's own source plus the shared library: a change to either rebuilds its jobs."""
+    """The recipe's own source and the sources it uses: a change to any of them rebuilds its jobs."""
     h = hashlib.sha256()
-    files = [mod.__file__] + sorted(os.path.join(HERE, "cb", f) for f in os.listdir(os.path.join(HERE, "cb"))
-                                    if f.endswith(".py"))
-    for f in files:
-        with open(f, "rb") as fh:
+    for name in sorted(local_deps(mod)):
+        with open(sys.modules[name].__file__, "rb") as fh:
             h.update(fh.read())
     return h.hexdigest()
 
@@ -66,30 +77,24 @@ def run_job(job, out_dir):
         return job.id, traceback.format_exc()
 
 
-def link_sources(src, out_dir, generated):
-    """Links every committed file of src into out_dir (generated names win) and drops stale links."""
-    wanted = {}
-    for root, dirs, files in os.walk(src):
-        dirs.sort()
-        for f in sorted(files):
-            full = os.path.join(root, f)
-            rel = os.path.relpath(full, src)
-            if rel not in generated:
-                wanted[rel] = full
-    for root, dirs, files in os.walk(out_dir):
-        for f in files:
-            full = os.path.join(root, f)
-            rel = os.path.relpath(full, out_dir)
-            if os.path.islink(full) and os.readlink(full) != wanted.get(rel):
-                os.unlink(full)
-    for rel, full in wanted.items():
-        dst = os.path.join(out_dir, rel)
-        if os.path.islink(dst) and os.readlink(dst) == full:
-            continue
-        if os.path.lexists(dst):
-            os.unlink(dst)
-        core.ensure_dir(dst)
-        os.symlink(full, dst)
+def linked_folders(out_dir, outputs):
+    """Top folders of the outputs that are links (to committed folders): writing there would change the sources."""
+    tops = sorted({o.split("/")[0] for o in outputs if "/" in o})
+    return [t for t in tops if os.path.islink(os.path.join(out_dir, t))]
+
+
+def stamp(path):
+    st = os.lstat(path)
+    return [st.st_size, st.st_mtime_ns]
+
+
+def fresh(out_dir, outputs, recorded):
+    """The outputs are there as the build left them (not replaced by links or edited)."""
+    for o in outputs:
+        p = os.path.join(out_dir, o)
+        if os.path.islink(p) or not os.path.isfile(p) or recorded.get(o) != stamp(p):
+            return False
+    return True
 
 
 def write_credits(out_dir, jobs):
@@ -107,15 +112,12 @@ def write_credits(out_dir, jobs):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True)
-    ap.add_argument("--source-assets")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--only", nargs="*", default=None, help="build only jobs whose id starts with one of these")
     ap.add_argument("--list", action="store_true", help="print the job ids and outputs")
     args = ap.parse_args()
 
     out_dir = os.path.abspath(args.out)
-    if os.path.islink(out_dir):
-        os.unlink(out_dir)  # an older build linked the committed folder here
     os.makedirs(out_dir, exist_ok=True)
 
     jobs, chash = [], {}
@@ -139,6 +141,9 @@ def main():
         for j in jobs:
             print(j.id, " ".join(j.outputs))
         return
+    bad = linked_folders(out_dir, owners)
+    if bad:
+        sys.exit("content: %s in %s link to committed folders; generated files can't go there" % (bad, out_dir))
 
     state_path = os.path.join(out_dir, STATE)
     try:
@@ -152,8 +157,7 @@ def main():
     for j in jobs:
         keys[j.id] = job_key(j, chash[j.id])
         old = state.get(j.id)
-        if (old and old["key"] == keys[j.id] and
-                all(os.path.isfile(os.path.join(out_dir, o)) for o in j.outputs)):
+        if old and old["key"] == keys[j.id] and fresh(out_dir, j.outputs, old.get("stamps", {})):
             continue
         todo.append(j)
 
@@ -171,9 +175,10 @@ def main():
                     failed.append((jid, err))
                     state.pop(jid, None)
                 else:
+                    outs = by_id[jid].outputs
                     state[jid] = {"key": keys[jid],
-                                  "outputs": {o: core.sha256_file(os.path.join(out_dir, o))
-                                              for o in by_id[jid].outputs}}
+                                  "outputs": {o: core.sha256_file(os.path.join(out_dir, o)) for o in outs},
+                                  "stamps": {o: stamp(os.path.join(out_dir, o)) for o in outs}}
     if args.only is None:
         # Outputs of jobs that no longer exist are removed.
         live = set(ids)
@@ -202,8 +207,6 @@ def main():
     if not os.path.exists(mpath) or open(mpath, encoding="utf-8").read() != manifest:
         core.save_text(out_dir, MANIFEST, manifest)
     write_credits(out_dir, jobs)
-    if args.source_assets:
-        link_sources(os.path.abspath(args.source_assets), out_dir, set(owners) | {"CREDITS", MANIFEST})
 
 
 if __name__ == "__main__":

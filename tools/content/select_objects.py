@@ -4,10 +4,12 @@
   select_objects.py [--jobs N]
 
 Run by a person when the choice should change (the list is committed; the content build reads it).
-A picture is kept when it renders, is in colour, is an object rather than a scene or a frame, and
+A picture is kept when it renders, is an object rather than a scene or a frame (black-and-white
+line art is coloured by the build), and
 does not look like an object already kept for its theme at card size. Numbers stay stable: an
 object already in the list keeps its number; new ones take the next free numbers."""
 import argparse
+import html
 import os
 import pickle
 import re
@@ -37,13 +39,16 @@ THEMES = {
     "recreation/music": "party", "recreation/party": "party", "recreation/holiday": "party",
     "recreation/art": "shop", "people/clothing": "shop", "decorations": "party",
     "computer": "office", "computer/hardware": "office", "computer/icons": None, "computer/buttons": None, "computer/network": "office",
-    "computer/games": "toys", "signs_and_symbols/awards": "party", "signs_and_symbols/clocks": "attic",
+    "computer/games": "toys", "computer/connectors": "office", "transportation/roadsigns": "street",
+    "signs_and_symbols/hazard": "street", "geography": "office",
+    "signs_and_symbols/awards": "party", "signs_and_symbols/clocks": "attic",
     "signs_and_symbols/money": "shop", "signs_and_symbols/weather": "garden", "shapes/stars": "party",
     "shapes/jigsaw": "toys", "geography/astronomy": "office", "science/astronomy": "office",
 }
 SKIP_WORDS = re.compile(r"(^|_)(bw|silhouette|pattern|background|border|frame|map|flag|logo|text|letter|alphabet|"
                         r"number|scene|landscape|weapon|gun|rifle|pistol|sword|religion|cross|diagram)", re.I)
 MAX_BYTES = 250_000
+FILL_MIN = 0.03
 
 
 def theme_of(rel):
@@ -105,7 +110,9 @@ def file_words(rel):
 
 
 def clean_title(title, rel):
-    t = re.sub(r"(?i)clipart by [^-]*-\s*", "", title)
+    t = html.unescape(title).replace("_", " ")
+    t = re.sub(r"(?i)clipart by [^-]*-\s*", "", t)
+    t = re.sub(r"(?<=[A-Za-z])\d+\b", "", t)
     t = " ".join(w for w in t.split() if not re.match(r"^\d+$", w))
     t = re.sub(r"\s*\(.*?\)\s*", " ", t)
     t = re.sub(r"[_\s]+", " ", t).strip()
@@ -137,17 +144,28 @@ def main():
     shared = {}
     for r in results:
         shared[r[7]] = shared.get(r[7], 0) + 1
-    kept, by_theme = [], {}
+    kept, by_theme, names, heads = [], {}, {}, {}
     for rel, theme, bw, bh, fill, colourful, vec, title in results:
         name = clean_title(title if shared[title] < 3 else "", rel) or clean_title(file_words(rel), rel)
         if name is None:
             continue
-        if max(bw, bh) / max(1, min(bw, bh)) > 3.5 or fill > 0.9 or fill < 0.035 or colourful < 0.1:
+        if max(bw, bh) / max(1, min(bw, bh)) > 3.5 or fill > 0.9 or fill < FILL_MIN:
             continue
-        # Objects of one theme must not look alike on a card.
-        if any(float(np.abs(vec - v).mean()) < 0.04 for v in by_theme.get(theme, [])):
+        if fill * 64 * 64 / (bw * bh) >= 0.97:  # a picture in a box (a scene), not an object
+            continue
+        # Objects of one theme must not look alike on a card, nor share a name, and at most two may
+        # start or end with the same word (two pizzas or clocks, not five).
+        words = name.lower().split()
+        key, ends = "".join(words), {"^" + words[0], words[-1] + "$"}
+        counts = heads.setdefault(theme, {})
+        if key in names.setdefault(theme, set()) or any(counts.get(e, 0) >= 2 for e in ends):
+            continue
+        if any(float(np.abs(vec - v).mean()) < 0.042 for v in by_theme.get(theme, [])):
             continue
         by_theme.setdefault(theme, []).append(vec)
+        names[theme].add(key)
+        for e in ends:
+            counts[e] = counts.get(e, 0) + 1
         kept.append((rel, theme, name))
     old = {}
     path = os.path.join(LISTS, "objects.txt")

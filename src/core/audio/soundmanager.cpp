@@ -69,7 +69,8 @@ bool TSoundManager::Init() {
   std::unique_ptr<TSoundDevice> device;
   TSndResult result = SoundDeviceCreate(device);
   if (SndFailed(result) || !device) {
-    ReportSoundError(SndFailed(result) ? result : DSERR_NODRIVER, kFile, 163);
+    // No output device has been logged in plain words already ("No sound output: ...").
+    if (result != DSERR_NODRIVER) ReportSoundError(SndFailed(result) ? result : DSERR_GENERIC, kFile, __LINE__);
     return false;
   }
   TSoundCaps caps;
@@ -81,7 +82,7 @@ bool TSoundManager::Init() {
   }
   result = device->SetCooperativeLevel(window, DSSCL_PRIORITY);
   if (SndFailed(result)) {
-    ReportSoundError(result, kFile, 178);
+    ReportSoundError(result, kFile, __LINE__);
     return false;
   }
   TSoundBufferDesc desc;
@@ -89,7 +90,7 @@ bool TSoundManager::Init() {
   std::unique_ptr<TSoundBuffer> primary;
   result = device->CreateSoundBuffer(desc, primary);
   if (SndFailed(result) || !primary) {
-    ReportSoundError(SndFailed(result) ? result : DSERR_GENERIC, kFile, 183);
+    ReportSoundError(SndFailed(result) ? result : DSERR_GENERIC, kFile, __LINE__);
     return false;
   }
   TWaveFormat format;

@@ -150,7 +150,7 @@ int TFxSprite::LuaCreateFx(lua_State* state) {
   field("spec");
   TString spec = lua_isnil(state, -1) ? TString() : LuaToString(state, -1);
   lua_pop(state, 4);
-  if (parent->mSpecFolder.Length() > 0) spec = parent->mSpecFolder + "/" + spec;
+  if (parent->mSpecFolder.Length() > 0 && spec.Length() > 0) spec = parent->mSpecFolder + "/" + spec;
   std::shared_ptr<TFxSprite> child = Create(layer, spec, nullptr);
   child->mSpec.mTransform.m[2][0] = x;
   child->mSpec.mTransform.m[2][1] = y;

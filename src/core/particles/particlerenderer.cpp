@@ -15,6 +15,7 @@ struct TSharedBuffers {
   std::vector<TDxVertex> vertices;
   std::vector<uint16_t> indices;
   int vertexCapacity = 0;
+  int verticesPerQuad = 0;  // the layout the arrays were filled for
   int instances = 0;
 };
 TSharedBuffers gBuffers;
@@ -98,8 +99,9 @@ void T2dParticleRenderer::SetTexture(const std::shared_ptr<TTexture>& texture) {
 
 void T2dParticleRenderer::EnsureBuffers(int particles) {
   int v = mBrokenIndices ? 6 : 4;
-  if (gBuffers.vertexCapacity >= particles * v) return;
+  if (gBuffers.vertexCapacity >= particles * v && gBuffers.verticesPerQuad == v) return;
   gBuffers.vertexCapacity = 2 * particles * v;
+  gBuffers.verticesPerQuad = v;
   gBuffers.vertices.assign(size_t(gBuffers.vertexCapacity), TDxVertex{});
   const TCorner* corners = mBrokenIndices ? kQuad6 : kQuad4;
   for (int i = 0; i < gBuffers.vertexCapacity; ++i) {

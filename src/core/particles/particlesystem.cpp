@@ -116,10 +116,11 @@ TLuaParticleSystem::~TLuaParticleSystem() {
   if (mOwnsRenderer) delete mRenderer;
 }
 
-void TLuaParticleSystem::RunText(const TString& text, const char* chunkName) {
+void TLuaParticleSystem::RunText(const TString& text, const char* chunkName, int length) {
   lua_State* state = mScript->GetState();
   int top = lua_gettop(state);
-  if (luaL_loadbuffer(state, text.CStr(), size_t(text.Length()), chunkName) != 0) {
+  size_t n = size_t(length < 0 ? text.Length() : length);
+  if (luaL_loadbuffer(state, text.CStr(), n, chunkName) != 0) {
     Log("Lua Error: %s\n\twhen parsing %s", LuaErrorText(state, -1).CStr(), chunkName);
   } else {
     mScript->RunFunction(0, 0);
@@ -213,7 +214,7 @@ bool TLuaParticleSystem::LoadSpec(const TString& spec) {
     std::shared_ptr<TScriptCode> code = TScriptCode::Get(spec, mSpecFolder + "?;assets/?;assets/fx/?", nullptr);
     if (!code) return false;
     mCode = code;
-    RunText(TString(code->GetCode().CStr(), code->GetLength()), spec.CStr());
+    RunText(code->GetCode(), spec.CStr(), code->GetLength());
   }
   if (mScript == gSharedScript && mScript) {
     lua_State* state = mScript->GetState();

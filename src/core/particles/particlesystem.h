@@ -61,7 +61,8 @@ class TLuaParticleSystem {
 
  private:
   void BindFunctions();
-  void RunText(const TString& text, const char* chunkName);
+  // Text, or length bytes of a binary chunk.
+  void RunText(const TString& text, const char* chunkName, int length = -1);
   void CallUpdate(double seconds);
   int CompileOperator(lua_State* state, const TString& name, int operands);
   void Accumulate(TParticleProgram& stream);

@@ -127,14 +127,16 @@ bool IsBelow(const std::string& path, const std::string& folder) {
          (folder.back() == '/' || path[folder.size()] == '/');
 }
 
-// Creates the missing folders of a location below the user or the common folder.
+// Creates the missing folders of a location below the user, common or desktop folder (the desktop
+// folder itself too: it is only made when something is written there).
 void MakeFolders(const std::string& path) {
-  const std::string* base = IsBelow(path, gUserFolder)     ? &gUserFolder
-                            : IsBelow(path, gCommonFolder) ? &gCommonFolder
-                                                           : nullptr;
+  const std::string* base = IsBelow(path, gUserFolder)      ? &gUserFolder
+                            : IsBelow(path, gCommonFolder)  ? &gCommonFolder
+                            : IsBelow(path, gDesktopFolder) ? &gDesktopFolder
+                                                            : nullptr;
   if (!base) return;
-  for (size_t slash = path.find('/', base->size() + 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
+  size_t first = base == &gDesktopFolder ? 1 : base->size() + 1;
+  for (size_t slash = path.find('/', first); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     std::string folder = path.substr(0, slash);
     if (!Accessible(folder, R_OK | W_OK)) mkdir(RealPath(folder).c_str(), 0777);
   }

@@ -176,7 +176,7 @@ int GetDesktopFolder(char* buffer, int size) {
     if (home.empty()) return -1;
     desktop = home + "/Desktop";
   }
-  if (!MakeFolderPath(desktop)) return -1;
+  // Only looked up: the folder is made when something is first written there.
   TString full = GetFullPath(TString(desktop.c_str()));
   std::string result(full.CStr(), full.Length());
   if (result.empty()) return -1;

@@ -133,6 +133,8 @@ void TPlatform::SetWindowTitle(const TString& text) { mImpl->SetWindowTitle(text
 
 bool TPlatform::IsForeground() { return mImpl->IsForeground(); }
 
+bool TPlatform::IsHosted() { return mImpl->IsHosted(); }
+
 bool TPlatform::IsFullscreen() { return mImpl->IsFullscreen(); }
 
 bool TPlatform::SetFullscreen(bool fullScreen) { return mImpl->SetFullscreen(fullScreen); }

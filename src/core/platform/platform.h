@@ -81,6 +81,8 @@ class TPlatform {
   bool CreateMainWindow();
   void SetWindowTitle(const TString& text);
   bool IsForeground();
+  // Running as a child of a host program's window ("-wnd=").
+  bool IsHosted();
   bool IsFullscreen();
   bool SetFullscreen(bool fullScreen);
   void GetDisplayMode(int& width, int& height, bool& fullScreen);

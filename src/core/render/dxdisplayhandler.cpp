@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -664,9 +665,8 @@ bool TDisplayHandler::BeginDraw(bool keepPrevious) {
     return false;
   }
   ++mData.workingCount;
-  DX_CHECK(ApplyViewportRect(mData.screen, device, mData.screen));
-  DX_CHECK(device->Clear(DevClearZBuffer, 0, 1.0f, 0));
-  // Back to the drawing viewport, clip included, as the 2D projection expects it.
+  // The depth buffer is cleared when the frame first draws in 3D: 2D frames never read it.
+  mData.depthClearPending = true;
   DX_CHECK(ApplyViewportRect(Intersect(mData.viewport, mData.clip), device, mData.screen));
   mData.inScene = true;
   return true;
@@ -696,6 +696,15 @@ void TDisplayHandler::EndDraw(bool present) {
 
 // ---- Render targets ---------------------------------------------------------------------------
 
+bool TDisplayHandler::ViewScale(float& scale) const {
+  scale = 1.0f;
+  if (mData.unscaled) return false;
+  TDisplayEnvironment* env = GetDisplayEnvironment();
+  if (!env->IsHosted()) return false;
+  scale = env->GetViewScale();
+  return true;
+}
+
 bool TDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int mode) {
   TDisplayDevice* device = mData.device;
   if (!device || mData.broken || !texture) return false;
@@ -705,8 +714,17 @@ bool TDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& texture
   }
   mData.targetMode = mode;
   mData.target = texture;
+  WaitForFlip();
+  mData.unscaled = true;
   PushViewport(0, 0, texture->GetWidth(), texture->GetHeight());
   mData.targetRegion = mData.viewport;
+  GetDisplayEnvironment()->InvalidateWindows();
+  auto fail = [this] {
+    mData.target.reset();
+    mData.unscaled = false;
+    PopViewport();
+    return false;
+  };
   if (mode == 2 || mode == 3) {
     TDevRect area{0, 0, std::min(mData.targetRegion.right, mData.screen.right),
                   std::min(mData.targetRegion.bottom, mData.screen.bottom)};
@@ -714,72 +732,228 @@ bool TDisplayHandler::BeginRenderTarget(const std::shared_ptr<TTexture>& texture
     if (DevFailed(r)) {
       DxError(r, __LINE__);
       Log("BeginRenderTarget failed because of the above DX error.");
-      mData.target.reset();
-      PopViewport();
-      return false;
+      return fail();
     }
   }
   if (mode == 4)
     FillRect(0, 0, texture->GetWidth(), texture->GetHeight(), TColor(0, 0, 0, 0), nullptr);
-  if (!BeginDraw(false)) {
-    mData.target.reset();
-    PopViewport();
-    return false;
-  }
+  WaitForFlip();
+  if (!BeginDraw(false)) return fail();
   return true;
 }
 
 void TDisplayHandler::EndRenderTarget() {
+  mData.unscaled = false;
   if (!mData.target) return;
-  std::shared_ptr<TTexture> texture = std::move(mData.target);
+  std::shared_ptr<TTexture> texture = mData.target;
   EndDraw(false);
   PopViewport();
-  TDevRect region{0, 0, std::min(mData.targetRegion.right, mData.screen.right),
-                  std::min(mData.targetRegion.bottom, mData.screen.bottom)};
+  TRect region(0, 0, std::min(mData.targetRegion.right, mData.screen.right),
+               std::min(mData.targetRegion.bottom, mData.screen.bottom));
   mData.targetRegion = mData.screen;
   TDisplayDevice* device = mData.device;
-  TSurfaceHandle surface = texture->GetSurface();
-  if (!device || !surface) {
-    MarkBroken();
+  if (device && !region.IsEmpty()) {
+    if (mData.targetMode != 4) {
+      bool copied = false;
+      if (device->GetDisplayMode().format.bitCount == 32) {
+        TSurfaceHandle surface = texture->GetSurface();
+        if (!surface) {
+          MarkBroken();
+          mData.target.reset();
+          return;
+        }
+        TDevRect area{region.left, region.top, region.right, region.bottom};
+        TDevResult r = device->Blt(surface, &area, device->GetBackBuffer(), &area);
+        if (DevFailed(r)) DxError(r, __LINE__);
+        copied = DevSucceeded(r);
+      }
+      if (!copied) CopyBackBufferToTexture(*texture, region);
+      if (mData.targetMode != 1) ForceOpaqueAlpha(*texture);
+    } else {
+      CopyBackBufferAlphaToTexture(*texture);
+    }
+  }
+  mData.target.reset();
+}
+
+namespace {
+
+// The channel under the mask moved so that its top bit lands in bit 7.
+uint32_t MaskToByte(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int low = std::countr_zero(mask);
+  int shift = low + std::popcount(mask) - 8;
+  uint32_t v = pixel & mask;
+  return (shift >= 0 ? v >> shift : v << -shift) & 0xFF;
+}
+
+uint32_t ReadPixel(const uint8_t* p, int bits) {
+  switch (bits) {
+    case 15:
+    case 16:
+      return static_cast<uint32_t>(p[0] | p[1] << 8);
+    case 24:
+      return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+    case 32: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void TDisplayHandler::CopyBackBufferToTexture(TTexture& texture, const TRect& region) {
+  TDisplayDevice* device = mData.device;
+  if (!device) return;
+  TSurfaceHandle back = device->GetBackBuffer();
+  TSurfaceDesc desc;
+  TLockedRect lock;
+  TDevResult r = device->GetSurfaceDesc(back, &desc);
+  if (DevSucceeded(r)) r = device->Lock(back, nullptr, &lock);
+  if (DevFailed(r)) {
+    DxError(r, __LINE__);
     return;
   }
-  if (region.right <= 0 || region.bottom <= 0) return;
-  TSurfaceHandle back = device->GetBackBuffer();
-  if (mData.targetMode != 4) {
-    DX_CHECK(device->Blt(surface, &region, back, &region));
-    if (mData.targetMode != 1 && texture->HasAlpha()) {
-      // Opaque alpha over the copied picture.
-      TSurfaceDesc desc;
-      TLockedRect lock;
-      if (DevSucceeded(device->GetSurfaceDesc(surface, &desc)) && desc.format.bitCount == 32 &&
-          DevSucceeded(device->Lock(surface, nullptr, &lock))) {
-        for (int y = 0; y < desc.height; ++y) {
-          uint8_t* row = static_cast<uint8_t*>(lock.bits) + y * lock.pitch;
-          for (int x = 0; x < desc.width; ++x) row[x * 4 + 3] = 255;
-        }
-        device->Unlock(surface);
+  int bits = desc.format.bitCount;
+  int w = std::min(region.Width(), texture.GetWidth()), h = std::min(region.Height(), texture.GetHeight());
+  uint32_t* pixels = nullptr;
+  int pitch = 0;
+  if ((bits == 15 || bits == 16 || bits == 24 || bits == 32) && texture.Lock(pixels, pitch)) {
+    const TDevPixelFormat& f = desc.format;
+    int bytes = bits == 15 ? 2 : bits / 8;
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(lock.bits) + y * lock.pitch;
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = ReadPixel(row + x * bytes, bits);
+        pixels[y * pitch + x] = 0xFF000000u | MaskToByte(p, f.redMask) << 16 | MaskToByte(p, f.greenMask) << 8 |
+                                MaskToByte(p, f.blueMask);
       }
     }
-    return;
-  }
-  // Alpha pass: the back buffer's first channel becomes the texture's alpha.
-  TSurfaceDesc desc, backDesc;
-  TLockedRect lock, backLock;
-  if (!texture->HasAlpha() || DevFailed(device->GetSurfaceDesc(surface, &desc)) ||
-      DevFailed(device->GetSurfaceDesc(back, &backDesc)) || desc.format.bitCount != 32 ||
-      backDesc.format.bitCount != 32)
-    return;
-  if (DevFailed(device->Lock(back, nullptr, &backLock))) return;
-  if (DevSucceeded(device->Lock(surface, nullptr, &lock))) {
-    int w = std::min(desc.width, backDesc.width), h = std::min(desc.height, backDesc.height);
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* src = static_cast<const uint8_t*>(backLock.bits) + y * backLock.pitch;
-      uint8_t* dst = static_cast<uint8_t*>(lock.bits) + y * lock.pitch;
-      for (int x = 0; x < w; ++x) dst[x * 4 + 3] = src[x * 4];
-    }
-    device->Unlock(surface);
+    texture.Unlock();
   }
   device->Unlock(back);
+}
+
+void TDisplayHandler::CopyBackBufferAlphaToTexture(TTexture& texture) {
+  TDisplayDevice* device = mData.device;
+  if (!device || !texture.HasAlpha()) return;
+  TSurfaceHandle back = device->GetBackBuffer();
+  TSurfaceDesc desc;
+  TLockedRect lock;
+  TDevResult r = device->GetSurfaceDesc(back, &desc);
+  if (DevSucceeded(r)) r = device->Lock(back, nullptr, &lock);
+  if (DevFailed(r)) {
+    DxError(r, __LINE__);
+    return;
+  }
+  int bits = desc.format.bitCount;
+  int bytes = bits == 15 ? 2 : bits / 8;
+  int w = std::min(texture.GetWidth(), desc.width), h = std::min(texture.GetHeight(), desc.height);
+  uint32_t* pixels = nullptr;
+  int pitch = 0;
+  if (texture.Lock(pixels, pitch)) {
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(lock.bits) + y * lock.pitch;
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = row + x * bytes;
+        uint32_t alpha = bits == 32 ? p[0] : (bits == 15 || bits == 16 || bits == 24)
+                                                 ? MaskToByte(ReadPixel(p, bits), desc.format.redMask)
+                                                 : 0;
+        uint32_t& out = pixels[y * pitch + x];
+        out = (out & 0x00FFFFFFu) | alpha << 24;
+      }
+    }
+    texture.Unlock();
+  }
+  device->Unlock(back);
+}
+
+void TDisplayHandler::ForceOpaqueAlpha(TTexture& texture) {
+  if (!texture.HasAlpha()) return;
+  uint32_t* pixels = nullptr;
+  int pitch = 0;
+  if (!texture.Lock(pixels, pitch)) return;
+  for (int y = 0; y < texture.GetHeight(); ++y)
+    for (int x = 0; x < texture.GetWidth(); ++x) pixels[y * pitch + x] |= 0xFF000000u;
+  texture.Unlock();
+}
+
+bool TPlatformData::SwitchRenderTarget(TSurfaceHandle current, TSurfaceHandle next) {
+  // Drawing always goes to the back buffer here: only the viewport follows the surface's size.
+  if (current == next || !device) return true;
+  TSurfaceDesc desc;
+  if (DevFailed(device->GetSurfaceDesc(next, &desc))) return true;
+  float scale = 1.0f;
+  handler->ViewScale(scale);
+  TRect saved = screen;
+  screen = TRect(0, 0, static_cast<int>(static_cast<float>(desc.width) / scale + 0.5f),
+                 static_cast<int>(static_cast<float>(desc.height) / scale + 0.5f));
+  viewport = screen;
+  TDevResult r = ApplyViewportRect(viewport, device, screen);
+  if (DevFailed(r)) {
+    screen = saved;
+    DxErrorLine(r, kSourceName, __LINE__);
+    Log("Bad viewport in switching render target!");
+    viewport = screen;
+    r = ApplyViewportRect(viewport, device, screen);
+    if (DevFailed(r)) DxErrorLine(r, kSourceName, __LINE__);
+  }
+  return true;
+}
+
+void TDisplayHandler::TestRenderTargets() {
+  if (mData.calibrated) return;
+  mData.calibrated = true;
+  TRenderer* renderer = TRenderer::Instance();
+  auto clearScreen = [&] {
+    renderer->PushClipRect(mData.screen);
+    renderer->FillRect(mData.screen, TColor(0, 0, 0, 1), nullptr);
+    renderer->PopClipRect();
+  };
+  std::shared_ptr<TTexture> small = TTexture::Create(16, 16, false);
+  if (!small || !small->GetSurface()) return;
+  renderer->FillRect(TRect(0, 0, 16, 16), TColor(1, 1, 1, 1), small);
+  uint32_t* pixels = nullptr;
+  int pitch = 0;
+  if (!small->Lock(pixels, pitch)) return clearScreen();
+  pixels[0] &= 0xFF000000u;
+  pixels[15 * pitch + 15] &= 0xFF000000u;
+  small->Unlock();
+  std::shared_ptr<TTexture> big = TTexture::Create(1024, 512, true);
+  if (!big || !big->GetSurface()) return clearScreen();
+  renderer->FillRect(TRect(0, 0, 512, 512), TColor(1, 0, 0, 1), big);
+  if (!renderer->BeginRenderTarget(big, 0)) {
+    mData.calibrated = false;
+    return;
+  }
+  renderer->Begin2d();
+  renderer->SetTextureFilter(0);
+  for (int i = 0; i < 10; ++i) {
+    mData.texelOffset = static_cast<float>(i * 0.1 - 0.5);
+    mData.projectionDirty = true;
+    TDrawSpec spec(TVec2(static_cast<float>(16 * i), 0), 1, 1, TDrawSpec::kUsePivot);
+    spec.mPivot = TVec2(0, 0);
+    small->Draw(spec);
+  }
+  renderer->SetTextureFilter(1);
+  renderer->End2d();
+  renderer->EndRenderTarget();
+  mData.texelOffset = -0.5f;
+  if (big->Lock(pixels, pitch)) {
+    for (int i = 0; i < 10; ++i) {
+      if ((pixels[16 * i] & 0xFFFFFF) == 0 && (pixels[15 * pitch + 16 * i + 15] & 0xFFFFFF) == 0) {
+        mData.texelOffset = static_cast<float>(i * 0.1 - 0.5);
+        break;
+      }
+    }
+    big->Unlock();
+  }
+  mData.projectionDirty = true;
+  clearScreen();
 }
 
 // ---- State sets -------------------------------------------------------------------------------
@@ -809,7 +983,18 @@ void TDisplayHandler::End2d() {
   }
 }
 
+void TDisplayHandler::ClearDepthIfPending() {
+  TDisplayDevice* device = mData.device;
+  if (!mData.depthClearPending || !device) return;
+  mData.depthClearPending = false;
+  DX_CHECK(ApplyViewportRect(mData.screen, device, mData.screen));
+  DX_CHECK(device->Clear(DevClearZBuffer, 0, 1.0f, 0));
+  // Back to the drawing viewport, clip included, as the 2D projection expects it.
+  DX_CHECK(ApplyViewportRect(Intersect(mData.viewport, mData.clip), device, mData.screen));
+}
+
 bool TDisplayHandler::Begin3d() {
+  ClearDepthIfPending();
   if (TDisplayDevice* d = mData.device) {
     DX_CHECK(d->SetRenderState(TRenderState::SpecularEnable, mData.noSpecular ? 0 : 1));
     DX_CHECK(d->SetRenderState(TRenderState::Clipping, 1));
@@ -1007,8 +1192,8 @@ void TDisplayHandler::Set2dProjection() {
   TRect r = Intersect(Intersect(vp, mData.screen), clip);
   double o = mData.texelOffset;
   // Scaled, the offset is in window pixels: half a window pixel, not half a picture pixel.
-  TDisplayEnvironment* env = GetDisplayEnvironment();
-  if (env->IsHosted() && env->GetViewScale() > 0) o /= env->GetViewScale();
+  float scale = 1.0f;
+  if (ViewScale(scale) && scale > 0) o /= scale;
   double left = dx - o, right = dx + r.Width() - o, bottom = dy + r.Height() - o, top = dy - o;
   TMat4 m;
   m.row[0] = TVec4(static_cast<float>(2 / (right - left)), 0, 0, 0);
@@ -1130,9 +1315,8 @@ void TDisplayHandler::FillRect(int left, int top, int right, int bottom, const T
   TDevRect rect{std::max(left, bounds.left), std::max(top, bounds.top),
                 std::min(right, bounds.right), std::min(bottom, bounds.bottom)};
   if (rect.left >= rect.right || rect.top >= rect.bottom) return;
-  TDisplayEnvironment* env = GetDisplayEnvironment();
-  if (!target && env->IsHosted()) {
-    float s = env->GetViewScale();
+  float s = 1.0f;
+  if (!target && ViewScale(s)) {
     auto scaled = [s](int v) { return static_cast<int>(static_cast<float>(v) * s); };
     rect = TDevRect{scaled(rect.left), scaled(rect.top), scaled(rect.right), scaled(rect.bottom)};
   }
@@ -1163,17 +1347,16 @@ TDevResult ApplyViewportRect(const TRect& rect, TDisplayDevice* device, const TR
   viewport.y = t;
   viewport.width = r - l;
   viewport.height = b - t;
-  TDisplayEnvironment* env = GetDisplayEnvironment();
-  if (env->IsHosted()) {
+  float s = 1.0f;
+  TDisplayHandler* handler = TDisplayHandler::Instance();
+  if (handler && handler->ViewScale(s)) {
     // A hosted window shows the picture scaled: the viewport is in window pixels.
-    float s = env->GetViewScale();
     auto scaled = [s](float v) { return static_cast<int>(v * s + 0.5f); };
     viewport.x = scaled(static_cast<float>(viewport.x));
     viewport.y = scaled(static_cast<float>(viewport.y));
     viewport.width = scaled(static_cast<float>(viewport.width));
     viewport.height = scaled(static_cast<float>(viewport.height));
-    TDisplayHandler* handler = TDisplayHandler::Instance();
-    if (s != 0 && handler) {
+    if (s != 0) {
       int sw = 0, sh = 0;
       bool full = false;
       handler->GetScreenSize(sw, sh, full);

@@ -33,6 +33,8 @@ struct TPlatformData {
   // Brings a lost or missing display back: surfaces restored when enough frames ran since the
   // last set-up, else a full set-up.
   void Restore();
+  // Points drawing at another render surface: the screen and viewport take its size. Always true.
+  bool SwitchRenderTarget(TSurfaceHandle current, TSurfaceHandle next);
 
   TDisplayHandler* handler;
   std::unique_ptr<TDXContext> context;
@@ -58,6 +60,8 @@ struct TPlatformData {
   bool lowMemoryVideo = false;
   int64_t textureMemory = 0;  // bytes held by texture surfaces
   bool inSetDisplay = false, inRestore = false, inScene = false;
+  bool unscaled = false;
+  bool depthClearPending = false;  // the frame has not drawn in 3D yet  // a render target is open: the hosted view scale is 1
   bool systemCursorChosen = false;
   bool projectionDirty = true;
   TMat4 projection;
@@ -124,6 +128,13 @@ class TDisplayHandler {
   // Render targets.
   bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int mode);
   void EndRenderTarget();
+  void CopyBackBufferToTexture(TTexture& texture, const TRect& region);
+  void CopyBackBufferAlphaToTexture(TTexture& texture);
+  void ForceOpaqueAlpha(TTexture& texture);
+  // Finds the pixel-centre offset that makes textures land on whole pixels; once per run.
+  void TestRenderTargets();
+  // The hosted view scale; false (and 1) when the view is not scaled or a render target is open.
+  bool ViewScale(float& scale) const;
 
   // State sets.
   bool Begin2d();
@@ -167,6 +178,7 @@ class TDisplayHandler {
   bool InAlphaTarget() const { return mData.target && mData.targetMode == 4; }
   void DxError(TDevResult result, int line);
   void ApplyInitialState(TDisplayDevice* device);
+  void ClearDepthIfPending();
   // The set-up's failure rules; true when a fallback set-up was started or the failure settled.
   void OnSetDisplayFailed(int width, int height, bool fullScreen, bool quiet, bool active);
   void OnSetDisplayDone(bool fullScreen, bool hostedLayout);

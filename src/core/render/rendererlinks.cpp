@@ -103,6 +103,9 @@ void InstallRendererLinks(TPlatformLinks& links) {
     TRenderer::Instance()->FillRect(TRect(left, top, right, bottom), TColor(r, g, b, a), nullptr);
   };
   links.resetClipRect = [](int width, int height) { TRenderer::Instance()->ResetClipRect(TRect(0, 0, width, height)); };
+  links.testRenderTargets = [] {
+    if (Handler()) Handler()->TestRenderTargets();
+  };
   links.loadTexture = [](const TString& name) { return TTexture::Get(name); };
   links.isFlipDone = [] { return Handler() && Handler()->IsFlipDone(); };
   links.onOutOfVideoMemory = [] {

@@ -150,6 +150,33 @@ void TTexture::Blit(int x, int y, const TRect* source, TTexture* target) {
   mData->Blit(x, y, source ? &rect : nullptr, target);
 }
 
+void TTexture::CopyRect(int x, int y, const TRect* source, TTexture* target) {
+  TDisplayHandler* handler = TDisplayHandler::Instance();
+  if (!mData || !target || !handler || !handler->GetDevice() || TRenderer::Instance()->IsDrawing()) return;
+  TRect src = source ? *source : TRect(0, 0, GetWidth(), GetHeight());
+  // Clip to this texture, then to the target, moving the destination with the source.
+  int left = std::max(src.left, 0), top = std::max(src.top, 0);
+  x += left - src.left;
+  y += top - src.top;
+  src = TRect(left, top, std::min(src.right, GetWidth()), std::min(src.bottom, GetHeight()));
+  if (x < 0) {
+    src.left -= x;
+    x = 0;
+  }
+  if (y < 0) {
+    src.top -= y;
+    y = 0;
+  }
+  src.right = std::min(src.right, src.left + target->GetWidth() - x);
+  src.bottom = std::min(src.bottom, src.top + target->GetHeight() - y);
+  if (src.IsEmpty() || !GetSurface() || !target->GetSurface()) return;
+  TDevRect from{src.left, src.top, src.right, src.bottom};
+  TDevRect to{x, y, x + src.Width(), y + src.Height()};
+  TDisplayDevice* device = handler->GetDevice();
+  TDevResult r = device->Blt(target->GetSurface(), &to, GetSurface(), &from);
+  if (DevFailed(r)) DxErrorLine(r, "texture.cpp", __LINE__);
+}
+
 void TTexture::DrawAt(float x, float y, float alpha, float scale, float rotation, int flags) {
   TDrawSpec drawSpec(TVec2(x, y), alpha, scale, flags);
   drawSpec.mTransform.Rotate(rotation);

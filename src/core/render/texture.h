@@ -48,6 +48,9 @@ class TTexture : public TAsset {
   virtual void DrawAt(float x, float y, float alpha, float scale, float rotation, int flags);
   // Copies the texture (or a part) to the back buffer or to a target texture, outside a frame.
   virtual void Blit(int x, int y, const TRect* source, TTexture* target);
+  // Copies the source rectangle (null: the whole image), clipped to this texture and to the
+  // target, into the target texture at (x, y), alpha included; outside frame drawing only.
+  void CopyRect(int x, int y, const TRect* source, TTexture* target);
   virtual int GetWidth() const;
   virtual int GetHeight() const;
 

@@ -6,7 +6,6 @@
 #include "core/platform/config.h"
 #include "core/platform/event.h"
 #include "core/platform/platform.h"
-#include "core/platform/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/sysmessage.h"
 #include "core/render/renderer.h"
@@ -33,7 +32,7 @@ int TWindowManagerHost::GetTime() {
 bool TWindowManagerHost::IsFastFrames() {
   TPlatform* platform = GetPlatform();
   if (!platform) return true;
-  return platform->IsForeground() || IsContainerMode() || platform->GetImpl()->IsHosted();
+  return platform->IsForeground() || IsContainerMode() || platform->IsHosted();
 }
 
 bool TWindowManagerHost::IsPresentDone() {

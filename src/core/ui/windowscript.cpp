@@ -14,6 +14,8 @@
 #include "core/ui/flashhost.h"
 #include "core/ui/image.h"
 #include "core/ui/labeltext.h"
+#include "core/ui/text.h"
+#include "core/ui/xsellwindow.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/slider.h"
 #include "core/ui/windowmanager.h"
@@ -123,12 +125,14 @@ struct TWindowType {
   TWindowCreator creator;
 };
 
-// The engine's window types, registered in this order ("Text" and "TextEdit" belong between
-// "Button" and "Window").
+// The engine's window types, registered in this order.
 const TWindowType kEngineWindowTypes[] = {
     {"Slider", &TSlider::Create},
     {"Bitmap", &TImage::Create},
     {"Button", &TButton::Create},
+    {"Text", &TText::Create},
+    {"TextEdit", &TTextEdit::Create},
+    {"XSellWindow", &TXSellWindow::Create},
     {"Window", &TWindow::Create},
 };
 
@@ -174,6 +178,7 @@ TMessage* TLuaMessageWrapper::GetScriptMessage() const {
 TWindowScript::TWindowScript() : TScript(nullptr) {
   for (const TScriptFunction& f : kScriptFunctions) LuaBindMember(mState, f.name, this, f.member);
   for (const TWindowType& t : kEngineWindowTypes) AddWindowType(t.name, t.creator);
+  TText::InstallLabelAccess();
   luaL_newmetatable(mState, kMessageMetatable);
   lua_pushstring(mState, "__gc");
   lua_pushcfunction(mState, &MessageGc);
@@ -255,6 +260,7 @@ bool TWindowScript::DeliverMessage(TMessage* message, TLuaFunction* command) {
         delete command;
         ++args;
       }
+      mWaitState = 1;
       if (Resume(args) != 0) mWaitState = 0;
       if (!IsYielded()) Unschedule();
       return true;
@@ -283,8 +289,11 @@ bool TWindowScript::DeliverMessage(TMessage* message, TLuaFunction* command) {
 }
 
 bool TWindowScript::HandOffCall() {
+  // Only a wait for a message runs the closure it is given; otherwise the call runs at once.
+  if (!IsWaitingForMessage()) return TScript::HandOffCall();
   lua_pushnil(mState);
   lua_insert(mState, -2);
+  mWaitState = 1;
   int status = Resume(2);
   if (!IsYielded()) Unschedule();
   return status == 0;
@@ -292,8 +301,15 @@ bool TWindowScript::HandOffCall() {
 
 void TWindowScript::ResumeForClose() {
   if (!IsWaitingForMessage()) return;
+  mWaitState = 1;
   if (Resume(0) != 0) mWaitState = 0;
   if (!IsYielded()) Unschedule();
+}
+
+bool TWindowScript::Animate() {
+  // The task resumes a wait that timed out; the coroutine leaves HandleGetMessage.
+  if (IsWaitingForMessage()) mWaitState = 1;
+  return TScript::Animate();
 }
 
 void TWindowScript::StopMovie() {

@@ -68,12 +68,14 @@ class TWindowScript : public TScript {
   // and makes it current.
   bool CreateWindow(TWindow* window);
 
+  // 3 while the coroutine waits in HandleGetMessage; back to 1 when it is resumed from there.
   int GetWaitState() const { return mWaitState; }
   bool IsWaitingForMessage() const { return IsYielded() && mWaitState == kWaitForMessage; }
   // Takes ownership of both (either may be null). True when the waiting coroutine got them or they
   // were queued; false when a waiting coroutine was busy with something else.
   bool DeliverMessage(TMessage* message, TLuaFunction* command);
   bool HandOffCall() override;
+  bool Animate() override;
   // A close request resumes the coroutine only while it waits for a message.
   void ResumeForClose();
 

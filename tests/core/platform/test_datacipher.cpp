@@ -182,6 +182,34 @@ TEST(DataCipher, KeyTextNormalisation) {
   EXPECT_EQ(CipherKeyText("abc"), TString((std::string("abc") + std::string(6, kCipherKeyPadLetter) + kCipherKeyTail).c_str()));
 }
 
+// Saved files depend on these bytes: they were worked out by hand (key text) and with an independent
+// Base64 and Blowfish (ECB, PKCS #7), never with this code.
+TEST(DataCipher, KnownAnswers) {
+  EXPECT_STREQ(CipherKeyText("abc").CStr(), "abcQQQQQQLf4");
+  EXPECT_STREQ(CipherKeyText("Vq7Mp2LxR9dK").CStr(), "Vq7Mp2LxRLf4");
+  uint8_t keyBytes[9];
+  ASSERT_EQ(Base64Decode("abcQQQQQQLf4", 12, keyBytes), 9);
+  const uint8_t kKeyBytes[] = {0x69, 0xb7, 0x10, 0x41, 0x04, 0x10, 0x40, 0xb7, 0xf8};
+  EXPECT_EQ(std::vector<uint8_t>(keyBytes, keyBytes + 9), std::vector<uint8_t>(kKeyBytes, kKeyBytes + 9));
+
+  TDataCipher abc("abc");
+  EXPECT_STREQ(abc.EncryptString("Vinzor").CStr(), "0BxOqFbtxuA=");  // "Vinzor" and its NUL
+  EXPECT_STREQ(abc.DecryptString("0BxOqFbtxuA=").CStr(), "Vinzor");
+  const uint8_t kVinzor[] = {0xd0, 0x1c, 0x4e, 0xa8, 0x56, 0xed, 0xc6, 0xe0};
+  EXPECT_EQ(EncryptBinary(abc, std::string("Vinzor", 7)), std::vector<uint8_t>(kVinzor, kVinzor + 8));
+
+  // The game's data key.
+  TDataCipher game("Vq7Mp2LxR9dK");
+  const uint8_t kMarquelle[] = {0x46, 0xcf, 0xa3, 0x7f, 0x88, 0xb4, 0x71, 0x64,
+                                0x17, 0xed, 0xef, 0x93, 0x0e, 0xaf, 0xf4, 0x27};
+  uint8_t out[16];
+  ASSERT_EQ(game.Encrypt("Marquelle", 9, out, sizeof out, false), 0);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 16), std::vector<uint8_t>(kMarquelle, kMarquelle + 16));
+  char text[32];
+  ASSERT_EQ(game.Encrypt("Marquelle", 9, text, sizeof text, true), 0);
+  EXPECT_STREQ(text, "Rs+jf4i0cWQX7e+TDq/0Jw==");
+}
+
 TEST(DataCipher, WrongKeyGivesUnrelatedBytes) {
   TDataCipher right("abcdefghijkl"), wrong("bbcdefghijkl");
   for (const char* text : {"short", "a longer text of several blocks, forty bytes"}) {

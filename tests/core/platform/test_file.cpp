@@ -179,6 +179,14 @@ TEST_F(FileLayer, UnreadableFilesMoveAside) {
   EXPECT_TRUE(fs::exists(mRoot / "assets/a.txt"));
 }
 
+TEST_F(FileLayer, DesktopFolderIsMadeByTheFirstWrite) {
+  SetDataFolders(Path("user"), Path("common"), Path("home/Desk top"));
+  EXPECT_FALSE(FileExists("desktop:note.txt"));
+  EXPECT_FALSE(fs::exists(mRoot / "home"));
+  ASSERT_TRUE(WriteAll("desktop:note.txt", "note"));
+  EXPECT_EQ(ReadDisk(mRoot / "home/Desk top/note.txt"), "note");
+}
+
 TEST_F(FileLayer, ParentStepsAreRefusedBelowDataFolders) {
   WriteFile(mRoot / "x", "outside");
   for (const char* name : {"user:../x", "common:a/../../x", "desktop:..\\x", "user:..", "USER:../x"}) {

@@ -136,14 +136,14 @@ TEST(DesktopFolder, FromUserDirsElseDesktop) {
   char buffer[4096];
   ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
   EXPECT_EQ(std::string(buffer), dir + "/Desktop/");
-  EXPECT_TRUE(fs::is_directory(dir + "/Desktop"));
+  EXPECT_FALSE(fs::exists(dir + "/Desktop"));  // made only when something is written there
 
   fs::create_directory(dir + "/cfg");
   std::ofstream(dir + "/cfg/user-dirs.dirs")
       << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Schreib tisch\"\n";
   ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);
   EXPECT_EQ(std::string(buffer), dir + "/Schreib tisch/");
-  EXPECT_TRUE(fs::is_directory(dir + "/Schreib tisch"));
+  EXPECT_FALSE(fs::exists(dir + "/Schreib tisch"));
 
   std::ofstream(dir + "/cfg/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << dir << "/abs\"\n";
   ASSERT_EQ(GetDesktopFolder(buffer, sizeof buffer), 0);

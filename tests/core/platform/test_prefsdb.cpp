@@ -117,8 +117,10 @@ TEST_F(PrefsDB, ValuesAreStoredEnciphered) {
   std::string stored(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), size_t(sqlite3_column_bytes(stmt, 0)));
   sqlite3_finalize(stmt);
   sqlite3_close(raw);
-  EXPECT_EQ(stored.size(), 16u);
-  EXPECT_EQ(stored.find("hello"), std::string::npos);
+  // Worked out with an independent Blowfish (ECB, PKCS #7) under the key bytes of "Zx9QkLm2PLf4".
+  const unsigned char kStored[] = {0x17, 0xea, 0x2b, 0x57, 0x60, 0x93, 0x44, 0x80,
+                                   0x14, 0x3a, 0xf1, 0xa5, 0x46, 0x79, 0x4b, 0xfc};
+  EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(kStored), sizeof kStored));
   TDataCipher cipher(kKey);
   char plain[16];
   ASSERT_EQ(cipher.Decrypt(stored.data(), int(stored.size()), plain, sizeof plain, false), 0);

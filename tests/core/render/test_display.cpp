@@ -570,3 +570,40 @@ TEST_F(Frames, WorkingCountResetsAndFlipIsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Render targets in a hosted window scaled by 2: targets are drawn unscaled, and every way out
+// leaves the viewport and the scale as they were.
+TEST_F(Display, RenderTargetsAreUnscaledAndRestoreTheViewport) {
+  mEnv.hosted = mEnv.external = true;
+  mEnv.scale = 2.0f;
+  mHandler->SetDisplay(256, 128, false, false, false, true);
+  ASSERT_TRUE(mHandler->IsActive());
+  mRenderer->ResetClipRect(TRect(0, 0, 256, 128));
+  TDevViewport screen = mDevice->GetViewport();
+  EXPECT_EQ(screen.width, 512);
+  std::shared_ptr<TTexture> texture = TTexture::Create(64, 32, true);
+  ASSERT_TRUE(texture && texture->GetSurface());
+
+  ASSERT_TRUE(mRenderer->BeginRenderTarget(texture, 1));
+  TDevViewport inside = mDevice->GetViewport();
+  EXPECT_EQ(inside.width, 64);
+  EXPECT_EQ(inside.height, 32);
+  mRenderer->EndRenderTarget();
+  EXPECT_EQ(mDevice->GetViewport(), screen);
+
+  mDevice->FailNext("Blt", DDERR_GENERIC);
+  EXPECT_FALSE(mRenderer->BeginRenderTarget(texture, 2));
+  EXPECT_TRUE(Logged("BeginRenderTarget failed because of the above DX error."));
+  EXPECT_EQ(mDevice->GetViewport(), screen);
+  EXPECT_FALSE(Data().unscaled);
+  EXPECT_TRUE(Data().viewportStack.empty());
+
+  mDevice->FailNext("BeginScene", DDERR_GENERIC);
+  EXPECT_FALSE(mRenderer->BeginRenderTarget(texture, 1));
+  EXPECT_EQ(mDevice->GetViewport(), screen);
+  EXPECT_FALSE(Data().unscaled);
+}
+
+}  // namespace

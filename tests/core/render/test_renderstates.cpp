@@ -384,12 +384,26 @@ TEST_F(RenderStates, FrameOnTheDevice) {
   mDevice->ClearCalls();
   ASSERT_TRUE(mRenderer->BeginDraw(false));
   mRenderer->EndDraw(true);
-  // The depth buffer is cleared over the whole screen, then the drawing viewport comes back.
+  // A 2D frame leaves the depth buffer alone.
   EXPECT_EQ(mDevice->Calls(),
-            (std::vector<std::string>{"BeginScene", "SetViewport 0 0 64 48",
-                                      mDevice->CallsStartingWith("Clear").at(0),
-                                      "SetViewport 10 4 20 16", "EndScene", "Present"}));
+            (std::vector<std::string>{"BeginScene", "SetViewport 10 4 20 16", "EndScene", "Present"}));
   EXPECT_EQ(mHandler->GetData().workingCount, 1u);
+  // The first 3D drawing of a frame clears it over the whole screen, then the drawing viewport
+  // comes back; later ones in the frame don't.
+  ASSERT_TRUE(mRenderer->BeginDraw(false));
+  mDevice->ClearCalls();
+  ASSERT_TRUE(mRenderer->Begin3d());
+  std::vector<std::string> calls = mDevice->Calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "SetViewport 0 0 64 48");
+  EXPECT_EQ(calls[1], "Clear z");
+  EXPECT_EQ(calls[2], "SetViewport 10 4 20 16");
+  mRenderer->End3d();
+  mDevice->ClearCalls();
+  ASSERT_TRUE(mRenderer->Begin3d());
+  mRenderer->End3d();
+  EXPECT_TRUE(mDevice->CallsStartingWith("Clear").empty());
+  mRenderer->EndDraw(true);
 
   TLogCapture log;
   mDevice->FailNext("BeginScene", DDERR_SURFACELOST);

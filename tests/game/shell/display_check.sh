@@ -1,7 +1,7 @@
 #!/bin/sh
-# The program's display on a private X server (1280 x 1024): a presented frame in the root colour
-# shows in the centred 1024 x 768 window; Alt+Enter gives full screen with the picture scaled to
-# 1280 x 960 between black bars and back; Ctrl+Shift+L loses the device and the picture comes back.
+# The program's display on a private X server (1280 x 1024): a first start is full screen, the
+# picture in the root colour scaled to 1280 x 960 between black bars; Alt+Enter gives the centred
+# 1024 x 768 window and back; Ctrl+Shift+L loses the device and the picture comes back.
 # Screenshots are polled, so a slow machine only takes longer. Every wait has a limit.
 #   display_check.sh <program> <output folder>
 set -u
@@ -59,12 +59,15 @@ id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle a
 [ -n "$id" ] || fail "the window never showed"
 timeout 10 xdotool windowfocus --sync "$id" || fail "the window took no focus"
 
+# 1280 / 1024 = 1.25 scales 768 rows to 960: bars of 32 rows above and below.
+wait_for fullscreen "640,512=$blue 0,40=$blue 1279,990=$blue 640,10=$black 640,1010=$black"
+
+timeout 10 xdotool key alt+Return || fail "xdotool key"
 # Windowed: the window's top-left is at (128, 128); outside it the desktop stays black.
 wait_for windowed "640,512=$blue 130,130=$blue 1149,893=$blue 100,100=$black 1200,950=$black"
 
 timeout 10 xdotool key alt+Return || fail "xdotool key"
-# 1280 / 1024 = 1.25 scales 768 rows to 960: bars of 32 rows above and below.
-wait_for fullscreen "640,512=$blue 0,40=$blue 1279,990=$blue 640,10=$black 640,1010=$black"
+wait_for fullscreen-again "640,512=$blue 0,40=$blue 640,10=$black"
 
 timeout 10 xdotool key alt+Return || fail "xdotool key"
 wait_for windowed-again "640,512=$blue 100,100=$black"

@@ -1,11 +1,12 @@
 // A running engine for the game shell's tests: the platform with a fake window manager, a real
-// sound manager without a device, a fake clock, the window script, and the game's globals.
+// sound manager on the null device, a fake clock, the window script, and the game's globals.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,14 +24,14 @@
 #include "core/platform/programfolder.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "game/scenes/scene.h"
 #include "game/shell/gamemain.h"
 #include "tests/core/platform/platform_fakes.h"
 
 namespace shelltest {
 
-inline uint32_t gNow = 0;
+inline std::atomic<uint32_t> gNow{0};
 inline uint32_t FakeTime() { return gNow; }
-inline void FakeSleep(uint32_t ms) { gNow += ms; }
 inline std::vector<std::string> gDisplayCalls;
 
 inline std::string Repeat(const std::string& item, int n) {
@@ -38,6 +39,20 @@ inline std::string Repeat(const std::string& item, int n) {
   for (int i = 0; i < n; ++i) text += item;
   return text;
 }
+
+// A scene in the scene cache whose progress text names its level.
+class FakeScene : public TScene {
+ public:
+  explicit FakeScene(int level) : TScene(level) {}
+  static std::shared_ptr<FakeScene> Cache(int level) {
+    auto scene = std::make_shared<FakeScene>(level);
+    SetCached(scene);
+    return scene;
+  }
+  TString Serialize() override { return TString::Format("progress of %d", GetLevel()); }
+  void SetupElements(bool restore) override { setups.push_back(restore); }
+  std::vector<bool> setups;
+};
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -60,8 +75,9 @@ class ShellTest : public ::testing::Test {
       return true;
     };
     SetPlatformLinks(links);
+    // Sleeping stays real: the sound manager's thread sleeps between its walks, and a fake sleep
+    // would move the test's clock from that thread.
     SetPlatformTimeSource(&FakeTime);
-    SetPlatformSleep(&FakeSleep);
     SetSoundDeviceFactory([](std::unique_ptr<TSoundDevice>& device) {
       device = CreateNullSoundDevice();
       return TSndResult(0);
@@ -74,12 +90,12 @@ class ShellTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    TScene::ClearCache();
     DestroyPlatform();
     SetWindowSystemScript(nullptr);
     delete mScript;
     mScript = nullptr;
     SetSoundDeviceFactory(nullptr);
-    SetPlatformSleep(nullptr);
     SetPlatformTimeSource(nullptr);
     SetPlatformLinks(TPlatformLinks());
     SetPlatformFactories(TPlatformFactories());

@@ -23,6 +23,7 @@ TEST(GameGlobals, NameTheGameAndKeepItsDataKeyUsable) {
 
   // The data key: 12 characters of the Base64 alphabet, so the cipher takes it as it is.
   const std::string key = Config("encryptionkey");
+  EXPECT_EQ(key, "Vq7Mp2LxR9dK");  // every saved file depends on it
   ASSERT_EQ(key.size(), 12u);
   for (char c : key) EXPECT_NE(std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", c), nullptr);
   TDataCipher cipher(TString(key.c_str()));

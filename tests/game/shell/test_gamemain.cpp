@@ -1,5 +1,12 @@
 // ctest-labels: unit shell
+#include "core/platform/event.h"
+#include "core/platform/prefsdb.h"
+#include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
+#include "core/ui/windowscript.h"
+#include "game/scenes/sceneviewer.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/settings.h"
 #include "tests/game/shell/shell_fixture.h"
 
 #include <string>
@@ -37,6 +44,96 @@ TEST_F(GameMainTest, TheMetricsPlanIsSentInOrder) {
     expected.push_back("end-elapsed(" + std::to_string(minutes) + ")=" + block);
   }
   EXPECT_EQ(gSent, expected);
+}
+
+class TCountingViewer : public TSceneViewer {
+ public:
+  void Pause() override { ++pauses; }
+  int pauses = 0;
+};
+
+TEST_F(GameMainTest, ActivationFullScreenToggleAndDisplaySetUpPauseOrStoreAsTheyShould) {
+  TSettings* settings = TSettings::Create();
+  TCountingViewer viewer;
+  gSceneViewer = &viewer;
+  struct Case {
+    int type, code;
+    int pauses;
+    bool stores;
+  };
+  const Case cases[] = {
+      {kEventActivate, 0, 1, false},       {kEventActivate, 1, 0, true},
+      {kEventActivate, 2, 0, false},       {kEventFullScreenToggle, 1, 1, true},
+      {kEventDisplayReady, 0, 1, false},   {kEventIdle, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    viewer.pauses = 0;
+    settings->GetPrefsDB()->SetInt("fullscreen", 7);
+    TEvent event;
+    event.type = c.type;
+    event.code = c.code;
+    HandleGameEvent(mPlatform, event);
+    EXPECT_EQ(viewer.pauses, c.pauses) << c.type << "/" << c.code;
+    // The platform's window is not full screen: storing writes 0.
+    EXPECT_EQ(settings->GetPrefsDB()->GetInt("fullscreen", -1), c.stores ? 0 : 7) << c.type << "/" << c.code;
+  }
+  gSceneViewer = nullptr;
+  TSettings::Destroy();
+}
+
+TEST_F(GameMainTest, PausingClosingAndQuittingToTheMenuFollowTheModalStack) {
+  TSettings* settings = TSettings::Create();
+  settings->CreateNewUser("Ann");
+  auto manager = std::make_unique<TWindowManager>();
+  manager->InitScript(new TWindowScript());
+  TWindowScript* script = manager->GetScript();
+  script->DoLuaString("function DoModal(path) opened = path end");
+  auto push = [&](const char* name) {
+    auto* modal = new TModalWindow();
+    modal->SetName(name);
+    manager->PushModal(modal);
+  };
+  push("_screen_");
+  push("levelScreen");
+  TEvent event;
+  event.type = kEventActivate;
+  event.code = 0;
+  HandleGameEvent(mPlatform, event);  // on the level map nothing happens
+  EXPECT_STREQ(script->GetGlobalString("opened").CStr(), "");
+  push("endPuzzle");
+  HandleGameEvent(mPlatform, event);
+  EXPECT_STREQ(script->GetGlobalString("opened").CStr(), "scripts/lightpause.lua");
+
+  // A close request saves the level only while the scene viewer is on top.
+  shelltest::FakeScene::Cache(1);
+  event.type = kEventClose;
+  HandleGameEvent(mPlatform, event);
+  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "");
+  push("sceneViewerWindow");
+  HandleGameEvent(mPlatform, event);
+  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "progress of 1");
+
+  settings->QuitToMainMenu();
+  ASSERT_NE(manager->GetTopModal(), nullptr);
+  EXPECT_STREQ(manager->GetTopModal()->GetName().CStr(), "_screen_");
+  settings->QuitToMainMenu();  // the base screen stays
+  EXPECT_STREQ(manager->GetTopModal()->GetName().CStr(), "_screen_");
+  manager.reset();
+  TSettings::Destroy();
+}
+
+TEST_F(GameMainTest, MouseMovesAreRemembered) {
+  EXPECT_EQ(gMousePos, (TPoint{0, 0}));
+  TEvent event;
+  event.type = kEventMouseMove;
+  event.x = 300;
+  event.y = -4;
+  HandleGameEvent(mPlatform, event);
+  EXPECT_EQ(gMousePos, (TPoint{300, -4}));
+  event.type = kEventLeftDown;
+  event.x = 5;
+  HandleGameEvent(mPlatform, event);
+  EXPECT_EQ(gMousePos, (TPoint{300, -4}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 namespace {
 
+using shelltest::FakeScene;
 using shelltest::Repeat;
 using shelltest::ShellTest;
 
@@ -206,19 +207,6 @@ TEST_F(Settings, CountersSkinsAndNamesOfTheCurrentPlayer) {
   mSettings->ChangeCurrentUserName("Anna");
   EXPECT_STREQ(mSettings->GetUserName(0).CStr(), "Anna");
 }
-
-class FakeScene : public TScene {
- public:
-  explicit FakeScene(int level) : TScene(level) {}
-  static std::shared_ptr<FakeScene> Cache(int level) {
-    auto scene = std::make_shared<FakeScene>(level);
-    SetCached(scene);
-    return scene;
-  }
-  TString Serialize() override { return TString::Format("progress of %d", GetLevel()); }
-  void SetupElements(bool restore) override { setups.push_back(restore); }
-  std::vector<bool> setups;
-};
 
 TEST_F(Settings, TheSceneInProgressIsSavedOutsideTutorialsAndResetWhenCompleted) {
   mSettings->CreateNewUser("Ann");

@@ -27,6 +27,7 @@ ToggleSoundMute()
 check(GetState("mute") == "1", "ToggleSoundMute")
 SetCurrentGameMode(0)
 check(CheatsEnabled() == false, "CheatsEnabled")
+QuitToMainMenu()  -- with no modal window above the base screen: nothing
 DeleteUser(1)
 check(GetNumUsers() == 1 and GetCurrentUserName() == "Anna", "DeleteUser")
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,17 +114,30 @@ TEST(ContentBuild, TwoBuildsGiveTheSameBytesAsTheProgramsAssets) {
 
 TEST(ContentBuild, AnUnchangedBuildDoesNothingAndAChangedInputRebuildsOnlyItsJob) {
   TempDir a;
-  ASSERT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow").find("building"), 0u);
+  ASSERT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "content: building 9 of 9 jobs\n");
   EXPECT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "");
   fs::remove(a.Path() / "buttons/arrow.png");
   EXPECT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "content: building 1 of 9 jobs\n");
   EXPECT_TRUE(fs::exists(a.Path() / "buttons/arrow.png"));
 }
 
+// The texts between double quotes on one line, each with the position after its closing quote.
+std::vector<std::pair<std::string, size_t>> Quoted(const std::string& text) {
+  std::vector<std::pair<std::string, size_t>> out;
+  for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open)) {
+    size_t close = text.find_first_of("\"\n", open + 1);
+    if (close == std::string::npos) break;
+    if (text[close] == '"') out.emplace_back(text.substr(open + 1, close - open - 1), open);
+    open = close + 1;
+  }
+  return out;
+}
+
 // Names quoted in the game's code and scripts that lie in a content folder.
 std::set<std::string> AskedNames() {
-  static const std::regex quoted("\"((backgrounds|buttons|cursor|mainmenu|metamap|comics|fx|sceneui|scenefx|"
-                                 "audio|medals|skins|characters|objects|puzzles)/[^\"%]+)\"");
+  static const char* const kFolders[] = {"backgrounds/", "buttons/", "cursor/", "mainmenu/", "metamap/",
+                                         "comics/", "fx/", "sceneui/", "scenefx/", "audio/", "medals/",
+                                         "skins/", "characters/", "objects/", "puzzles/"};
   std::set<std::string> names;
   std::istringstream list(ReadFile(kSource / "tools/content/lists/names.txt"));
   std::string line;
@@ -135,14 +147,28 @@ std::set<std::string> AskedNames() {
     for (const auto& entry : fs::recursive_directory_iterator(kSource / root)) {
       std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".lua" && ext != ".xml")) continue;
-      std::string text = ReadFile(entry.path());
-      for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
-        std::string name = (*it)[1];
-        names.insert(name.substr(0, name.find('?')));
+      for (const auto& [name, at] : Quoted(ReadFile(entry.path()))) {
+        bool inFolder = false;
+        for (const char* folder : kFolders) inFolder = inFolder || name.rfind(folder, 0) == 0;
+        if (inFolder && name.size() > name.find('/') + 1 && name.find('%') == std::string::npos)
+          names.insert(name.substr(0, name.find('?')));
       }
     }
   }
   return names;
+}
+
+// Whether the quote at position at is the value of "label = ..." or the second argument of SetLabel.
+bool IsLabelValue(const std::string& text, size_t at) {
+  size_t p = text.find_last_not_of(" \t", at == 0 ? 0 : at - 1);
+  if (p == std::string::npos) return false;
+  if (text[p] == '=') {
+    size_t end = text.find_last_not_of(" \t", p - 1);
+    return end != std::string::npos && end >= 4 && text.compare(end - 4, 5, "label") == 0;
+  }
+  if (text[p] != ',') return false;
+  size_t call = text.rfind("SetLabel", p);
+  return call != std::string::npos && text.find_first_of(",)\n", text.find('(', call) + 1) == p;
 }
 
 class ContentCheck : public ::testing::Test {
@@ -170,14 +196,13 @@ TEST_F(ContentCheck, EveryScriptLabelIsInTheStringTable) {
   TStringTable table;
   ASSERT_TRUE(table.Load("strings.xml"));
   EXPECT_STREQ(table.GetString("comic_chapter1_page1_1").CStr(), "A quiet morning in Lumenvale...");
-  static const std::regex label("(label\\s*=\\s*|SetLabel\\s*\\([^,\\)]*,\\s*)\"([^\"]+)\"");
-  static const std::regex literal("#.*|[0-9.]+");
   for (const auto& entry : fs::recursive_directory_iterator(kSource / "assets")) {
     if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
     std::string text = ReadFile(entry.path());
-    for (std::sregex_iterator it(text.begin(), text.end(), label), end; it != end; ++it) {
-      std::string key = (*it)[2];
-      if (std::regex_match(key, literal)) continue;
+    for (const auto& [key, at] : Quoted(text)) {
+      if (!IsLabelValue(text, at) || key.empty() || key[0] == '#' ||
+          key.find_first_not_of("0123456789.") == std::string::npos)
+        continue;
       EXPECT_STRNE(table.GetString(TString(key.c_str())).CStr(), "#####")
           << entry.path() << " uses the label " << key;
     }
@@ -190,12 +215,19 @@ TEST(ContentCredits, NameEveryClipArtFileWithItsLicence) {
   EXPECT_NE(credits.find("Public Domain Dedication"), std::string::npos);
   EXPECT_NE(credits.find("Package: fluid-soundfont-gm"), std::string::npos);
   EXPECT_NE(credits.find("Package: fonts-comic-neue"), std::string::npos);
-  static const std::regex svg("[A-Za-z0-9_./-]+\\.svg");
   for (const char* list : {"characters.txt", "persons.txt", "objects.txt"}) {
-    std::string text = ReadFile(kSource / "tools/content/lists" / list);
+    std::istringstream text(ReadFile(kSource / "tools/content/lists" / list));
+    std::string field;
     int count = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), svg), end; it != end; ++it, ++count)
-      EXPECT_NE(credits.find("/usr/share/openclipart/svg/" + it->str()), std::string::npos) << it->str();
+    while (std::getline(text, field, '\n')) {
+      if (field.empty() || field[0] == '#') continue;
+      std::istringstream row(field);
+      while (std::getline(row, field, '\t')) {
+        if (field.size() < 5 || field.compare(field.size() - 4, 4, ".svg") != 0) continue;
+        ++count;
+        EXPECT_NE(credits.find("/usr/share/openclipart/svg/" + field), std::string::npos) << field;
+      }
+    }
     EXPECT_GT(count, 2) << list;
   }
 }

@@ -107,4 +107,8 @@ def render_midi(midi, out_dir, name, serial, gain=0.5):
         midi.save(mid)
         subprocess.run(["fluidsynth", "-ni", "-q", "-g", str(gain), "-r", str(RATE), "-o", "synth.cpu-cores=1",
                         "-F", wav, SOUNDFONT, mid], check=True, capture_output=True)
+        with wave.open(wav, "rb") as w:
+            channels = w.getnchannels()
+            pcm = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64) / 32768.0
+        write_wav(wav, normalise(pcm, 0.85), channels)
         encode_ogg(wav, os.path.join(out_dir, name + ".ogg"), serial)

@@ -6,7 +6,9 @@
   objects/library.xml       number, theme and name label ("dn_NNNN" in the string table) of every object
 """
 import os
+import random
 
+import numpy as np
 from PIL import Image
 
 from cb import clipart as C
@@ -26,6 +28,22 @@ def fit(img, w, h):
     return canvas
 
 
+def colourise(img, seed):
+    """Black-and-white art takes a warm palette colour: in line art the white parts become the colour and
+    the lines stay dark; a dark shape becomes a coloured one (its ink outline comes later)."""
+    a = np.asarray(img, dtype=np.float32) / 255.0
+    rgb, alpha = a[:, :, :3], a[:, :, 3]
+    sat = (rgb.max(axis=2) - rgb.min(axis=2))[alpha > 0.5]
+    if sat.size == 0 or float((sat > 0.18).mean()) >= 0.1:
+        return img
+    colour = np.array(S.lighter(random.Random(seed).choice(S.PALETTE), 0.25), dtype=np.float32) / 255.0
+    lum = rgb.mean(axis=2, keepdims=True)
+    if float(lum[alpha > 0.5].mean()) < 0.3:
+        lum = 0.75 + 0.25 * lum / max(float(lum.max()), 1e-3)
+    out = np.concatenate([lum * colour, alpha[:, :, None]], axis=2)
+    return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
+
+
 def silhouette(img):
     alpha = img.getchannel("A")
     sil = Image.new("RGBA", img.size, S.INK + (0,))
@@ -35,7 +53,7 @@ def silhouette(img):
 
 def build(out, rows):
     for num, theme, rel, name in rows:
-        art = S.outlined(C.render(rel, 2 * SCENE, 2 * SCENE, 8), 4)
+        art = S.outlined(colourise(C.render(rel, 2 * SCENE, 2 * SCENE, 8), int(num)), 4)
         box = art.getchannel("A").getbbox() or (0, 0, art.width, art.height)
         art = art.crop(box)
         scene = fit(art, SCENE, SCENE)

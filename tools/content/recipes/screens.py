@@ -308,10 +308,19 @@ def level_badges(out):
         save_png(out, "metamap/images/level_" + name, img)
 
 
+INFORMER = "people/man_02.svg"
+
+
 def secret_informer(out):
-    """The map's secret-informer button: a mysterious figure in a round frame, and its hover animation."""
-    rel = "people/bad_guy_fr_1_01.svg"
-    base = portrait(rel, 99, 110, 130)
+    """The map's secret-informer button: a shadowy figure on a card, and its hover animation."""
+    s, ctx = S.canvas(110, 130)
+    S.panel(ctx, 6, 4, 96, 116, S.lighter(S.PLUM, 0.35), r=18, line=4, shadow=6)
+    base = S.to_pil(s)
+    fig = C.render(INFORMER, 76, 96, 0)
+    shadow = Image.new("RGBA", fig.size, S.darker(S.PLUM, 0.45) + (0,))
+    shadow.putalpha(fig.getchannel("A"))
+    base.alpha_composite(S.outlined(shadow, 2), (17, 14))
+    S.label(base, (55, 60), "?", 30, fill=S.BUTTER, stroke=S.INK)
     save_png(out, "metamap/images/secret_informer", base)
     frames = 8
     sheet = Image.new("RGBA", (110 * frames, 130), (0, 0, 0, 0))
@@ -319,7 +328,7 @@ def secret_informer(out):
         k = math.sin(math.pi * i / (frames - 1))
         fr = base.rotate(6 * math.sin(2 * math.pi * i / frames), resample=Image.BICUBIC)
         glow = Image.new("RGBA", fr.size, S.BUTTER + (0,))
-        glow.putalpha(fr.getchannel("A").point(lambda a, k=k: int(a * 0.35 * k)))
+        glow.putalpha(fr.getchannel("A").point(lambda a, k=k: int(a * 0.18 * k)))
         fr.alpha_composite(glow)
         sheet.alpha_composite(fr, (i * 110, 0))
     save_png(out, "metamap/anim/anim_anim_secret_informer", sheet)
@@ -327,12 +336,15 @@ def secret_informer(out):
               anim_xml("anim_secret_informer", "anim_anim_secret_informer.png", frames, 110, 130, 55, 65, 70))
 
 
-MEDAL_SYMBOLS = ["\u2605", "\u2663", "\u2708", "\u2615", "\u2622", "\u265B", "\u2654", "\u231A", "\u26A1", "\u2606"]
+FONT_SYMBOLS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# One symbol per trophy number, all in DejaVu Sans: main characters, the five chapters, expert,
+# three quick finds, five quick finds, all stars.
+MEDAL_SYMBOLS = ["\u2605", "\u2663", "\u2708", "\u2615", "\u260E", "\u265B", "\u2654", "\u270C", "\u26A1", "\u2606"]
 
 
 def medals(out):
     from PIL import ImageFont
-    sym_font = ImageFont.truetype(S.FONT_SANS, 64)
+    sym_font = ImageFont.truetype(FONT_SYMBOLS, 64)
     for i in range(10):
         img = medal(S.PALETTE[i % len(S.PALETTE)], S.BUTTER)
         d = ImageDraw.Draw(img)
@@ -503,10 +515,10 @@ def jobs():
                                                             for n in ("locked", "open", "current", "done")]))
     js.append(Job("screens/secret_informer", secret_informer, (),
                   ["metamap/images/secret_informer.png", "metamap/anim/anim_anim_secret_informer.png",
-                   "metamap/anim/anim_anim_secret_informer.xml"], sources=clip(["people/bad_guy_fr_1_01.svg"])))
+                   "metamap/anim/anim_anim_secret_informer.xml"], sources=clip([INFORMER]) + S.FONT_SOURCES))
     js.append(Job("screens/medals", medals, (), ["medals/medal_%d.png" % i for i in range(1, 11)] +
                   ["medals/medal_locked.png"] + ["sceneui/medal%d.png" % k for k in (1, 2, 3)],
-                  sources=S.FONT_SOURCES))
+                  sources=S.FONT_SOURCES + [(FONT_SYMBOLS, "fonts-dejavu-core")]))
     js.append(Job("screens/skins", skins, (), ["skins/%s_%d.png" % (c, v) for c in
                                               ("metamap_zude", "metamap_header", "metamap_back_fx")
                                               for v in range(1, 7)] +

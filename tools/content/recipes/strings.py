@@ -2,6 +2,7 @@
 import os
 
 from cb.core import Job, LISTS, ROOT, read_list, save_text
+from recipes.comics import string_key
 
 SOURCE = os.path.normpath(os.path.join(ROOT, "..", "..", "assets", "strings.xml"))
 
@@ -16,7 +17,6 @@ def row(key, text):
 
 
 def generated_rows():
-    from recipes.comics import string_key
     rows = [row(string_key(page, int(panel)), text) for page, panel, _, text in read_list("comics.txt")]
     if os.path.exists(os.path.join(LISTS, "objects.txt")):
         rows += [row("dn_" + r[0], r[3]) for r in read_list("objects.txt")]

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "core/audio/sounddevices.h"
 #include "core/platform/log.h"
@@ -9,6 +10,22 @@ constexpr uint32_t kPeriodFrames = 1024;
 
 void SDLCALL MixCallback(void* user, Uint8* stream, int length) {
   static_cast<TMixer*>(user)->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
+}
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound library SDL loads prints every failed probe (no sound card, no server) on the standard
+// error stream; the failure reaches our log once instead. Nothing is done when it isn't there.
+void SilenceAlsa() {
+  using TErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  auto setHandler = reinterpret_cast<int (*)(TErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(&SilentAlsaError);
+  // Kept loaded: the handler must stay in place while SDL uses the library.
 }
 
 // The mixer device on an open SDL output; closing the output ends the callbacks before the mixer goes.
@@ -40,6 +57,7 @@ class TSdlSoundDevice final : public TSoundDevice {
 
 TSndResult CreateSdlSoundDevice(std::unique_ptr<TSoundDevice>& device) {
   device.reset();
+  SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log("No sound output: %s", SDL_GetError());
     return DSERR_NODRIVER;

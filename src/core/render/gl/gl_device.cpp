@@ -204,6 +204,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void DestroyDisplay() override {
+    mBatch.clear();
     if (!mContext) return;
     MakeCurrent();
     EndDisplay();
@@ -216,6 +217,71 @@ class TGlDevice final : public TDeviceBase {
     mFbo[0] = mFbo[1] = mColour[0] = mColour[1] = mDepth = mCopyFbo = mWhite = mStaging = 0;
     mContext.reset();
     gCurrentDevice = nullptr;
+  }
+
+  // Work that reads or changes surfaces or state first draws what the batch holds.
+  TDevResult EndScene() override {
+    Flush();
+    return TDeviceBase::EndScene();
+  }
+  void SimulateDeviceLoss() override {
+    Flush();
+    TDeviceBase::SimulateDeviceLoss();
+  }
+  TDevResult RestoreAllSurfaces() override {
+    Flush();
+    return TDeviceBase::RestoreAllSurfaces();
+  }
+  TDevResult RestoreSurface(TSurfaceHandle surface) override {
+    Flush();
+    return TDeviceBase::RestoreSurface(surface);
+  }
+  TDevResult ReleaseSurface(TSurfaceHandle surface) override {
+    Flush();
+    return TDeviceBase::ReleaseSurface(surface);
+  }
+  TDevResult Lock(TSurfaceHandle surface, const TDevRect* rect, TLockedRect* out) override {
+    Flush();
+    return TDeviceBase::Lock(surface, rect, out);
+  }
+  TDevResult Unlock(TSurfaceHandle surface) override {
+    Flush();
+    return TDeviceBase::Unlock(surface);
+  }
+  TDevResult LoadFromMemory(TSurfaceHandle surface, const TDevRect* dstRect, const void* pixels,
+                            int srcPitch) override {
+    Flush();
+    return TDeviceBase::LoadFromMemory(surface, dstRect, pixels, srcPitch);
+  }
+  TDevResult Blt(TSurfaceHandle dst, const TDevRect* dstRect, TSurfaceHandle src, const TDevRect* srcRect) override {
+    Flush();
+    return TDeviceBase::Blt(dst, dstRect, src, srcRect);
+  }
+  TDevResult ColorFill(TSurfaceHandle dst, const TDevRect* rect, uint32_t value) override {
+    Flush();
+    return TDeviceBase::ColorFill(dst, rect, value);
+  }
+  // A changed state ends the batch drawn under the old one.
+  TDevResult SetRenderState(TRenderState state, uint32_t value) override {
+    if (GetRenderState(state) != value) StateChanging();
+    return TDeviceBase::SetRenderState(state, value);
+  }
+  TDevResult SetStageState(TStageState state, uint32_t value) override {
+    if (GetStageState(state) != value) StateChanging();
+    return TDeviceBase::SetStageState(state, value);
+  }
+  TDevResult SetTexture(TSurfaceHandle texture) override {
+    if (!(texture == mTexture)) StateChanging();
+    return TDeviceBase::SetTexture(texture);
+  }
+  TDevResult SetTransform(TTransform which, const float matrix[16]) override {
+    if (matrix && std::memcmp(matrix, mTransforms[static_cast<size_t>(which)].data(), sizeof(float) * 16) != 0)
+      StateChanging();
+    return TDeviceBase::SetTransform(which, matrix);
+  }
+  TDevResult SetViewport(const TDevViewport& viewport) override {
+    if (!(viewport == mViewport)) StateChanging();
+    return TDeviceBase::SetViewport(viewport);
   }
 
   TDeviceCaps GetCaps() const override {
@@ -255,6 +321,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
   TDevResult Present() override {
+    Flush();
     TSurface* front = Find(mFront);
     TSurface* back = Find(mBack);
     if (!front || !back) return DDERR_INVALIDOBJECT;
@@ -300,6 +367,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void ReadExternal(TSurface& s, const TDevRect& r, TPixelBuffer& out) override {
+    Flush();
     MakeCurrent();
     TGlFormat gl = GlFormat(s.desc.format.format);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FboOf(s));
@@ -307,6 +375,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void WriteExternal(TSurface& s, int x, int y, const TPixelBuffer& in) override {
+    Flush();
     MakeCurrent();
     TGlFormat gl = GlFormat(in.Format());
     glBindTexture(GL_TEXTURE_2D, mStaging);
@@ -321,6 +390,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void FillExternal(TSurface& s, const TDevRect& r, uint32_t value) override {
+    Flush();
     MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, FboOf(s));
     glEnable(GL_SCISSOR_TEST);
@@ -331,6 +401,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void CopyExternal(TSurface& dst, const TDevRect& d, TSurface& src, const TDevRect& s) override {
+    Flush();
     MakeCurrent();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FboOf(src));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FboOf(dst));
@@ -340,6 +411,7 @@ class TGlDevice final : public TDeviceBase {
   }
 
   TDevResult DoClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
+    Flush();
     MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo[1]);
     glEnable(GL_SCISSOR_TEST);
@@ -366,6 +438,40 @@ class TGlDevice final : public TDeviceBase {
 
   TDevResult DoDraw(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices, int vertexCount,
                     const uint16_t* indices, int indexCount) override {
+    // Quads and triangle lists drawn one after another under one state go out as one draw.
+    if (layout == TVertexLayout::Lit && !indices &&
+        ((type == TPrimitive::TriangleFan && vertexCount == 4) ||
+         (type == TPrimitive::TriangleList && vertexCount % 3 == 0))) {
+      if (vertexCount == 0) return DEV_OK;
+      if (type == TPrimitive::TriangleFan) {
+        const TDevVertex& a = vertices[0];
+        mBatch.insert(mBatch.end(), {a, vertices[1], vertices[2], a, vertices[2], vertices[3]});
+      } else {
+        mBatch.insert(mBatch.end(), vertices, vertices + vertexCount);
+      }
+      return DEV_OK;
+    }
+    if (TDevResult r = Flush(); DevFailed(r)) return r;
+    return DrawNow(type, layout, vertices, vertexCount, indices, indexCount);
+  }
+
+ private:
+  void StateChanging() { Flush(); }
+
+  // Draws the batch; the current state is the one it was gathered under.
+  TDevResult Flush() {
+    if (mBatch.empty()) return DEV_OK;
+    std::vector<TDevVertex> batch;
+    batch.swap(mBatch);
+    TDevResult r = DrawNow(TPrimitive::TriangleList, TVertexLayout::Lit, batch.data(), static_cast<int>(batch.size()),
+                           nullptr, 0);
+    batch.clear();
+    mBatch.swap(batch);  // keeps the capacity
+    return r;
+  }
+
+  TDevResult DrawNow(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices, int vertexCount,
+                     const uint16_t* indices, int indexCount) {
     MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo[1]);
     if (TDevResult r = ApplyStates(layout); DevFailed(r)) return r;
@@ -580,6 +686,7 @@ class TGlDevice final : public TDeviceBase {
   GLuint mWhite = 0;           // read when no texture is set
   GLuint mStaging = 0;
   std::vector<TDevVertex> mScratch;
+  std::vector<TDevVertex> mBatch;  // quads and triangles not drawn yet
 };
 
 }  // namespace

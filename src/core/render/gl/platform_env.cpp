@@ -5,7 +5,7 @@
 
 #include "core/platform/commandline.h"
 #include "core/platform/platform.h"
-#include "core/platform/platformimpl.h"
+#include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/processexit.h"

@@ -14,12 +14,10 @@
 #include "core/render/sprites/animatedsprite.h"
 #include "core/script/script.h"
 #include "tests/core/render/render_test_util.h"
+#include "tests/core/render/sprites/sprite_tasks.h"
 #include "tests/core/render/texture_test_util.h"
 
 namespace {
-
-uint32_t gNow = 0;
-uint32_t FakeTime() { return gNow; }
 
 TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
@@ -38,19 +36,9 @@ class AnimatedSpriteTest : public RendererFixture {
  protected:
   void SetUp() override {
     RendererFixture::SetUp();
-    gNow = 1000;
-    mPreviousTime = SetPlatformTimeSource(&FakeTime);
-    TAnimatedSprite::SetTaskList(&mTasks);
     mFiles.Add("as/sheet.png", EncodePng(8, 2, true));
     mFiles.Add("as/default.xml", Text(Anim()));
   }
-  void TearDown() override {
-    mTasks.RemoveAll();
-    TAnimatedSprite::SetTaskList(nullptr);
-    SetPlatformTimeSource(mPreviousTime);
-    RendererFixture::TearDown();
-  }
-
   std::shared_ptr<TAnimatedSprite> Make(const char* anim, int layer = 0) {
     std::shared_ptr<TAnimatedSprite> s = TAnimatedSprite::Create(layer);
     s->SetTexture(TAnimatedTexture::Get(anim, "", ""));
@@ -61,16 +49,16 @@ class AnimatedSpriteTest : public RendererFixture {
 
   // Moves the fake time to t ms after the start, running the task list at every millisecond.
   void RunTo(int t) {
-    while (int(gNow - 1000) < t) {
-      ++gNow;
+    while (int(TSpriteTasks::now - 1000) < t) {
+      ++TSpriteTasks::now;
       mTasks.Run(0);
     }
   }
 
   double Global(TAnimatedSprite& s, const char* name) { return s.GetRootScript()->GetGlobalNumber(name); }
 
-  TTimeSourceFn mPreviousTime = nullptr;
-  TTaskList mTasks;
+  TSpriteTasks mSpriteTasks;
+  TTaskList& mTasks = mSpriteTasks.list;
   TAssetManager mAssets;
   TMemoryFiles mFiles;
 };

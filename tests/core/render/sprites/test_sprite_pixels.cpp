@@ -11,6 +11,7 @@
 #include "core/render/sprite.h"
 #include "core/render/sprites/animatedsprite.h"
 #include "tests/core/render/renderer_pixel_fixture.h"
+#include "tests/core/render/sprites/sprite_tasks.h"
 #include "tests/core/render/texture_test_util.h"
 
 namespace {
@@ -18,9 +19,6 @@ namespace {
 constexpr int kW = RendererPixelFixture::kW, kH = RendererPixelFixture::kH;
 constexpr uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u,
                    kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
-
-uint32_t gNow = 0;
-uint32_t FakeTime() { return gNow; }
 
 uint32_t Red(int, int) { return kRed; }
 uint32_t Green(int, int) { return kGreen; }
@@ -34,19 +32,6 @@ uint32_t Alphas(int x, int) {
 
 class SpritePixels : public RendererPixelFixture {
  protected:
-  void SetUp() override {
-    RendererPixelFixture::SetUp();
-    gNow = 1000;
-    mPreviousTime = SetPlatformTimeSource(&FakeTime);
-    TAnimatedSprite::SetTaskList(&mTasks);
-  }
-  void TearDown() override {
-    mTasks.RemoveAll();
-    TAnimatedSprite::SetTaskList(nullptr);
-    SetPlatformTimeSource(mPreviousTime);
-    RendererPixelFixture::TearDown();
-  }
-
   std::vector<uint32_t> DrawOnBlack(TSprite& root) {
     mRenderer->FillRect(TRect(0, 0, kW, kH), TColor(0, 0, 0, 1), nullptr);
     EXPECT_TRUE(mRenderer->BeginDraw(false));
@@ -63,8 +48,8 @@ class SpritePixels : public RendererPixelFixture {
     s.mSpec.mTransform.m[2][1] = y;
   }
 
-  TTimeSourceFn mPreviousTime = nullptr;
-  TTaskList mTasks;
+  TSpriteTasks mSpriteTasks;
+  TTaskList& mTasks = mSpriteTasks.list;
   TAssetManager mAssets;
   TMemoryFiles mFiles;
 };
@@ -97,8 +82,8 @@ TEST_F(SpritePixels, TreeWithAnimatedSpriteAtTwoClockTimes) {
   anim->Play("DoAnim");
 
   for (int t : {0, 60}) {
-    while (int(gNow - 1000) < t) {
-      ++gNow;
+    while (int(TSpriteTasks::now - 1000) < t) {
+      ++TSpriteTasks::now;
       mTasks.Run(0);
     }
     std::vector<uint32_t> pixels = DrawOnBlack(*root);

@@ -1,0 +1,2 @@
+-- The game's start: opens the first screens. Screens join here as they are built; until then the
+-- root screen alone is shown.

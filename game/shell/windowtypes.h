@@ -1,0 +1,17 @@
+// The game's window types: one list, registered by name with the window manager at start-up.
+#pragma once
+
+#include <vector>
+
+#include "core/ui/window.h"
+
+class TWindowManager;
+
+struct TGameWindowType {
+  const char* name;
+  TWindowCreator creator;
+};
+
+// In registration order; a type joins the list when its class exists.
+const std::vector<TGameWindowType>& GameWindowTypes();
+void RegisterGameWindowTypes(TWindowManager& manager);

@@ -1,0 +1,34 @@
+// The cross-sell window (window type "XSellWindow"): fills the screen's description texts from
+// "xsell/xsell.xml", hides unused slots, centres the buttons and logos, and opens the advertised
+// games' links. Its script functions "SetupXSell" and "LaunchGameLink" are cleared with it.
+#pragma once
+
+#include "core/platform/tstring.h"
+#include "core/ui/window.h"
+#include "core/ui/xsellconfig.h"
+
+class TXSellWindow : public TWindow {
+ public:
+  TXSellWindow();
+  ~TXSellWindow() override;
+
+  static TWindow* Create();
+  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TXSellWindow::Create); }
+  TString GetClassName() const override { return "TXSellWindow"; }
+  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  void Init(TWindowStyle& style) override;
+
+  void SetupXSell();
+  // 0 the site link, 1 to 8 a game's link; only http and https links open.
+  void LaunchGameLink(int n);
+
+  // Where links go (null: the platform's OpenURL).
+  using TLinkOpener = void (*)(const TString& link);
+  static void SetLinkOpener(TLinkOpener opener);
+
+ private:
+  TString mGameLinks[TXSellConfig::kSlots];
+  TString mSiteLink;
+  TString mConfig = "xsell/xsell.xml";
+  bool mAutoExpand = false;
+};

@@ -174,23 +174,11 @@ PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults) {
     Proto* p = static_cast<LClosure*>(cl)->p;
     luaD_checkstack(L, p->maxstacksize + 1);
     func = restorestack(L, funcr);
-    TValue* base = func + 1;
     if (p->is_vararg) {
-      adjustvarargs(L, p->numparams, base);
+      adjustvarargs(L, p->numparams, func + 1);
       func = restorestack(L, funcr);
-      base = func + 1;
     }
-    CallInfo* ci = luaD_growCI(L);
-    ci->func = func;
-    ci->base = base;
-    ci->top = base + p->maxstacksize;
-    ci->state = CI_SAVEDPC;
-    ci->savedpc = p->code;
-    ci->nresults = nresults;
-    ci->tailcalls = 0;
-    L->base = base;
-    for (TValue* st = L->top; st < ci->top; st++) setnilvalue(st);
-    L->top = ci->top;
+    luaD_enterlua(L, luaD_growCI(L), func, p, nresults);
     return PCRLUA;
   }
   luaD_checkstack(L, LUA_MINSTACK);
@@ -214,18 +202,7 @@ void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
   TValue* res = L->ci->func;
   L->ci--;
   L->base = L->ci->base;
-  TValue* end = L->top;
-  if (wanted == LUA_MULTRET) {
-    while (firstResult < end) *res++ = *firstResult++;
-  } else {
-    for (int i = 0; i < wanted; i++) {
-      if (firstResult < end)
-        *res++ = *firstResult++;
-      else
-        setnilvalue(res++);
-    }
-  }
-  L->top = res;
+  L->top = luaD_moveresults(res, firstResult, L->top, wanted);
 }
 
 void luaD_call(lua_State* L, TValue* func, int nresults) {

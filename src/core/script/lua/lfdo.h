@@ -14,6 +14,37 @@ enum PrecallResult {
 // not a function is called through its `__call' metamethod. nresults is the number of results
 // wanted (LUA_MULTRET for all). func may move: don't use the pointer afterwards.
 PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults);
+// Fills record ci for a call of a Lua function of prototype p at func (its arguments, fixed
+// ones only, above it up to the top) and makes it the running frame: registers past the
+// arguments are nil, the top is the frame's top.
+inline void luaD_enterlua(lua_State* L, CallInfo* ci, TValue* func, const Proto* p, int nresults) {
+  TValue* base = func + 1;
+  ci->func = func;
+  ci->base = base;
+  ci->top = base + p->maxstacksize;
+  ci->state = CI_SAVEDPC;
+  ci->savedpc = p->code;
+  ci->nresults = nresults;
+  ci->tailcalls = 0;
+  L->base = base;
+  for (TValue* st = L->top; st < ci->top; st++) setnilvalue(st);
+  L->top = ci->top;
+}
+// Moves the results [first, end) to res, padded with nil or cut to wanted (LUA_MULTRET: all);
+// returns the slot after the last result.
+inline TValue* luaD_moveresults(TValue* res, TValue* first, TValue* end, int wanted) {
+  if (wanted == LUA_MULTRET) {
+    while (first < end) *res++ = *first++;
+    return res;
+  }
+  for (int i = 0; i < wanted; i++) {
+    if (first < end)
+      *res++ = *first++;
+    else
+      setnilvalue(res++);
+  }
+  return res;
+}
 // Ends the current call: moves its results (from firstResult up to the top) to the called
 // function's slot, pads or cuts them to the wanted number, pops the record and sets the top
 // after the results.

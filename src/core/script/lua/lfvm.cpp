@@ -362,6 +362,20 @@ inline const TValue* fastget(Table* h, const TValue* key) {
   return nullptr;
 }
 
+// Raw lookup of t[key] for the indexing instructions: the value when no metamethod is involved,
+// else nullptr with *from set to where the general path goes on (an `__index' table, or t itself
+// when the handler is a function).
+inline const TValue* rawindex(lua_State* L, Table* h, const TValue* key, const TValue** from) {
+  const TValue* v = fastget(h, key);
+  if (v != nullptr) return v;
+  v = luaH_get(h, key);
+  if (!ttisnil(v)) return v;
+  const TValue* tm = fasttm(L, h->metatable, TM_INDEX);
+  if (tm == nullptr) return v;
+  if (ttistable(tm)) *from = tm;
+  return nullptr;
+}
+
 }  // namespace
 
 void luaV_execute(lua_State* L) {
@@ -457,22 +471,12 @@ L_OP_GETTABLE: {
   const TValue* t = RB();
   const TValue* key = RKC();
   if (ttistable(t)) {
-    Table* h = hvalue(t);
-    const TValue* v = fastget(h, key);
-    if (v == nullptr) {
-      v = luaH_get(h, key);
-      if (ttisnil(v)) {
-        const TValue* tm = fasttm(L, h->metatable, TM_INDEX);
-        if (tm != nullptr) {
-          if (ttistable(tm)) t = tm;  // an `__index' table takes over from here
-          goto gettable_slow;
-        }
-      }
+    const TValue* v = rawindex(L, hvalue(t), key, &t);
+    if (v != nullptr) {
+      *ra = *v;
+      NEXT();
     }
-    *ra = *v;
-    NEXT();
   }
-gettable_slow:
   TValue v;
   PROTECT(luaV_gettable(L, t, key, &v));
   *ra = v;
@@ -512,32 +516,17 @@ L_OP_NEWTABLE:
 L_OP_SELF: {
   TValue obj = *RB();
   const TValue* key = RKC();
+  const TValue* from = &obj;
   if (ttistable(&obj)) {
-    Table* h = hvalue(&obj);
-    const TValue* v = fastget(h, key);
-    const TValue* from = &obj;
-    if (v == nullptr) {
-      v = luaH_get(h, key);
-      if (ttisnil(v)) {
-        const TValue* tm = fasttm(L, h->metatable, TM_INDEX);
-        if (tm != nullptr) {
-          if (ttistable(tm)) from = tm;  // an `__index' table takes over from here
-          goto self_slow;
-        }
-      }
+    const TValue* v = rawindex(L, hvalue(&obj), key, &from);
+    if (v != nullptr) {
+      ra[1] = obj;
+      ra[0] = *v;
+      NEXT();
     }
-    ra[1] = obj;
-    ra[0] = *v;
-    NEXT();
-  self_slow:
-    TValue v2;
-    PROTECT(luaV_gettable(L, from, key, &v2));
-    ra[1] = obj;
-    ra[0] = v2;
-    NEXT();
   }
   TValue v;
-  PROTECT(luaV_gettable(L, &obj, key, &v));
+  PROTECT(luaV_gettable(L, from, key, &v));
   ra[1] = obj;
   ra[0] = v;
   NEXT();
@@ -628,28 +617,23 @@ L_OP_EQ: {
   if (res != (GETARG_A(i) != 0)) pc++;
   NEXT();
 }
-L_OP_LT: {
-  const TValue* rb = RKB();
-  const TValue* rc = RKC();
-  bool res;
-  if (ttisnumber(rb) && ttisnumber(rc))
-    res = nvalue(rb) < nvalue(rc);
-  else
-    PROTECT(res = luaV_lessthan(L, rb, rc));
-  if (res != (GETARG_A(i) != 0)) pc++;
-  NEXT();
-}
-L_OP_LE: {
-  const TValue* rb = RKB();
-  const TValue* rc = RKC();
-  bool res;
-  if (ttisnumber(rb) && ttisnumber(rc))
-    res = nvalue(rb) <= nvalue(rc);
-  else
-    PROTECT(res = luaV_lessequal(L, rb, rc));
-  if (res != (GETARG_A(i) != 0)) pc++;
-  NEXT();
-}
+#define ORDER(op, compare)                            \
+  {                                                   \
+    const TValue* rb = RKB();                         \
+    const TValue* rc = RKC();                         \
+    bool res;                                         \
+    if (ttisnumber(rb) && ttisnumber(rc))             \
+      res = nvalue(rb) op nvalue(rc);                 \
+    else                                              \
+      PROTECT(res = compare(L, rb, rc));              \
+    if (res != (GETARG_A(i) != 0)) pc++;              \
+    NEXT();                                           \
+  }
+L_OP_LT:
+  ORDER(<, luaV_lessthan)
+L_OP_LE:
+  ORDER(<=, luaV_lessequal)
+#undef ORDER
 L_OP_TEST: {
   const TValue* rb = RB();
   if (!l_isfalse(rb) == (GETARG_C(i) != 0))
@@ -667,18 +651,7 @@ L_OP_CALL: {
     // array: its frame is set up here.
     Proto* p = static_cast<LClosure*>(clvalue(ra))->p;
     if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && ci != L->end_ci) {
-      CallInfo* callee = ++L->ci;
-      TValue* nbase = ra + 1;
-      callee->func = ra;
-      callee->base = nbase;
-      callee->top = nbase + p->maxstacksize;
-      callee->state = CI_SAVEDPC;
-      callee->savedpc = p->code;
-      callee->nresults = nresults;
-      callee->tailcalls = 0;
-      L->base = nbase;
-      for (TValue* st = L->top; st < callee->top; st++) setnilvalue(st);
-      L->top = callee->top;
+      luaD_enterlua(L, ++L->ci, ra, p, nresults);
       goto newframe;
     }
   }
@@ -727,20 +700,9 @@ L_OP_RETURN: {
   // Back in the calling Lua function: the results go to the callee's slot (luaD_poscall and
   // luaV_finishcall, inline).
   TValue* res = ci->func;
-  TValue* end = L->top;
   L->ci = --ci;
   L->base = ci->base;
-  if (wanted == LUA_MULTRET) {
-    while (ra < end) *res++ = *ra++;
-  } else {
-    for (int j = 0; j < wanted; j++) {
-      if (ra < end)
-        *res++ = *ra++;
-      else
-        setnilvalue(res++);
-    }
-  }
-  L->top = res;
+  L->top = luaD_moveresults(res, ra, L->top, wanted);
   if (GET_OPCODE(ci->savedpc[-1]) == OP_TFORLOOP)
     finishtforloop(L);
   else if (wanted != LUA_MULTRET)

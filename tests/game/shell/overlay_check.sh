@@ -1,6 +1,6 @@
 #!/bin/sh
-# The debug overlay in the running program, on a private X server (1280 x 1024, the window's
-# top-left at 128, 128): Alt+F1 shows the black 300 x 64 panel with red text at the window's
+# The debug overlay in the running program, on a private X server (1280 x 1024). A first start is
+# full screen; Alt+Enter makes it windowed, the window's top-left at 128, 128. Then Alt+F1 shows the black 300 x 64 panel with red text at the window's
 # top-left, Alt+F1 again hides it. Screenshots are polled; every wait has a limit.
 #   overlay_check.sh <program> <output folder>
 set -u
@@ -46,12 +46,17 @@ wait_for() {
   done
   fail "$name: screenshot in $out/$name.png"
 }
+windowed() { [ "$(pixel "$1" 10,500)" = "$black" ] && [ "$(pixel "$1" 640,512)" = "$blue" ]; }
 plain() { [ "$(pixel "$1" 418,188)" = "$blue" ] && [ "$(pixel "$1" 640,512)" = "$blue" ]; }
 overlay() { [ "$(pixel "$1" 418,188)" = "$black" ] && [ "$(red_pixels "$1")" -gt 200 ]; }
 
 id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
 [ -n "$id" ] || fail "the window never showed"
 timeout 10 xdotool windowfocus --sync "$id" || fail "the window took no focus"
+timeout 10 xdotool key alt+Return || fail "xdotool key"
+wait_for windowed windowed
+id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
+timeout 10 xdotool windowfocus --sync "$id" || fail "the window took no focus after Alt+Enter"
 wait_for before plain
 timeout 10 xdotool key alt+F1 || fail "xdotool key"
 wait_for overlay overlay

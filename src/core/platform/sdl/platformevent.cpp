@@ -83,8 +83,10 @@ class TPlatformPump : public TPumpHost, public TSdlWindowProc {
     if (window && SDL_GetKeyboardFocus() != window) SDL_RaiseWindow(window);
   }
 
+  // The window manager draws only invalidated frames: the next frame shows the change.
   void ToggleDebugOverlay() override {
     if (TRendererService* renderer = GetRendererService()) renderer->ToggleDebugOverlay();
+    if (TWindowManagerService* manager = mPlatform.GetWindowManager()) manager->Invalidate();
   }
 
   bool IsMovieLocked() override {

@@ -10,7 +10,9 @@
 TEST(FxView, WritesAFrameWithParticlesAroundTheEmitter) {
   std::string source = std::getenv("LF_SOURCE_DIR");
   std::string out = std::string(std::getenv("HOME")) + "/fountain.png";
-  std::string command = std::string(LF_FXVIEW) + " " + source +
+  // The tool's own leak check stays out: LeakSanitizer's stop-the-world step can crash on the GL
+  // driver's worker threads at exit, and this test is about the picture.
+  std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(LF_FXVIEW) + " " + source +
                         "/tools/fxview/samples/fountain.lua --size 200x160 --frames 40 --png " + out;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 

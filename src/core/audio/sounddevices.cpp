@@ -215,13 +215,17 @@ class TSoundBufferImpl final : public TSoundBuffer {
         }
         position %= end;
       }
+      // Linear interpolation between this frame and the next: the first frame when looping, the
+      // last one held at the end of a one-shot buffer.
       const uint32_t frame = static_cast<uint32_t>(position >> 32);
+      const uint32_t next = frame + 1 < mFrames ? frame + 1 : (looping ? 0 : frame);
+      const float t = static_cast<float>(static_cast<uint32_t>(position)) * 0x1p-32f;
       float left, right;
       if (mFormat.channels == 2) {
-        left = samples[2 * frame];
-        right = samples[2 * frame + 1];
+        left = samples[2 * frame] + (samples[2 * next] - samples[2 * frame]) * t;
+        right = samples[2 * frame + 1] + (samples[2 * next + 1] - samples[2 * frame + 1]) * t;
       } else {
-        left = right = samples[frame];
+        left = right = samples[frame] + (samples[next] - samples[frame]) * t;
       }
       accumulator[2 * i] += left * gain;
       accumulator[2 * i + 1] += right * gain;

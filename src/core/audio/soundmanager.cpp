@@ -213,7 +213,7 @@ void TSoundManager::SetActive(bool active) {
   Unlock();
 }
 
-void TSoundManager::Lock() { mMutex.lock(); }
+void TSoundManager::Lock() { LockSoundMutex(mMutex); }
 
 void TSoundManager::Unlock() { mMutex.unlock(); }
 

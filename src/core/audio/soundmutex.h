@@ -6,7 +6,13 @@
 
 void SetSoundMutex(std::recursive_mutex* mutex);
 void LockSoundMutex();
+// Locks the mutex; when another thread holds it, calls the wait hook first, then waits.
+void LockSoundMutex(std::recursive_mutex& mutex);
 void UnlockSoundMutex();
+
+// Called on the thread that is about to wait for the sound mutex (tests watch for it). Null: none.
+using TSoundMutexWaitHook = void (*)();
+void SetSoundMutexWaitHook(TSoundMutexWaitHook hook);
 
 // Holds the sound mutex for a scope.
 class TSoundMutexLock {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -31,7 +32,14 @@ std::vector<TAdapterEntry> ListAdapters() {
   return adapters;
 }
 
+std::atomic<TAdapterLister> gLister{&ListAdapters};
+
 }  // namespace
+
+TAdapterLister SetAdapterLister(TAdapterLister lister) {
+  TAdapterLister previous = gLister.exchange(lister ? lister : &ListAdapters);
+  return previous;
+}
 
 bool SelectAdapterAddress(const std::vector<TAdapterEntry>& adapters, uint8_t address[8]) {
   const TAdapterEntry* best = nullptr;
@@ -62,7 +70,7 @@ void ComputerIdFromAddress(const uint8_t address[8], char id[17]) {
 
 TString GetComputerId() {
   uint8_t address[8] = {};
-  if (!SelectAdapterAddress(ListAdapters(), address)) {
+  if (!SelectAdapterAddress(gLister.load()(), address)) {
     uint8_t guid[16];
     CreateGuid(guid);
     std::memcpy(address, guid, 8);

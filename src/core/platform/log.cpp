@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -75,9 +77,32 @@ void Log(const char* format, ...) {
   fclose(file);
 }
 
-int GetMemoryInUse() { return 0; }
+namespace {
 
-int GetPeakMemoryInUse() { return 0; }
+int ClampBytes(long long bytes) { return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes); }
+
+}  // namespace
+
+int GetMemoryInUse() {
+  FILE* file = fopen("/proc/self/statm", "r");
+  if (!file) return 0;
+  long long size = 0, resident = 0;
+  const bool read = fscanf(file, "%lld %lld", &size, &resident) == 2;
+  fclose(file);
+  return read ? ClampBytes(resident * sysconf(_SC_PAGESIZE)) : 0;
+}
+
+int GetPeakMemoryInUse() {
+  FILE* file = fopen("/proc/self/status", "r");
+  if (!file) return 0;
+  char line[256];
+  long long kb = 0;
+  while (fgets(line, sizeof line, file))
+    if (sscanf(line, "VmHWM: %lld kB", &kb) == 1) break;
+  fclose(file);
+  // The kernel updates its high-water mark lazily; what is resident now counts too.
+  return std::max(ClampBytes(kb * 1024), GetMemoryInUse());
+}
 
 TLogCapture::TLogCapture() : mPrevious(gCapture) { gCapture = this; }
 

@@ -14,7 +14,7 @@ TString GetLogPath();
 // Writes one time-stamped line. Never fails.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The engine keeps no allocation accounting: both are 0.
+// Bytes of the process resident in memory now, and the most it has held (0 when unknown).
 int GetMemoryInUse();
 int GetPeakMemoryInUse();
 

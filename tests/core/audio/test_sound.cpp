@@ -13,6 +13,7 @@
 #include "core/audio/soundmanager.h"
 #include "core/platform/log.h"
 #include "core/platform/platformtime.h"
+#include "mutexwatch.h"
 
 namespace {
 
@@ -267,13 +268,16 @@ TEST_F(SoundTest, CallbackIsSetUnderTheSoundMutex) {
   ASSERT_TRUE(instance);
   TRecorder recorder;
   std::atomic<bool> done{false};
+  TMutexWaitWatch watch;
   // The service thread changes the instance under the mutex; setting its callback must wait for it.
   manager.Lock();
   std::thread setter([&] {
+    watch.Track();
     instance->SetCallBack(&recorder, nullptr);
     done = true;
+    watch.Done();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(watch.BlockedFirst());
   EXPECT_FALSE(done.load());
   manager.Unlock();
   setter.join();

@@ -13,6 +13,7 @@
 #include "core/audio/soundstream.h"
 #include "core/platform/log.h"
 #include "core/platform/platformtime.h"
+#include "mutexwatch.h"
 
 namespace {
 
@@ -177,15 +178,18 @@ TEST_F(SoundManagerTest, InitOpensTheDeviceOrFailsWithTheLineOfTheFailingStep) {
 TEST_F(SoundManagerTest, InstallsItsMutexWhileItLives) {
   {
     TSoundManager manager;
+    TMutexWaitWatch watch;
     LockSoundMutex();
     std::atomic<bool> got{false};
     std::thread other([&] {
+      watch.Track();
       manager.Lock();
       got = true;
       manager.Unlock();
+      watch.Done();
     });
     // The other thread cannot have it while this one holds the sound mutex.
-    for (int i = 0; i < 20; ++i) std::this_thread::yield();
+    EXPECT_TRUE(watch.BlockedFirst());
     EXPECT_FALSE(got.load());
     UnlockSoundMutex();
     other.join();

@@ -99,6 +99,23 @@ TEST_F(Archives, PackedFolderReadsBackByteForByte) {
   EXPECT_EQ(ReadAll("assets/SUB/other.lua"), "return 1");
 }
 
+TEST_F(Archives, PackerWritesTheStoredLayout) {
+  Put("src/b.txt", "hi");
+  Put("src/A/c", "");
+  Put("src/a", "xyz");
+  // Written by hand: magic, count, then name length, name, offset and size (little-endian) per
+  // file in byte order of the names, then the data in the same order.
+  static const char kExpected[] =
+      "QVPK" "\x03\0\0\0"
+      "\x03" "A/c" "\x2c\0\0\0" "\0\0\0\0"
+      "\x01" "a" "\x2c\0\0\0" "\x03\0\0\0"
+      "\x05" "b.txt" "\x2f\0\0\0" "\x02\0\0\0"
+      "xyz" "hi";
+  TString error;
+  ASSERT_TRUE(PackArchive((mRoot / "src").c_str(), (mRoot / "out.qvp").c_str(), error)) << error.CStr();
+  EXPECT_EQ(ReadDisk(mRoot / "out.qvp"), std::string(kExpected, sizeof kExpected - 1));
+}
+
 TEST_F(Archives, LaterArchivesAndLooseFilesWin) {
   // "9.qvp" sorts after "10.qvp": byte order, not number order.
   Put("assets/10.qvp", Archive({{"X.PNG", "10 x"}, {"y.txt", "10 y"}, {"only10.txt", "10"}, {"Sub/Z.txt", "10 z"}}));

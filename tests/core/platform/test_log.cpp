@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -139,8 +141,22 @@ TEST(Log, CaptureSeesMessagesWithoutTimeStamp) {
   EXPECT_FALSE(outer.Contains("inner"));
   outer.Clear();
   EXPECT_TRUE(outer.Lines().empty());
-  EXPECT_EQ(GetMemoryInUse(), 0);
-  EXPECT_EQ(GetPeakMemoryInUse(), 0);
+}
+
+TEST(Memory, InUseFollowsTouchedPagesAndPeakKeepsTheMost) {
+  constexpr size_t kBytes = 64 << 20;
+  const int before = GetMemoryInUse();
+  ASSERT_GT(before, 0);
+  void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  std::memset(block, 1, kBytes);
+  const int touched = GetMemoryInUse();
+  EXPECT_GE(touched, before + int(kBytes) - (4 << 20));
+  EXPECT_GE(GetPeakMemoryInUse(), touched);
+  munmap(block, kBytes);
+  // The kernel's counters are approximate by a few pages per CPU.
+  EXPECT_LE(GetMemoryInUse(), touched - int(kBytes) + (4 << 20));
+  EXPECT_GE(GetPeakMemoryInUse(), touched - (4 << 20));
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,52 +173,23 @@ TEST(ComputerId, AdapterChoice) {
   EXPECT_FALSE(SelectAdapterAddress(none, address));
 }
 
-// The identifier this machine should get, read from /sys/class/net; false
-// when no interface qualifies.
-bool ExpectedIdFromSysfs(std::string& id) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir("/sys/class/net")) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    std::ifstream flagsFile("/sys/class/net/" + name + "/flags");
-    std::ifstream addressFile("/sys/class/net/" + name + "/address");
-    unsigned long flags = 0;
-    std::string text;
-    if (!(flagsFile >> std::hex >> flags) || !(addressFile >> text) || (flags & 0x8) != 0) continue;
-    uint8_t address[8] = {};
-    int count = 0;
-    bool nonZero = false;
-    for (size_t pos = 0; pos + 1 < text.size() && count < 8; pos += 3) {
-      address[count] = static_cast<uint8_t>(std::stoul(text.substr(pos, 2), nullptr, 16));
-      nonZero |= address[count] != 0;
-      ++count;
-    }
-    if (!nonZero) continue;
-    char result[17];
-    ComputerIdFromAddress(address, result);
-    id = result;
-    return true;
-  }
-  return false;
+std::vector<TAdapterEntry> TwoAdapters() {
+  return {{"lo", true, {0x09, 0x09, 0x09, 0x09, 0x09, 0x09}}, {"eth0", false, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}}};
 }
+std::vector<TAdapterEntry> NoAdapter() { return {{"lo", true, {1, 2, 3, 4, 5, 6}}}; }
 
-TEST(ComputerId, FromThisMachine) {
+TEST(ComputerId, FromTheListedAdapters) {
+  TAdapterLister previous = SetAdapterLister(&TwoAdapters);
+  EXPECT_STREQ(GetComputerId().CStr(), "QBSDQDWHQFFJWKDK");
+  EXPECT_STREQ(GetComputerId().CStr(), "QBSDQDWHQFFJWKDK");
+  // Without one, from a fresh GUID each time.
+  SetAdapterLister(&NoAdapter);
   TString first = GetComputerId();
   TString second = GetComputerId();
-  ASSERT_EQ(first.Length(), 16);
-  std::string expected;
-  if (ExpectedIdFromSysfs(expected)) {
-    EXPECT_STREQ(first.CStr(), expected.c_str());
-    EXPECT_TRUE(first == second);
-  } else {
-    // From a fresh GUID each time.
-    EXPECT_FALSE(first == second);
-  }
+  EXPECT_EQ(first.Length(), 16);
+  EXPECT_FALSE(first == second);
+  EXPECT_EQ(SetAdapterLister(previous), &NoAdapter);
+  EXPECT_EQ(GetComputerId().Length(), 16);
 }
 
 }  // namespace

@@ -86,7 +86,15 @@ TEST_F(Overlay, TextShowsFrameRateAndCounts) {
   mRenderer->ToggleDebugOverlay();
   Frame();
   const std::string first = Text();
-  EXPECT_NE(first.find("<br>0.000000 FPS<tab pos='150'>Sprites: 42<br>Mem: 0kB"), std::string::npos) << first;
+  // The process's own memory: some megabytes in use, the peak at least as much.
+  const std::string head = "<br>0.000000 FPS<tab pos='150'>Sprites: 42<br>Mem: ";
+  const size_t at = first.find(head);
+  const size_t peakAt = first.find("<br>MaxMem: ");
+  ASSERT_NE(at, std::string::npos) << first;
+  ASSERT_NE(peakAt, std::string::npos) << first;
+  const long inUse = std::stol(first.substr(at + head.size()));
+  EXPECT_GT(inUse, 1024);
+  EXPECT_GE(std::stol(first.substr(peakAt + 12)), inUse);
   EXPECT_EQ(first.rfind("Lumenforge Version ", 0), 0u);
   // The 15th frame: 15000 over the 14 intervals of 10 ms.
   for (int i = 1; i < 15; ++i) Frame();

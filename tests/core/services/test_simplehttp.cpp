@@ -57,6 +57,8 @@ class TTestServer {
     return mRequests;
   }
   bool ClientLeft() const { return mClientLeft; }
+  // A held connection was closed by the server (stopped or out of time), not by the client.
+  bool HoldEnded() const { return mHoldEnded; }
 
  private:
   bool Wait(int fd, Clock::time_point end) {
@@ -84,6 +86,7 @@ class TTestServer {
             mClientLeft = true;
             break;
           }
+        if (!mClientLeft) mHoldEnded = true;
       }
       close(fd);
     }
@@ -113,6 +116,7 @@ class TTestServer {
   std::thread mThread;
   std::atomic<bool> mStop{false};
   std::atomic<bool> mClientLeft{false};
+  std::atomic<bool> mHoldEnded{false};
   std::mutex mMutex;
   std::vector<std::string> mRequests;
 };
@@ -315,9 +319,9 @@ TEST_F(SimpleHttp, DestroyingTheClientReleasesARunningRequest) {
   Clock::time_point end = Clock::now() + std::chrono::seconds(5);
   while (server.Requests().empty() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_EQ(http->GetStatus(), THttpClient::kRunning);
-  Clock::time_point before = Clock::now();
   http.reset();
-  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
+  // Waiting for the rest of the body would last until the server gives up the connection.
+  EXPECT_FALSE(server.HoldEnded());
   EXPECT_TRUE(WorkersEnded());
   end = Clock::now() + std::chrono::seconds(5);
   while (!server.ClientLeft() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -53,8 +53,21 @@ overlay() { [ "$(pixel "$1" 418,188)" = "$black" ] && [ "$(red_pixels "$1")" -gt
 id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
 [ -n "$id" ] || fail "the window never showed"
 timeout 10 xdotool windowfocus --sync "$id" || fail "the window took no focus"
-timeout 10 xdotool key alt+Return || fail "xdotool key"
-wait_for windowed windowed
+# Alt+Enter is refused while the first display set-up is still under way: press it again if the
+# picture stays full screen for 10 s.
+tries=0
+while :; do
+  timeout 10 xdotool key alt+Return || fail "xdotool key"
+  i=0
+  while [ "$i" -lt 20 ]; do
+    import -window root -depth 8 "$out/windowed.png" 2>/dev/null
+    windowed "$out/windowed.png" && break 2
+    sleep 0.5
+    i=$((i + 1))
+  done
+  tries=$((tries + 1))
+  [ "$tries" -lt 4 ] || fail "windowed: screenshot in $out/windowed.png"
+done
 id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
 timeout 10 xdotool windowfocus --sync "$id" || fail "the window took no focus after Alt+Enter"
 wait_for before plain

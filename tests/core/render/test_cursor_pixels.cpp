@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/config.h"
+#include "core/platform/platform.h"
 #include "core/render/asset.h"
 #include "core/render/directx.h"
 #include "core/render/texture.h"
@@ -143,6 +144,20 @@ TEST_F(CursorPixels, OverlayPictureBlendsByAlphaAndClearingItBringsTheMainPointe
   ASSERT_TRUE(Context().SetCursorImage(nullptr, 0, 0, true));
   Frame(kBlue);
   EXPECT_EQ(Marked(Front(), kBlue), ArrowAt(10, 20));
+}
+
+TEST_F(CursorPixels, BuiltInFallbackArrowShowsWithoutItsClearBackground) {
+  uint32_t size = 0;
+  const unsigned char* png = SystemCursorPng(&size);
+  mFiles.Add("__systemcursor__.png", TBytes(png, png + size));
+  ASSERT_TRUE(Context().SetCursorImage(TTexture::Get("__systemcursor__.png"), 2, 2, false));
+  Frame(kBlue);
+  std::vector<uint32_t> front = Front();
+  // 49 black and 69 white pixels, the tip (black) at the mouse less (2, 2).
+  EXPECT_EQ(Marked(front, kBlue).size(), 118u);
+  EXPECT_EQ(At(front, 8, 18), 0xFF000000u);
+  EXPECT_EQ(At(front, 10, 23), kWhite);
+  EXPECT_EQ(At(front, 28, 20), kBlue);
 }
 
 TEST_F(CursorPixels, HiddenPointerIsNotDrawnAndTheSystemPointerStaysOff) {

@@ -1,11 +1,19 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/shell/colorfadewindow.h"
+#include "game/shell/credits.h"
+#include "game/shell/options.h"
 #include "game/shell/rolloverwindow.h"
+#include "game/shell/starswindow.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
   static const std::vector<TGameWindowType> kTypes = {
       {"RolloverWindow", &TRolloverWindow::Create},
+      {"OptionsWindow", &TOptions::Create},
+      {"CreditsWindow", &TCredits::Create},
+      {"ColorFadeWindow", &TColorFadeWindow::Create},
+      {"StarWindow", &TStarsWindow::Create},
   };
   return kTypes;
 }

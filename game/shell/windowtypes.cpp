@@ -1,11 +1,22 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/shell/beginlevelpop.h"
+#include "game/shell/comicsviewer.h"
+#include "game/shell/ingameachievement.h"
+#include "game/shell/medalswindow.h"
 #include "game/shell/rolloverwindow.h"
+#include "game/shell/skinswindow.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
   static const std::vector<TGameWindowType> kTypes = {
       {"RolloverWindow", &TRolloverWindow::Create},
+      // Comics, medals, skins, briefing and achievement pop-ups.
+      {"IngameAchievementWindow", &TIngameAchievementScreen::Create},
+      {"BeginLevelPopUp", &TBeginLevelPop::Create},
+      {"ComicsViewer", &ComicsViewer::Create},
+      {"MedalsWindow", &TMedals::Create},
+      {"SkinsWindow", &TSkinsWindow::Create},
   };
   return kTypes;
 }

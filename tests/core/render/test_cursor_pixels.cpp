@@ -140,8 +140,22 @@ TEST_F(CursorPixels, OverlayPictureBlendsByAlphaAndClearingItBringsTheMainPointe
   // White at alpha 128 over black: 255 x 128 / 255 = 128.
   EXPECT_EQ(Marked(front, 0xFF000000u), std::vector<std::string>{"10,20"});
   EXPECT_EQ(At(front, 10, 20), 0xFF808080u);
+  // A new main picture while the overlay is set leaves the overlay showing.
+  ASSERT_TRUE(Context().SetCursorImage(mArrow, 1, 1, false));
+  Frame(0xFF000000u);
+  EXPECT_EQ(Marked(Front(), 0xFF000000u), std::vector<std::string>{"10,20"});
 
   ASSERT_TRUE(Context().SetCursorImage(nullptr, 0, 0, true));
+  Frame(kBlue);
+  EXPECT_EQ(Marked(Front(), kBlue), ArrowAt(9, 19));
+}
+
+TEST_F(CursorPixels, FramesArePresentedWhileThePictureCannotBePrepared) {
+  mArrow->ReleaseDeviceData();
+  EXPECT_FALSE(Context().SetCursorImage(mArrow, 0, 0, false));
+  Frame(kBlue);
+  EXPECT_EQ(Marked(Front(), kBlue), std::vector<std::string>());
+  mArrow->RestoreDeviceData();
   Frame(kBlue);
   EXPECT_EQ(Marked(Front(), kBlue), ArrowAt(10, 20));
 }

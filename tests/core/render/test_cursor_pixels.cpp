@@ -28,16 +28,20 @@ uint32_t HalfWhite(int x, int) { return x == 0 ? 0x80FFFFFFu : 0x00000000u; }
 class CursorPixels : public testing::Test {
  protected:
   void SetUp() override { Start(false); }
-  void Start(bool fullScreen) {
+  void Start(bool fullScreen, float hostedScale = 0.0f) {
     mEnv.mouseX = 10;
     mEnv.mouseY = 20;
+    if (hostedScale > 0.0f) {
+      mEnv.hosted = mEnv.external = true;
+      mEnv.scale = hostedScale;
+    }
     SetDisplayEnvironment(&mEnv);
     SetDisplayDeviceFactory(nullptr);  // the OpenGL device, headless
     mFiles.Add("cur/arrow.png", EncodePng(4, 4, false, KeyedArrow));
     mFiles.Add("cur/half.png", EncodePng(2, 1, true, HalfWhite));
     mRenderer = TRenderer::Instance();
     mHandler = TDisplayHandler::Instance();
-    mHandler->SetDisplay(kW, kH, fullScreen, false, false, false);
+    mHandler->SetDisplay(kW, kH, fullScreen, false, false, hostedScale > 0.0f);
     ASSERT_TRUE(mHandler->IsActive());
     mRenderer->ResetClipRect(TRect(0, 0, kW, kH));
     mArrow = TTexture::GetSimple("cur/arrow.png");
@@ -232,6 +236,32 @@ TEST_F(FullScreenCursorPixels, FrameKeepingThePresentedPictureStartsWithoutThePo
   EXPECT_EQ(Marked(Back(), kBlue), std::vector<std::string>());
   mRenderer->EndDraw(true);
   EXPECT_EQ(Marked(Front(), kBlue), ArrowAt(30, 20));
+}
+
+class HostedCursorPixels : public CursorPixels {
+ protected:
+  void SetUp() override { Start(false, 2.0f); }
+};
+
+TEST_F(HostedCursorPixels, MousePositionIsDividedAndThePointerPlacedAtTheScaledPosition) {
+  ASSERT_TRUE(Context().SetCursorImage(mArrow, 0, 0, false));
+  // Window pixel (21, 41) is game position (10, 20), drawn at back-buffer pixel (20, 40) with the
+  // picture unscaled.
+  mEnv.mouseX = 21;
+  mEnv.mouseY = 41;
+  int x = 0, y = 0;
+  mHandler->GetMousePosition(x, y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  Frame(kBlue);
+  std::vector<uint32_t> front = ReadPixels(Device(), Device().GetFrontBuffer());
+  ASSERT_EQ(front.size(), size_t(4 * kW * kH));
+  auto at = [&](int px, int py) { return front[size_t(py) * 2 * kW + px] | 0xFF000000u; };
+  EXPECT_EQ(at(20, 40), kBlue);
+  EXPECT_EQ(at(21, 40), kRed);
+  EXPECT_EQ(at(23, 43), kRed);
+  EXPECT_EQ(at(24, 43), kBlue);
+  EXPECT_EQ(at(23, 44), kBlue);
 }
 
 }  // namespace

@@ -385,8 +385,7 @@ void TDXContext::DrawCursor(int& x, int& y, bool fromFrame) {
     y = c.positionY;
     return;
   }
-  if (!fromFrame) {
-    MayDrawCursor(x, y);
+  if (!fromFrame && !MayDrawCursor(x, y)) {
     x = c.positionX;
     y = c.positionY;
     return;

@@ -118,6 +118,16 @@ TEST_F(CursorPixels, PresentedFrameShowsThePointerAtTheMouseLessTheHotSpotAndThe
   Frame(0);
   EXPECT_EQ(Marked(Front(), kBlue), ArrowAt(11, 20));
   EXPECT_EQ(Marked(Back(), kBlue), std::vector<std::string>());
+
+  // A mouse move between frames draws nothing itself: it asks for a frame.
+  int invalidates = mEnv.invalidates;
+  int x = 30, y = 10;
+  mHandler->UpdateMouseCursor(x, y);
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(y, 10);
+  EXPECT_GT(mEnv.invalidates, invalidates);
+  EXPECT_EQ(Marked(Front(), kBlue), ArrowAt(11, 20));
+  EXPECT_EQ(Marked(Back(), kBlue), std::vector<std::string>());
 }
 
 TEST_F(CursorPixels, PointerIsClippedAtTheEdgesAndAbsentWhenTheMouseIsOutside) {

@@ -16,6 +16,8 @@ TString& SearchPath() {
   return path;
 }
 
+// GetClosure passes on this many values.
+constexpr size_t kMaxHandedValues = 6;
 const char kGetClosureText[] =
     "function GetClosure( f, ... ) return function() return f( arg[1], arg[2], arg[3], arg[4], arg[5], "
     "arg[6] ); end; end";
@@ -245,9 +247,13 @@ void TScript::DoLuaString(const TString& text, int length, int results) {
     if (results == 0) RestoreTop(top, wasYielded, resumed);
     return;
   }
+  ReportError(verb, text);
+}
+
+void TScript::ReportError(const char* verb, const TString& what) {
   if (!lua_isstring(mState, -1)) return;
   TString message = TString::Format("Lua Error: %s\n\twhen %s", LuaToString(mState, -1).CStr(), verb);
-  Log("DoLuaString %s %s", message.CStr(), text.CStr());
+  Log("DoLuaString %s %s", message.CStr(), what.CStr());
   int errorTop = lua_gettop(mState);
   PushGlobal(mState, "_ALERT");
   PushGlobal(mState, "LuaErrorMessage");
@@ -256,6 +262,58 @@ void TScript::DoLuaString(const TString& text, int length, int results) {
     lua_pcall(mState, 1, 0, errorTop + 1);
   }
   lua_settop(mState, errorTop);
+}
+
+void TScriptArg::Push(lua_State* state) const {
+  switch (mKind) {
+    case Kind::kNil:
+      lua_pushnil(state);
+      break;
+    case Kind::kBool:
+      lua_pushboolean(state, mNumber != 0);
+      break;
+    case Kind::kNumber:
+      lua_pushnumber(state, mNumber);
+      break;
+    case Kind::kText:
+      LuaPushString(state, mText);
+      break;
+    case Kind::kList:
+      lua_newtable(state);
+      for (size_t i = 0; i < mList.size(); i++) {
+        lua_pushnumber(state, static_cast<double>(i + 1));
+        LuaPushString(state, mList[i]);
+        lua_settable(state, -3);
+      }
+      break;
+  }
+}
+
+bool TScript::CallGlobal(const char* name, std::initializer_list<TScriptArg> args) {
+  int top = lua_gettop(mState);
+  PushGlobal(mState, name);
+  if (!lua_isfunction(mState, -1)) {
+    lua_settop(mState, top);
+    Log("TScript::CallGlobal: %s is not a function", name);
+    return false;
+  }
+  bool wasYielded = IsYielded();
+  if (wasYielded && args.size() > kMaxHandedValues) {
+    lua_settop(mState, top);
+    Log("TScript::CallGlobal: %s gets %d values; a waiting script takes at most %d", name,
+        static_cast<int>(args.size()), static_cast<int>(kMaxHandedValues));
+    return false;
+  }
+  for (const TScriptArg& arg : args) arg.Push(mState);
+  bool resumed = false;
+  int status = CallFunction(static_cast<int>(args.size()), 0, &resumed);
+  if (status == 0) {
+    RestoreTop(top, wasYielded, resumed);
+    return true;
+  }
+  ReportError("calling", name);
+  lua_settop(mState, top);
+  return false;
 }
 
 bool TScript::RunScript(const TString& path) {

@@ -3,6 +3,7 @@
 // on each pass of the task list the script sits in.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "core/platform/tasks.h"
@@ -30,6 +31,28 @@ class TLuaThread {
   lua_State* mThread;
 };
 
+// One value handed to a script function by `TScript::CallGlobal`: nil, a boolean, a number, a text, or a
+// list of texts (a table 1..n). Data always travels this way, never pasted into script text.
+class TScriptArg {
+ public:
+  TScriptArg() = default;  // nil
+  TScriptArg(bool value) : mKind(Kind::kBool), mNumber(value ? 1 : 0) {}
+  TScriptArg(int value) : mKind(Kind::kNumber), mNumber(value) {}
+  TScriptArg(double value) : mKind(Kind::kNumber), mNumber(value) {}
+  TScriptArg(const char* text) : mKind(Kind::kText), mText(text) {}
+  TScriptArg(const TString& text) : mKind(Kind::kText), mText(text) {}
+  TScriptArg(std::vector<TString> list) : mKind(Kind::kList), mList(std::move(list)) {}
+
+  void Push(lua_State* state) const;
+
+ private:
+  enum class Kind { kNil, kBool, kNumber, kText, kList };
+  Kind mKind = Kind::kNil;
+  double mNumber = 0;
+  TString mText;
+  std::vector<TString> mList;
+};
+
 class TScript : public TAnimTask {
  public:
   // With a null state the script opens its own (a root script) and sets _SCRIPT.
@@ -44,6 +67,10 @@ class TScript : public TAnimTask {
   lua_State* GetState() const { return mState; }
 
   void DoLuaString(const TString& text, int length = -1, int results = 0);
+  // Calls the global function name with the values, like DoLuaString runs a text: while the coroutine
+  // waits the call is handed to it (at most six values then), and errors are logged and alerted. False
+  // when the global is not a function or the call failed.
+  bool CallGlobal(const char* name, std::initializer_list<TScriptArg> args = {});
   bool RunScript(const TString& path);
   // Calls the function below the args arguments on top; 0 or the protected call's status.
   int RunFunction(int args, int results);
@@ -88,6 +115,8 @@ class TScript : public TAnimTask {
  private:
   int CallFunction(int args, int results, bool* resumed);
   void RestoreTop(int top, bool wasYielded, bool resumed);
+  // Logs a failed call (error value on top; left there) and hands the message to LuaErrorMessage.
+  void ReportError(const char* verb, const TString& what);
   // The root script named by _SCRIPT of the state, or null.
   TScript* RootScript();
 };

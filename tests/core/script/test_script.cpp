@@ -247,6 +247,59 @@ TEST(ScriptHandOff, CallsRunInsideTheWaitingCoroutine) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(ScriptHost, CallGlobalHandsValuesNotText) {
+  mScript.DoLuaString(
+      "function Take(n, b, t, list, none) got_n = n; got_b = b; got_t = t; count = table.getn(list);"
+      " first = list[1]; last = list[count]; was_nil = (none == nil) and 1 or 0 end");
+  const TString odd("O'Neil\\\n\"]]");  // quote, backslash, newline, double quote, long-string end
+  EXPECT_TRUE(mScript.CallGlobal("Take", {2.5, true, odd, std::vector<TString>{"Ann", odd}, TScriptArg()}));
+  EXPECT_EQ(Number("got_n"), 2.5);
+  EXPECT_EQ(mScript.GetGlobalString("got_t"), odd);
+  EXPECT_EQ(Number("count"), 2);
+  EXPECT_EQ(mScript.GetGlobalString("first"), TString("Ann"));
+  EXPECT_EQ(mScript.GetGlobalString("last"), odd);
+  mScript.DoLuaString("b_is_true = (got_b == true) and 1 or 0; empty = nil; function Count(l) empty = table.getn(l) end");
+  EXPECT_EQ(Number("b_is_true"), 1);
+  EXPECT_EQ(Number("was_nil"), 1);
+  EXPECT_TRUE(mScript.CallGlobal("Count", {std::vector<TString>{}}));
+  EXPECT_EQ(Number("empty"), 0);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(ScriptHost, CallGlobalFailures) {
+  EXPECT_FALSE(mScript.CallGlobal("Missing", {1}));
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(Lines()[0], "TScript::CallGlobal: Missing is not a function");
+  mLog.Clear();
+  // A run-time error goes to _ALERT, as in every protected call.
+  mScript.DoLuaString("function Fails(x) error('bad ' .. x) end");
+  EXPECT_FALSE(mScript.CallGlobal("Fails", {"input"}));
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_TRUE(StartsWith(Lines()[0], "Lua error: ")) << Lines()[0];
+  EXPECT_TRUE(EndsWith(Lines()[0], "bad input")) << Lines()[0];
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST(ScriptHandOff, CallGlobalRunsInsideTheWaitingCoroutine) {
+  TLogCapture log;
+  HandingScript script;
+  script.DoLuaString(
+      "function Set(a, b) x = a .. b end\n"
+      "return function()\n"
+      "  while true do\n"
+      "    local m, command = coroutine.yield()\n"
+      "    if command then command() end\n"
+      "  end\n"
+      "end");
+  ASSERT_TRUE(script.IsYielded());
+  EXPECT_TRUE(script.CallGlobal("Set", {"it's", "\\"}));
+  EXPECT_EQ(script.GetGlobalString("x"), TString("it's\\"));
+  EXPECT_FALSE(script.CallGlobal("Set", {1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(script.IsYielded());
+}
+
 TEST_F(ScriptHost, ThreadScriptsShareGlobals) {
   std::unique_ptr<TScript> thread(mScript.NewThread());
   thread->DoLuaString("shared = 4");

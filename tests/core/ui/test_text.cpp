@@ -178,6 +178,24 @@ TEST_F(TextWidgets, EditKeysPasswordAndCaret) {
   EXPECT_EQ(e->GetLayout()->GetText(), TString("*"));
 }
 
+TEST_F(TextWidgets, CaretComingBackToAnEmptyEditRedraws) {
+  // An empty text's change does not invalidate by itself: the caret's phase change must.
+  TTextEdit* e = Add<TTextEdit>("");
+  e->GetBlinkClock().SetTime(500);
+  mManager->SetFocus(e);
+  e->UpdateDisplay();
+  EXPECT_EQ(e->GetLayout()->GetText(), TString("<cursor>"));
+  mManager->SetFocus(nullptr);  // focus leaves while the phase is on
+  e->UpdateDisplay();
+  EXPECT_EQ(e->GetLayout()->GetText(), TString());
+  mManager->DrawFrame();
+  ASSERT_FALSE(mManager->IsInvalidated());
+  mManager->SetFocus(e);  // and comes back in the same phase
+  e->UpdateDisplay();
+  EXPECT_EQ(e->GetLayout()->GetText(), TString("<cursor>"));
+  EXPECT_TRUE(mManager->IsInvalidated());
+}
+
 TEST_F(TextWidgets, EditPaste) {
   TTextEdit* e = Add<TTextEdit>("ignore = '-'");
   e->SetText("old");

@@ -1,18 +1,14 @@
 #!/bin/sh
 # The debug overlay in the running program, on a private X server (1280 x 1024). A first start is
-# full screen; Alt+Enter makes it windowed, the window's top-left at 128, 128. Then Alt+F1 shows the black 300 x 64 panel with red text at the window's
-# top-left, Alt+F1 again hides it. Screenshots are polled; every wait has a limit.
+# full screen; Alt+Enter makes it windowed, the window's top-left at 128, 128. Then Alt+F1 shows
+# the black 300 x 64 panel with red text at the window's top-left, Alt+F1 again hides it.
+# Screenshots are polled; every wait has a limit.
 #   overlay_check.sh <program> <output folder>
-set -u
-if [ "${1:-}" != "--inner" ]; then
-  exec timeout -k 5 "${LF_XVFB_TIMEOUT:-280}" \
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env SDL_VIDEODRIVER=x11 sh "$0" --inner "$@"
-fi
+. "$(dirname "$0")/../e2e/lib.sh"
+e2e_xvfb "$0" "$@"
 shift
-program=$1
-out=$2
-mkdir -p "$out"
-blue=2040C0
+set -u
+e2e_init "$1" "$2"
 black=000000
 
 "$program" "options=rootcolor=2040c0" &
@@ -34,7 +30,45 @@ make_windowed "10,500=$black 640,512=$blue"
 wait_until before plain
 timeout 10 xdotool key alt+F1 || fail "xdotool key"
 wait_until overlay overlay
-timeout 10 xdotool key alt+F1 || fail "xdotool key"
 wait_until after plain
 
 quit_with_alt_f4
+# Waits until the condition holds on a fresh screenshot: wait_for NAME CONDITION
+wait_for() {
+  name=$1
+  shift
+  i=0
+  while [ "$i" -lt 120 ]; do
+    import -window root -depth 8 "$E2E_OUT/$name.png" 2>/dev/null
+    if "$@" "$E2E_OUT/$name.png"; then return 0; fi
+    sleep 0.5
+    i=$((i + 1))
+  done
+  e2e_fail "$name: screenshot in $E2E_OUT/$name.png"
+}
+pixel() { e2e_root_pixels "$1" "$2"; }
+windowed() { [ "$(pixel "$1" 10,500)" = "$black" ] && [ "$(pixel "$1" 640,512)" != "$black" ]; }
+plain() { [ "$(pixel "$1" 418,188)" != "$black" ] && [ "$(red_pixels "$1")" -lt 20 ]; }
+overlay() { [ "$(pixel "$1" 418,188)" = "$black" ] && [ "$(red_pixels "$1")" -gt 200 ]; }
+
+e2e_start
+# Alt+Enter is refused while the first display set-up is still under way: press it again if the
+# picture stays full screen for 10 s.
+tries=0
+while :; do
+  e2e_key alt+Return
+  while [ "$i" -lt 20 ]; do
+    import -window root -depth 8 "$E2E_OUT/windowed.png" 2>/dev/null
+    windowed "$E2E_OUT/windowed.png" && break 2
+  tries=$((tries + 1))
+  [ "$tries" -lt 4 ] || e2e_fail "windowed: screenshot in $E2E_OUT/windowed.png"
+done
+E2E_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
+timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" || e2e_fail "the window took no focus after Alt+Enter"
+wait_for before plain
+e2e_key alt+F1
+wait_for overlay overlay
+wait_for after plain
+
+e2e_quit
+echo "ok"

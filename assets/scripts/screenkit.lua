@@ -1,0 +1,170 @@
+-- Shared building blocks of the game's screens: one look for every screen.
+-- A screen script starts with ReadFile("scripts/screenkit.lua") and then builds its windows with
+-- these helpers next to the window system's own (Bitmap, Button, Text, Window, Slider).
+-- Every helper returns a window command, like Button { ... } does, so it goes straight into a
+-- window table or a MakeDialog list.
+
+kScreenWidth = 1024
+kScreenHeight = 768
+
+kTitleFont = "fonts/komika.mvec"
+kBodyFont = "fonts/candara.mvec"
+
+-- The palette of the pictures (tools/content/cb/style.py).
+kInkColor = Color(74, 44, 26)
+kCreamColor = Color(255, 243, 214)
+kButterColor = Color(255, 209, 102)
+kWhiteColor = Color(255, 255, 255)
+kGreyColor = Color(170, 160, 150)
+
+kButtonOverSound = "audio/sfx/sfx_button_over"
+kButtonClickSound = "audio/sfx/sfx_button_click"
+
+-- Text button pictures: name -> width, height and label size.
+kTextButtonKinds = {
+  big = { 300, 72, 34 },
+  medium = { 220, 60, 28 },
+  small = { 150, 48, 22 },
+  green = { 220, 60, 28 },
+  red = { 220, 60, 28 },
+  blue = { 220, 60, 28 },
+  tab = { 160, 48, 22 },
+  round = { 64, 64, 26 },
+}
+
+-- "options" -> "backgrounds/options"; a name with a folder is taken as it is.
+local function BackgroundName(name)
+  if string.find(name, "/", 1, true) then
+    return name
+  end
+  return "backgrounds/" .. name
+end
+
+-- The three pictures of a push button: up, down, over.
+function KitPushGraphics(base)
+  return { base .. "_up", base .. "_down", base .. "_over" }
+end
+
+-- The four pictures of a toggle or radio button: off, on, over off, over on.
+function KitToggleGraphics(base)
+  return { base .. "_off", base .. "_on", base .. "_overoff", base .. "_overon" }
+end
+
+-- The full-screen picture behind a screen: ScreenBackground("options").
+function ScreenBackground(name)
+  return Bitmap { name = "background", x = 0, y = 0, image = BackgroundName(name) }
+end
+
+-- A framed panel ("popup", "popup_small", "dialog", "plaque", "banner", "tooltip",
+-- "message_window", "textfield") with its children: Panel { kind = "dialog", x = kCenter, y = kCenter, ... }.
+function Panel(t)
+  t.image = BackgroundName("panel_" .. (t.kind or "popup"))
+  t.kind = nil
+  return Bitmap(t)
+end
+
+-- A line or block of text: Label { label = "welcome", x = 0, y = 10, w = 400, h = 40,
+-- size = 24, color = kInkColor, title = true, flags = kHAlignLeft + kVAlignCenter }.
+-- The label is a string-table key; "#" in front of it shows the text itself.
+function Label(t)
+  local face = kBodyFont
+  if t.title then
+    face = kTitleFont
+  end
+  local w = {
+    name = t.name,
+    x = t.x or 0,
+    y = t.y or 0,
+    w = t.w or kMax,
+    h = t.h or 40,
+    align = t.align,
+    label = t.label or "#",
+    flags = t.flags or (kHAlignCenter + kVAlignCenter),
+    padding = t.padding,
+    font = { t.font or face, t.size or 22, t.color or kInkColor },
+  }
+  return Text(w)
+end
+
+-- The screen's heading, centred at the top.
+function ScreenTitle(label, y)
+  return Label { name = "title", label = label, x = 0, y = y or 24, w = kMax, h = 80, size = 52,
+                 title = true, color = kInkColor }
+end
+
+-- Copies the button keys a helper passes on to the window system.
+local function ButtonKeys(t, b)
+  for _, key in ipairs({ "name", "x", "y", "align", "command", "close", "default", "cancel", "type",
+                         "on", "sendToParent", "mask", "scale" }) do
+    if t[key] ~= nil then
+      b[key] = t[key]
+    end
+  end
+  b.sound = t.sound or kButtonClickSound
+  b.rolloversound = t.rolloversound or kButtonOverSound
+  return b
+end
+
+-- A button with a text: TextButton { name = "play", label = "menu_play", x = 100, y = 200,
+-- kind = "big", command = function() ... end }. Kinds are the keys of kTextButtonKinds
+-- (default "medium"). Any child windows given in the table are added after the label.
+function TextButton(t)
+  local kind = t.kind or "medium"
+  local size = kTextButtonKinds[kind] or kTextButtonKinds.medium
+  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. kind) })
+  table.insert(b, Label { name = "label", label = t.label, x = 4, y = 0, w = kMax - 8, h = kMax - 4,
+                          size = t.size or size[3], title = true, color = t.color or kInkColor })
+  for _, child in ipairs(t) do
+    table.insert(b, child)
+  end
+  return Button(b)
+end
+
+-- A round button with a picture: IconButton { icon = "close", name = "close", x = 950, y = 20,
+-- close = true }. Icons: close, prev, next, up, down, left, right, pause, hint, sound, music,
+-- menu, play, ok, help.
+function IconButton(t)
+  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. (t.icon or "ok")) })
+  for _, child in ipairs(t) do
+    table.insert(b, child)
+  end
+  return Button(b)
+end
+
+-- A check box (or radio button with radio = true) with a text on its right:
+-- CheckBox { name = "fullscreen", label = "options_fullscreen", x = 300, y = 200, on = true }.
+function CheckBox(t)
+  local base = "buttons/check"
+  local b = ButtonKeys(t, { type = kToggle })
+  if t.radio then
+    base = "buttons/radio"
+    b.type = kRadio
+  end
+  b.graphics = KitToggleGraphics(base)
+  local button = Button(b)
+  if not t.label then
+    return button
+  end
+  return function()
+    button()
+    MakeDialog({ Label { name = (t.name or "check") .. "label", label = t.label, x = (t.x or 0) + 56,
+                         y = t.y or 0, w = t.labelwidth or 300, h = 52, size = t.size or 24,
+                         flags = kHAlignLeft + kVAlignCenter, title = true, color = t.color } })
+  end
+end
+
+-- The standard way back: bottom left, closes the screen, answers Escape.
+function BackButton(t)
+  t = t or {}
+  t.name = t.name or "back"
+  t.label = t.label or "back"
+  t.x = t.x or 32
+  t.y = t.y or 684
+  if t.command == nil and t.close == nil then
+    t.close = true
+  end
+  if t.cancel == nil then
+    t.cancel = true
+  end
+  return TextButton(t)
+end

@@ -75,7 +75,8 @@ void TMetamap::PostCreate(TWindowStyle& style) {
   }
   if (mMusic) mMusic->Play(true);
   StartAnimation(16, true, true, false);
-  if (settings && !settings->IsTutorialDone(kTutorialFirstPlay))
+  // The first-play tip: only while the first level is the furthest one reached.
+  if (settings && maxLevel <= 1 && !settings->IsTutorialDone(kTutorialFirstPlay))
     StartDelayedTask("test_first_play_tutorial", kFirstPlayTipDelay, false);
 }
 

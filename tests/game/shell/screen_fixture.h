@@ -3,12 +3,16 @@
 // fake clock on and runs the idle pass (modal tasks, messages, a frame) and the platform's tasks.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/platform/event.h"
 #include "core/platform/log.h"
+#include "core/platform/stringtable.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/gl/recording_device.h"
 #include "core/render/renderer.h"
@@ -23,6 +27,14 @@
 #include "tests/game/shell/shell_fixture.h"
 
 namespace shelltest {
+
+// A file of the source tree, such as a screen script.
+inline std::string SourceText(const std::string& path) {
+  std::ifstream in(std::string(std::getenv("LF_SOURCE_DIR")) + "/" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class ScreenHost : public TWindowManagerHost {
  public:
@@ -54,7 +66,7 @@ class ScreenTest : public ShellTest {
     mManager->SetBaseWindow(mScreen);
     mWindowScript = new TWindowScript();
     SetWindowSystemScript(mWindowScript);
-    InstallGameStateScripting();
+    RegisterGameStateScriptFunctions(*TGameState::Get());
     mManager->InitScript(mWindowScript);
     RegisterGameWindowTypes(*mManager);
     mSettings = TSettings::Create();

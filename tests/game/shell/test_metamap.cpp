@@ -5,8 +5,6 @@
 #include "game/shell/metamap.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "core/particles/fxsprite.h"
 #include "core/platform/config.h"
@@ -23,19 +21,12 @@ const char kAnimKeys[] =
     "messageInitPosX = 700, messageInitPosY = 100, messageFinalPosX = 20, messageFinalPosY = 100, "
     "messageAnimTime = 400, messageInitDelay = 0, messageStandDelay = 1000";
 
-std::string SourceFile(const std::string& path) {
-  std::ifstream in(std::string(std::getenv("LF_SOURCE_DIR")) + "/" + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class Map : public shelltest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    AddFile("sceneui/hintparticle.lua", SourceFile("assets/sceneui/hintparticle.lua"));
-    AddFile("scripts/loadtomodal.lua", SourceFile("assets/scripts/loadtomodal.lua"));
+    AddFile("sceneui/hintparticle.lua", shelltest::SourceText("assets/sceneui/hintparticle.lua"));
+    AddFile("scripts/loadtomodal.lua", shelltest::SourceText("assets/scripts/loadtomodal.lua"));
     AddFile("scripts/mainmenu.lua", "gOpened = 'mainmenu' MakeDialog { Window { name = 'menu', w = 10, h = 10 } }");
     AddFile("scripts/levelscreen.lua", "gOpened = 'levelscreen' MakeDialog { Window { name = 'map2', w = 10, h = 10 } }");
   }
@@ -192,6 +183,13 @@ TEST_F(Map, TheFirstPlayTipShowsUntilTheTutorialIsFinished) {
   OpenScreen("MetamapWindow { name = 'again', w = 1024, h = 768 }");
   Tick(2000);
   EXPECT_FALSE(static_cast<TMetamap*>(Find("again"))->IsArrowShown());
+
+  // A player past the first level gets no tip, finished or not.
+  mSettings->SetTutorialDone(1, false);
+  SetMaxLevel(2);
+  OpenScreen("MetamapWindow { name = 'later', w = 1024, h = 768 }");
+  Tick(2000);
+  EXPECT_FALSE(static_cast<TMetamap*>(Find("later"))->IsArrowShown());
 }
 
 // ---- The secret-informer button ----

@@ -5,7 +5,9 @@ ReadFile("scripts/screenkit.lua")
 MakeDialog {
   ScreenBackground("loading"),
   Bitmap { name = "barback", image = "backgrounds/loadingbarback", x = 4, y = 663 },
-  Label { name = "level", label = "#" .. GetString("loading_level", GetState("level")), x = 0, y = 560, w = kMax,
-          h = 80, size = 48, title = true },
+  Panel { name = "plaque", kind = "plaque", x = 324, y = 540, w = 376, h = 106,
+    Label { name = "level", label = "#" .. GetString("loading_level", GetState("level")), x = 10, y = 8, w = 356,
+            h = 84, size = 48, title = true },
+  },
   InGameLoadWindow { name = "loader", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight },
 }

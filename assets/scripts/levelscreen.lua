@@ -140,15 +140,6 @@ for level = 1, kLevelCount do
   end
 end
 
--- The message of the furthest level, waiting off the right edge until the new-level animation.
-table.insert(map, Panel { name = "message_window_" .. maxLevel, kind = "message_window",
-                          x = kScreenWidth + 8, y = kMessageAt[2], w = 436, h = 166,
-  Label { name = "message_title", label = "map_new_level_title", x = 24, y = 16, w = 388, h = 50, size = 34,
-          title = true },
-  Label { name = "message_text", label = "#" .. GetString("map_new_level_text", maxLevel), x = 28, y = 66,
-          w = 380, h = 80, size = 22 },
-})
-
 -- The first-play tip beside the arrow over level 1.
 table.insert(map, Panel { name = "tutorial_tip1", kind = "tooltip", x = 252, y = 356, w = 316, h = 96,
   Label { name = "tip_text", label = "map_tip_first_level", x = 18, y = 10, w = 280, h = 76, size = 22,
@@ -166,6 +157,15 @@ table.insert(map, SecretInfoButton { name = "secret_informer", x = 908, y = 110,
 table.insert(map, Panel { name = "informer_panel", kind = "tooltip", x = 584, y = 146, w = 316, h = 96,
   Label { name = "informer_text", label = "#" .. GetString("map_informer_pieces", StatuePieces(), kLevelCount),
           x = 18, y = 10, w = 280, h = 76, size = 22, title = true },
+})
+
+-- The message of the furthest level, waiting off the right edge until the new-level animation.
+table.insert(map, Panel { name = "message_window_" .. maxLevel, kind = "message_window",
+                          x = kScreenWidth + 8, y = kMessageAt[2], w = 436, h = 166,
+  Label { name = "message_title", label = "map_new_level_title", x = 24, y = 16, w = 388, h = 50, size = 34,
+          title = true },
+  Label { name = "message_text", label = "#" .. GetString("map_new_level_text", maxLevel), x = 28, y = 66,
+          w = 380, h = 80, size = 22 },
 })
 
 -- Starting a level while another is in progress.

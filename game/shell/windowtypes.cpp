@@ -1,10 +1,19 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/shell/beginlevelpop.h"
+#include "game/shell/colorfadewindow.h"
+#include "game/shell/comicsviewer.h"
+#include "game/shell/credits.h"
+#include "game/shell/ingameachievement.h"
 #include "game/shell/ingameload.h"
+#include "game/shell/medalswindow.h"
 #include "game/shell/metamap.h"
+#include "game/shell/options.h"
 #include "game/shell/rolloverwindow.h"
 #include "game/shell/secretinfbutton.h"
+#include "game/shell/skinswindow.h"
+#include "game/shell/starswindow.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
   static const std::vector<TGameWindowType> kTypes = {
@@ -13,6 +22,16 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"LoadToModal", &LoadToModal::Create},
       {"MetamapWindow", &TMetamap::Create},
       {"SecretInfoButton", &TSecretInfButton::Create},
+      {"OptionsWindow", &TOptions::Create},
+      {"CreditsWindow", &TCredits::Create},
+      {"ColorFadeWindow", &TColorFadeWindow::Create},
+      {"StarWindow", &TStarsWindow::Create},
+      // Comics, medals, skins, briefing and achievement pop-ups.
+      {"IngameAchievementWindow", &TIngameAchievementScreen::Create},
+      {"BeginLevelPopUp", &TBeginLevelPop::Create},
+      {"ComicsViewer", &ComicsViewer::Create},
+      {"MedalsWindow", &TMedals::Create},
+      {"SkinsWindow", &TSkinsWindow::Create},
   };
   return kTypes;
 }

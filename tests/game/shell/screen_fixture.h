@@ -36,7 +36,7 @@ inline std::string SourceText(const std::string& path) {
   return text.str();
 }
 
-class ScreenHost : public TWindowManagerHost {
+class LiveScreenHost : public TWindowManagerHost {
  public:
   int GetTime() override { return static_cast<int>(gNow.load()); }
   bool IsFastFrames() override { return true; }
@@ -46,7 +46,7 @@ class ScreenHost : public TWindowManagerHost {
   TTaskList* GetPlatformTasks() override { return nullptr; }
 };
 
-class ScreenTest : public ShellTest {
+class LiveScreenTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
@@ -125,7 +125,7 @@ class ScreenTest : public ShellTest {
   void SetGameState(const char* key, const TString& value) { TGameState::Get()->SetState(key, value); }
 
   std::unique_ptr<TRecordingDevice> mDevice;
-  ScreenHost mHost;
+  LiveScreenHost mHost;
   std::unique_ptr<TWindowManager> mManager;
   TScreen* mScreen = nullptr;
   TWindowScript* mWindowScript = nullptr;

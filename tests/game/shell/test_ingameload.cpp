@@ -48,10 +48,10 @@ class LoadingScene : public TScene {
   int mContainers;
 };
 
-class InGameLoad : public shelltest::ScreenTest {
+class InGameLoad : public shelltest::LiveScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    LiveScreenTest::SetUp();
     AddFile("scripts/ingameload.lua", "MakeDialog { InGameLoadWindow { name = 'loader', w = 1024, h = 768 } }");
     AddFile("scripts/loadtomodal.lua",
             "MakeDialog { LoadToModal { name = 'loadtomodal', x = 0, y = 0, w = 1024, h = 768 } }");

@@ -8,10 +8,10 @@
 
 namespace {
 
-class LevelScreen : public shelltest::ScreenTest {
+class LevelScreen : public shelltest::LiveScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    LiveScreenTest::SetUp();
     for (const char* script : {"screenkit", "levelscreen", "loadtomodal"}) {
       std::string path = std::string("scripts/") + script + ".lua";
       AddFile(path, shelltest::SourceText("assets/" + path));

@@ -21,10 +21,10 @@ const char kAnimKeys[] =
     "messageInitPosX = 700, messageInitPosY = 100, messageFinalPosX = 20, messageFinalPosY = 100, "
     "messageAnimTime = 400, messageInitDelay = 0, messageStandDelay = 1000";
 
-class Map : public shelltest::ScreenTest {
+class Map : public shelltest::LiveScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    LiveScreenTest::SetUp();
     AddFile("sceneui/hintparticle.lua", shelltest::SourceText("assets/sceneui/hintparticle.lua"));
     AddFile("scripts/loadtomodal.lua", shelltest::SourceText("assets/scripts/loadtomodal.lua"));
     AddFile("scripts/mainmenu.lua", "gOpened = 'mainmenu' MakeDialog { Window { name = 'menu', w = 10, h = 10 } }");
@@ -194,10 +194,10 @@ TEST_F(Map, TheFirstPlayTipShowsUntilTheTutorialIsFinished) {
 
 // ---- The secret-informer button ----
 
-class SecretInformer : public shelltest::ScreenTest {
+class SecretInformer : public shelltest::LiveScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    LiveScreenTest::SetUp();
     AddFile("metamap/images/secret_informer.png", EncodePng(40, 30, true));
     AddFile("metamap/anim/sheet.png", EncodePng(16, 4, true));
     std::string xml = "<sequence><img name=\"sheet.png\"/><framelist>";

@@ -8,17 +8,24 @@
 #include "game/shell/credits.h"
 #include "game/shell/customtextedit.h"
 #include "game/shell/ingameachievement.h"
+#include "game/shell/ingameload.h"
 #include "game/shell/mainloadwindow.h"
 #include "game/shell/mainmenu.h"
 #include "game/shell/medalswindow.h"
+#include "game/shell/metamap.h"
 #include "game/shell/options.h"
 #include "game/shell/rolloverwindow.h"
+#include "game/shell/secretinfbutton.h"
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
   static const std::vector<TGameWindowType> kTypes = {
       {"RolloverWindow", &TRolloverWindow::Create},
+      {"InGameLoadWindow", &TInGameLoadWindow::Create},
+      {"LoadToModal", &LoadToModal::Create},
+      {"MetamapWindow", &TMetamap::Create},
+      {"SecretInfoButton", &TSecretInfButton::Create},
       {"OptionsWindow", &TOptions::Create},
       {"CreditsWindow", &TCredits::Create},
       {"ColorFadeWindow", &TColorFadeWindow::Create},

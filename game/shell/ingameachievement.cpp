@@ -91,8 +91,10 @@ void TIngameAchievementScreen::PostCreate(TWindowStyle& style) {
     if (settings) settings->SetSpecialPieceFound(mLevel, true);
     return;
   }
+  // Every chapter element flies in the picture of the first.
+  TString row = IsChapterElement(mAchievement) ? TString("chapter_element_1") : mAchievement;
   for (const TAchievementMove& m : kMoves)
-    if (mAchievement == m.achievement) move(FindChild(m.child, -1), m.x, m.y, m.time);
+    if (row == m.achievement) move(FindChild(m.child, -1), m.x, m.y, m.time);
 }
 
 void TIngameAchievementScreen::RecordFind() {

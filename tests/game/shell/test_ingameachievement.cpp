@@ -75,10 +75,12 @@ TEST_F(Achievement, ThePictureOfTheFindFliesToItsTarget) {
   EXPECT_EQ(w->FindChild("secretinformerstatue", -1)->GetRect().top, 800);
 }
 
-TEST_F(Achievement, OtherChapterElementsMoveNothing) {
+TEST_F(Achievement, EveryChapterElementFliesInTheChapterElementPicture) {
   TIngameAchievementScreen* w = Open("chapter_element_3", "{ chapElement1X = 300, chapElement1Y = 200 }");
-  Tick(500);
-  EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().top, 800);
+  Tick(100);
+  EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().left, 300);
+  EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().top, 200);
+  EXPECT_EQ(w->FindChild("main_character_found", -1)->GetRect().top, 800);
 }
 
 TEST_F(Achievement, TheStatuePieceIsRecordedAtOnceAndFliesAfterTheStatueArrives) {

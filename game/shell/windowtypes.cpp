@@ -2,15 +2,23 @@
 
 #include "core/ui/windowmanager.h"
 #include "game/shell/beginlevelpop.h"
+#include "game/shell/colorfadewindow.h"
 #include "game/shell/comicsviewer.h"
+#include "game/shell/credits.h"
 #include "game/shell/ingameachievement.h"
 #include "game/shell/medalswindow.h"
+#include "game/shell/options.h"
 #include "game/shell/rolloverwindow.h"
 #include "game/shell/skinswindow.h"
+#include "game/shell/starswindow.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
   static const std::vector<TGameWindowType> kTypes = {
       {"RolloverWindow", &TRolloverWindow::Create},
+      {"OptionsWindow", &TOptions::Create},
+      {"CreditsWindow", &TCredits::Create},
+      {"ColorFadeWindow", &TColorFadeWindow::Create},
+      {"StarWindow", &TStarsWindow::Create},
       // Comics, medals, skins, briefing and achievement pop-ups.
       {"IngameAchievementWindow", &TIngameAchievementScreen::Create},
       {"BeginLevelPopUp", &TBeginLevelPop::Create},

@@ -39,6 +39,7 @@ end
 
 MakeDialog {
   ScreenBackground("medals"),
+  FitToChildren(), -- a swapped-in screen starts from an empty modal: full-width windows need its size
   ScreenTitle("medals_title"),
   MedalsWindow(medals),
   TextButton { name = "privacy", label = "medals_privacy", kind = "medium", x = 772, y = 684,

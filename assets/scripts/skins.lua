@@ -77,6 +77,7 @@ end
 
 MakeDialog {
   ScreenBackground("skins"),
+  FitToChildren(), -- a swapped-in screen starts from an empty modal: full-width windows need its size
   ScreenTitle("skins_title"),
   SkinsWindow(body),
   BackButton {},

@@ -34,7 +34,7 @@ MakeDialog {
     SecretInfoX = kPanelX, SecretInfoY = kPanelY, statueAnimTime = 700,
     FinalStatuePiecePosX = kPanelX + 45, FinalStatuePiecePosY = kPanelY + 50, totalStatuePieceAnimTime = 900,
     FindPanel("main_character_found", "characters/pellund_portrait", 0.78, "achievement_main_character"),
-    FindPanel("chapter_element_found", "medals/medal_" .. (Chapter() + 1), 0.76, "achievement_chapter_element"),
+    FindPanel("chapter_element_found", string.format("medals/medal_%d", Chapter() + 1), 0.76, "achievement_chapter_element"),
     FindPanel("trophy_find_3_in_10", "medals/medal_8", 0.76, "achievement_trophy_3"),
     FindPanel("trophy_find_5_in_15", "medals/medal_9", 0.76, "achievement_trophy_5"),
     FindPanel("secretinformerstatue", "metamap/images/secret_informer", 1, "achievement_statue_piece"),

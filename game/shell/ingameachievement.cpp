@@ -56,8 +56,10 @@ TIngameAchievementScreen::~TIngameAchievementScreen() { *mAlive = 0; }
 void TIngameAchievementScreen::Init(TWindowStyle& style) {
   mStatueElapsed = 0;
   mLifeLeft = StyleInt(style, "windowLifeTime", 3000);
-  mLastTick = 0;
   StartAnimation(10, true, false, true);
+  // The lifetime counts from now, also in a modal whose clock has run for a while.
+  TWindowAnim* task = GetAnimTask();
+  mLastTick = task ? task->GetTime() : 0;
 }
 
 void TIngameAchievementScreen::PostCreate(TWindowStyle& style) {

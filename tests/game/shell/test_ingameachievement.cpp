@@ -52,7 +52,9 @@ TEST_F(Achievement, ClosesOnTheFirstTickAfterItsLifetimeAndRecordsTheFind) {
   }
 }
 
-TEST_F(Achievement, TheLifetimeComesFromTheStyle) {
+TEST_F(Achievement, TheLifetimeComesFromTheStyleAndCountsFromTheOpening) {
+  // The screen's clock has run for a while before the pop-up opens.
+  Tick(5000);
   Open("main_character", "{ windowLifeTime = 250 }");
   Tick(260);
   EXPECT_EQ(Popped(), "");

@@ -24,7 +24,7 @@ for slot = 0, kMedalCount - 1 do
   local x, y = centre - kMedalW / 2, kRowY[row]
   local has = earned[GetQVMedalName(slot)]
   local picture = "medals/medal_locked"
-  local colour = Color(150, 132, 116)
+  local colour = Color(128, 112, 98)
   if has then
     picture = string.format("medals/medal_%d", slot + 1)
     colour = kInkColor

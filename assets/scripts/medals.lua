@@ -24,21 +24,23 @@ for slot = 0, kMedalCount - 1 do
   local x, y = centre - kMedalW / 2, kRowY[row]
   local has = earned[GetQVMedalName(slot)]
   local picture = "medals/medal_locked"
-  local colour = Color(150, 132, 116)
+  local colour = Color(128, 112, 98)
   if has then
-    picture = "medals/medal_" .. (slot + 1)
+    picture = string.format("medals/medal_%d", slot + 1)
     colour = kInkColor
   end
   medals["pos_medal_" .. slot] = { x, y }
   table.insert(medals, Bitmap { name = "medal" .. slot, x = x, y = y, image = picture })
-  table.insert(medals, Label { name = "medalname" .. slot, label = "medal_name_" .. (slot + 1), x = centre - 85,
-                               y = y + kMedalH, w = 170, h = 30, size = 24, title = true, color = colour })
-  table.insert(medals, Label { name = "medaldesc" .. slot, label = "medal_desc_" .. (slot + 1), x = centre - 85,
-                               y = y + kMedalH + 30, w = 170, h = 50, size = 16, color = colour })
+  table.insert(medals, Label { name = "medalname" .. slot, label = string.format("medal_name_%d", slot + 1),
+                               x = centre - 85, y = y + kMedalH, w = 170, h = 30, size = 24, title = true,
+                               color = colour })
+  table.insert(medals, Label { name = "medaldesc" .. slot, label = string.format("medal_desc_%d", slot + 1),
+                               x = centre - 85, y = y + kMedalH + 30, w = 170, h = 50, size = 16, color = colour })
 end
 
 MakeDialog {
   ScreenBackground("medals"),
+  FitToChildren(), -- a swapped-in screen starts from an empty modal: full-width windows need its size
   ScreenTitle("medals_title"),
   MedalsWindow(medals),
   TextButton { name = "privacy", label = "medals_privacy", kind = "medium", x = 772, y = 684,

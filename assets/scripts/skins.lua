@@ -7,11 +7,11 @@ local kPrices = { 0, 2, 4, 6, 8, 10 }
 local kSlotX, kSlotStep, kSlotW = 132, 128, 120
 local kCategories = {
   { key = "metamap_zude", label = "skins_mascot", y = 228, w = 90, h = 114, scale = 0.6,
-    mark = "skins/mark_mascot", picture = function(v) return "skins/metamap_zude_" .. v end },
+    mark = "skins/mark_mascot", picture = function(v) return string.format("skins/metamap_zude_%d", v) end },
   { key = "metamap_header", label = "skins_banner", y = 404, w = 120, h = 90, scale = 1,
-    mark = "skins/mark_thumb", picture = function(v) return "skins/metamap_header_" .. v .. "_thumb" end },
+    mark = "skins/mark_thumb", picture = function(v) return string.format("skins/metamap_header_%d_thumb", v) end },
   { key = "metamap_back_fx", label = "skins_sparkles", y = 554, w = 120, h = 90, scale = 1,
-    mark = "skins/mark_thumb", picture = function(v) return "skins/metamap_back_fx_" .. v .. "_thumb" end },
+    mark = "skins/mark_thumb", picture = function(v) return string.format("skins/metamap_back_fx_%d_thumb", v) end },
 }
 
 local function CountLabel(n)
@@ -77,6 +77,7 @@ end
 
 MakeDialog {
   ScreenBackground("skins"),
+  FitToChildren(), -- a swapped-in screen starts from an empty modal: full-width windows need its size
   ScreenTitle("skins_title"),
   SkinsWindow(body),
   BackButton {},

@@ -56,8 +56,10 @@ TIngameAchievementScreen::~TIngameAchievementScreen() { *mAlive = 0; }
 void TIngameAchievementScreen::Init(TWindowStyle& style) {
   mStatueElapsed = 0;
   mLifeLeft = StyleInt(style, "windowLifeTime", 3000);
-  mLastTick = 0;
   StartAnimation(10, true, false, true);
+  // The lifetime counts from now, also in a modal whose clock has run for a while.
+  TWindowAnim* task = GetAnimTask();
+  mLastTick = task ? task->GetTime() : 0;
 }
 
 void TIngameAchievementScreen::PostCreate(TWindowStyle& style) {
@@ -91,8 +93,10 @@ void TIngameAchievementScreen::PostCreate(TWindowStyle& style) {
     if (settings) settings->SetSpecialPieceFound(mLevel, true);
     return;
   }
+  // Every chapter element flies in the picture of the first.
+  TString row = IsChapterElement(mAchievement) ? TString("chapter_element_1") : mAchievement;
   for (const TAchievementMove& m : kMoves)
-    if (mAchievement == m.achievement) move(FindChild(m.child, -1), m.x, m.y, m.time);
+    if (row == m.achievement) move(FindChild(m.child, -1), m.x, m.y, m.time);
 }
 
 void TIngameAchievementScreen::RecordFind() {

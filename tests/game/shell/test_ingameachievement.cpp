@@ -52,7 +52,9 @@ TEST_F(Achievement, ClosesOnTheFirstTickAfterItsLifetimeAndRecordsTheFind) {
   }
 }
 
-TEST_F(Achievement, TheLifetimeComesFromTheStyle) {
+TEST_F(Achievement, TheLifetimeComesFromTheStyleAndCountsFromTheOpening) {
+  // The screen's clock has run for a while before the pop-up opens.
+  Tick(5000);
   Open("main_character", "{ windowLifeTime = 250 }");
   Tick(260);
   EXPECT_EQ(Popped(), "");
@@ -75,10 +77,12 @@ TEST_F(Achievement, ThePictureOfTheFindFliesToItsTarget) {
   EXPECT_EQ(w->FindChild("secretinformerstatue", -1)->GetRect().top, 800);
 }
 
-TEST_F(Achievement, OtherChapterElementsMoveNothing) {
+TEST_F(Achievement, EveryChapterElementFliesInTheChapterElementPicture) {
   TIngameAchievementScreen* w = Open("chapter_element_3", "{ chapElement1X = 300, chapElement1Y = 200 }");
-  Tick(500);
-  EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().top, 800);
+  Tick(100);
+  EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().left, 300);
+  EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().top, 200);
+  EXPECT_EQ(w->FindChild("main_character_found", -1)->GetRect().top, 800);
 }
 
 TEST_F(Achievement, TheStatuePieceIsRecordedAtOnceAndFliesAfterTheStatueArrives) {

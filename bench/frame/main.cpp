@@ -2,7 +2,8 @@
 // 200 rotated alpha-blended 128-pixel sprites and 2,000 additive 16-pixel particles a frame,
 // vsync off. 30 warm-up frames, then 300 timed ones; prints the mean frame time, the CPU time per
 // frame and the peak resident size. "--headless" draws without a window (EGL).
-//   bench_frame [--headless] [--frames N]
+// "--dump file.ppm" writes the last frame.
+//   bench_frame [--headless] [--frames N] [--dump file.ppm]
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
 
@@ -52,9 +53,11 @@ double CpuSeconds() {
 int main(int argc, char** argv) {
   bool headless = false;
   int timed = 300;
+  const char* dump = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) headless = true;
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) timed = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) dump = argv[++i];
   }
   constexpr int kW = 1024, kH = 768, kWarmUp = 30;
 
@@ -141,7 +144,18 @@ int main(int argc, char** argv) {
   }
   // Finish the GPU's work before the clock stops: read one pixel back.
   TLockedRect lock;
-  if (DevSucceeded(device->Lock(device->GetBackBuffer(), nullptr, &lock))) device->Unlock(device->GetBackBuffer());
+  if (DevSucceeded(device->Lock(device->GetBackBuffer(), nullptr, &lock))) {
+    if (FILE* out = dump ? std::fopen(dump, "wb") : nullptr) {
+      std::fprintf(out, "P6\n%d %d\n255\n", kW, kH);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const uint8_t* p = static_cast<const uint8_t*>(lock.bits) + y * lock.pitch + x * 4;
+          std::fputc(p[2], out), std::fputc(p[1], out), std::fputc(p[0], out);
+        }
+      std::fclose(out);
+    }
+    device->Unlock(device->GetBackBuffer());
+  }
   double seconds = std::chrono::duration<double>(TClock::now() - start).count();
   double cpu = CpuSeconds() - cpuStart;
   rusage usage;

@@ -44,6 +44,7 @@ void TRenderer::Destroy() {
 }
 
 bool TRenderer::BeginDraw(bool keepPrevious) {
+  mState->softwareCulling = GetGlobalBool("softwaretextureculling");
   mState->inDraw = mDisplay->BeginDraw(keepPrevious);
   return mState->inDraw;
 }
@@ -125,6 +126,7 @@ void TRenderer::End3d() {
 
 bool TRenderer::BeginRenderTarget(std::shared_ptr<TTexture> texture, int mode) {
   if ((texture && texture->IsSimple()) || mState->inDraw || mState->inRenderTarget) return false;
+  mState->softwareCulling = GetGlobalBool("softwaretextureculling");
   bool r = mDisplay->BeginRenderTarget(texture, mode);
   mState->inRenderTarget = r;
   mState->inDraw = r;

@@ -34,6 +34,8 @@ class TRenderer {
   bool IsIn2d() const { return mState->in2d; }
   bool IsIn3d() const { return mState->in3d; }
   bool IsDrawing() const { return mState->inDraw || mState->inRenderTarget; }
+  // "softwaretextureculling" as it was when the frame or render target began.
+  bool SoftwareTextureCulling() const { return mState->softwareCulling; }
   bool BeginRenderTarget(std::shared_ptr<TTexture> texture, int mode);
   void EndRenderTarget();
 
@@ -84,6 +86,7 @@ class TRenderer {
     std::shared_ptr<TTexture> texture;
     std::vector<TRect> clipStack;
     bool in2d = false, in3d = false, inDraw = false, inRenderTarget = false;
+    bool softwareCulling = false;
   };
 
   TRenderer();

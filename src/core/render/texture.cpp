@@ -208,7 +208,7 @@ void TTexture::Draw(const TDrawSpec& drawSpec) {
   BuildQuadVertices(TVec2(0, 0), vertices, corners, tex, drawSpec.mTransform, drawSpec.mAlpha, drawSpec.mColor);
 
   TRect clip = renderer->GetClipRect();
-  if (GetGlobalBool("softwaretextureculling") && clip.right > clip.left) {
+  if (renderer->SoftwareTextureCulling() && clip.right > clip.left) {
     TRect viewport;
     renderer->GetViewport(viewport);
     float left = float(clip.left - viewport.left), right = float(clip.right - viewport.left);

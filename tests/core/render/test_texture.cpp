@@ -399,6 +399,23 @@ TEST_F(Textures, SoftwareCulling) {
     mRenderer->End2d();
     mRenderer->EndDraw(false);
   }
+  // The setting is read when a frame begins: switched on within a frame it culls from the next.
+  SetConfig("softwaretextureculling", "");
+  ASSERT_TRUE(mRenderer->BeginDraw(false));
+  ASSERT_TRUE(mRenderer->Begin2d());
+  SetConfig("softwaretextureculling", "1");
+  mDevice->ClearCalls();
+  t->DrawAt(-5, 20, 1, 1, 0, 0);
+  EXPECT_EQ(mDevice->Draws().size(), 1u);
+  mRenderer->End2d();
+  mRenderer->EndDraw(false);
+  ASSERT_TRUE(mRenderer->BeginDraw(false));
+  ASSERT_TRUE(mRenderer->Begin2d());
+  mDevice->ClearCalls();
+  t->DrawAt(-5, 20, 1, 1, 0, 0);
+  EXPECT_TRUE(mDevice->Draws().empty());
+  mRenderer->End2d();
+  mRenderer->EndDraw(false);
 }
 
 TEST_F(Textures, BlitOnlyOutsideAFrame) {

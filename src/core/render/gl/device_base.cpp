@@ -142,7 +142,7 @@ TDevResult TDeviceBase::RestoreSurface(TSurfaceHandle handle) {
     FillExternal(*s, {0, 0, s->desc.width, s->desc.height}, 0);
   } else {
     s->pixels.Clear();
-    s->dirty = true;
+    s->Changed();
   }
   return DEV_OK;
 }
@@ -235,7 +235,7 @@ TDevResult TDeviceBase::Unlock(TSurfaceHandle handle) {
     if (!s->lost) WriteExternal(*s, 0, 0, s->pixels);
     s->pixels = TPixelBuffer();
   } else {
-    s->dirty = true;
+    s->Changed();
   }
   return DEV_OK;
 }
@@ -254,7 +254,7 @@ TDevResult TDeviceBase::LoadFromMemory(TSurfaceHandle handle, const TDevRect* ds
     WriteExternal(*s, r.left, r.top, buffer);
   } else {
     s->pixels.LoadArgb(r, bytes, srcPitch);
-    s->dirty = true;
+    s->Changed();
   }
   return DEV_OK;
 }
@@ -291,7 +291,7 @@ TDevResult TDeviceBase::Blt(TSurfaceHandle dstHandle, const TDevRect* dstRect, T
     WriteExternal(*dst, d.left, d.top, buffer);
   } else {
     dst->pixels.CopyFrom(*from, fromRect, d);
-    dst->dirty = true;
+    dst->Changed();
   }
   return DEV_OK;
 }
@@ -304,7 +304,7 @@ TDevResult TDeviceBase::ColorFill(TSurfaceHandle handle, const TDevRect* rect, u
     FillExternal(*s, r, value);
   } else {
     s->pixels.Fill(r, value);
-    s->dirty = true;
+    s->Changed();
   }
   return DEV_OK;
 }

@@ -3,6 +3,7 @@
 // the display itself and, for surfaces it keeps elsewhere (the GL buffers), the reads and writes.
 #pragma once
 
+#include "core/render/gl/alpha_shape.h"
 #include "core/render/gl/device.h"
 #include "core/render/gl/pixel_buffer.h"
 
@@ -72,6 +73,12 @@ class TDeviceBase : public TDisplayDevice {
     bool locked = false;
     bool dirty = true;      // content changed since the subclass last looked (texture upload)
     uint32_t gpuTexture = 0;  // subclass's object for this surface
+    TAlphaShape shape;        // of the pixels, when shapeKnown
+    bool shapeKnown = false;
+    void Changed() {
+      dirty = true;
+      shapeKnown = false;
+    }
   };
 
   // Creates the front and back buffers as the current display and resets the states.

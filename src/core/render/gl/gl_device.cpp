@@ -124,6 +124,13 @@ TDevResult GlResult() {
 const void* gCurrentDevice = nullptr;
 
 class TGlDevice final : public TDeviceBase {
+  // What every draw of a batch shares beyond the state.
+  struct TBatchTraits {
+    bool exact = true;          // quads whose texels each land on one pixel
+    bool diffuseOpaque = true;  // every vertex has diffuse alpha 255
+    bool coversFirst = false;   // the first quad covers the whole back buffer
+  };
+
  public:
   ~TGlDevice() override {
     DestroyDisplay();
@@ -192,6 +199,7 @@ class TGlDevice final : public TDeviceBase {
 
     int refresh = GetDesktop().refreshRate;
     BeginDisplay(params, format, refresh ? refresh : 60, true);
+    mWindowMapValid = false;
     mContext->SetSwapInterval(mVSync ? 1 : 0);
     TDevResult result = GlResult();
     if (!complete && result == DEV_OK) result = DDERR_GENERIC;
@@ -204,7 +212,9 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void DestroyDisplay() override {
+    mFrontPending = false;
     mBatch.clear();
+    mBatchTraits = {};
     if (!mContext) return;
     MakeCurrent();
     EndDisplay();
@@ -226,6 +236,7 @@ class TGlDevice final : public TDeviceBase {
   }
   void SimulateDeviceLoss() override {
     Flush();
+    mFrontPending = false;
     TDeviceBase::SimulateDeviceLoss();
   }
   TDevResult RestoreAllSurfaces() override {
@@ -275,12 +286,17 @@ class TGlDevice final : public TDeviceBase {
     return TDeviceBase::SetTexture(texture);
   }
   TDevResult SetTransform(TTransform which, const float matrix[16]) override {
-    if (matrix && std::memcmp(matrix, mTransforms[static_cast<size_t>(which)].data(), sizeof(float) * 16) != 0)
+    if (matrix && std::memcmp(matrix, mTransforms[static_cast<size_t>(which)].data(), sizeof(float) * 16) != 0) {
       StateChanging();
+      mWindowMapValid = false;
+    }
     return TDeviceBase::SetTransform(which, matrix);
   }
   TDevResult SetViewport(const TDevViewport& viewport) override {
-    if (!(viewport == mViewport)) StateChanging();
+    if (!(viewport == mViewport)) {
+      StateChanging();
+      mWindowMapValid = false;
+    }
     return TDeviceBase::SetViewport(viewport);
   }
 
@@ -327,18 +343,21 @@ class TGlDevice final : public TDeviceBase {
     if (!front || !back) return DDERR_INVALIDOBJECT;
     if (front->lost || back->lost) return DDERR_SURFACELOST;
     MakeCurrent();
-    TDevRect whole{0, 0, mMode.width, mMode.height};
-    CopyExternal(*front, whole, *back, whole);
+    // The front buffer becomes a copy of the back buffer only when it is next read or the back
+    // buffer next changes; the window gets the back buffer straight away.
+    mFrontPending = true;
     if (mContext->Window()) {
       TPresentTransform t = GetPresentTransform();
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo[0]);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo[1]);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       glDisable(GL_SCISSOR_TEST);
       glViewport(0, 0, t.windowWidth, t.windowHeight);
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
       int w = static_cast<int>(std::lround(mMode.width * t.scale));
       int h = static_cast<int>(std::lround(mMode.height * t.scale));
+      if (t.offsetX != 0 || t.offsetY != 0 || w != t.windowWidth || h != t.windowHeight) {
+        glClearColor(0, 0, 0, 1);  // the bars
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
       // Row 0 of the buffer is the top of the picture: flip it onto the window.
       int top = t.windowHeight - t.offsetY;
       glBlitFramebuffer(0, 0, mMode.width, mMode.height, t.offsetX, top, t.offsetX + w, top - h,
@@ -369,6 +388,7 @@ class TGlDevice final : public TDeviceBase {
   void ReadExternal(TSurface& s, const TDevRect& r, TPixelBuffer& out) override {
     Flush();
     MakeCurrent();
+    if (s.desc.kind == TSurfaceKind::Front) SettleFront();
     TGlFormat gl = GlFormat(s.desc.format.format);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FboOf(s));
     glReadPixels(r.left, r.top, r.Width(), r.Height(), gl.format, gl.type, out.Data());
@@ -377,6 +397,7 @@ class TGlDevice final : public TDeviceBase {
   void WriteExternal(TSurface& s, int x, int y, const TPixelBuffer& in) override {
     Flush();
     MakeCurrent();
+    SettleFront();
     TGlFormat gl = GlFormat(in.Format());
     glBindTexture(GL_TEXTURE_2D, mStaging);
     glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, in.Width(), in.Height(), 0, gl.format, gl.type, in.Data());
@@ -392,6 +413,7 @@ class TGlDevice final : public TDeviceBase {
   void FillExternal(TSurface& s, const TDevRect& r, uint32_t value) override {
     Flush();
     MakeCurrent();
+    SettleFront();
     glBindFramebuffer(GL_FRAMEBUFFER, FboOf(s));
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, r.top, r.Width(), r.Height());
@@ -403,6 +425,7 @@ class TGlDevice final : public TDeviceBase {
   void CopyExternal(TSurface& dst, const TDevRect& d, TSurface& src, const TDevRect& s) override {
     Flush();
     MakeCurrent();
+    SettleFront();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FboOf(src));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FboOf(dst));
     glDisable(GL_SCISSOR_TEST);
@@ -413,6 +436,7 @@ class TGlDevice final : public TDeviceBase {
   TDevResult DoClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
     Flush();
     MakeCurrent();
+    SettleFront();
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo[1]);
     glEnable(GL_SCISSOR_TEST);
     glScissor(mViewport.x, mViewport.y, mViewport.width, mViewport.height);
@@ -443,38 +467,291 @@ class TGlDevice final : public TDeviceBase {
         ((type == TPrimitive::TriangleFan && vertexCount == 4) ||
          (type == TPrimitive::TriangleList && vertexCount % 3 == 0))) {
       if (vertexCount == 0) return DEV_OK;
+      TBatchTraits traits = TraitsOf(vertices, vertexCount);
+      if (mBatch.empty() && type == TPrimitive::TriangleFan && mFrontPending)
+        mBatchTraits.coversFirst = CoversBuffer(vertices);
       if (type == TPrimitive::TriangleFan) {
-        const TDevVertex& a = vertices[0];
-        mBatch.insert(mBatch.end(), {a, vertices[1], vertices[2], a, vertices[2], vertices[3]});
+        traits.exact = IsPixelExact(vertices);
+        if (!AddTrimmed(vertices)) {
+          const TDevVertex& a = vertices[0];
+          mBatch.insert(mBatch.end(), {a, vertices[1], vertices[2], a, vertices[2], vertices[3]});
+        }
       } else {
         mBatch.insert(mBatch.end(), vertices, vertices + vertexCount);
       }
+      mBatchTraits.exact = mBatchTraits.exact && traits.exact;
+      mBatchTraits.diffuseOpaque = mBatchTraits.diffuseOpaque && traits.diffuseOpaque;
       return DEV_OK;
     }
     if (TDevResult r = Flush(); DevFailed(r)) return r;
-    return DrawNow(type, layout, vertices, vertexCount, indices, indexCount);
+    TBatchTraits traits = TraitsOf(vertices, indices ? 0 : vertexCount);
+    if (indices) traits.diffuseOpaque = false;
+    return DrawNow(type, layout, vertices, vertexCount, indices, indexCount, traits);
   }
 
  private:
   void StateChanging() { Flush(); }
 
+  // Makes the front buffer the copy of the back buffer that the last Present promised.
+  void SettleFront() {
+    if (!mFrontPending) return;
+    mFrontPending = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo[1]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mFbo[0]);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, mMode.width, mMode.height, 0, 0, mMode.width, mMode.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+
+  // Lit projection as loaded: y flipped so that the picture's top is row 0, half a pixel moved so
+  // that pixel centres lie at integer coordinates, z from 0..1 to -1..1.
+  TMat LitProjection() const {
+    float vw = static_cast<float>(mViewport.width), vh = static_cast<float>(mViewport.height);
+    const TMat fix = {1, 0, 0, 1.0f / vw,
+                      0, -1, 0, 1.0f / vh,
+                      0, 0, 2, -1,
+                      0, 0, 0, 1};
+    return Multiply(fix, Transpose(mTransforms[static_cast<size_t>(TTransform::Projection)]));
+  }
+
+  // Window positions this close count as equal (far below what a rasteriser resolves).
+  static constexpr double kWindowTolerance = 1.0 / 1024;
+
+  // A Lit position in window pixels (pixel centres at .5) and its clip w.
+  struct TWindowPoint {
+    double x, y, w;
+  };
+  TWindowPoint ToWindow(const TDevVertex& v) {
+    if (!mWindowMapValid) {
+      TMat worldView = Multiply(mTransforms[static_cast<size_t>(TTransform::World)],
+                                mTransforms[static_cast<size_t>(TTransform::View)]);
+      mWindowMap = Multiply(worldView, Transpose(LitProjection()));
+      mWindowMapValid = true;
+    }
+    const TMat& m = mWindowMap;
+    double c[4];
+    for (int j = 0; j < 4; ++j)
+      c[j] = double(v.x) * m[j] + double(v.y) * m[4 + j] + double(v.z) * m[8 + j] + m[12 + j];
+    if (c[3] == 0) return {0, 0, 0};
+    return {mViewport.x + (c[0] / c[3] + 1) * mViewport.width / 2, mViewport.y + (c[1] / c[3] + 1) * mViewport.height / 2,
+            c[3]};
+  }
+
+  static TBatchTraits TraitsOf(const TDevVertex* vertices, int count) {
+    TBatchTraits traits;
+    traits.exact = false;
+    for (int i = 0; i < count; ++i)
+      if ((vertices[i].diffuse >> 24) != 0xFF) traits.diffuseOpaque = false;
+    return traits;
+  }
+
+  // The bound texture's alpha shape; null when it isn't known (no texture: the white one, opaque).
+  const TAlphaShape* TextureShape() {
+    static const TAlphaShape kOpaque;
+    TSurface* t = Find(mTexture);
+    if (!t) return &kOpaque;
+    if (t->external) return nullptr;
+    if (!t->shapeKnown) {
+      t->shape = AnalyseAlpha(t->pixels);
+      t->shapeKnown = true;
+      ++mShapeGeneration;
+    }
+    return &t->shape;
+  }
+
+  // Whether a stage argument's alpha is certainly 1 / certainly the texture's alpha.
+  bool ArgAlphaIsOne(uint32_t arg, const TBatchTraits& traits) {
+    switch (static_cast<TTexArg>(arg & ~TexArgAlphaReplicate)) {
+      case TTexArg::Texture: {
+        const TAlphaShape* shape = TextureShape();
+        return shape && shape->opaque;
+      }
+      case TTexArg::TFactor: return (RS(TRenderState::TextureFactor) >> 24) == 0xFF;
+      case TTexArg::Diffuse:
+      case TTexArg::Current: return traits.diffuseOpaque;
+    }
+    return false;
+  }
+  bool FragmentAlphaIsOne(const TBatchTraits& traits) {
+    uint32_t arg1 = SS(TStageState::AlphaArg1), arg2 = SS(TStageState::AlphaArg2);
+    switch (static_cast<TTexOp>(SS(TStageState::AlphaOp))) {
+      case TTexOp::Modulate: return ArgAlphaIsOne(arg1, traits) && ArgAlphaIsOne(arg2, traits);
+      case TTexOp::SelectArg1: return ArgAlphaIsOne(arg1, traits);
+      case TTexOp::SelectArg2: return ArgAlphaIsOne(arg2, traits);
+      case TTexOp::Disable: return traits.diffuseOpaque;
+    }
+    return false;
+  }
+  // The fragment's alpha is the texture's alpha (times 1): 0 exactly where the texel's is.
+  bool FragmentAlphaIsTextureAlpha(const TBatchTraits& traits) {
+    auto isTexture = [](uint32_t arg) {
+      return static_cast<TTexArg>(arg & ~TexArgAlphaReplicate) == TTexArg::Texture;
+    };
+    uint32_t arg1 = SS(TStageState::AlphaArg1), arg2 = SS(TStageState::AlphaArg2);
+    switch (static_cast<TTexOp>(SS(TStageState::AlphaOp))) {
+      case TTexOp::Modulate:
+        return (isTexture(arg1) && ArgAlphaIsOne(arg2, traits)) || (isTexture(arg2) && ArgAlphaIsOne(arg1, traits));
+      case TTexOp::SelectArg1: return isTexture(arg1);
+      case TTexOp::SelectArg2: return isTexture(arg2);
+      case TTexOp::Disable: break;
+    }
+    return false;
+  }
+  // A texture alpha of 0 gives a fragment alpha of 0 whatever the other argument.
+  bool FragmentAlphaFollowsTextureZero() const {
+    auto isTexture = [](uint32_t arg) {
+      return static_cast<TTexArg>(arg & ~TexArgAlphaReplicate) == TTexArg::Texture;
+    };
+    uint32_t arg1 = SS(TStageState::AlphaArg1), arg2 = SS(TStageState::AlphaArg2);
+    switch (static_cast<TTexOp>(SS(TStageState::AlphaOp))) {
+      case TTexOp::Modulate: return isTexture(arg1) || isTexture(arg2);
+      case TTexOp::SelectArg1: return isTexture(arg1);
+      case TTexOp::SelectArg2: return isTexture(arg2);
+      case TTexOp::Disable: break;
+    }
+    return false;
+  }
+  bool AlphaTestPasses(uint32_t alpha) const {
+    uint32_t ref = RS(TRenderState::AlphaRef) & 0xFF;
+    switch (static_cast<TCmpFunc>(RS(TRenderState::AlphaFunc))) {
+      case TCmpFunc::Never: return false;
+      case TCmpFunc::Less: return alpha < ref;
+      case TCmpFunc::Equal: return alpha == ref;
+      case TCmpFunc::LessEqual: return alpha <= ref;
+      case TCmpFunc::Greater: return alpha > ref;
+      case TCmpFunc::NotEqual: return alpha != ref;
+      case TCmpFunc::GreaterEqual: return alpha >= ref;
+      case TCmpFunc::Always: return true;
+    }
+    return true;
+  }
+  // The alpha test drops alpha 0 and keeps every other 8-bit alpha.
+  bool AlphaTestDropsOnlyZero() const { return !AlphaTestPasses(0) && AlphaTestPasses(1) && AlphaTestPasses(255); }
+
+  // A fan quad whose window rectangle holds the whole back buffer.
+  bool CoversBuffer(const TDevVertex* q) {
+    TWindowPoint p[4];
+    for (int i = 0; i < 4; ++i) p[i] = ToWindow(q[i]);
+    auto same = [](double a, double b) { return std::fabs(a - b) < kWindowTolerance; };
+    if (p[0].w <= 0 || !same(p[0].w, p[1].w) || !same(p[0].w, p[2].w) || !same(p[0].w, p[3].w)) return false;
+    bool alongX = same(p[0].y, p[1].y) && same(p[2].y, p[3].y) && same(p[0].x, p[3].x) && same(p[1].x, p[2].x);
+    bool alongY = same(p[0].x, p[1].x) && same(p[2].x, p[3].x) && same(p[0].y, p[3].y) && same(p[1].y, p[2].y);
+    if (!alongX && !alongY) return false;
+    // Pixel centres lie half a pixel in from the buffer's edges.
+    return std::min(p[0].x, p[2].x) <= 0.25 && std::max(p[0].x, p[2].x) >= mMode.width - 0.25 &&
+           std::min(p[0].y, p[2].y) <= 0.25 && std::max(p[0].y, p[2].y) >= mMode.height - 0.25;
+  }
+
+  // A fan quad (corners 0-1-2-3) that is an axis-aligned rectangle on the window, its texture
+  // coordinates following the axes, one texel to a pixel and texel centres on pixel centres.
+  bool IsPixelExact(const TDevVertex* q) {
+    TSurface* t = Find(mTexture);
+    if (!t || (SS(TStageState::MagFilter) != DevValue(TFilter::Linear) &&
+               SS(TStageState::MinFilter) != DevValue(TFilter::Linear)))
+      return false;
+    if (q[0].u != q[3].u || q[1].u != q[2].u || q[0].v != q[1].v || q[2].v != q[3].v) return false;
+    TWindowPoint p[4];
+    for (int i = 0; i < 4; ++i) p[i] = ToWindow(q[i]);
+    auto same = [](double a, double b) { return std::fabs(a - b) < kWindowTolerance; };
+    auto whole = [&](double a) { return same(a, std::round(a)); };
+    if (p[0].w <= 0 || !same(p[0].w, p[1].w) || !same(p[0].w, p[2].w) || !same(p[0].w, p[3].w)) return false;
+    if (!same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) || !same(p[1].x, p[2].x))
+      return false;
+    double s0 = double(q[0].u) * t->desc.width, s1 = double(q[1].u) * t->desc.width;
+    double t0 = double(q[0].v) * t->desc.height, t3 = double(q[3].v) * t->desc.height;
+    double dx = p[1].x - p[0].x, dy = p[3].y - p[0].y;
+    if (!same(std::fabs(s1 - s0), std::fabs(dx)) || !same(std::fabs(t3 - t0), std::fabs(dy)) || !whole(dx) || !whole(dy))
+      return false;
+    // Pixel centre x + 0.5 reads texel coordinate s0 +- (x + 0.5 - x0): a texel centre when s0 -+ x0 is whole.
+    bool sForward = (s1 - s0) * dx > 0, tForward = (t3 - t0) * dy > 0;
+    return whole(sForward ? s0 - p[0].x : s0 + p[0].x) && whole(tForward ? t0 - p[0].y : t0 + p[0].y);
+  }
+
+  // Draws a fan quad of a partly transparent texture as the outline of its visible texels when
+  // that leaves out enough: under (source alpha, 1 - source alpha) or (source alpha, 1) a texel
+  // of alpha 0 adds nothing, and outside the outline (grown by the filter's reach) every sample
+  // is such a texel. False when the quad is to be drawn whole.
+  bool AddTrimmed(const TDevVertex* q) {
+    if (!RS(TRenderState::BlendEnable) || RS(TRenderState::SrcBlend) != DevValue(TBlend::SrcAlpha) ||
+        (RS(TRenderState::DestBlend) != DevValue(TBlend::InvSrcAlpha) &&
+         RS(TRenderState::DestBlend) != DevValue(TBlend::One)) ||
+        !FragmentAlphaFollowsTextureZero())
+      return false;
+    TSurface* t = Find(mTexture);
+    if (!t || t->desc.mipmaps || SS(TStageState::AddressU) != DevValue(TAddress::Clamp) ||
+        SS(TStageState::AddressV) != DevValue(TAddress::Clamp))
+      return false;
+    const TAlphaShape* shape = TextureShape();
+    if (!shape || shape->opaque) return false;
+    if (q[0].u != q[3].u || q[1].u != q[2].u || q[0].v != q[1].v || q[2].v != q[3].v) return false;
+    for (int i = 1; i < 4; ++i)
+      if (q[i].z != q[0].z || q[i].w != q[0].w || q[i].diffuse != q[0].diffuse || q[i].specular != q[0].specular)
+        return false;
+    // A parallelogram: texture coordinates map onto it affinely.
+    auto close = [](float a, float b) { return std::fabs(a - b) <= 1e-4f * (1 + std::fabs(a) + std::fabs(b)); };
+    if (!close(q[0].x + q[2].x, q[1].x + q[3].x) || !close(q[0].y + q[2].y, q[1].y + q[3].y)) return false;
+    float w = static_cast<float>(t->desc.width), h = static_cast<float>(t->desc.height);
+    float s0 = q[0].u * w, s1 = q[1].u * w, t0 = q[0].v * h, t1 = q[3].v * h;
+    if (s0 == s1 || t0 == t1) return false;
+    TOutline& o = mOutline;
+    if (o.surface != mTexture.id || o.generation != mShapeGeneration || o.s0 != s0 || o.t0 != t0 || o.s1 != s1 ||
+        o.t1 != t1) {
+      o = {mTexture.id, mShapeGeneration, s0, t0, s1, t1, 0, false, {}};
+      // Linear filtering reaches half a texel beyond a texel's square.
+      o.count = ShapeOutline(*shape, 0.5f + 1.0f / 64, s0, t0, s1, t1, o.points);
+      float full = 2 * std::fabs((s1 - s0) * (t1 - t0));
+      float area = PolygonArea2(o.points.data(), o.count);
+      o.worthwhile = o.count == 0 || std::fabs(area) <= 0.8f * full;
+      // Keep the quad's winding (culling sees it).
+      if ((area > 0) != ((s1 - s0) * (t1 - t0) > 0)) std::reverse(o.points.begin(), o.points.begin() + o.count);
+    }
+    if (!o.worthwhile) return false;
+    const std::array<TTexelPoint, 12>& outline = o.points;
+    int n = o.count;
+    TDevVertex corner[12];
+    for (int i = 0; i < n; ++i) {
+      float a = (outline[i].s - s0) / (s1 - s0), b = (outline[i].t - t0) / (t1 - t0);
+      TDevVertex& v = corner[i];
+      v = q[0];
+      v.x = q[0].x + a * (q[1].x - q[0].x) + b * (q[3].x - q[0].x);
+      v.y = q[0].y + a * (q[1].y - q[0].y) + b * (q[3].y - q[0].y);
+      v.u = outline[i].s / w;
+      v.v = outline[i].t / h;
+    }
+    for (int i = 1; i + 1 < n; ++i) mBatch.insert(mBatch.end(), {corner[0], corner[i], corner[i + 1]});
+    return true;
+  }
+
   // Draws the batch; the current state is the one it was gathered under.
   TDevResult Flush() {
+    TBatchTraits traits = mBatchTraits;
+    mBatchTraits = {};
     if (mBatch.empty()) return DEV_OK;
     std::vector<TDevVertex> batch;
     batch.swap(mBatch);
     TDevResult r = DrawNow(TPrimitive::TriangleList, TVertexLayout::Lit, batch.data(), static_cast<int>(batch.size()),
-                           nullptr, 0);
+                           nullptr, 0, traits);
     batch.clear();
     mBatch.swap(batch);  // keeps the capacity
     return r;
   }
 
   TDevResult DrawNow(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices, int vertexCount,
-                     const uint16_t* indices, int indexCount) {
+                     const uint16_t* indices, int indexCount, const TBatchTraits& traits) {
     MakeCurrent();
+    if (mFrontPending && traits.coversFirst && Replaces(traits)) {
+      // Every pixel of the back buffer is about to be replaced: the presented picture goes to
+      // the front buffer by trading the two colour buffers instead of copying.
+      std::swap(mColour[0], mColour[1]);
+      for (int i = 0; i < 2; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
+      }
+      mFrontPending = false;
+    }
+    SettleFront();
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo[1]);
-    if (TDevResult r = ApplyStates(layout); DevFailed(r)) return r;
+    if (TDevResult r = ApplyStates(layout, traits); DevFailed(r)) return r;
     if (vertexCount == 0) return DEV_OK;
     const TDevVertex* v = vertices;
     if (layout == TVertexLayout::Transformed) {
@@ -582,7 +859,8 @@ class TGlDevice final : public TDeviceBase {
     glTexEnvi(GL_TEXTURE_ENV, op0, alpha ? GL_SRC_ALPHA : GL_SRC_COLOR);
   }
 
-  TDevResult BindTexture() {
+  // exact: every texel lands on one pixel's centre, where nearest sampling gives what linear gives.
+  TDevResult BindTexture(bool exact) {
     TSurface* t = Find(mTexture);
     if (!t) {
       glBindTexture(GL_TEXTURE_2D, mWhite);
@@ -604,9 +882,9 @@ class TGlDevice final : public TDeviceBase {
       t->dirty = false;
       if (TDevResult r = GlResult(); DevFailed(r)) return r;
     }
-    bool linearMag = SS(TStageState::MagFilter) == DevValue(TFilter::Linear);
-    bool linearMin = SS(TStageState::MinFilter) == DevValue(TFilter::Linear);
-    uint32_t mip = t->desc.mipmaps ? SS(TStageState::MipFilter) : DevValue(TMipFilter::None);
+    bool linearMag = SS(TStageState::MagFilter) == DevValue(TFilter::Linear) && !exact;
+    bool linearMin = SS(TStageState::MinFilter) == DevValue(TFilter::Linear) && !exact;
+    uint32_t mip = t->desc.mipmaps && !exact ? SS(TStageState::MipFilter) : DevValue(TMipFilter::None);
     GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
     if (mip == DevValue(TMipFilter::Point)) minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (mip == DevValue(TMipFilter::Linear)) minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
@@ -617,10 +895,38 @@ class TGlDevice final : public TDeviceBase {
     return DEV_OK;
   }
 
-  TDevResult ApplyStates(TVertexLayout layout) {
-    if (RS(TRenderState::BlendEnable)) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+  // Less work for the same picture: a fragment of alpha 1 under (source alpha, 1 - source alpha)
+  // replaces the pixel, so it needs no blending; a fragment the alpha test would drop only for
+  // alpha 0 adds nothing under (source alpha, 1 - source alpha) or (source alpha, 1) anyway.
+  void EffectiveBlend(const TBatchTraits& traits, bool& blend, bool& alphaTest) {
+    blend = RS(TRenderState::BlendEnable) != 0;
+    alphaTest = RS(TRenderState::AlphaTestEnable) != 0;
+    bool alphaBlend = blend && RS(TRenderState::SrcBlend) == DevValue(TBlend::SrcAlpha);
+    uint32_t dest = RS(TRenderState::DestBlend);
+    if (alphaBlend && dest == DevValue(TBlend::InvSrcAlpha) && FragmentAlphaIsOne(traits)) {
+      blend = false;
+      if (AlphaTestPasses(255)) alphaTest = false;
+    } else if (alphaTest && alphaBlend && (dest == DevValue(TBlend::InvSrcAlpha) || dest == DevValue(TBlend::One)) &&
+               AlphaTestDropsOnlyZero() && FragmentAlphaIsTextureAlpha(traits)) {
+      alphaTest = false;
+    }
+  }
+
+  // The batch's first quad writes every pixel of the back buffer whatever was there.
+  bool Replaces(const TBatchTraits& traits) {
+    bool blend, alphaTest;
+    EffectiveBlend(traits, blend, alphaTest);
+    return !blend && !alphaTest && !RS(TRenderState::ZEnable) &&
+           RS(TRenderState::CullMode) == DevValue(TCull::None) && mViewport.x == 0 && mViewport.y == 0 &&
+           mViewport.width == mMode.width && mViewport.height == mMode.height;
+  }
+
+  TDevResult ApplyStates(TVertexLayout layout, const TBatchTraits& traits) {
+    bool blend, alphaTest;
+    EffectiveBlend(traits, blend, alphaTest);
+    if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
     glBlendFunc(BlendFactor(RS(TRenderState::SrcBlend)), BlendFactor(RS(TRenderState::DestBlend)));
-    if (RS(TRenderState::AlphaTestEnable)) glEnable(GL_ALPHA_TEST); else glDisable(GL_ALPHA_TEST);
+    if (alphaTest) glEnable(GL_ALPHA_TEST); else glDisable(GL_ALPHA_TEST);
     glAlphaFunc(CompareFunc(RS(TRenderState::AlphaFunc)), (RS(TRenderState::AlphaRef) & 0xFF) / 255.0f);
     if (RS(TRenderState::ZEnable)) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -642,7 +948,7 @@ class TGlDevice final : public TDeviceBase {
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factorColour);
     SetCombine(false, SS(TStageState::ColorOp), SS(TStageState::ColorArg1), SS(TStageState::ColorArg2));
     SetCombine(true, SS(TStageState::AlphaOp), SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2));
-    if (TDevResult r = BindTexture(); DevFailed(r)) return r;
+    if (TDevResult r = BindTexture(traits.exact); DevFailed(r)) return r;
 
     int w = mMode.width, h = mMode.height;
     glEnable(GL_SCISSOR_TEST);
@@ -664,14 +970,7 @@ class TGlDevice final : public TDeviceBase {
       TMat worldView = Multiply(mTransforms[static_cast<size_t>(TTransform::World)],
                                 mTransforms[static_cast<size_t>(TTransform::View)]);
       glLoadMatrixf(worldView.data());
-      // y flipped so that the picture's top is row 0, half a pixel moved so that pixel centres lie at
-      // integer coordinates, z from 0..1 to -1..1.
-      float vw = static_cast<float>(mViewport.width), vh = static_cast<float>(mViewport.height);
-      const TMat fix = {1, 0, 0, 1.0f / vw,
-                        0, -1, 0, 1.0f / vh,
-                        0, 0, 2, -1,
-                        0, 0, 0, 1};
-      projection = Multiply(fix, Transpose(mTransforms[static_cast<size_t>(TTransform::Projection)]));
+      projection = LitProjection();
     }
     glMatrixMode(GL_PROJECTION);
     glLoadTransposeMatrixf(projection.data());
@@ -687,6 +986,18 @@ class TGlDevice final : public TDeviceBase {
   GLuint mStaging = 0;
   std::vector<TDevVertex> mScratch;
   std::vector<TDevVertex> mBatch;  // quads and triangles not drawn yet
+  TBatchTraits mBatchTraits;        // what all of them share
+  uint32_t mShapeGeneration = 0;    // counts alpha shape analyses
+  struct TOutline {                 // the last trimming outline worked out
+    uint32_t surface, generation;
+    float s0, t0, s1, t1;
+    int count;
+    bool worthwhile;
+    std::array<TTexelPoint, 12> points;
+  } mOutline{};
+  TMat mWindowMap{};                // Lit positions (row vector) to clip space, then the viewport
+  bool mWindowMapValid = false;
+  bool mFrontPending = false;       // the front buffer is to be the back buffer's content
 };
 
 }  // namespace

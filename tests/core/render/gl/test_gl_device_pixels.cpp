@@ -60,6 +60,11 @@ class GlDevicePixels : public ::testing::Test {
 
   void Set(TRenderState s, uint32_t v) { ASSERT_EQ(device->SetRenderState(s, v), DEV_OK); }
   void Stage(TStageState s, uint32_t v) { ASSERT_EQ(device->SetStageState(s, v), DEV_OK); }
+  void Blend(TBlend src, TBlend dst) {
+    Set(TRenderState::BlendEnable, 1);
+    Set(TRenderState::SrcBlend, DevValue(src));
+    Set(TRenderState::DestBlend, DevValue(dst));
+  }
   void SetPixelProjection(int w, int h) {
     auto m = PixelProjection(w, h);
     ASSERT_EQ(device->SetTransform(TTransform::Projection, m.data()), DEV_OK);
@@ -554,6 +559,144 @@ TEST_F(GlDevicePixels, SimulatedLossAndRestore) {
   EXPECT_EQ(device->IsSurfaceLost(back), DEV_OK);
   EXPECT_EQ(At(0, 0), 0u);
   ASSERT_EQ(device->BeginScene(), DEV_OK);
+}
+
+// Blending left out only where it cannot change a pixel: over blue, (source alpha, 1 - source
+// alpha) with a red texture replaces only when the texel and every other alpha source are 255.
+TEST_F(GlDevicePixels, OpaqueDrawsReplaceAndTheRestBlend) {
+  const uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u, half = 0xBF80007Fu;  // red at alpha 128 over blue; alpha 0.5 * 0.5 + 0.5
+  TSurfaceHandle opaque = MakeTexture(2, 1, TDevFormat::A8R8G8B8, {red, red});
+  TSurfaceHandle holed = MakeTexture(2, 1, TDevFormat::A8R8G8B8, {red, 0x00FF0000u});
+  Blend(TBlend::SrcAlpha, TBlend::InvSrcAlpha);
+  struct Case {
+    const char* name;
+    TSurfaceHandle texture;
+    uint32_t diffuse;
+    TTexOp alphaOp;
+    uint32_t factor;
+    uint32_t expected[2];
+  } cases[] = {
+      {"opaque", opaque, 0xFFFFFFFFu, TTexOp::Modulate, 0xFFFFFFFFu, {red, red}},
+      {"transparent texel", holed, 0xFFFFFFFFu, TTexOp::Modulate, 0xFFFFFFFFu, {red, blue}},
+      {"half diffuse", opaque, 0x80FFFFFFu, TTexOp::Modulate, 0xFFFFFFFFu, {half, half}},
+      {"half factor", opaque, 0xFFFFFFFFu, TTexOp::SelectArg1, 0x80FFFFFFu, {half, half}},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(device->SetTexture(k.texture), DEV_OK);
+    Stage(TStageState::AlphaOp, DevValue(k.alphaOp));
+    Stage(TStageState::AlphaArg1, TexArg(k.alphaOp == TTexOp::SelectArg1 ? TTexArg::TFactor : TTexArg::Texture));
+    Set(TRenderState::TextureFactor, k.factor);
+    Fill(blue);
+    DrawQuad(0, 0, 2, 1, k.diffuse);
+    for (int x = 0; x < 2; ++x) EXPECT_TRUE(Near(At(x, 0), k.expected[x], 1)) << k.name << " " << x << " " << Hex(At(x, 0));
+  }
+  // A texture that changes is looked at again: its second texel turns transparent.
+  ASSERT_EQ(device->SetTexture(opaque), DEV_OK);
+  Stage(TStageState::AlphaOp, DevValue(TTexOp::Modulate));
+  Stage(TStageState::AlphaArg1, TexArg(TTexArg::Texture));
+  const uint32_t clear = 0;
+  TDevRect second{1, 0, 2, 1};
+  ASSERT_EQ(device->LoadFromMemory(opaque, &second, &clear, 4), DEV_OK);
+  Fill(blue);
+  DrawQuad(0, 0, 2, 1, 0xFFFFFFFFu);
+  EXPECT_EQ(At(0, 0), red);
+  EXPECT_EQ(At(1, 0), blue);
+}
+
+// The alpha test stays wherever it drops more than alpha 0: a texel of alpha 0x40 under
+// "alpha >= 0x80" leaves the pixel alone even though blending would let some of it through.
+TEST_F(GlDevicePixels, AlphaTestAboveOneStillDrops) {
+  TSurfaceHandle texture = MakeTexture(2, 1, TDevFormat::A8R8G8B8, {0x40FF0000u, 0xC0FF0000u});
+  ASSERT_EQ(device->SetTexture(texture), DEV_OK);
+  Blend(TBlend::SrcAlpha, TBlend::One);
+  Set(TRenderState::AlphaTestEnable, 1);
+  Set(TRenderState::AlphaRef, 0x80);
+  Set(TRenderState::AlphaFunc, DevValue(TCmpFunc::GreaterEqual));
+  Fill(0xFF000000u);
+  DrawQuad(0, 0, 2, 1, 0xFFFFFFFFu);
+  EXPECT_EQ(At(0, 0), 0xFF000000u);
+  EXPECT_TRUE(Near(At(1, 0), 0xFFC00000u, 1)) << Hex(At(1, 0));  // 255 * 0xC0 / 255 added
+}
+
+// Linear filtering of a quad that puts each texel on one pixel reads the texels themselves (also
+// mirrored); moved by half a pixel it still mixes neighbours.
+TEST_F(GlDevicePixels, LinearFilteringAtOneTexelPerPixel) {
+  TSurfaceHandle texture = MakeTexture(4, 1, TDevFormat::A8R8G8B8, {0xFF000000u, 0xFF808080u, 0xFF404040u, 0xFFFEFEFEu});
+  ASSERT_EQ(device->SetTexture(texture), DEV_OK);
+  Stage(TStageState::MagFilter, DevValue(TFilter::Linear));
+  Stage(TStageState::MinFilter, DevValue(TFilter::Linear));
+  Fill(0);
+  DrawQuad(3, 2, 7, 3, 0xFFFFFFFFu);
+  auto mirrored = Quad(3, 4, 7, 5, 0xFFFFFFFFu, 1, 0, 0, 1);
+  ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleFan, TVertexLayout::Lit, mirrored.data(), 4), DEV_OK);
+  DrawQuad(3.5f, 6, 7.5f, 7, 0xFFFFFFFFu);
+  const uint32_t forward[4] = {0xFF000000u, 0xFF808080u, 0xFF404040u, 0xFFFEFEFEu};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(At(3 + i, 2), forward[i]) << i;
+    EXPECT_EQ(At(3 + i, 4), forward[3 - i]) << i;
+  }
+  // Pixel 4's centre reads texel coordinate 1.0: halfway between texels 0 and 1.
+  EXPECT_TRUE(Near(At(4, 6), 0xFF404040u, 1)) << Hex(At(4, 6));
+  EXPECT_TRUE(Near(At(5, 6), 0xFF606060u, 1)) << Hex(At(5, 6));
+}
+
+// A sprite whose texels are transparent off its diagonal, drawn four times enlarged (point
+// sampling): pixels show exactly the texels, whether the quad runs forwards or mirrored, with
+// culling that keeps the quad's winding.
+TEST_F(GlDevicePixels, PartlyTransparentSpritesDrawTheirVisibleTexels) {
+  const uint32_t red = 0xFFFF0000u, none = 0x0000FF00u;
+  std::vector<uint32_t> texels(16, none);
+  for (int i = 0; i < 4; ++i) texels[i * 5] = red;
+  TSurfaceHandle texture = MakeTexture(4, 4, TDevFormat::A8R8G8B8, texels);
+  ASSERT_EQ(device->SetTexture(texture), DEV_OK);
+  Blend(TBlend::SrcAlpha, TBlend::InvSrcAlpha);
+  Set(TRenderState::CullMode, DevValue(TCull::CounterClockwise));
+  Stage(TStageState::MagFilter, DevValue(TFilter::Point));
+  Stage(TStageState::MinFilter, DevValue(TFilter::Point));
+  for (bool mirror : {false, true}) {
+    Fill(0xFF000000u);
+    auto q = Quad(8, 4, 24, 20, 0xFFFFFFFFu, mirror ? 1.0f : 0.0f, 0, mirror ? 0.0f : 1.0f, 1);
+    ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleFan, TVertexLayout::Lit, q.data(), 4), DEV_OK);
+    auto px = Pixels();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        bool inside = x >= 8 && x < 24 && y >= 4 && y < 20;
+        int column = (x - 8) / 4, row = (y - 4) / 4;
+        if (mirror) column = 3 - column;
+        uint32_t expected = inside && column == row ? red : 0xFF000000u;
+        ASSERT_EQ(Hex(px[y * kW + x]), Hex(expected)) << x << "," << y << (mirror ? " mirrored" : "");
+      }
+  }
+}
+
+// Present shows the back buffer and the front buffer holds it from then on, while the back buffer
+// keeps its content for the next frame: whether that frame covers everything with an opaque quad,
+// blends over all of it, or changes only a part.
+TEST_F(GlDevicePixels, FrontBufferHoldsThePresentedFrame) {
+  const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu;
+  Blend(TBlend::SrcAlpha, TBlend::InvSrcAlpha);
+  auto front = [&] { return ReadPixels(*device, device->GetFrontBuffer()); };
+  auto present = [&] {
+    ASSERT_EQ(device->EndScene(), DEV_OK);
+    ASSERT_EQ(device->Present(), DEV_OK);
+    ASSERT_EQ(device->BeginScene(), DEV_OK);
+  };
+  Fill(red);
+  present();
+  DrawQuad(-1, -1, kW + 1, kH + 1, green);  // opaque over everything
+  EXPECT_EQ(front(), std::vector<uint32_t>(kW * kH, red));
+  EXPECT_EQ(Pixels(), std::vector<uint32_t>(kW * kH, green));
+  present();
+  DrawQuad(0, 0, kW, kH, 0x80FF0000u);  // half red over everything
+  EXPECT_EQ(front(), std::vector<uint32_t>(kW * kH, green));
+  EXPECT_TRUE(Near(At(5, 5), 0xBF807F00u, 1)) << Hex(At(5, 5));
+  present();
+  DrawQuad(0, 0, 2, 2, blue);
+  auto px = front();
+  EXPECT_TRUE(Near(px[5 * kW + 5], 0xBF807F00u, 1)) << Hex(px[5 * kW + 5]);
+  EXPECT_EQ(px[0], px[5 * kW + 5]);
+  EXPECT_EQ(At(0, 0), blue);
+  EXPECT_EQ(At(5, 5), px[5 * kW + 5]);
 }
 
 TEST(GlDevice, SixteenBitDisplayAndDescription) {

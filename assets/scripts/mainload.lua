@@ -24,15 +24,15 @@ Images = {
 }
 -- The level map's people, the medals and the skins.
 for i = 1, 40 do
-  table.insert(Images, "metamap/persons/person_" .. i)
+  table.insert(Images, string.format("metamap/persons/person_%d", i))
 end
 for i = 1, 10 do
-  table.insert(Images, "medals/medal_" .. i)
+  table.insert(Images, string.format("medals/medal_%d", i))
 end
 for i = 1, 6 do
-  table.insert(Images, "skins/metamap_header_" .. i)
-  table.insert(Images, "skins/metamap_zude_" .. i)
-  table.insert(Images, "skins/metamap_back_fx_" .. i .. "_thumb")
+  table.insert(Images, string.format("skins/metamap_header_%d", i))
+  table.insert(Images, string.format("skins/metamap_zude_%d", i))
+  table.insert(Images, string.format("skins/metamap_back_fx_%d_thumb", i))
 end
 
 Sounds = {

@@ -12,7 +12,9 @@ e2e_init "$1" "$2"
 assets=$(dirname "$E2E_PROGRAM")/assets
 player="Zoe O'Hara"
 
-loading() { e2e_near "$1" 100 699 9C895B || e2e_near "$1" 100 699 F9B953; }
+loading() { e2e_near "$1" 1000 699 9C895B; }
+bar_filling() { e2e_near "$1" 100 699 F9B953 && e2e_near "$1" 1000 699 9C895B; }
+bar_or_player_screen() { bar_filling "$1" || player_screen "$1"; }
 player_screen() { e2e_near "$1" 60 60 5C7979 && e2e_near "$1" 470 250 FAF5E7; }
 menu() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
 not_menu() { ! menu "$1"; }
@@ -40,6 +42,9 @@ visit() {
 
 e2e_start
 e2e_wait_shot 01-loading 60 loading
+# The bar fills as the pictures and sounds load; on a fast machine the screen may be gone first.
+e2e_wait_shot 01-loading-bar 60 bar_or_player_screen
+bar_filling 01-loading-bar || echo "note: the loading ended before a shot caught the bar filling"
 e2e_wait_shot 02-new-player 60 player_screen
 e2e_type "$player"
 e2e_wait_shot 03-name-typed 20 ok_shown

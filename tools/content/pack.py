@@ -3,12 +3,14 @@
 
   pack.py QVPACK ASSETS_DIR OUT_DIR
 
-Every top folder F of ASSETS_DIR becomes OUT_DIR/F/F.qvp (the file layer mounts a folder's archives
-under that folder's name); files directly in ASSETS_DIR are copied. Links are followed."""
+Every top folder F of ASSETS_DIR becomes OUT_DIR/F.qvp holding its files under their asset names
+("F/..."): the file layer mounts the archives lying in the assets folder itself and indexes entries
+by the names they carry. Files directly in ASSETS_DIR are copied. Links are followed."""
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 
 def main():
@@ -23,8 +25,11 @@ def main():
         if entry.startswith("."):
             continue
         if os.path.isdir(src):
-            os.makedirs(os.path.join(out, entry))
-            subprocess.run([qvpack, src, os.path.join(out, entry, entry + ".qvp")], check=True)
+            # qvpack names entries below the folder it packs: a folder holding only a link to F
+            # gives names that start with "F/".
+            with tempfile.TemporaryDirectory() as stage:
+                os.symlink(os.path.abspath(src), os.path.join(stage, entry))
+                subprocess.run([qvpack, stage, os.path.join(out, entry + ".qvp")], check=True)
         else:
             shutil.copyfile(src, os.path.join(out, entry))
 

@@ -58,16 +58,19 @@ bool NotifyRunning(const TString& name) {
 
 TSingleInstance::~TSingleInstance() { Release(); }
 
-TString TSingleInstance::InstanceName(const TString& modulePath) {
+TString TSingleInstance::InstanceName(const TString& modulePath) { return InstanceName(modulePath, getuid()); }
+
+TString TSingleInstance::InstanceName(const TString& modulePath, unsigned user) {
   TString base;
   for (int i = 0; i < modulePath.Length(); ++i) {
     char c = modulePath.CharAt(i);
     if (c != '/' && c != ':') base += c;
   }
   base.ToLower();
+  base += TString::Format("_%u", user);
   TString name = base + "_MUTEX";
   if (name.Length() > kMaxNameLength)
-    name = TString::Format("lf%016llx_MUTEX", static_cast<unsigned long long>(Fnv1a64(base.CStr())));
+    name = TString::Format("lf%016llx_%u_MUTEX", static_cast<unsigned long long>(Fnv1a64(base.CStr())), user);
   return name;
 }
 

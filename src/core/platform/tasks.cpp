@@ -69,7 +69,8 @@ bool TAnimTask::Run() {
   do {
     mNextRun = Sum(mFromNow ? now : mNextRun, mInterval);
     result = Animate();
-  } while (result && mCatchUp &&
+    // Without a forward interval the next run time never passes now: such a task runs once.
+  } while (result && mCatchUp && mInterval > 0 &&
            static_cast<uint32_t>(mNextRun) < static_cast<uint32_t>(now));
   return result;
 }

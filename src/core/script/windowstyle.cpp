@@ -1,8 +1,18 @@
 #include "core/script/windowstyle.h"
 
+#include "core/platform/log.h"
 #include "core/script/script.h"
 
-bool TWindowStyle::Find(const char* key, bool firstLevel) {
+namespace {
+
+// Deeper "parent" chains are taken for loops.
+constexpr int kMaxStyleDepth = 64;
+
+}  // namespace
+
+bool TWindowStyle::Find(const char* key, bool firstLevel) { return FindAt(key, firstLevel, 0); }
+
+bool TWindowStyle::FindAt(const char* key, bool firstLevel, int depth) {
   lua_State* state = mTable->GetState();
   lua_pushstring(state, key);
   if (lua_istable(state, -2))
@@ -11,6 +21,13 @@ bool TWindowStyle::Find(const char* key, bool firstLevel) {
     lua_gettable(state, LUA_GLOBALSINDEX);
   if (!lua_isnil(state, -1)) return true;
   lua_pop(state, 1);
+  if (depth >= kMaxStyleDepth || !lua_checkstack(state, 2)) {
+    static bool logged = false;
+    if (!logged) Log("Window style: the parent chain is deeper than %d levels (a loop?); %s taken as absent",
+                     kMaxStyleDepth, key);
+    logged = true;
+    return false;
+  }
   if (firstLevel) {
     lua_pushliteral(state, "gCurrentDefaultStyle");
     lua_gettable(state, LUA_GLOBALSINDEX);
@@ -22,7 +39,7 @@ bool TWindowStyle::Find(const char* key, bool firstLevel) {
     lua_pop(state, 1);
     return false;
   }
-  if (Find(key, false)) {
+  if (FindAt(key, false, depth + 1)) {
     lua_remove(state, -2);
     return true;
   }

@@ -13,7 +13,8 @@ class TWindowStyle {
   virtual ~TWindowStyle() = default;
 
   // With a table (or another value) on top: pushes the value of key and answers true, or leaves
-  // the stack as it was and answers false.
+  // the stack as it was and answers false. A "parent" chain deeper than 64 levels (a loop) counts
+  // as not found, logged the first time.
   bool Find(const char* key, bool firstLevel);
 
   double GetNumber(const char* key, double def);
@@ -27,6 +28,7 @@ class TWindowStyle {
   TLuaTable* GetLuaTable() const { return mTable; }
 
  private:
+  bool FindAt(const char* key, bool firstLevel, int depth);
   // Pushes the table and finds key; true with the value on top.
   bool PushValue(const char* key);
 

@@ -92,17 +92,21 @@ class TProbe {
   int mExitCode = -1;
 };
 
-TEST(SingleInstance, NameFromTheProgramPath) {
-  EXPECT_STREQ(TSingleInstance::InstanceName("/Opt/My Game/Qv:x").CStr(), "optmy gameqvx_MUTEX");
+TEST(SingleInstance, NameFromTheProgramPathAndUser) {
+  EXPECT_STREQ(TSingleInstance::InstanceName("/Opt/My Game/Qv:x", 1000).CStr(), "optmy gameqvx_1000_MUTEX");
   EXPECT_EQ(TSingleInstance::InstanceName("/a/B/c"), TSingleInstance::InstanceName("/A/b/C"));
   EXPECT_NE(TSingleInstance::InstanceName("/a/b/c"), TSingleInstance::InstanceName("/a/b/d"));
+  EXPECT_EQ(TSingleInstance::InstanceName("/a/b/c"), TSingleInstance::InstanceName("/a/b/c", getuid()));
+  // Another user's copy of the same program is not this user's running copy.
+  EXPECT_NE(TSingleInstance::InstanceName("/a/b/c", 1000), TSingleInstance::InstanceName("/a/b/c", 1001));
 
   std::string deep = "/" + std::string(150, 'd') + "/game";
   std::string other = "/" + std::string(150, 'd') + "/gamf";
-  TString longName = TSingleInstance::InstanceName(deep.c_str());
+  TString longName = TSingleInstance::InstanceName(deep.c_str(), 1000);
   EXPECT_LE(longName.Length(), 107);
-  EXPECT_EQ(longName, TSingleInstance::InstanceName(deep.c_str()));
-  EXPECT_NE(longName, TSingleInstance::InstanceName(other.c_str()));
+  EXPECT_EQ(longName, TSingleInstance::InstanceName(deep.c_str(), 1000));
+  EXPECT_NE(longName, TSingleInstance::InstanceName(other.c_str(), 1000));
+  EXPECT_NE(longName, TSingleInstance::InstanceName(deep.c_str(), 1001));
 }
 
 TEST(SingleInstance, LaterHolderAsksTheFirstAndTheNameIsFreedOnRelease) {

@@ -167,6 +167,21 @@ TEST_F(Tasks, LateRuns) {
     EXPECT_EQ(task.runs, c.runs) << c.what;
     EXPECT_EQ(task.NextRun() - now, c.nextRun) << c.what;
   }
+  // Catch-up with no forward interval can never get on time: one run per pass. The step gives up
+  // after 50 runs so a loop shows as a count instead of a hang.
+  const struct {
+    const char* what;
+    int delay;
+    bool repeat;
+  } stuck[] = {{"no repeat", 100, false}, {"repeat every 0 ms", 0, true}, {"repeat every -5 ms", -5, true}};
+  for (const auto& c : stuck) {
+    TProbe task("t");
+    task.step = [](TProbe& t) { return t.runs < 50; };
+    task.Schedule(c.delay, c.repeat, false, true);
+    Advance(500);
+    EXPECT_TRUE(task.Run()) << c.what;
+    EXPECT_EQ(task.runs, 1) << c.what;
+  }
   // A step that answers false stops the catch-up at once.
   TProbe stopper("s");
   stopper.step = [](TProbe& t) { return t.runs < 3; };

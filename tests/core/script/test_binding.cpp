@@ -195,6 +195,27 @@ TEST_F(Binding, FunctionCall) {
   EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+TEST_F(Binding, StyleParentLoopsCountAsNotFound) {
+  Run("a = { size = 1 } b = { parent = a } a.parent = b\n"
+      "gCurrentDefaultStyle = { parent = a }\n"
+      "deep = { name = 'bottom' } for i = 1, 40 do deep = { parent = deep } end\n"
+      "t = {}");
+  std::unique_ptr<TLuaTable> table(Table("t"));
+  TWindowStyle style(table.get());
+  EXPECT_EQ(style.GetNumber("size", 0), 1);
+  EXPECT_EQ(style.GetString("font", "d"), TString("d"));
+  EXPECT_EQ(lua_gettop(L()), 0);
+  ASSERT_EQ(mLog.Lines().size(), 1u);
+  EXPECT_EQ(mLog.Lines()[0], "Window style: the parent chain is deeper than 64 levels (a loop?); font taken as absent");
+  EXPECT_EQ(style.GetString("font", "d"), TString("d"));
+  EXPECT_EQ(mLog.Lines().size(), 1u) << "logged once";
+
+  // A long chain without a loop is followed to its end.
+  Run("gCurrentDefaultStyle = deep");
+  EXPECT_EQ(style.GetString("name", "d"), TString("bottom"));
+  EXPECT_EQ(lua_gettop(L()), 0);
+}
+
 TEST_F(Binding, StyleLookupOrder) {
   Run("base = { font = 'base', size = 1, color = { 1, 0, 0, 1 } }\n"
       "gCurrentDefaultStyle = { parent = base, size = 2 }\n"

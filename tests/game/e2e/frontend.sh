@@ -42,11 +42,13 @@ visit() {
 }
 
 e2e_start
-e2e_wait_shot 01-loading 60 loading
-# The bar fills as the pictures and sounds load; on a fast machine the screen may be gone first.
-e2e_wait_shot 01-loading-bar 60 bar_or_player_screen
+e2e_wait_shot 01-loading 120 loading
+# The bar fills as the pictures and sounds load, one per frame: slow on a busy machine with
+# software drawing, so the waits for the next screen are long. On a fast machine the loading may
+# be over before a shot catches the bar.
+e2e_wait_shot 01-loading-bar 240 bar_or_player_screen
 bar_filling 01-loading-bar || echo "note: the loading ended before a shot caught the bar filling"
-e2e_wait_shot 02-new-player 60 player_screen
+e2e_wait_shot 02-new-player 240 player_screen
 e2e_type "$player"
 e2e_wait_shot 03-name-typed 20 ok_shown
 e2e_key Return
@@ -100,7 +102,7 @@ e2e_check_log
 
 # A second start: the stored player is offered and plays on.
 e2e_start
-e2e_wait_shot 08-choose-player 60 player_screen
+e2e_wait_shot 08-choose-player 240 player_screen
 e2e_key Return
 e2e_wait_shot 09-main-menu-again 30 menu
 width=$(e2e_ink_width 09-main-menu-again 200 150 824 198)

@@ -22,36 +22,21 @@ Images = {
   "metamap/images/level_locked", "metamap/images/level_open", "metamap/images/level_current",
   "metamap/images/level_done", "metamap/images/secret_informer", "medals/medal_locked",
 }
--- The level map's people, the medals and the skins.
-for i = 1, 40 do
-  table.insert(Images, "metamap/persons/person_" .. i)
-end
+-- The medals and the skins.
 for i = 1, 10 do
-  table.insert(Images, "medals/medal_" .. i)
+  table.insert(Images, string.format("medals/medal_%d", i))
 end
 for i = 1, 6 do
-  table.insert(Images, "skins/metamap_header_" .. i)
-  table.insert(Images, "skins/metamap_zude_" .. i)
-  table.insert(Images, "skins/metamap_back_fx_" .. i .. "_thumb")
+  table.insert(Images, string.format("skins/metamap_header_%d", i))
+  table.insert(Images, string.format("skins/metamap_zude_%d", i))
+  table.insert(Images, string.format("skins/metamap_back_fx_%d_thumb", i))
 end
 
 Sounds = {
   "audio/sfx/sfx_button_click", "audio/sfx/sfx_button_over",
   "audio/sfx/sfx_typing_01?group=1000", "audio/sfx/sfx_typing_02?group=1000",
   "audio/sfx/sfx_typing_03?group=1000", "audio/sfx/sfx_typing_04?group=1000",
-  "audio/sfx/efx_character_found", "audio/sfx/efx_distracter_stop", "audio/sfx/efx_expert_bar_pause",
-  "audio/sfx/efx_expert_medal_earned", "audio/sfx/efx_hint", "audio/sfx/efx_mm_new_message",
-  "audio/sfx/efx_new_sms_message", "audio/sfx/efx_puzzle_adventure_chocolate", "audio/sfx/efx_puzzle_adventure_gears",
-  "audio/sfx/efx_puzzle_adventure_mixer", "audio/sfx/efx_puzzle_generic_error", "audio/sfx/efx_puzzle_generic_ok1",
-  "audio/sfx/efx_puzzle_generic_ok2", "audio/sfx/efx_puzzle_guess_eliminated", "audio/sfx/efx_puzzle_jigsaw_right_place",
-  "audio/sfx/efx_puzzle_memory_correct", "audio/sfx/efx_puzzle_memory_flip", "audio/sfx/efx_puzzle_memory_wrong",
-  "audio/sfx/efx_puzzle_password_correct", "audio/sfx/efx_puzzle_password_test", "audio/sfx/efx_puzzle_password_wrong",
-  "audio/sfx/efx_puzzle_shoot_miss", "audio/sfx/efx_puzzle_shoot_ok", "audio/sfx/efx_puzzle_spot_mark",
-  "audio/sfx/efx_scene_allstars", "audio/sfx/efx_scene_card_up", "audio/sfx/efx_scene_chapterelement",
-  "audio/sfx/efx_scene_click", "audio/sfx/efx_scene_clockfound", "audio/sfx/efx_scene_extra",
-  "audio/sfx/efx_scene_flash1", "audio/sfx/efx_scene_flash2", "audio/sfx/efx_scene_flash3",
-  "audio/sfx/efx_scene_gabyfound", "audio/sfx/efx_scene_medalearned", "audio/sfx/efx_scene_starfound",
-  "audio/sfx/efx_scene_tutorial", "audio/sfx/efx_score_number_increase", "audio/sfx/sfx_bubble_pop",
+  "audio/sfx/sfx_bubble_pop",
 }
 
 ScreenPage {

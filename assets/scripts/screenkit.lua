@@ -43,14 +43,15 @@ local function BackgroundName(name)
   return "backgrounds/" .. name
 end
 
--- The three pictures of a push button: up, down, over.
-function KitPushGraphics(base)
-  return { base .. "_up", base .. "_down", base .. "_over" }
+-- The pictures of a button's states from a name pattern with one %s: up, down, over for a push
+-- button ("buttons/big_%s"); off, on, over off, over on for a toggle or radio button.
+function KitPushGraphics(pattern)
+  return { string.format(pattern, "up"), string.format(pattern, "down"), string.format(pattern, "over") }
 end
 
--- The four pictures of a toggle or radio button: off, on, over off, over on.
-function KitToggleGraphics(base)
-  return { base .. "_off", base .. "_on", base .. "_overoff", base .. "_overon" }
+function KitToggleGraphics(pattern)
+  return { string.format(pattern, "off"), string.format(pattern, "on"), string.format(pattern, "overoff"),
+           string.format(pattern, "overon") }
 end
 
 -- A whole screen: names the screen's modal window and lays its children out on a 1024 x 768
@@ -142,7 +143,7 @@ end
 function TextButton(t)
   local kind = t.kind or "medium"
   local size = kTextButtonKinds[kind] or kTextButtonKinds.medium
-  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. kind), w = size[1], h = size[2] })
+  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. kind .. "_%s"), w = size[1], h = size[2] })
   table.insert(b, Label { name = "label", label = t.label, x = 4, y = 0, w = kMax - 8, h = kMax - 4,
                           size = t.size or size[3], title = true, color = t.color or kInkColor })
   for _, child in ipairs(t) do
@@ -155,7 +156,7 @@ end
 -- close = true }. Icons: close, prev, next, up, down, left, right, pause, hint, sound, music,
 -- menu, play, ok, help.
 function IconButton(t)
-  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. (t.icon or "ok")),
+  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. (t.icon or "ok") .. "_%s"),
                             w = kIconButtonSize, h = kIconButtonSize })
   for _, child in ipairs(t) do
     table.insert(b, child)
@@ -165,15 +166,15 @@ end
 
 -- A check box (or radio button with radio = true) with a text on its right; the text is part of
 -- the button, so a click on it works too. Its label window is named name .. "label".
--- CheckBox { name = "fullscreen", label = "options_fullscreen", x = 300, y = 200, on = true }.
+-- CheckBox { name = "sound", label = "menu_options", x = 300, y = 200, on = true }.
 function CheckBox(t)
-  local base = "buttons/check"
+  local pattern = "buttons/check_%s"
   local b = ButtonKeys(t, { type = kToggle, w = kCheckBoxSize, h = kCheckBoxSize })
   if t.radio then
-    base = "buttons/radio"
+    pattern = "buttons/radio_%s"
     b.type = kRadio
   end
-  b.graphics = KitToggleGraphics(base)
+  b.graphics = KitToggleGraphics(pattern)
   if t.label then
     table.insert(b, Label { name = (t.name or "check") .. "label", label = t.label, x = kCheckBoxSize + 6,
                             y = 0, w = t.labelwidth or 300, h = kCheckBoxSize, size = t.size or 24,

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The front end as a player meets it, on a private X server with a fresh user folder: the loading
 # screen, the new player's name typed in, the main menu greeting that player, credits and options
-# when their screens exist, the quit question; then a second start offers the stored player.
+# (a slider moved) when their screens exist, the quit question; then a second start offers the
+# stored player, and the options show the moved slider where it was left.
 # Every screen is saved as a screenshot in the output folder; the logs must stay clean.
 #   frontend.sh <program> <output folder>
 . "$(dirname "$0")/lib.sh"
@@ -12,7 +13,9 @@ e2e_init "$1" "$2"
 assets=$(dirname "$E2E_PROGRAM")/assets
 player="Zoe O'Hara"
 
-loading() { e2e_near "$1" 100 699 9C895B || e2e_near "$1" 100 699 F9B953; }
+loading() { e2e_near "$1" 1000 699 9C895B; }
+bar_filling() { e2e_near "$1" 100 699 F9B953 && e2e_near "$1" 1000 699 9C895B; }
+bar_or_player_screen() { bar_filling "$1" || player_screen "$1"; }
 player_screen() { e2e_near "$1" 60 60 5C7979 && e2e_near "$1" 470 250 FAF5E7; }
 menu() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
 not_menu() { ! menu "$1"; }
@@ -39,8 +42,13 @@ visit() {
 }
 
 e2e_start
-e2e_wait_shot 01-loading 60 loading
-e2e_wait_shot 02-new-player 60 player_screen
+e2e_wait_shot 01-loading 120 loading
+# The bar fills as the pictures and sounds load, one per frame: slow on a busy machine with
+# software drawing, so the waits for the next screen are long. On a fast machine the loading may
+# be over before a shot catches the bar.
+e2e_wait_shot 01-loading-bar 240 bar_or_player_screen
+bar_filling 01-loading-bar || echo "note: the loading ended before a shot caught the bar filling"
+e2e_wait_shot 02-new-player 240 player_screen
 e2e_type "$player"
 e2e_wait_shot 03-name-typed 20 ok_shown
 e2e_key Return
@@ -50,7 +58,41 @@ width=$(e2e_ink_width 04-main-menu 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting is $width pixels wide: no player name in it"
 
 visit credits.lua "$credits_x" "$credits_y" 05-credits
-visit options.lua "$options_x" "$options_y" 06-options
+
+# Options: the effects slider dragged from its default place (0.75 of the track) to the left end
+# is kept for the player and shows there after a restart.
+sfx_y=244
+sfx_thumb_x=691
+# The left edge of the red slider thumb on the effects slider's row of a shot.
+thumb_x() {
+  convert "$E2E_OUT/$1.png" -crop "360x1+440+$sfx_y" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'[(),:]' 'NR > 1 && $4 > 170 && $5 < 130 && $6 < 110 { print $1 + 440; exit }'
+}
+same_row() {
+  a=$(thumb_x "$1")
+  b=$(thumb_x "$2")
+  [ -n "$a" ] && [ -n "$b" ] && [ $((a - b)) -le 4 ] && [ $((b - a)) -le 4 ]
+}
+options=0
+if [ -f "$assets/scripts/options.lua" ]; then
+  options=1
+  e2e_click "$options_x" "$options_y"
+  e2e_wait_shot 06-options 20 not_menu
+  sleep 1
+  e2e_shot 06-options
+  e2e_move "$sfx_thumb_x" "$sfx_y"
+  sleep 0.3
+  timeout 10 xdotool mousedown 1 || e2e_fail "xdotool mousedown"
+  for x in 640 580 520 470 440; do e2e_move "$x" "$sfx_y"; sleep 0.1; done
+  timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
+  sleep 0.5
+  e2e_shot 06-options-moved
+  same_row 06-options 06-options-moved && e2e_fail "the effects slider did not move"
+  e2e_click "$back_x" "$back_y"
+  e2e_wait_shot menu-after-options 20 menu
+else
+  echo "note: scripts/options.lua does not exist yet; its step is left out"
+fi
 
 e2e_click "$quit_x" "$quit_y"
 e2e_wait_shot 07-quit-question 20 dialog
@@ -60,11 +102,20 @@ e2e_check_log
 
 # A second start: the stored player is offered and plays on.
 e2e_start
-e2e_wait_shot 08-choose-player 60 player_screen
+e2e_wait_shot 08-choose-player 240 player_screen
 e2e_key Return
 e2e_wait_shot 09-main-menu-again 30 menu
 width=$(e2e_ink_width 09-main-menu-again 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting after a restart is $width pixels wide: no player name in it"
+if [ "$options" -eq 1 ]; then
+  e2e_click "$options_x" "$options_y"
+  e2e_wait_shot 10-options-after-restart 20 not_menu
+  sleep 1
+  e2e_shot 10-options-after-restart
+  same_row 06-options-moved 10-options-after-restart || e2e_fail "the effects volume was not kept"
+  e2e_key Escape
+  e2e_wait_shot 11-main-menu-last 20 menu
+fi
 e2e_quit
 e2e_check_log
 echo "ok"

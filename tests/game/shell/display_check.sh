@@ -11,12 +11,6 @@ set -u
 e2e_init "$1" "$2"
 black=000000
 
-"$program" "options=rootcolor=2040c0" &
-pid=$!
-trap 'kill -9 "$pid" 2>/dev/null' EXIT
-. "$(dirname "$0")/xcheck.sh"
-
-focus_window
 e2e_start
 
 # 1280 / 1024 = 1.25 scales 768 rows to 960: bars of 32 rows above and below.
@@ -32,12 +26,6 @@ e2e_wait_root fullscreen-again "640,512!$black 0,40!$black 640,10=$black"
 e2e_key alt+Return
 e2e_wait_root windowed-again "640,512!$black 100,100=$black"
 
-timeout 10 xdotool key ctrl+shift+l || fail "xdotool key"
-wait_log "Frame presented after the simulated device loss"
-grep -q "Simulating a device loss" "$log" || fail "the device was not lost"
-wait_for after-loss "640,512=$blue 130,130=$blue 100,100=$black"
-
-quit_with_alt_f4
 e2e_key ctrl+shift+l
 e2e_wait_log "Frame presented after the simulated device loss" 60
 grep -q "Simulating a device loss" "$E2E_LOG" || e2e_fail "the device was not lost"

@@ -11,28 +11,11 @@ set -u
 e2e_init "$1" "$2"
 black=000000
 
-"$program" "options=rootcolor=2040c0" &
-pid=$!
-trap 'kill -9 "$pid" 2>/dev/null' EXIT
-. "$(dirname "$0")/xcheck.sh"
-
 # Red text pixels (red above 150, green and blue below 90) in the panel of a screenshot.
 red_pixels() {
   convert "$1" -crop 300x64+128+128 +repage -depth 8 txt:- 2>/dev/null |
     awk -F'[(),]' 'NR > 1 && $3 > 150 && $4 < 90 && $5 < 90 { n++ } END { print n + 0 }'
 }
-
-plain() { [ "$(pixels "$1" 418,188)" = "$blue" ] && [ "$(pixels "$1" 640,512)" = "$blue" ]; }
-overlay() { [ "$(pixels "$1" 418,188)" = "$black" ] && [ "$(red_pixels "$1")" -gt 200 ]; }
-
-focus_window
-make_windowed "10,500=$black 640,512=$blue"
-wait_until before plain
-timeout 10 xdotool key alt+F1 || fail "xdotool key"
-wait_until overlay overlay
-wait_until after plain
-
-quit_with_alt_f4
 # Waits until the condition holds on a fresh screenshot: wait_for NAME CONDITION
 wait_for() {
   name=$1
@@ -57,9 +40,13 @@ e2e_start
 tries=0
 while :; do
   e2e_key alt+Return
+  i=0
   while [ "$i" -lt 20 ]; do
     import -window root -depth 8 "$E2E_OUT/windowed.png" 2>/dev/null
     windowed "$E2E_OUT/windowed.png" && break 2
+    sleep 0.5
+    i=$((i + 1))
+  done
   tries=$((tries + 1))
   [ "$tries" -lt 4 ] || e2e_fail "windowed: screenshot in $E2E_OUT/windowed.png"
 done
@@ -68,6 +55,7 @@ timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" || e2e_fail "the window took
 wait_for before plain
 e2e_key alt+F1
 wait_for overlay overlay
+e2e_key alt+F1
 wait_for after plain
 
 e2e_quit

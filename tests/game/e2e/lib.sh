@@ -241,3 +241,27 @@ e2e_ink_width() {
         x = $1 + 0; if (first == "" || x < first) first = x; if (x > last) last = x }
       END { if (first == "") print 0; else print last - first + 1 }'
 }
+
+# From the first (full-screen) start to the 1024 x 768 window at (128, 128) of the root window.
+# Alt+Enter is refused while the first display set-up is still under way, so it is pressed again
+# when the picture stays full screen for 10 s.
+e2e_windowed() {
+  _e2e_tries=0
+  while :; do
+    e2e_key alt+Return
+    _e2e_i=0
+    while [ "$_e2e_i" -lt 20 ]; do
+      import -window root -depth 8 "$E2E_OUT/windowed.png" 2>/dev/null
+      if [ "$(e2e_root_pixels "$E2E_OUT/windowed.png" 10,500)" = 000000 ] &&
+        [ "$(e2e_root_pixels "$E2E_OUT/windowed.png" 640,512)" != 000000 ]; then
+        break 2
+      fi
+      sleep 0.5
+      _e2e_i=$((_e2e_i + 1))
+    done
+    _e2e_tries=$((_e2e_tries + 1))
+    [ "$_e2e_tries" -lt 4 ] || e2e_fail "windowed: screenshot in $E2E_OUT/windowed.png"
+  done
+  E2E_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
+  timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || e2e_fail "the window took no focus after Alt+Enter"
+}

@@ -2,52 +2,60 @@
 # The game's pointer in the running program on a private X server (1280 x 1024): windowed at
 # (128, 128) after Alt+Enter, the pointing hand ("cursor/thumb", hot spot at its top-left pixel)
 # follows the mouse 1:1, leaves no trail where it was, and comes back after a device loss.
-# The expected colours are read from the picture file itself.
+# The expected colours are read from the picture file and from the screen before the pointer came.
 #   cursor_check.sh <program> <pointer picture> <output folder>
-set -u
-if [ "${1:-}" != "--inner" ]; then
-  exec timeout -k 5 "${LF_XVFB_TIMEOUT:-280}" \
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env SDL_VIDEODRIVER=x11 sh "$0" --inner "$@"
-fi
+. "$(dirname "$0")/../e2e/lib.sh"
+e2e_xvfb "$0" "$@"
 shift
-program=$1
+set -u
 picture=$2
-out=$3
-mkdir -p "$out"
-log="${XDG_DATA_HOME:-$HOME/.local/share}/Quorvanta/vinzor-marquelle-pellund/logfile.txt"
-rm -f "$log"
-rm -f "$(dirname "$log")/prefsdb.dat"
-blue=2040C0
+e2e_init "$1" "$3"
 
-"$program" "options=rootcolor=2040c0" &
-pid=$!
-trap 'kill -9 "$pid" 2>/dev/null' EXIT
-. "$(dirname "$0")/xcheck.sh"
-
-# Opaque pixels of the hand and a transparent one, relative to its top-left.
-hand1=$(pixels "$picture" 15,20)
-hand2=$(pixels "$picture" 6,8)
-hand3=$(pixels "$picture" 10,26)
-[ -n "$hand1" ] && [ -n "$hand2" ] && [ -n "$hand3" ] || fail "the picture $picture can't be read"
-# The hand at the screen position (x, y), with the background showing through its corner.
-hand_at() {
-  echo "$(($1 + 15)),$(($2 + 20))=$hand1 $(($1 + 6)),$(($2 + 8))=$hand2 $(($1 + 10)),$(($2 + 26))=$hand3" \
-    "$(($1 + 30)),$(($2 + 5))=$blue"
+# Opaque pixels of the hand relative to its top-left, and one it leaves transparent.
+offsets="15,20 6,8 10,26"
+hand=$(e2e_root_pixels "$picture" $offsets)
+[ "$(echo "$hand" | wc -w)" -eq 3 ] || e2e_fail "the picture $picture can't be read"
+# Root-window points of the hand at (x, y): the three opaque ones, then the transparent corner.
+points() { echo "$(($1 + 15)),$(($2 + 20)) $(($1 + 6)),$(($2 + 8)) $(($1 + 10)),$(($2 + 26)) $(($1 + 30)),$(($2 + 5))"; }
+# "x,y=RRGGBB ..." from a list of points and a list of colours.
+pairs() {
+  _colours=$2
+  for _point in $1; do
+    printf '%s=%s ' "$_point" "${_colours%% *}"
+    _colours=${_colours#* }
+  done
 }
 
-focus_window
-# A first start is full screen; Alt+Enter gives the window at (128, 128).
-make_windowed "130,130=$blue 100,100=000000"
+e2e_start
+e2e_windowed
 
-timeout 10 xdotool mousemove 400 300 || fail "xdotool mousemove"
-wait_for at-first "$(hand_at 400 300)"
-timeout 10 xdotool mousemove 700 500 || fail "xdotool mousemove"
-# No trail: where the hand was shows the background again.
-wait_for moved "$(hand_at 700 500) 415,320=$blue 406,308=$blue"
+# The screen without the pointer (outside the window), steady over two shots a second apart.
+timeout 10 xdotool mousemove 5 5 || e2e_fail "xdotool mousemove"
+all="$(points 400 300) $(points 700 500) $(points 500 400)"
+i=0
+while :; do
+  import -window root -depth 8 "$E2E_OUT/background.png" 2>/dev/null
+  before=$(e2e_root_pixels "$E2E_OUT/background.png" $all)
+  sleep 1
+  import -window root -depth 8 "$E2E_OUT/background.png" 2>/dev/null
+  [ "$(e2e_root_pixels "$E2E_OUT/background.png" $all)" = "$before" ] && break
+  i=$((i + 1))
+  [ "$i" -lt 30 ] || e2e_fail "the screen never settled: $E2E_OUT/background.png"
+done
+background() { e2e_root_pixels "$E2E_OUT/background.png" $(points "$1" "$2"); }
+# The hand at (x, y): its three opaque pixels, and the screen showing through its corner.
+hand_at() { pairs "$(points "$1" "$2")" "$hand $(background "$1" "$2" | cut -d' ' -f4)"; }
 
-timeout 10 xdotool key ctrl+shift+l || fail "xdotool key"
-wait_log "Frame presented after the simulated device loss"
-timeout 10 xdotool mousemove 500 400 || fail "xdotool mousemove"
-wait_for after-loss "$(hand_at 500 400)"
+timeout 10 xdotool mousemove 400 300 || e2e_fail "xdotool mousemove"
+e2e_wait_root at-first "$(hand_at 400 300)"
+timeout 10 xdotool mousemove 700 500 || e2e_fail "xdotool mousemove"
+# No trail: where the hand was shows the screen again.
+e2e_wait_root moved "$(hand_at 700 500) $(pairs "$(points 400 300)" "$(background 400 300)")"
 
-quit_with_alt_f4
+e2e_key ctrl+shift+l
+e2e_wait_log "Frame presented after the simulated device loss" 60
+timeout 10 xdotool mousemove 500 400 || e2e_fail "xdotool mousemove"
+e2e_wait_root after-loss "$(hand_at 500 400)"
+
+e2e_quit
+echo "ok"

@@ -30,28 +30,11 @@ wait_for() {
   e2e_fail "$name: screenshot in $E2E_OUT/$name.png"
 }
 pixel() { e2e_root_pixels "$1" "$2"; }
-windowed() { [ "$(pixel "$1" 10,500)" = "$black" ] && [ "$(pixel "$1" 640,512)" != "$black" ]; }
 plain() { [ "$(pixel "$1" 418,188)" != "$black" ] && [ "$(red_pixels "$1")" -lt 20 ]; }
 overlay() { [ "$(pixel "$1" 418,188)" = "$black" ] && [ "$(red_pixels "$1")" -gt 200 ]; }
 
 e2e_start
-# Alt+Enter is refused while the first display set-up is still under way: press it again if the
-# picture stays full screen for 10 s.
-tries=0
-while :; do
-  e2e_key alt+Return
-  i=0
-  while [ "$i" -lt 20 ]; do
-    import -window root -depth 8 "$E2E_OUT/windowed.png" 2>/dev/null
-    windowed "$E2E_OUT/windowed.png" && break 2
-    sleep 0.5
-    i=$((i + 1))
-  done
-  tries=$((tries + 1))
-  [ "$tries" -lt 4 ] || e2e_fail "windowed: screenshot in $E2E_OUT/windowed.png"
-done
-E2E_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
-timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" || e2e_fail "the window took no focus after Alt+Enter"
+e2e_windowed
 wait_for before plain
 e2e_key alt+F1
 wait_for overlay overlay

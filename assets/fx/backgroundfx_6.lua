@@ -3,16 +3,16 @@ SetTexture("fx/glow")
 SetBlendMode(kBlendAdditiveAlpha)
 RequireVelocity()
 pAge = Allocate(1)
-SetNumParticles(160)
+SetNumParticles(90)
 
 pPosition:Init(dLocus + fRange(Vec2(0, 0), Vec2(1024, 768)))
 pVelocity:Init(fRange(Vec2(-12, -30), Vec2(12, -8)))
-pScale:Init(fRange(Value(0.15), Value(0.45)))
+pScale:Init(fRange(Value(0.12), Value(0.32)))
 pAge:Init(0)
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
 pAge:Anim(pAge + fAge())
-pColor:Anim(Color(1, 0.9, 0.5, fFade(pAge, 0, 1200, 0.8, 800, 0.3, 800, 0.9, 1600, 0)))
+pColor:Anim(Color(1, 0.9, 0.5, fFade(pAge, 0, 1200, 0.55, 800, 0.2, 800, 0.6, 1600, 0)))
 Anim(fExpire(fLess(4400, pAge)))
 
 local emit = NewParticleGenerator()
@@ -21,7 +21,7 @@ local first = true
 function Update(dt)
   if first then
     first = false
-    CreateParticles(50)
+    CreateParticles(30)
   end
-  CreateParticles(emit(14, dt * 1000))
+  CreateParticles(emit(8, dt * 1000))
 end

@@ -1,23 +1,23 @@
--- The options screen: sound-effect and music volumes, mute and full screen. The sliders act at
--- once; "Done" (or Escape) keeps the volumes for the current player and goes back.
+-- The options screen: sound-effect and music volumes, mute and full screen, on the card of the
+-- options background. The sliders act at once; "Done" (or Escape) keeps the volumes for the
+-- current player and goes back.
 ReadFile("scripts/screenkit.lua")
 
-local kPanelX = 192
-local kPanelY = 150
-local kRowX = 110
-local kSliderX = 330
-local kSliderW = 300
+-- The card of the background picture.
+local kCardX, kCardY, kCardW, kCardH = 212, 120, 600, 540
+local kIconX, kLabelX, kSliderX = 44, 136, 250
+local kTrackW, kThumbH = 320, 48
 
--- A row label on the panel.
-local function RowLabel(label, y)
-  return Label { label = label, x = kRowX, y = y, w = 210, h = 52, size = 28, title = true,
-                 flags = kHAlignLeft + kVAlignCenter }
-end
-
-local function VolumeSlider(name, y)
-  return Slider { name = name, x = kSliderX, y = y, w = kSliderW, h = 40, hslider = 1,
-                  railmid = "buttons/slider_track", sliderimage = "buttons/slider_thumb_up",
-                  sliderrollimage = "buttons/slider_thumb_over" }
+-- A volume row: the group's icon, its name and a slider over the track picture.
+local function VolumeRow(icon, label, slider, y)
+  return Group {
+    Bitmap { image = "buttons/" .. icon .. "_up", x = kIconX, y = y - 16, scale = 0.8 },
+    Label { label = label, x = kLabelX, y = y, w = 90, h = kThumbH, size = 30, title = true,
+            flags = kHAlignLeft + kVAlignCenter },
+    Bitmap { image = "buttons/slider_track", x = kSliderX, y = y + 8 },
+    Slider { name = slider, x = kSliderX, y = y, w = kTrackW, h = kThumbH, hslider = 1,
+             sliderimage = "buttons/slider_thumb_up", sliderrollimage = "buttons/slider_thumb_over" },
+  }
 end
 
 MakeDialog {
@@ -25,15 +25,12 @@ MakeDialog {
   StarWindow { name = "stars", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight, fx = 6 },
   ScreenTitle("options_title"),
   OptionsWindow {
-    name = "optionswindow", x = kPanelX, y = kPanelY, w = 640, h = 440,
-    Panel { kind = "dialog", x = 0, y = 0, w = 640, h = 440 },
-    RowLabel("options_sfx", 56),
-    VolumeSlider("sfxlevelslider", 62),
-    RowLabel("options_music", 136),
-    VolumeSlider("musiclevelslider", 142),
-    CheckBox { name = "mutebox", label = "options_mute", x = kRowX, y = 222,
+    name = "optionswindow", x = kCardX, y = kCardY, w = kCardW, h = kCardH,
+    VolumeRow("sound", "options_sfx", "sfxlevelslider", 100),
+    VolumeRow("music", "options_music", "musiclevelslider", 204),
+    CheckBox { name = "mutebox", label = "options_mute", x = kLabelX - 8, y = 320, size = 28,
                command = function() ToggleSoundMute() end },
-    CheckBox { name = "fullscreen", label = "options_fullscreen", x = kRowX, y = 300,
+    CheckBox { name = "fullscreen", label = "options_fullscreen", x = kLabelX - 8, y = 408, size = 28,
                command = function() ToggleFullScreen() end },
   },
   BackButton { label = "options_done", command = function()

@@ -1,5 +1,7 @@
 #include "game/shell/credits.h"
 
+#include <cmath>
+
 #include "core/platform/platformtime.h"
 #include "core/render/renderer.h"
 #include "core/render/textlayout.h"
@@ -44,6 +46,12 @@ void TCredits::Init(TWindowStyle& style) {
   TRect bounds;
   mLayouts[kLeft]->GetBounds(bounds, 1.0f);
   mHalfHeight = bounds.bottom / 2;
+  // The scroll moves by the layout's own line height (padded lines make it taller than the
+  // size): one pass then ends exactly one copy further on.
+  int lines = mLayouts[kLeft]->GetLineCount();
+  int total = mLayouts[kLeft]->GetTotalHeight();
+  mLineHeight = lines > 0 && total > 0 ? static_cast<float>(total) / static_cast<float>(lines)
+                                       : static_cast<float>(mFontSize);
   mStarted = false;
   mStartTime = 0;
   StartAnimation(kFrameMs, true, true, false);
@@ -60,8 +68,12 @@ void TCredits::Scroll(int now) {
     mStartTime = now;
   }
   float offset = CreditsOffset(now - mStartTime, mIntroPause, mTime, mHalfHeight);
+  // Whole lines through the layouts, the rest in pixels here: a layout moves a line's fraction
+  // by the font size, not by the line height.
+  float whole = std::floor(offset / mLineHeight);
+  mShift = offset - whole * mLineHeight;
   for (auto& layout : mLayouts) {
-    if (layout) layout->mFirstLine = offset / static_cast<float>(mFontSize);
+    if (layout) layout->mFirstLine = whole;
   }
 }
 
@@ -71,7 +83,7 @@ void TCredits::Draw() {
   int h = Height();
   int halfW = static_cast<int>(static_cast<unsigned>(w) / 2);
   int halfGap = static_cast<int>(static_cast<unsigned>(mColumnGap) / 2);
-  int top = -mFontSize;
+  int top = -mFontSize - static_cast<int>(std::lround(mShift));
   int bottom = h + 2 * mFontSize;
   T2dDrawScope scope;
   DrawTextInRect(mLayouts[kLeft].get(), TRect(mColumnGap, top, halfW - halfGap, bottom), 1, 0, 1, nullptr);

@@ -29,6 +29,9 @@ class TCredits : public TWindow {
   TTextLayout* GetLayout(Column column) const { return mLayouts[column].get(); }
   int GetHalfHeight() const { return mHalfHeight; }
   int GetFontSize() const { return mFontSize; }
+  float GetLineHeight() const { return mLineHeight; }
+  // The scroll: whole lines in each layout's first line, plus these pixels.
+  float GetShift() const { return mShift; }
 
  private:
   struct TLayoutDeleter {
@@ -41,6 +44,8 @@ class TCredits : public TWindow {
   int mIntroPause = 0;
   int mTime = 0;
   int mHalfHeight = 0;
+  float mLineHeight = 16;
+  float mShift = 0;  // pixels of the first line scrolled out, below a whole line
   int mStartTime = 0;
   bool mStarted = false;
   std::unique_ptr<TTextLayout, TLayoutDeleter> mLayouts[3];

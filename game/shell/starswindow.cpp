@@ -6,6 +6,7 @@
 #include "core/render/renderer.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ void TStarsWindow::PostCreate(TWindowStyle& style) {
   }
   mEffect = TFxSprite::Create(0, script, mTask);  // without a platform: on the shared task
   mDrawVeil = style.GetBool("drawBlackAlpha", false);
+  // The effect steps only on drawn frames: the screen is redrawn at the effect's pace.
+  StartAnimation(kEffectStepMs, true, true, false);
+}
+
+bool TStarsWindow::OnTaskAnimate() {
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  return true;
 }
 
 void TStarsWindow::Draw() {

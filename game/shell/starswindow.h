@@ -23,6 +23,7 @@ class TStarsWindow : public TWindow {
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;
   void Draw() override;
+  bool OnTaskAnimate() override;
 
   // The effect script of an "fx" choice: 2 to 6 the background effects, else the falling stars.
   static TString EffectScript(int choice);

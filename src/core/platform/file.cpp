@@ -583,7 +583,7 @@ TFileLocation ResolvePath(const TString& name, bool mustExist) {
   }
 
   if (StartsWith(key, "assets/") || StartsWith(key, "assets\\"))
-    return ResolvePath(Text(original.substr(7)), false);
+    return ResolvePath(Text(original.substr(7)), mustExist);
   return TFileLocation();
 }
 

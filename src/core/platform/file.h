@@ -168,6 +168,7 @@ bool FileFindNext(const TString& folder, TString& name, bool recursive);
 void FileRegisterMemory(const TString& name, const void* address, uint32_t size);
 
 // The location a name resolves to, or an empty one. mustExist is true for reads and existence tests.
+// A leading "assets/" is dropped and the rest resolved with the same checks.
 TFileLocation ResolvePath(const TString& name, bool mustExist);
 
 // The folders behind "user:", "common:" and "desktop:"; an empty folder turns its prefix off.

@@ -50,10 +50,27 @@ std::string DesktopFromUserDirs() {
   if (config.empty()) return "";
   FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r");
   if (!file) return "";
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  // The file is a few lines; a huge one isn't a user-dirs file.
+  while (text.size() < (1u << 20) && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return ParseUserDirsDesktop(text, Env("HOME"));
+}
+
+}  // namespace
+
+std::string ParseUserDirsDesktop(const std::string& text, const std::string& home) {
   std::string result;
-  char line[4096];
-  while (std::fgets(line, sizeof line, file)) {
-    const char* p = line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    // A NUL ends what is read of a line.
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const char* p = line.c_str();
     while (*p == ' ' || *p == '\t') ++p;
     static const char kKey[] = "XDG_DESKTOP_DIR";
     if (std::strncmp(p, kKey, sizeof kKey - 1) != 0) continue;
@@ -74,7 +91,6 @@ std::string DesktopFromUserDirs() {
     }
     if (!closed) continue;
     if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
-      std::string home = Env("HOME");
       result = home.empty() ? "" : home + value.substr(5);
     } else if (!value.empty() && value[0] == '/') {
       result = value;
@@ -82,11 +98,8 @@ std::string DesktopFromUserDirs() {
       result.clear();
     }
   }
-  std::fclose(file);
   return result;
 }
-
-}  // namespace
 
 TString GetFullPath(const TString& path) {
   std::string in(path.CStr(), path.Length());

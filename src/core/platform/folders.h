@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 
+#include <string>
+
 #include "core/platform/tstring.h"
 
 // Longest path the folder functions hand out, in bytes without the NUL.
@@ -39,6 +41,10 @@ int GetAppDataFolder(bool common, const char* gameName, char* buffer, int size);
 // ~/Desktop; created when missing. 0 when it fitted the buffer, its length when the buffer was too
 // small (the buffer then holds it cut), -1 on a null buffer or when there is no such folder.
 int GetDesktopFolder(char* buffer, int size);
+// The desktop folder a user-dirs.dirs text names: the last XDG_DESKTOP_DIR="..." line whose value
+// (backslash escapes undone) is absolute or starts with "$HOME" (replaced by home), else empty. A
+// later line with a relative value clears an earlier one.
+std::string ParseUserDirsDesktop(const std::string& text, const std::string& home);
 
 // Replaces the all-users data root (tests); an empty text restores the default.
 void SetAllUsersDataRoot(const TString& folder);

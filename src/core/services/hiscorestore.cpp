@@ -254,7 +254,7 @@ void THiscoreStore::LoadSavedScores() {
   };
   int length = file->Length();
   if (length <= 8 || length > kMaxSavedFileBytes) {
-    if (length > kMaxSavedFileBytes) Log("HiScores: Saved score file is too large (%d bytes). Ignoring it.\n", length);
+    if (length > kMaxSavedFileBytes) Log("HiScores: Saved score file is too large (%d bytes). Ignoring it.", length);
     reject(file);
     return;
   }
@@ -274,7 +274,7 @@ void THiscoreStore::LoadSavedScores() {
                 uint32_t(stored[3]) << 24;
   }
   if (stored.size() < 4 || storedSum != sum) {
-    Log("HiScores: Checksum did not match! Ignoring saved score data.\n");
+    Log("HiScores: Checksum did not match! Ignoring saved score data.");
     reject(file);
     return;
   }

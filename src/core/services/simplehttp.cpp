@@ -233,7 +233,9 @@ TString UrlEncode(const TString& text) {
   const char* bytes = text.CStr();
   for (int i = 0; i < text.Length(); ++i) {
     char c = bytes[i];
-    if (c != '\0' && strchr(kEncoded, c)) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    // Control bytes (CR and LF above all) and bytes from 0x80 up have no place in a URL or a form.
+    if (byte < 0x20 || byte >= 0x7F || strchr(kEncoded, c)) {
       out += '%';
       out += kHex[(static_cast<unsigned char>(c) >> 4) & 15];
       out += kHex[static_cast<unsigned char>(c) & 15];

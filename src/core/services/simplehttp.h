@@ -59,6 +59,8 @@ THttpClient* CreateSimpleHttp();
 // Requests whose worker thread has not ended yet.
 int SimpleHttpLiveWorkers();
 
+// Percent-encodes (upper-case hex) the reserved characters " \"#$%&+,/:;<=>?@[\\]^`{|}", control
+// bytes, DEL and every byte from 0x80 up (UTF-8 text goes as its encoded bytes); the rest is kept.
 TString UrlEncode(const TString& text);
 
 // A fresh GUID as 32 lower-case hex digits.

@@ -199,6 +199,27 @@ TEST_F(FileLayer, ParentStepsAreRefusedBelowDataFolders) {
   EXPECT_FALSE(fs::exists(mRoot / "common/a"));
 }
 
+TEST_F(FileLayer, AnAssetsPrefixKeepsTheChecksOfTheNameBehindIt) {
+  // Written behind the index's back: only the disk checks know of them.
+  WriteFile(mRoot / "user/late.txt", "late");
+  WriteFile(mRoot / "user/hidden.txt", "hidden");
+  gFileFilter.insert("user:hidden.txt");
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"user:missing.txt", false}, {"assets/user:missing.txt", false}, {"assets\\common:missing", false},
+      {"user:hidden.txt", false},  {"assets/user:hidden.txt", false},  {"assets/user:late.txt", true},
+      {"assets/a.txt", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+  EXPECT_EQ(ReadAll("assets/user:hidden.txt"), "<null>");
+  EXPECT_EQ(ReadAll("assets/user:late.txt"), "late");
+  // Writes need no existing file, as without the prefix.
+  ASSERT_TRUE(WriteAll("assets/user:fresh.txt", "fresh"));
+  EXPECT_EQ(ReadDisk(mRoot / "user/fresh.txt"), "fresh");
+}
+
 TEST_F(FileLayer, DeleteUserFileRefusals) {
   static const char kBlock[] = "memory";
   FileRegisterMemory("user:mem.txt", kBlock, 6);

@@ -128,6 +128,28 @@ TEST(AppDataFolder, DefaultsAndFailures) {
   SetAllUsersDataRoot("");
 }
 
+TEST(DesktopFolder, UserDirsText) {
+  const struct {
+    const char* text;
+    const char* home;
+    const char* desktop;
+  } cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Desk\"\n", "/h", "/h/Desk"},
+      {"  XDG_DESKTOP_DIR =\t\"/srv/desk \\\"top\\\"\\\\x\"", "/h", "/srv/desk \"top\"\\x"},
+      {"XDG_DESKTOP_DIR=\"$HOME\"", "/h", "/h"},
+      {"XDG_DESKTOP_DIR=\"$HOME/d\"", "", ""},
+      {"XDG_DESKTOP_DIR=\"$HOMEX/d\"", "/h", ""},
+      {"XDG_DESKTOP_DIR=\"/a\"\nXDG_DESKTOP_DIR=\"/b\"\n", "/h", "/b"},
+      {"XDG_DESKTOP_DIR=\"/a\"\nXDG_DESKTOP_DIR=\"rel\"\n", "/h", ""},
+      {"XDG_DESKTOP_DIR=\"/a\"\nXDG_DESKTOP_DIR=\"/unclosed\nXDG_DESKTOP_DIR=/bare\n", "/h", "/a"},
+      {"# XDG_DESKTOP_DIR=\"/c\"\nXDG_DOWNLOAD_DIR=\"/d\"", "/h", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseUserDirsDesktop(c.text, c.home), c.desktop) << c.text;
+  // A NUL ends what is read of its line.
+  const char kNul[] = "XDG_DESKTOP_DIR=\"/c\"\nXDG_DESKTOP_DIR=\"/a\0b\"\n";
+  EXPECT_EQ(ParseUserDirsDesktop(std::string(kNul, sizeof kNul - 1), "/h"), "/c");
+}
+
 TEST(DesktopFolder, FromUserDirsElseDesktop) {
   filetest::TempFolder temp("folders");
   const std::string dir = temp.Path().string();

@@ -289,6 +289,10 @@ TEST_F(HiscoreStoreTest, RoundTripThroughTheSavedFile) {
   }
 }
 
+bool HasLine(const TLogCapture& log, const std::string& line) {
+  return std::find(log.Lines().begin(), log.Lines().end(), line) != log.Lines().end();
+}
+
 TEST_F(HiscoreStoreTest, DamagedFilesGiveEmptyScores) {
   {
     THiscoreStore store(kKey, true);
@@ -323,7 +327,8 @@ TEST_F(HiscoreStoreTest, DamagedFilesGiveEmptyScores) {
     store.LoadSavedScores();
     EXPECT_TRUE(store.Tables().empty());
     EXPECT_TRUE(store.Medals().empty());
-    EXPECT_EQ(log.Contains("HiScores: Checksum did not match! Ignoring saved score data."), c.logged);
+    // Whole lines: Log ends each one itself.
+    EXPECT_EQ(HasLine(log, "HiScores: Checksum did not match! Ignoring saved score data."), c.logged);
     // The file is kept aside; the next save can't overwrite it.
     EXPECT_TRUE(log.Contains("HiScores: Saved score file user:hiscore.dat is not readable; moved to "));
     EXPECT_FALSE(filetest::fs::exists(SavedPath()));
@@ -338,7 +343,7 @@ TEST_F(HiscoreStoreTest, DamagedFilesGiveEmptyScores) {
     THiscoreStore store(kKey, false);
     store.LoadSavedScores();
     EXPECT_TRUE(store.Tables().empty());
-    EXPECT_TRUE(log.Contains("too large"));
+    EXPECT_TRUE(HasLine(log, "HiScores: Saved score file is too large (17825792 bytes). Ignoring it."));
   }
 
   // The checksum hides the data, it doesn't authenticate: another key fails it.

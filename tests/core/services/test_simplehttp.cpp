@@ -157,7 +157,7 @@ class SimpleHttp : public testing::Test {
   fs::path mRoot;
 };
 
-TEST(UrlEncode, ReplacesExactlyTheReservedCharacters) {
+TEST(UrlEncode, ReplacesReservedCharactersControlAndHighBytes) {
   struct Case {
     const char* in;
     const char* out;
@@ -166,7 +166,11 @@ TEST(UrlEncode, ReplacesExactlyTheReservedCharacters) {
        "%20%22%23%24%25%26%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D"},
       {"a b&c=d/e", "a%20b%26c%3Dd%2Fe"},
       {"QUJD+/x=", "QUJD%2B%2Fx%3D"},
-      {"Az09-._~!*'()\t\x01\xc3\xa9", "Az09-._~!*'()\t\x01\xc3\xa9"},
+      {"Az09-._~!*'()", "Az09-._~!*'()"},
+      // Control bytes and bytes from 0x80 up are encoded too: a CR LF can't end the request line.
+      {"a\r\nHost: x", "a%0D%0AHost%3A%20x"},
+      {"\t\x01\x1f\x7f", "%09%01%1F%7F"},
+      {"Zo\xc3\xab \xe2\x82\xac\xff", "Zo%C3%AB%20%E2%82%AC%FF"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_STREQ(UrlEncode(c.in).CStr(), c.out) << c.in;

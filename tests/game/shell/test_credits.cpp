@@ -71,11 +71,13 @@ TEST_F(CreditsWindow, LaysOutTwoPaddedCopiesAndRollsOneCopyPerPass) {
   EXPECT_EQ(FirstLine(), 0.0f);
   credits->Scroll(50999);  // still in the intro pause
   EXPECT_EQ(FirstLine(), 0.0f);
-  credits->Scroll(51000 + 4500);  // half a pass: 90 pixels
-  EXPECT_FLOAT_EQ(FirstLine(), 4.5f);
-  EXPECT_FLOAT_EQ(credits->GetLayout(TCredits::kCentre)->mFirstLine, 4.5f);
+  credits->Scroll(51000 + 4500);  // half a pass: 90 pixels, four lines and a half
+  EXPECT_EQ(FirstLine(), 4.0f);
+  EXPECT_EQ(credits->GetLayout(TCredits::kCentre)->mFirstLine, 4.0f);
+  EXPECT_FLOAT_EQ(credits->GetShift(), 10.0f);
   credits->Scroll(51000 + 9000 + 1000);  // wrapped to the start of the second copy: no seam
-  EXPECT_FLOAT_EQ(FirstLine(), 1.0f);
+  EXPECT_EQ(FirstLine(), 1.0f);
+  EXPECT_FLOAT_EQ(credits->GetShift(), 0.0f);
 }
 
 TEST_F(CreditsWindow, ZeroTimeStandsStillAndZeroFontSizeMeansSixteen) {

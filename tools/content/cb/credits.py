@@ -32,9 +32,9 @@ SCREEN_LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__fil
 
 PACKAGES = {
     "openclipart-svg": ("Clip art", "Openclipart", "public domain"),
-    "fonts-comic-neue": ("Title font", "Comic Neue", "SIL Open Font Licence 1.1"),
+    "fonts-comic-neue": ("Title font", "Comic Neue", "SIL OFL 1.1"),
     "fonts-dejavu-core": ("Text font", "DejaVu Sans", "Bitstream Vera licence"),
-    "fluid-soundfont-gm": ("Instruments", "Fluid General MIDI sound font", "MIT licence"),
+    "fluid-soundfont-gm": ("Instruments", "Fluid GM sound font", "MIT licence"),
 }
 
 
@@ -44,10 +44,10 @@ def render_screen(used):
     lines += ["", "[Free sources]", ""]
     for package in sorted(used):
         what, name, licence = PACKAGES.get(package, ("Source", package, "see CREDITS"))
-        lines.append("%s|%s" % (what, name))
-        lines.append("|%s, %s" % (package, licence))
         count = len(used[package])
-        lines.append("|%d %s used" % (count, "file" if count == 1 else "files"))
+        lines.append("%s|%s" % (what, name))
+        lines.append("|%s" % licence)
+        lines.append("%d %s from|%s" % (count, "file" if count == 1 else "files", package))
         lines.append("")
-    lines += ["", "Every source and its licence in full: the CREDITS file", "", "", "[Thank you for playing!]", ""]
+    lines += ["", "Every source and its licence", "in full: the CREDITS file", "", "", "[Thank you for playing!]", ""]
     return "\n".join(lines) + "\n"

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "core/render/asset.h"
+#include "core/render/dxdisplayhandler.h"
+#include "core/render/gl/recording_device.h"
+#include "core/render/renderer.h"
 #include "core/script/luawrapper.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/labeltext.h"
@@ -20,6 +24,27 @@ namespace shelltest {
 class FakeText : public TWindow {
  public:
   TString mText;
+};
+
+// The renderer on the recording device with a 1024 x 768 display, and an asset manager, for as
+// long as it lives.
+class RecordingDisplay {
+ public:
+  RecordingDisplay() {
+    TDisplayParams params;
+    params.width = 1024;
+    params.height = 768;
+    params.bitsPerPixel = 32;
+    EXPECT_EQ(mDevice.CreateDisplay(params), DEV_OK);
+    TRenderer::Instance();
+    TDisplayHandler::Instance()->AttachDevice(&mDevice);
+  }
+  ~RecordingDisplay() { TRenderer::Destroy(); }
+  TRecordingDevice& Device() { return mDevice; }
+
+ private:
+  TAssetManager mAssets;
+  TRecordingDevice mDevice;
 };
 
 class ScreenTest : public ShellTest {

@@ -24,6 +24,25 @@ TEST_F(Briefing, ThePanelSlidesDownAfterItsDelay) {
   EXPECT_EQ(panel->GetRect().top, 150);
 }
 
+TEST_F(Briefing, TheWholeScreenIsDimmedUnderThePanel) {
+  shelltest::RecordingDisplay display;
+  TBeginLevelPop* pop = Make<TBeginLevelPop>("{}");
+  display.Device().ClearCalls();
+  ASSERT_TRUE(TRenderer::Instance()->BeginDraw(false));
+  pop->Draw();
+  TRenderer::Instance()->EndDraw(false);
+  ASSERT_EQ(display.Device().Draws().size(), 1u);
+  const TRecordedDraw& dim = display.Device().Draws()[0];
+  EXPECT_EQ(dim.type, TPrimitive::TriangleStrip);
+  ASSERT_EQ(dim.vertices.size(), 4u);
+  const float corners[4][2] = {{0, 0}, {1024, 0}, {0, 768}, {1024, 768}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(dim.vertices[i].x, corners[i][0]);
+    EXPECT_FLOAT_EQ(dim.vertices[i].y, corners[i][1]);
+    EXPECT_EQ(dim.vertices[i].diffuse, 0x8C000000u);  // black, alpha 0.55 x 255 = 140
+  }
+}
+
 TEST_F(Briefing, NoMoreClearsTheLevelsFlagEvenAfterThePopUpHasClosed) {
   TGameState::Get()->SetState("level", 12);
   TBeginLevelPop* pop = Make<TBeginLevelPop>("{}");

@@ -3,10 +3,6 @@
 
 #include <string>
 
-#include "core/render/asset.h"
-#include "core/render/dxdisplayhandler.h"
-#include "core/render/gl/recording_device.h"
-#include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "tests/core/render/texture_test_util.h"
 #include "tests/game/shell/screens_fixture.h"
@@ -36,22 +32,12 @@ class Comics : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    mAssets = std::make_unique<TAssetManager>();
-    mDevice = std::make_unique<TRecordingDevice>();
-    TDisplayParams params;
-    params.width = 1024;
-    params.height = 768;
-    params.bitsPerPixel = 32;
-    ASSERT_EQ(mDevice->CreateDisplay(params), DEV_OK);
-    TRenderer::Instance();
-    TDisplayHandler::Instance()->AttachDevice(mDevice.get());
+    mDisplay = std::make_unique<shelltest::RecordingDisplay>();
     for (const TPage& page : kPages) mFiles.Add(page.file, EncodePng(4, 4, false, page.colour));
   }
   void TearDown() override {
     if (mViewer) Close();
-    TRenderer::Destroy();
-    mDevice.reset();
-    mAssets.reset();
+    mDisplay.reset();
     ScreenTest::TearDown();
   }
   ComicsViewer* Open(int level) {
@@ -85,8 +71,7 @@ class Comics : public ScreenTest {
     return s;
   }
 
-  std::unique_ptr<TAssetManager> mAssets;
-  std::unique_ptr<TRecordingDevice> mDevice;
+  std::unique_ptr<shelltest::RecordingDisplay> mDisplay;
   TMemoryFiles mFiles;
   ComicsViewer* mViewer = nullptr;
 };

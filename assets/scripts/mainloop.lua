@@ -1,2 +1,16 @@
--- The game's start: opens the first screens. Screens join here as they are built; until then the
--- root screen alone is shown.
+-- The game's start: the loading screen, then the player (chosen, or named when there is none),
+-- then the main menu for as long as the game runs.
+ReadFile("scripts/screenkit.lua")
+
+return function()
+  gScreensRunning = true
+  DoModal("scripts/mainload.lua")
+  if GetNumUsers() == 0 then
+    DoModal("scripts/newplayer.lua")
+  else
+    DoModal("scripts/chooseplayer.lua")
+  end
+  while true do
+    DoModal("scripts/mainmenu.lua")
+  end
+end

@@ -1,2 +1,12 @@
--- Runs on a close request (the window's close box, Alt+F4): the game quits.
-PostMessage(CreateNamedMessage(kQuitNow, "quit"))
+-- Runs on a close request (the window's close box, Alt+F4): asks before the game quits. While
+-- the screens wait for a message, they run this file themselves; otherwise the answered function
+-- becomes the screens' script.
+ReadFile("scripts/screenkit.lua")
+
+if gScreensRunning then
+  AskToQuit()
+  return
+end
+return function()
+  AskToQuit()
+end

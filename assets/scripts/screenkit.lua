@@ -20,17 +20,20 @@ kGreyColor = Color(170, 160, 150)
 kButtonOverSound = "audio/sfx/sfx_button_over"
 kButtonClickSound = "audio/sfx/sfx_button_click"
 
--- Text button pictures: name -> width, height and label size.
+-- Text button pictures: name -> picture width and height (the drawn button plus an 8 pixel
+-- shadow margin around it) and label size.
 kTextButtonKinds = {
-  big = { 300, 72, 34 },
-  medium = { 220, 60, 28 },
-  small = { 150, 48, 22 },
-  green = { 220, 60, 28 },
-  red = { 220, 60, 28 },
-  blue = { 220, 60, 28 },
-  tab = { 160, 48, 22 },
-  round = { 64, 64, 26 },
+  big = { 316, 88, 34 },
+  medium = { 236, 76, 28 },
+  small = { 166, 64, 22 },
+  green = { 236, 76, 28 },
+  red = { 236, 76, 28 },
+  blue = { 236, 76, 28 },
+  tab = { 176, 64, 22 },
+  round = { 80, 80, 26 },
 }
+kIconButtonSize = 80
+kCheckBoxSize = 52
 
 -- "options" -> "backgrounds/options"; a name with a folder is taken as it is.
 local function BackgroundName(name)
@@ -48,6 +51,34 @@ end
 -- The four pictures of a toggle or radio button: off, on, over off, over on.
 function KitToggleGraphics(base)
   return { base .. "_off", base .. "_on", base .. "_overoff", base .. "_overon" }
+end
+
+-- A whole screen: names the screen's modal window and lays its children out on a 1024 x 768
+-- page, so kCenter and kMax work for them.
+-- ScreenPage { name = "options", background = "options", ScreenTitle("options_title"), ... }
+function ScreenPage(t)
+  local page = { name = "page", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight }
+  if t.background then
+    table.insert(page, ScreenBackground(t.background))
+  end
+  for _, child in ipairs(t) do
+    table.insert(page, child)
+  end
+  MakeDialog { name = t.name, Window(page) }
+end
+
+-- True when the screen script exists (screens of later builds may not yet).
+function ScreenExists(script)
+  return loadfile("assets/" .. script) ~= nil
+end
+
+-- Opens a screen and waits until it closes; a screen that does not exist yet opens nothing.
+-- Answers the screen's return value.
+function OpenScreen(script)
+  if not ScreenExists(script) then
+    return nil
+  end
+  return DoModal(script)
 end
 
 -- The full-screen picture behind a screen: ScreenBackground("options").
@@ -111,7 +142,7 @@ end
 function TextButton(t)
   local kind = t.kind or "medium"
   local size = kTextButtonKinds[kind] or kTextButtonKinds.medium
-  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. kind) })
+  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. kind), w = size[1], h = size[2] })
   table.insert(b, Label { name = "label", label = t.label, x = 4, y = 0, w = kMax - 8, h = kMax - 4,
                           size = t.size or size[3], title = true, color = t.color or kInkColor })
   for _, child in ipairs(t) do
@@ -124,33 +155,32 @@ end
 -- close = true }. Icons: close, prev, next, up, down, left, right, pause, hint, sound, music,
 -- menu, play, ok, help.
 function IconButton(t)
-  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. (t.icon or "ok")) })
+  local b = ButtonKeys(t, { graphics = KitPushGraphics("buttons/" .. (t.icon or "ok")),
+                            w = kIconButtonSize, h = kIconButtonSize })
   for _, child in ipairs(t) do
     table.insert(b, child)
   end
   return Button(b)
 end
 
--- A check box (or radio button with radio = true) with a text on its right:
+-- A check box (or radio button with radio = true) with a text on its right; the text is part of
+-- the button, so a click on it works too. Its label window is named name .. "label".
 -- CheckBox { name = "fullscreen", label = "options_fullscreen", x = 300, y = 200, on = true }.
 function CheckBox(t)
   local base = "buttons/check"
-  local b = ButtonKeys(t, { type = kToggle })
+  local b = ButtonKeys(t, { type = kToggle, w = kCheckBoxSize, h = kCheckBoxSize })
   if t.radio then
     base = "buttons/radio"
     b.type = kRadio
   end
   b.graphics = KitToggleGraphics(base)
-  local button = Button(b)
-  if not t.label then
-    return button
+  if t.label then
+    table.insert(b, Label { name = (t.name or "check") .. "label", label = t.label, x = kCheckBoxSize + 6,
+                            y = 0, w = t.labelwidth or 300, h = kCheckBoxSize, size = t.size or 24,
+                            flags = kHAlignLeft + kVAlignCenter, title = true, color = t.color })
+    table.insert(b, FitToChildren())
   end
-  return function()
-    button()
-    MakeDialog({ Label { name = (t.name or "check") .. "label", label = t.label, x = (t.x or 0) + 56,
-                         y = t.y or 0, w = t.labelwidth or 300, h = 52, size = t.size or 24,
-                         flags = kHAlignLeft + kVAlignCenter, title = true, color = t.color } })
-  end
+  return Button(b)
 end
 
 -- The standard way back: bottom left, closes the screen, answers Escape.
@@ -159,7 +189,7 @@ function BackButton(t)
   t.name = t.name or "back"
   t.label = t.label or "back"
   t.x = t.x or 32
-  t.y = t.y or 684
+  t.y = t.y or 676
   if t.command == nil and t.close == nil then
     t.close = true
   end
@@ -167,4 +197,23 @@ function BackButton(t)
     t.cancel = true
   end
   return TextButton(t)
+end
+
+-- A question with Yes and No over the current screen: answers true for Yes. question is a
+-- string-table label; value, when given, fills its %1% marker.
+function AskYesNo(question, value)
+  return DisplayDialog { "scripts/yesno.lua", question = question, value = value } == "yes"
+end
+
+-- Asks whether to quit and quits on Yes; a second request while the question shows is ignored.
+function AskToQuit()
+  if gAskingToQuit then
+    return
+  end
+  gAskingToQuit = true
+  local quit = AskYesNo("quit_question")
+  gAskingToQuit = nil
+  if quit then
+    PostMessage(CreateNamedMessage(kQuitNow, "quit"))
+  end
 end

@@ -1,6 +1,7 @@
-// The scene of one level as the rest of the game reaches it: the scene cache, the saved text of a
-// scene in progress and the reset of its elements. Scene loading and play are not built yet, so
-// the cache holds no scene and every caller acts as when no scene is loaded.
+// The scene of one level as the rest of the game reaches it: the scene cache, step-by-step
+// loading, the saved text of a scene in progress, the reset of its elements and the end
+// transition. Scene files and play are not built yet, so the cache holds no scene and every
+// caller acts as when no scene is loaded.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,15 @@ class TScene {
   virtual TString Serialize() = 0;
   // Picks the scene's elements again; restore: from the saved progress.
   virtual void SetupElements(bool restore) = 0;
+
+  // One load step; 0 before the first, 1 once loaded.
+  virtual void LoadStep() = 0;
+  virtual float GetLoadProgress() = 0;
+  // Takes back the progress saved by Serialize.
+  virtual void Deserialize(const TString& text) = 0;
+  virtual int GetElementsLeft() = 0;
+  virtual void FinishEndTransition() = 0;
+  virtual bool IsEndTransitionDone() = 0;
 
  protected:
   explicit TScene(int level) : mLevel(level) {}

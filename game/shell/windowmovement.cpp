@@ -44,7 +44,7 @@ TGenericWindowMovement::TGenericWindowMovement(TAliveFlag alive, TWindow* window
 void TGenericWindowMovement::UpdatePosition() {
   // Without a duration the window goes straight to the end.
   if (mDuration <= 0) {
-    mWindow->SetPosition(mX1, mY1);
+    mWindow->SetPosition(mTargetX, mTargetY);
     return;
   }
   float s = std::sin(static_cast<float>(mElapsed) / static_cast<float>(mDuration) * mAngle);

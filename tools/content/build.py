@@ -107,6 +107,10 @@ def write_credits(out_dir, jobs):
     target = os.path.join(out_dir, "CREDITS")
     if not os.path.exists(target) or open(target, encoding="utf-8").read() != text:
         core.save_text(out_dir, "CREDITS", text)
+    screen = credits.render_screen(used)
+    target = os.path.join(out_dir, "credits.txt")
+    if not os.path.exists(target) or open(target, encoding="utf-8").read() != screen:
+        core.save_text(out_dir, "credits.txt", screen)
 
 
 def main():

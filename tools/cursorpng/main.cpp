@@ -61,7 +61,8 @@ bool Encode(std::vector<unsigned char>& out) {
   png_set_compression_level(png, 9);
   png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[3] = {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
+  // The clear entry is magenta as well, so that a colour-keyed pointer drops it too.
+  png_color palette[3] = {{255, 0, 255}, {0, 0, 0}, {255, 255, 255}};
   png_set_PLTE(png, info, palette, 3);
   png_byte alpha[3] = {0, 255, 255};
   png_set_tRNS(png, info, alpha, 3, nullptr);

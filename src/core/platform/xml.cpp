@@ -1,5 +1,6 @@
 #include "core/platform/xml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -309,11 +310,27 @@ bool InflateZxml(const char* data, size_t size, std::vector<char>& out) {
         Log("ZXML data announces %u bytes, more than the %u allowed", length, kMaxZxmlLength);
         return false;
     }
-    out.resize(length ? length : 1);
-    uLongf produced = length;
-    int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
-                            reinterpret_cast<const Bytef*>(data + 12), packed);
-    if (result != Z_OK || produced != length) {
+    // The output grows with what the stream really holds, so a short file announcing a long text
+    // costs no more memory than it inflates to. One byte past the announced length shows a text
+    // longer than announced.
+    const size_t limit = size_t(length) + 1;
+    out.resize(std::min(limit, std::max<size_t>(4096, size_t(packed) * 4)));
+    z_stream zs{};
+    int result = inflateInit(&zs);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data + 12));
+    zs.avail_in = packed;
+    while (result == Z_OK) {
+        if (zs.total_out == out.size()) {
+            if (out.size() == limit) break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + zs.total_out);
+        zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+        result = inflate(&zs, Z_NO_FLUSH);
+    }
+    const size_t produced = zs.total_out;
+    inflateEnd(&zs);
+    if (result != Z_STREAM_END || produced != length) {
         Log("ZXML data does not inflate to its announced %u bytes (zlib result %d)", length, result);
         out.clear();
         return false;

@@ -69,7 +69,11 @@ TDXContext::TDXContext(TDisplayHandler* handler)
   ReadDesktop();
 }
 
-TDXContext::~TDXContext() { ReleaseDevice(); }
+TDXContext::~TDXContext() {
+  if (mCursor.listener) mCursor.listener->Detach();
+  if (mCursor.hardwareCursor) GetDisplayEnvironment()->SetSystemCursorImage(nullptr, 0, 0);
+  ReleaseDevice();
+}
 
 void TDXContext::ReadDesktop() {
   TDesktopInfo desktop = mDevice->GetDesktop();
@@ -89,6 +93,10 @@ void TDXContext::SetVSync(bool on) {
 
 void TDXContext::ReleaseDevice() {
   mDisplay.RestoreDisplayMode();
+  // The pointer's surfaces go with the display; its pictures are prepared again for the next one.
+  mCursor.saveSurface = mCursor.compositeSurface = TSurfaceHandle();
+  mCursor.drawn = mCursor.shown = false;
+  if (mCursor.mainImage || mCursor.overlayImage) mCursor.needsImageRestore = true;
   mDisplay.DestroyObjects();
 }
 
@@ -106,16 +114,6 @@ TDevResult TDXContext::ClearTarget(uint32_t flags) {
   return r;
 }
 
-TDevResult TDXContext::PresentWithCursor() {
-  std::lock_guard<std::recursive_timed_mutex> lock(mMouseMutex);
-  return mDisplay.Present();
-}
-
-TDevResult TDXContext::CopyFrontToBack() {
-  if (mDisplay.IsWindowed()) return DEV_OK;
-  return mDevice->Blt(GetBackBuffer(), nullptr, GetFrontBuffer(), nullptr);
-}
-
 bool TDXContext::Create(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags) {
   TDisplayEnvironment* env = GetDisplayEnvironment();
   if (env->IsHosted()) {
@@ -123,7 +121,9 @@ bool TDXContext::Create(SDL_Window* window, bool fullScreen, int width, int heig
     mWindowedUnavailable = false;
   }
   std::lock_guard<std::recursive_timed_mutex> lock(mMouseMutex);
-  return CreateLocked(window, fullScreen, width, height, bpp, flags);
+  bool created = CreateLocked(window, fullScreen, width, height, bpp, flags);
+  ResetCursor();
+  return created;
 }
 
 bool TDXContext::CreateLocked(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags) {

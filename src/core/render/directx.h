@@ -9,10 +9,12 @@
 #include <mutex>
 
 #include "core/platform/tstring.h"
+#include "core/render/cursor.h"
 #include "core/render/ddutil.h"
 #include "core/render/gl/device.h"
 
 class TDisplayHandler;
+class TTexture;
 
 // Makes the display device of each new context: the OpenGL device unless replaced (tests give a
 // recording device). Null restores the default.
@@ -34,10 +36,36 @@ class TDXContext {
   void ReleaseDevice();
   // Clears the whole render target: colour 0, depth 1, stencil 0, under the flags.
   TDevResult ClearTarget(uint32_t flags);
-  // Presents the finished frame.
+  // Presents the finished frame with the pointer over it; the back buffer keeps the frame
+  // without the pointer.
   TDevResult PresentWithCursor();
-  // Full screen: the last presented picture back into the back buffer.
+  // Full screen: the last presented picture back into the back buffer, without the pointer.
   TDevResult CopyFrontToBack();
+
+  // The mouse pointer (cursor.cpp). Positions are game coordinates.
+  // Sets (or, with an empty texture, clears) the main or the overlay picture.
+  bool SetCursorImage(const std::shared_ptr<TTexture>& texture, int hotX, int hotY, bool overlay);
+  // Prepares both pictures again (after a device restore).
+  void RestoreMouseImage();
+  // Draws the pointer at x, y (-1, -1: at the mouse position) into the back buffer when called
+  // for a frame; outside a frame it only takes note of the position. x, y become the position used.
+  void DrawCursor(int& x, int& y, bool fromFrame);
+  // Takes the pointer off the presented picture.
+  void HideCursor();
+  // Turns the program's pointer (or the system pointer made for a hosted program) on or off.
+  void ShowCursor(bool show);
+  // The system pointer: the one made from the overlay picture when wanted, one exists and the
+  // display is windowed; else none.
+  void ApplyHardwareCursor(bool wanted);
+  void GetMousePosition(int& x, int& y);
+  // A window position as a game position.
+  void WindowToGame(int& x, int& y);
+  void UpdateWindowBounds();
+  void ResetCursor();
+  // The main picture when one is set and the pointer has a size, else empty.
+  std::shared_ptr<TTexture> GetCursorTexture();
+  bool IsCursorWanted() const { return mCursor.softwareWanted; }
+  const TCursorState& GetCursorState() const { return mCursor; }
 
   TDisplayDevice* GetDevice() const { return mDevice.get(); }
   CDisplay& GetDisplay() { return mDisplay; }
@@ -58,8 +86,18 @@ class TDXContext {
   std::recursive_timed_mutex& GetMouseMutex() { return mMouseMutex; }
 
  private:
+  friend class MouseTextureListener;
   bool CreateLocked(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags);
   void ReadDesktop();
+  bool BuildRuns(const std::shared_ptr<TTexture>& texture, bool alpha, TCursorRuns& runs);
+  bool CreateCursorSurfaces();
+  void ReleaseCursorSurfaces();
+  bool MayDrawCursor(int x, int y);
+  bool RestoreCursorBackground(TSurfaceHandle target);
+  void EraseCursor(TSurfaceHandle target);
+  bool MakeHardwareCursor(const std::shared_ptr<TTexture>& texture, int hotX, int hotY);
+  bool HasWindowedHardwareCursor() const;
+  void ReadMousePosition();
 
   TDisplayHandler* mHandler;
   std::unique_ptr<TDisplayDevice> mDevice;
@@ -73,6 +111,7 @@ class TDXContext {
   int mDesktopColours = -1, mDesktopWidth = 0, mDesktopHeight = 0;
   bool mVSync = true;
   std::recursive_timed_mutex mMouseMutex;
+  TCursorState mCursor;
 };
 
 // Vista and XP checks of the adapter quirks; this platform counts as a recent system.

@@ -9,6 +9,7 @@
 #include "core/render/rect.h"
 
 struct SDL_Window;
+class TTask;
 
 enum class TBoxIcon { kNone, kWarning, kError };
 
@@ -61,6 +62,15 @@ class TDisplayEnvironment {
   virtual void ShowWindow(bool activate) = 0;
   // The mouse position in window pixels.
   virtual void GetMouseInWindow(int& x, int& y) = 0;
+  // The mouse is over the window.
+  virtual bool IsMouseInWindow() = 0;
+
+  // The restore-task list takes the task (and deletes it when it ends).
+  virtual void AddRestoreTask(TTask* task) = 0;
+  // The system's own pointer: shown or hidden, and its picture (32 x 32 pixels 0xAARRGGBB with
+  // the hot spot; null goes back to the system's arrow). False when no picture could be made.
+  virtual void ShowSystemCursor(bool show) = 0;
+  virtual bool SetSystemCursorImage(const uint32_t* pixels, int hotX, int hotY) = 0;
 };
 
 // The installed environment; the program's own when none was installed.

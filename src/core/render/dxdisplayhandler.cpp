@@ -456,7 +456,7 @@ void TDisplayHandler::OnSetDisplayDone(bool fullScreen, bool hostedLayout) {
   if (assets && assets->GetCount() > 0 && env->HasWindowManager() && !env->IsMovieLocked())
     context.PresentWithCursor();
   if (!IsReady()) return;
-  if (!mData.systemCursorChosen) {
+  if (!mData.systemCursorChosen && !context.GetCursorTexture()) {
     mData.systemCursorChosen = true;
     env->SelectSystemCursor();
   }

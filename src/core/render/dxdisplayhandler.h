@@ -125,6 +125,17 @@ class TDisplayHandler {
   void RestoreAssets();
   void OnOutOfVideoMemory();
 
+  // The mouse pointer (cursor.cpp): thin forwarders to the context. Positions are game
+  // coordinates except UpdateMouseCursor's input, which is a window position (-1, -1: the mouse's).
+  void UpdateMouseCursor(int& x, int& y);
+  void HideMouseCursor();
+  void GetMousePosition(int& x, int& y);
+  void ResetMouseCursor();
+  void UpdateWindowBounds();
+  void ApplyCursor();
+  void ShowCursor(bool show);
+  void SetCursorTexture(const std::shared_ptr<TTexture>& texture, int hotX, int hotY, bool overlay);
+
   // Render targets.
   bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture, int mode);
   void EndRenderTarget();

@@ -27,16 +27,27 @@ class TDisplayServiceLink final : public TDisplayService {
   void SetVSync(bool on) override {
     if (Handler()) Handler()->SetVSync(on);
   }
-  void ApplyCursor() override {}
-  void UpdateWindowBounds() override {}
-  void UpdateMouseCursor(int& x, int& y) override { ToPicture(x, y); }
-  void HideMouseCursor() override {}
+  void ApplyCursor() override {
+    if (Handler()) Handler()->ApplyCursor();
+  }
+  void UpdateWindowBounds() override {
+    if (Handler()) Handler()->UpdateWindowBounds();
+  }
+  void UpdateMouseCursor(int& x, int& y) override {
+    if (Handler()) Handler()->UpdateMouseCursor(x, y);
+  }
+  void HideMouseCursor() override {
+    if (Handler()) Handler()->HideMouseCursor();
+  }
   void ReadDesktopMode() override {
     if (Handler()) Handler()->ReadDesktopMode();
   }
   void GetMousePosition(int& x, int& y) override {
+    if (Handler() && Handler()->GetContext()) {
+      Handler()->GetMousePosition(x, y);
+      return;
+    }
     GetDisplayEnvironment()->GetMouseInWindow(x, y);
-    ToPicture(x, y);
   }
   void ResetWorkingCount() override {
     if (Handler()) Handler()->ResetWorkingCount();
@@ -54,14 +65,6 @@ class TDisplayServiceLink final : public TDisplayService {
     height = b - t;
   }
 
- private:
-  // A window position as a picture position (the full-screen picture is scaled and letterboxed).
-  static void ToPicture(int& x, int& y) {
-    TDisplayHandler* handler = Handler();
-    TDisplayDevice* device = handler ? handler->GetDevice() : nullptr;
-    if (!device || !device->HasDisplay()) return;
-    device->GetPresentTransform().WindowToPicture(x, y, x, y);
-  }
 };
 
 class TRendererServiceLink final : public TRendererService {
@@ -107,6 +110,12 @@ void InstallRendererLinks(TPlatformLinks& links) {
     if (Handler()) Handler()->TestRenderTargets();
   };
   links.loadTexture = [](const TString& name) { return TTexture::Get(name); };
+  links.setCursorTexture = [](const TTextureRef& texture, int hotX, int hotY, bool overlay) {
+    if (Handler()) Handler()->SetCursorTexture(texture, hotX, hotY, overlay);
+  };
+  links.showCursor = [](bool show) {
+    if (Handler()) Handler()->ShowCursor(show);
+  };
   links.isFlipDone = [] { return Handler() && Handler()->IsFlipDone(); };
   links.onOutOfVideoMemory = [] {
     if (Handler()) Handler()->OnOutOfVideoMemory();

@@ -43,7 +43,8 @@ void TTextSprite::Draw(const TDrawSpec& parent, int depth) {
   float scale = std::sqrt(m[0][0] * m[0][0] + m[0][1] * m[0][1]);
   float angle = float(std::atan2(m[0][1], m[0][0]) * 180.0 / std::numbers::pi);
   mLayout->SetRotation(angle, int(mOrigin.x), int(mOrigin.y));
-  mLayout->Draw(position, int(mHeight), scale, mLineSpacing, spec.mAlpha, nullptr);
+  // The box's height limit scales with the text, or a scaled parent would lose its lines.
+  mLayout->Draw(position, int(float(mHeight) * scale + 0.5f), scale, mLineSpacing, spec.mAlpha, nullptr);
   DrawChildren(spec, depth, false);
 }
 

@@ -119,8 +119,10 @@ void TTextEdit::UpdateDisplay() {
   bool focused = manager && manager->GetFocus() == this;
   bool caret = false;
   TString shown = mBuffer.Shown(focused, uint32_t(mBlink.GetTime()), caret);
-  if (focused && caret != mCaretShown) {
-    manager->Invalidate();
+  // Without the focus no caret is drawn: remembering that lets a caret coming back in the same
+  // phase redraw, even in an empty edit whose text change alone does not.
+  if (caret != mCaretShown) {
+    if (manager) manager->Invalidate();
     mCaretShown = caret;
   }
   TText::SetText(shown);

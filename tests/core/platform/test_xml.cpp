@@ -252,6 +252,25 @@ TEST(Xml, DamagedZxmlGivesEmptyDocument) {
         EXPECT_STREQ(doc.GetText().CStr(), "") << c.what;
         EXPECT_EQ(log.Lines().size(), 1u) << c.what;
     }
+    // A short file announcing nearly the largest text: refused, having taken only what its
+    // stream really inflates to (the output vector is the only buffer).
+    std::string claims = good;
+    SetLe32(claims, 8, 60u << 20);
+    std::vector<char> out;
+    TLogCapture claimsLog;
+    EXPECT_FALSE(InflateZxml(claims.data(), claims.size(), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_LT(out.capacity(), size_t(1) << 20);
+    EXPECT_TRUE(claimsLog.Contains("ZXML data does not inflate to its announced 62914560 bytes"));
+    // A text longer than a (large) announced length is refused too.
+    std::string text(300000, 'x');
+    std::string longText = MakeZxml("<a>" + text + "</a>");
+    SetLe32(longText, 8, static_cast<uint32_t>(text.size()));
+    EXPECT_FALSE(InflateZxml(longText.data(), longText.size(), out));
+    SetLe32(longText, 8, static_cast<uint32_t>(text.size() + 7));
+    ASSERT_TRUE(InflateZxml(longText.data(), longText.size(), out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "<a>" + text + "</a>");
+
     // A NUL-terminated call cannot see a ZXML buffer's length: refused, not read past the NUL.
     TLogCapture log;
     TXmlNode doc;

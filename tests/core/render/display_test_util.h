@@ -11,6 +11,7 @@
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/platform/tasks.h"
 #include "core/render/directx.h"
 #include "core/render/displayenv.h"
 #include "core/render/dxdisplayhandler.h"
@@ -57,7 +58,10 @@ struct TFakeEnvironment final : TDisplayEnvironment {
   void Exit(int code) override { exits.push_back(code); }
   void PostQuit(int code) override { quits.push_back(code); }
   void SetDisplayReadyPending() override { ++readyPending; }
-  void RunRestoreTasks() override { ++restoreTasks; }
+  void RunRestoreTasks() override {
+    ++restoreTasks;
+    restoreTaskList.Run(0);
+  }
   void RestoreCursors() override { ++cursorRestores; }
   void SelectSystemCursor() override { ++systemCursor; }
   bool HasWindowManager() override { return windowManager; }
@@ -76,7 +80,26 @@ struct TFakeEnvironment final : TDisplayEnvironment {
     ++shows;
     if (activate) ++activations;
   }
-  void GetMouseInWindow(int& x, int& y) override { x = y = 0; }
+  void GetMouseInWindow(int& x, int& y) override {
+    x = mouseX;
+    y = mouseY;
+  }
+  bool IsMouseInWindow() override { return mouseInside; }
+  void AddRestoreTask(TTask* task) override { restoreTaskList.Add(task); }
+  void ShowSystemCursor(bool show) override { systemCursorShown = show ? 1 : 0; }
+  bool SetSystemCursorImage(const uint32_t* pixels, int hotX, int hotY) override {
+    systemCursorImage.assign(pixels, pixels ? pixels + 32 * 32 : pixels);
+    systemCursorHot[0] = hotX;
+    systemCursorHot[1] = hotY;
+    return true;
+  }
+
+  int mouseX = 0, mouseY = 0;
+  bool mouseInside = true;
+  int systemCursorShown = -1;  // -1: never set
+  std::vector<uint32_t> systemCursorImage;  // empty: the system's arrow
+  int systemCursorHot[2] = {0, 0};
+  TTaskList restoreTaskList;
 };
 
 class DisplayFixture : public testing::Test {

@@ -18,27 +18,16 @@ uint32_t Distinct(int x, int y) {
   return 0xFF000000u | uint32_t(40 + x * 60) << 16 | uint32_t(40 + y * 150) << 8 | 0x10u;
 }
 
-class ImagePixels : public RendererPixelFixture {
+class ImagePixels : public ManagerOn<RendererPixelFixture> {
  protected:
   void SetUp() override {
-    RendererPixelFixture::SetUp();
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
-    auto* screen = new TScreen();
-    screen->SetAlwaysFill(true);
-    screen->SetFillColor(TColor(0, 0, 0, 1));
-    mManager->SetBaseWindow(screen);
+    ManagerOn::SetUp();
+    TScreen* screen = AddScreen(true);
     mFiles.Add("pic.png", EncodePng(kImageW, kImageH, false, &Distinct));
     mImage = new TImage(true);
     mImage->SetTexture(TTexture::Get("pic.png"), 1.0f);
     mImage->SetPosition(10, 6);
     screen->AddChild(mImage, false);
-  }
-  void TearDown() override {
-    mManager.reset();
-    SetPlatformTimeSource(mOldTime);
-    RendererPixelFixture::TearDown();
   }
   // Draws a frame and compares the whole picture with source(x, y) inside the window's rect.
   void Check(const char* what, uint32_t (*source)(int x, int y)) {
@@ -58,9 +47,6 @@ class ImagePixels : public RendererPixelFixture {
     EXPECT_EQ(wrong, 0) << what;
   }
 
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
   TAssetManager mAssets;
   TMemoryFiles mFiles;
   TImage* mImage = nullptr;

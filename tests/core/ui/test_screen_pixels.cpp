@@ -23,22 +23,11 @@ class TFill : public TWindow {
 constexpr uint32_t kBlack = 0xFF000000, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00, kRed = 0xFFFF0000,
                    kGreen = 0xFF00FF00, kGrey = 0xFF808080;
 
-class ScreenPixels : public RendererPixelFixture {
+class ScreenPixels : public ManagerOn<RendererPixelFixture> {
  protected:
   void SetUp() override {
-    RendererPixelFixture::SetUp();
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
-    mScreen = new TScreen();
-    mScreen->SetAlwaysFill(true);
-    mScreen->SetFillColor(TColor(0, 0, 0, 1));
-    mManager->SetBaseWindow(mScreen);
-  }
-  void TearDown() override {
-    mManager.reset();
-    SetPlatformTimeSource(mOldTime);
-    RendererPixelFixture::TearDown();
+    ManagerOn::SetUp();
+    mScreen = AddScreen(true);
   }
   std::vector<uint32_t> Frame() {
     gFakeNow += 100;
@@ -47,9 +36,6 @@ class ScreenPixels : public RendererPixelFixture {
     return Pixels();
   }
 
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
   TScreen* mScreen = nullptr;
 };
 

@@ -32,12 +32,7 @@ class TextWidgets : public TextUiFixture {
     TTextEdit::SetClipboardSource(nullptr);
     TextUiFixture::TearDown();
   }
-  TWindowStyle& Style(const std::string& fields) {
-    mScript.DoLuaString(TString(("style = " + fields).c_str()));
-    mTable.reset(mScript.GetGlobalTable("style"));
-    mStyle = std::make_unique<TWindowStyle>(mTable.get());
-    return *mStyle;
-  }
+  TWindowStyle& Style(const std::string& table) { return mStyles.Make(table); }
   template <class T>
   T* Add(const std::string& fields) {
     auto* w = new T();
@@ -51,9 +46,7 @@ class TextWidgets : public TextUiFixture {
     return n;
   }
 
-  TScript mScript;
-  std::unique_ptr<TLuaTable> mTable;
-  std::unique_ptr<TWindowStyle> mStyle;
+  TStyleMaker mStyles;
 };
 
 TEST_F(TextWidgets, InitLayoutAndErrors) {
@@ -74,13 +67,17 @@ TEST_F(TextWidgets, InitLayoutAndErrors) {
   EXPECT_EQ(empty->GetText(), TString());
 }
 
-TEST_F(TextWidgets, SameTextIsNotLaidOutAgain) {
+TEST_F(TextWidgets, SameTextIsNotLaidOutAgainNorInvalidated) {
   TText* t = Add<TText>("label = 'abc'");
   const TTextLine* before = &t->GetLayout()->GetLine(0);
+  mManager->DrawFrame();
+  ASSERT_FALSE(mManager->IsInvalidated());
   t->SetText("abc");
   EXPECT_EQ(&t->GetLayout()->GetLine(0), before);
+  EXPECT_FALSE(mManager->IsInvalidated());
   t->SetText("abd");
   EXPECT_NE(&t->GetLayout()->GetLine(0), before);
+  EXPECT_TRUE(mManager->IsInvalidated());
 }
 
 TEST_F(TextWidgets, CommandLinkPressesItsButton) {
@@ -138,6 +135,19 @@ TEST_F(TextWidgets, EditTypingLimitsAndMessages) {
   EXPECT_EQ(u->GetText(), TString());
 }
 
+TEST_F(TextWidgets, CharacterEventsReachTheFocusedEdit) {
+  TTextEdit* plain = Add<TTextEdit>("name = 'plain'");
+  TTextEdit* utf8 = Add<TTextEdit>("name = 'utf8', utf8 = true");
+  for (TTextEdit* e : {plain, utf8}) {
+    mManager->SetFocus(e);
+    mManager->HandleEvent(Ev(kEventChar, 0, 0, 'a'));
+    mManager->HandleEvent(Ev(kEventUnicodeChar, 0, 0, 'b'));
+    mManager->HandleEvent(Ev(kEventUnicodeChar, 0, 0, 0xE9));
+  }
+  EXPECT_EQ(plain->GetText(), TString("ab"));  // a two-byte character outside UTF-8 mode is refused
+  EXPECT_EQ(utf8->GetText(), TString("ab\xC3\xA9"));
+}
+
 TEST_F(TextWidgets, EditKeysPasswordAndCaret) {
   TTextEdit* e = Add<TTextEdit>("utf8 = true, password = true");
   e->SetText("a\xC3\xA9" "b");
@@ -166,6 +176,24 @@ TEST_F(TextWidgets, EditKeysPasswordAndCaret) {
   e->GetBlinkClock().SetTime(500);
   e->UpdateDisplay();
   EXPECT_EQ(e->GetLayout()->GetText(), TString("*"));
+}
+
+TEST_F(TextWidgets, CaretComingBackToAnEmptyEditRedraws) {
+  // An empty text's change does not invalidate by itself: the caret's phase change must.
+  TTextEdit* e = Add<TTextEdit>("");
+  e->GetBlinkClock().SetTime(500);
+  mManager->SetFocus(e);
+  e->UpdateDisplay();
+  EXPECT_EQ(e->GetLayout()->GetText(), TString("<cursor>"));
+  mManager->SetFocus(nullptr);  // focus leaves while the phase is on
+  e->UpdateDisplay();
+  EXPECT_EQ(e->GetLayout()->GetText(), TString());
+  mManager->DrawFrame();
+  ASSERT_FALSE(mManager->IsInvalidated());
+  mManager->SetFocus(e);  // and comes back in the same phase
+  e->UpdateDisplay();
+  EXPECT_EQ(e->GetLayout()->GetText(), TString("<cursor>"));
+  EXPECT_TRUE(mManager->IsInvalidated());
 }
 
 TEST_F(TextWidgets, EditPaste) {

@@ -20,25 +20,17 @@
 namespace {
 
 // The manager fixture on the recording renderer, so textures can be made.
-class Widgets : public RendererFixture {
+class Widgets : public ManagerOn<RendererFixture> {
  protected:
   void SetUp() override {
-    RendererFixture::SetUp();
-    EventLog().clear();
-    gFakeNow = 1000;
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
-    mRoot = new TModalWindow();
-    mRoot->SetName("root");
-    mManager->SetBaseWindow(mRoot);
+    ManagerOn::SetUp();
+    AddRoot();
   }
   void TearDown() override {
     mManager.reset();
     mTextures.clear();
-    SetPlatformTimeSource(mOldTime);
     SetConfig("fixbuttonmask", "");
-    RendererFixture::TearDown();
+    ManagerOn::TearDown();
   }
   void Handle(const TEvent& e) { mManager->HandleEvent(e); }
   std::vector<std::string> Queue() {
@@ -49,12 +41,7 @@ class Widgets : public RendererFixture {
     return out;
   }
   // A style over a table made by a script (the script lives as long as the fixture).
-  TWindowStyle& Style(const char* fields) {
-    mScript.DoLuaString(TString("style = ") + fields);
-    mTable.reset(mScript.GetGlobalTable("style"));
-    mStyle = std::make_unique<TWindowStyle>(mTable.get());
-    return *mStyle;
-  }
+  TWindowStyle& Style(const std::string& table) { return mStyles.Make(table); }
   // A blank texture of the size, registered under a name so TTexture::Get finds it.
   std::shared_ptr<TTexture> Named(const char* name, int w, int h) {
     std::shared_ptr<TTexture> t = MakeTexture(w, h, 0);
@@ -72,13 +59,7 @@ class Widgets : public RendererFixture {
     return b;
   }
 
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
-  TModalWindow* mRoot = nullptr;
-  TScript mScript;
-  std::unique_ptr<TLuaTable> mTable;
-  std::unique_ptr<TWindowStyle> mStyle;
+  TStyleMaker mStyles;
   TAssetManager mAssets;
   std::vector<std::shared_ptr<TTexture>> mTextures;
 };
@@ -264,8 +245,8 @@ TEST_F(Widgets, CloseButtonPostsCloseBeforeItsPress) {
   auto* b = new TButton();
   b->SetName("done");
   modal->AddChild(b, true);
-  Style("{ name = 'done', close = true }");
-  b->Init(*mStyle);
+  TWindowStyle& style = Style("{ name = 'done', close = true }");
+  b->Init(style);
   mManager->ProcessMessages();
   EXPECT_TRUE(b->Press());
   EXPECT_EQ(Queue(), (std::vector<std::string>{"1 " + std::string(modal->GetIdString().CStr()) + " -",
@@ -458,9 +439,9 @@ TEST_F(Sliders, DragSequenceSendsItsMessages) {
   mRoot->AddChild(panel, false);
   auto* s = new TSlider();
   panel->AddChild(s, true);
-  Style("{ name = 'vol', x = 10, y = 10, w = 200, h = 20, sliderimage = 'thumb', value = 0.25 }");
+  TWindowStyle& style = Style("{ name = 'vol', x = 10, y = 10, w = 200, h = 20, sliderimage = 'thumb', value = 0.25 }");
   EventLog().clear();
-  s->Init(*mStyle);
+  s->Init(style);
   EXPECT_TRUE(EventLog().empty()) << "the style's value is applied silently";
   EXPECT_EQ(s->GetThumb()->GetRect().left, 45);
   // Press on the thumb (screen 10 + 50, 10 + 5), drag to 150 and beyond, release outside.

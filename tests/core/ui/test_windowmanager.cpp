@@ -336,30 +336,17 @@ TEST_F(Manager, AnimationsRunOnTheModalClock) {
 }
 
 // The frame pass on the recording device.
-class Frames : public RendererFixture {
+class Frames : public ManagerOn<RendererFixture> {
  protected:
   void SetUp() override {
-    RendererFixture::SetUp();
-    EventLog().clear();
-    gFakeNow = 1000;
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
-    mBase = new TModalWindow();
+    ManagerOn::SetUp();
+    mBase = MakeRoot(0, 0);
     mBase->SetName("base");
     mManager->SetBaseWindow(mBase);
     mBase->AddChild(new TRecWindow("bg", TRect(0, 0, 10, 10)), false);
   }
-  void TearDown() override {
-    mManager.reset();
-    SetPlatformTimeSource(mOldTime);
-    RendererFixture::TearDown();
-  }
   int Presents() { return static_cast<int>(mDevice->CallsStartingWith("Present").size()); }
 
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
   TModalWindow* mBase = nullptr;
 };
 

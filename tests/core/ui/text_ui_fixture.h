@@ -1,5 +1,5 @@
-// The window manager on the recording renderer with a root modal and the fixed-metrics test font,
-// for the text widget tests.
+// The window manager with the fixed-metrics test font registered as "fonts/fixed.mvec", over the
+// recording renderer (TextUiFixture) or another renderer fixture, for the text widget tests.
 #pragma once
 
 #include <memory>
@@ -11,34 +11,21 @@
 #include "tests/core/render/text_test_util.h"
 #include "tests/core/ui/ui_test_util.h"
 
-class TextUiFixture : public RendererFixture {
+template <class Base>
+class TextUiOn : public ManagerOn<Base> {
  protected:
   void SetUp() override {
-    RendererFixture::SetUp();
+    ManagerOn<Base>::SetUp();
     mFont = FixedFont(true);
     FileRegisterMemory("fonts/fixed.mvec", mFont.data(), uint32_t(mFont.size()));
-    gFakeNow = 1000;
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
-  }
-  // The root modal, of the size given.
-  void AddRoot(int width, int height) {
-    mRoot = new TModalWindow();
-    mRoot->SetName("root");
-    mRoot->SetSize(width, height);
-    mManager->SetBaseWindow(mRoot);
   }
   void TearDown() override {
-    mManager.reset();
-    SetPlatformTimeSource(mOldTime);
+    this->mManager.reset();
     GetFontManager().Clear();
-    RendererFixture::TearDown();
+    ManagerOn<Base>::TearDown();
   }
 
   std::vector<uint8_t> mFont;
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
-  TModalWindow* mRoot = nullptr;
 };
+
+using TextUiFixture = TextUiOn<RendererFixture>;

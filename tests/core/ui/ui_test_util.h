@@ -12,9 +12,11 @@
 #include "core/platform/event.h"
 #include "core/platform/platformtime.h"
 #include "core/render/renderer.h"
+#include "core/script/script.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/message.h"
 #include "core/ui/modalwindow.h"
+#include "core/ui/screen.h"
 #include "core/ui/windowmanager.h"
 
 inline uint32_t gFakeNow = 1000;
@@ -91,30 +93,78 @@ class TRecWindow : public TWindow {
   bool mLeaveDrops = false;
 };
 
+// Window styles over tables made by a script ("{ w = 10 }"); a style lives until the next is made.
+class TStyleMaker {
+ public:
+  TWindowStyle& Make(const std::string& table) {
+    mScript.DoLuaString(TString(("style = " + table).c_str()));
+    mTable.reset(mScript.GetGlobalTable("style"));
+    mStyle = std::make_unique<TWindowStyle>(mTable.get());
+    return *mStyle;
+  }
+
+ private:
+  TScript mScript;
+  std::unique_ptr<TLuaTable> mTable;
+  std::unique_ptr<TWindowStyle> mStyle;
+};
+
 inline TEvent Ev(int type, int x = 0, int y = 0, int code = 0, int flags = 0) {
   TEvent e;
   FillEvent(e, type, x, y, code, flags);
   return e;
 }
 
-// A window manager with a root modal of 100 x 80 on a fake clock.
-class ManagerFixture : public testing::Test {
+// A window manager on the fake clock (set to 1000) with the test host, over a base fixture: a plain
+// test, the recording renderer or the headless GL renderer.
+template <class Base = testing::Test>
+class ManagerOn : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     EventLog().clear();
     gFakeNow = 1000;
     mOldTime = SetPlatformTimeSource(&FakeNow);
     mManager = std::make_unique<TWindowManager>();
     mManager->SetHost(&mHost);
-    mRoot = new TModalWindow();
-    mRoot->SetName("root");
-    mRoot->SetSize(100, 80);
-    mManager->PushModal(mRoot);
   }
   void TearDown() override {
     mManager.reset();
     SetPlatformTimeSource(mOldTime);
     gHotKeySwallow = 0;
+    Base::TearDown();
+  }
+  // A root modal named "root" of the size given, made the base window.
+  void AddRoot(int width = 0, int height = 0) { mManager->SetBaseWindow(MakeRoot(width, height)); }
+  // The root screen as the base window; filled black on every frame when asked.
+  TScreen* AddScreen(bool blackFill = false) {
+    auto* screen = new TScreen();
+    if (blackFill) {
+      screen->SetAlwaysFill(true);
+      screen->SetFillColor(TColor(0, 0, 0, 1));
+    }
+    mManager->SetBaseWindow(screen);
+    return screen;
+  }
+  TModalWindow* MakeRoot(int width, int height) {
+    mRoot = new TModalWindow();
+    mRoot->SetName("root");
+    mRoot->SetSize(width, height);
+    return mRoot;
+  }
+
+  TTimeSourceFn mOldTime = nullptr;
+  TTestHost mHost;
+  std::unique_ptr<TWindowManager> mManager;
+  TModalWindow* mRoot = nullptr;
+};
+
+// A window manager with a root modal of 100 x 80 pushed on its stack.
+class ManagerFixture : public ManagerOn<> {
+ protected:
+  void SetUp() override {
+    ManagerOn::SetUp();
+    mManager->PushModal(MakeRoot(100, 80));
   }
   // Sends the event and returns the log lines it made.
   std::vector<std::string> Handle(const TEvent& e) {
@@ -122,9 +172,4 @@ class ManagerFixture : public testing::Test {
     mManager->HandleEvent(e);
     return EventLog();
   }
-
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
-  TModalWindow* mRoot = nullptr;
 };

@@ -10,26 +10,18 @@
 #include "tests/core/render/texture_test_util.h"
 #include "tests/core/ui/ui_test_util.h"
 
-class WinScriptFixture : public RendererFixture {
+class WinScriptFixture : public ManagerOn<RendererFixture> {
  protected:
   void SetUp() override {
-    RendererFixture::SetUp();
-    EventLog().clear();
-    gFakeNow = 1000;
-    mOldTime = SetPlatformTimeSource(&FakeNow);
-    mManager = std::make_unique<TWindowManager>();
-    mManager->SetHost(&mHost);
-    mScreen = new TScreen();
-    mManager->SetBaseWindow(mScreen);
+    ManagerOn::SetUp();
+    mScreen = AddScreen();
     mScript = new TWindowScript();
     mManager->InitScript(mScript);
     mTasks.Add(mScript);
   }
   void TearDown() override {
     mTasks.Remove(mScript);
-    mManager.reset();
-    SetPlatformTimeSource(mOldTime);
-    RendererFixture::TearDown();
+    ManagerOn::TearDown();
   }
   void AddScript(const char* path, const char* text) { mFiles.Add(path, TBytes(text, text + strlen(text))); }
   // Runs text as the script's coroutine (it may wait for messages).
@@ -49,9 +41,6 @@ class WinScriptFixture : public RendererFixture {
   }
   TWindow* Find(const char* name) { return mScreen->FindChild(name, -1); }
 
-  TTimeSourceFn mOldTime = nullptr;
-  TTestHost mHost;
-  std::unique_ptr<TWindowManager> mManager;
   TScreen* mScreen = nullptr;
   TWindowScript* mScript = nullptr;
   TTaskList mTasks;

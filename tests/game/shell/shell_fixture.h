@@ -51,6 +51,12 @@ class FakeScene : public TScene {
   }
   TString Serialize() override { return TString::Format("progress of %d", GetLevel()); }
   void SetupElements(bool restore) override { setups.push_back(restore); }
+  void LoadStep() override {}
+  float GetLoadProgress() override { return 1; }
+  void Deserialize(const TString&) override {}
+  int GetElementsLeft() override { return 1; }
+  void FinishEndTransition() override {}
+  bool IsEndTransitionDone() override { return false; }
   std::vector<bool> setups;
 };
 

@@ -57,6 +57,11 @@ TEST_F(Movements, TheWindowWaitsOutTheInitialDelayAndAZeroDurationJumps) {
   EXPECT_EQ(X(), 50);
   EXPECT_EQ(Y(), 60);
   EXPECT_FALSE(Running());
+  // An overshooting angle changes nothing: the jump lands on the end as given.
+  Start(new TGenericWindowMovement(mOwner->GetAliveFlag(), &mWindow, 0, 0, 80, 90, 0, 0, 5 * kHalfPi / 4));
+  Advance(10);
+  EXPECT_EQ(X(), 80);
+  EXPECT_EQ(Y(), 90);
 }
 
 TEST_F(Movements, ABoomerangSlidesInStandsAndReturns) {

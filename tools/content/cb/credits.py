@@ -24,3 +24,30 @@ def render(used):
         else:
             parts.append("(copyright file not found)\n")
     return "".join(parts)
+
+
+# The credits screen: who made the game and with what (a committed list), then the free sources,
+# in the screen's format ("role|name" rows, "[...]" headers, one entry a line).
+SCREEN_LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lists", "credits_screen.txt")
+
+PACKAGES = {
+    "openclipart-svg": ("Clip art", "Openclipart", "public domain"),
+    "fonts-comic-neue": ("Title font", "Comic Neue", "SIL OFL 1.1"),
+    "fonts-dejavu-core": ("Text font", "DejaVu Sans", "Bitstream Vera licence"),
+    "fluid-soundfont-gm": ("Instruments", "Fluid GM sound font", "MIT licence"),
+}
+
+
+def render_screen(used):
+    with open(SCREEN_LIST, encoding="utf-8") as f:
+        lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
+    lines += ["", "[Free sources]", ""]
+    for package in sorted(used):
+        what, name, licence = PACKAGES.get(package, ("Source", package, "see CREDITS"))
+        count = len(used[package])
+        lines.append("%s|%s" % (what, name))
+        lines.append("|%s" % licence)
+        lines.append("%d %s from|%s" % (count, "file" if count == 1 else "files", package))
+        lines.append("")
+    lines += ["", "Every source and its licence", "in full: the CREDITS file", "", "", "[Thank you for playing!]", ""]
+    return "\n".join(lines) + "\n"

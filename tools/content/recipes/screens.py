@@ -296,6 +296,12 @@ def level_badges(out):
         s, ctx = S.canvas(64, 64)
         S.panel(ctx, 6, 4, 50, 50, col, r=25, line=3.5, shadow=5)
         img = S.to_pil(s)
+        if name != "locked":  # the button states of a level that can be played: pointer over, pressed
+            for state, shade in (("over", S.lighter(col, 0.3)), ("down", S.darker(col, 0.15))):
+                s2, ctx2 = S.canvas(64, 64)
+                S.panel(ctx2, 6, 4 + (2 if state == "down" else 0), 50, 50, shade, r=25, line=3.5,
+                        shadow=3 if state == "down" else 5)
+                save_png(out, "metamap/images/level_%s_%s" % (name, state), S.to_pil(s2))
         if name == "locked":  # a small padlock
             s, ctx = S.canvas(64, 64)
             ctx.arc(31, 26, 8, math.pi, 2 * math.pi)
@@ -512,7 +518,9 @@ def jobs():
                       sources=clip(part)))
     js.append(Job("screens/metamap", metamap, (), ["backgrounds/metamap_2.png"], sources=clip(scen)))
     js.append(Job("screens/levelbadges", level_badges, (), ["metamap/images/level_%s.png" % n
-                                                            for n in ("locked", "open", "current", "done")]))
+                                                            for n in ("locked", "open", "current", "done")] +
+                  ["metamap/images/level_%s_%s.png" % (n, st) for n in ("open", "current", "done")
+                   for st in ("over", "down")]))
     js.append(Job("screens/secret_informer", secret_informer, (),
                   ["metamap/images/secret_informer.png", "metamap/anim/anim_anim_secret_informer.png",
                    "metamap/anim/anim_anim_secret_informer.xml"], sources=clip([INFORMER]) + S.FONT_SOURCES))

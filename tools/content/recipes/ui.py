@@ -1,6 +1,8 @@
 """Buttons, panels, cursors, the loading bar and the small controls every screen shares."""
 import math
 
+import cairo
+
 from PIL import Image
 
 from cb import style as S
@@ -189,7 +191,11 @@ def arrow(out):
 
 def cursors(out):
     # Hot spot of both: the top-left pixel.
+    # The arrow is a colour-keyed picture: hard edges on a magenta (255, 0, 255) background.
     s, ctx = S.canvas(32, 32)
+    ctx.set_antialias(cairo.ANTIALIAS_NONE)
+    ctx.set_source_rgb(1, 0, 1)
+    ctx.paint()
     ctx.move_to(2, 2)
     for x, y in ((2, 24), (8, 19), (12, 28), (16, 26), (12, 17), (20, 17)):
         ctx.line_to(x, y)

@@ -3,12 +3,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 #include "core/platform/commandline.h"
 #include "core/platform/platform.h"
 #include "core/platform/sdl/platformimpl.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/processexit.h"
+#include "core/platform/tasks.h"
 #include "core/platform/sysmessage.h"
 #include "core/render/texture.h"
 
@@ -111,6 +114,40 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
     x = y = 0;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(&x, &y);
   }
+  bool IsMouseInWindow() override {
+    SDL_Window* window = GetWindow();
+    return window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus() == window;
+  }
+
+  void AddRestoreTask(TTask* task) override {
+    if (GetPlatform())
+      GetPlatform()->GetRestoreTasks().Add(task);
+    else
+      delete task;
+  }
+  void ShowSystemCursor(bool show) override {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+  bool SetSystemCursorImage(const uint32_t* pixels, int hotX, int hotY) override {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Cursor* made = nullptr;
+    if (pixels) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), 32, 32, 32, 32 * 4,
+                                                                SDL_PIXELFORMAT_ARGB8888);
+      if (surface) {
+        made = SDL_CreateColorCursor(surface, std::clamp(hotX, 0, 31), std::clamp(hotY, 0, 31));
+        SDL_FreeSurface(surface);
+      }
+      if (!made) return false;
+    }
+    SDL_SetCursor(made ? made : SDL_GetDefaultCursor());
+    if (mMadeCursor) SDL_FreeCursor(mMadeCursor);
+    mMadeCursor = made;
+    return true;
+  }
+
+ private:
+  SDL_Cursor* mMadeCursor = nullptr;
 };
 
 }  // namespace

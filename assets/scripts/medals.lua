@@ -1,0 +1,49 @@
+-- The medals screen: the ten medals, earned ones in colour, with what each asks for. The medals
+-- window adds sparkles over medals earned since the last visit.
+ReadFile("scripts/screenkit.lua")
+
+local kMedalCount = 10
+local kColumns = 5
+local kMedalW, kMedalH = 160, 170
+local kFirstCentreX, kColumnStep = 160, 176
+local kRowY = { 122, 404 }
+
+local earned = {}
+for i = 0, NumEarnedMedals() - 1 do
+  earned[GetMedalName(i)] = true
+end
+
+local medals = { name = "medalswindow", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight }
+for slot = 0, kMedalCount - 1 do
+  local row = 1
+  if slot >= kColumns then
+    row = 2
+  end
+  local column = slot - (row - 1) * kColumns
+  local centre = kFirstCentreX + column * kColumnStep
+  local x, y = centre - kMedalW / 2, kRowY[row]
+  local has = earned[GetQVMedalName(slot)]
+  local picture = "medals/medal_locked"
+  local colour = Color(128, 112, 98)
+  if has then
+    picture = string.format("medals/medal_%d", slot + 1)
+    colour = kInkColor
+  end
+  medals["pos_medal_" .. slot] = { x, y }
+  table.insert(medals, Bitmap { name = "medal" .. slot, x = x, y = y, image = picture })
+  table.insert(medals, Label { name = "medalname" .. slot, label = string.format("medal_name_%d", slot + 1),
+                               x = centre - 85, y = y + kMedalH, w = 170, h = 30, size = 24, title = true,
+                               color = colour })
+  table.insert(medals, Label { name = "medaldesc" .. slot, label = string.format("medal_desc_%d", slot + 1),
+                               x = centre - 85, y = y + kMedalH + 30, w = 170, h = 50, size = 16, color = colour })
+end
+
+MakeDialog {
+  ScreenBackground("medals"),
+  FitToChildren(), -- a swapped-in screen starts from an empty modal: full-width windows need its size
+  ScreenTitle("medals_title"),
+  MedalsWindow(medals),
+  TextButton { name = "privacy", label = "medals_privacy", kind = "medium", x = 772, y = 684,
+               command = function() LaunchPrivacyPolicy() end },
+  BackButton {},
+}

@@ -1,0 +1,30 @@
+// The player choice window ("ChoosePlayerWindow"): hands the stored player names to its screen
+// script ("UpdatePlayerChoices") and answers which of the screen's "button0".."button9" is on.
+#pragma once
+
+#include "core/script/bindingset.h"
+#include "core/ui/window.h"
+
+class TChoosePlayer : public TWindow {
+ public:
+  static constexpr int kMaxChoices = 10;
+
+  TChoosePlayer();
+  ~TChoosePlayer() override = default;
+
+  static TWindow* Create();
+  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TChoosePlayer::Create); }
+  TString GetClassName() const override { return "TChoosePlayer"; }
+  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+
+  void PostCreate(TWindowStyle& style) override;
+
+  // Calls the script's UpdatePlayerChoices(current, count, names) with the first ten names.
+  void SetPlayerChoices();
+  // 0-9: the first "button%d" that is on; 0 when none is.
+  int GetCurrentSelectedUser();
+  TString GetSelectedPlayerName();
+
+ private:
+  TLuaBindingSet mBindings;
+};

@@ -1,0 +1,149 @@
+#include "game/shell/ingameload.h"
+
+#include <cmath>
+
+#include "core/platform/gamestate.h"
+#include "core/platform/log.h"
+#include "core/platform/platform.h"
+#include "core/render/renderer.h"
+#include "core/render/sprites/assetmap.h"
+#include "core/render/texture.h"
+#include "core/script/gamestatescript.h"
+#include "core/script/script.h"
+#include "core/script/windowstyle.h"
+#include "core/ui/windowmanager.h"
+#include "game/scenes/scene.h"
+#include "game/shell/settings.h"
+
+namespace {
+
+constexpr int kBarTop = 671;
+
+void ShowCursor(bool show) {
+  if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(show);
+}
+
+void RunText(const char* text) {
+  if (TScript* script = GetWindowSystemScript()) script->DoLuaString(text);
+}
+
+TString StateOf(const char* key) {
+  TGameState* bus = TGameState::Get();
+  return bus ? bus->GetState(key) : TString();
+}
+
+void SetStateOf(const char* key, const TString& value) {
+  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
+}
+
+// "SwapToModal" with the path as a value, never as script text.
+void SwapTo(const TString& path) {
+  TScript* script = GetWindowSystemScript();
+  if (!script) return;
+  script->CallGlobal("SwapToModal", {path});
+}
+
+}  // namespace
+
+void SwapThroughRelay(const TString& target) {
+  SetStateOf("loadToModalTarget", target);
+  RunText("SwapToModal('scripts/loadtomodal.lua')");
+}
+
+// ---- The in-game loading window ----
+
+TWindow* TInGameLoadWindow::Create() { return new TInGameLoadWindow(); }
+
+TInGameLoadWindow::TInGameLoadWindow() { ShowCursor(false); }
+
+TInGameLoadWindow::~TInGameLoadWindow() { ShowCursor(true); }
+
+void TInGameLoadWindow::Init(TWindowStyle&) {
+  mProgress = 0;
+  StartAnimation(0, true, true, false);
+  if (TSettings* settings = TSettings::Get()) mBar = settings->GetAssetMap()->GetTexture("backgrounds/loadingbarover");
+}
+
+void TInGameLoadWindow::PostDraw() {
+  if (!mBar) return;
+  TRenderer* renderer = TRenderer::Instance();
+  bool entered = renderer->Begin2d();
+  int w = mBar->GetWidth();
+  int h = mBar->GetHeight();
+  TRect screen = GetScreenRect();
+  int right = static_cast<int>(std::trunc(static_cast<float>(w) * mProgress));
+  renderer->PushClipRect(TRect(screen.left, screen.top + kBarTop, screen.left + right, screen.top + kBarTop + h));
+  mBar->DrawAt(512, static_cast<float>(kBarTop) + static_cast<float>(h) / 2, 1, 1, 0, 0);
+  renderer->PopClipRect();
+  if (entered) renderer->End2d();
+}
+
+bool TInGameLoadWindow::OnTaskAnimate() {
+  ShowCursor(false);
+  if (StateOf("cheat_jump_to_scene").Length() > 0) {
+    SetStateOf("cheat_jump_to_scene", "");
+    RunText("SwapToModal('scripts/sceneviewer.lua')");
+    return false;
+  }
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  int level = StateOf("level").ToInt();
+  TSettings* settings = TSettings::Get();
+  std::shared_ptr<TScene> scene = TScene::Get(level);
+  if (!scene || !settings) {
+    // Nothing can load this level: back to the level map rather than a bar that never moves.
+    if (!mReportedMissing) Log("InGameLoadWindow: level %d has no scene to load", level);
+    mReportedMissing = true;
+    SwapThroughRelay("levelscreen.lua");
+    return false;
+  }
+  if (mProgress < 1) {
+    if (scene->GetLoadProgress() < 1) {
+      scene->LoadStep();
+      mProgress = 0.9f * scene->GetLoadProgress();
+      return true;
+    }
+    TString status = settings->GetLevelStatus(level);
+    if (status == "playing" || status == "replay") {
+      scene->Deserialize(settings->GetCurrentLevelSerialization());
+      if (scene->GetElementsLeft() == 0) scene->FinishEndTransition();
+    } else {
+      scene->SetupElements(false);
+    }
+    mProgress = 1;
+    return true;
+  }
+  TString status = settings->GetLevelStatus(level);
+  if (status == "available") {
+    settings->SetLevelStatus(level, "playing");
+  } else if (status == "complete" || status == "expert") {
+    settings->SetLevelStatus(level, "replay");
+  }
+  settings->SaveCurrentLevel();
+  if (scene->IsEndTransitionDone()) {
+    scene.reset();
+    TScene::ClearCache();
+    RunText("SwapToModal(GetCurrentPuzzle())");
+  } else {
+    RunText("SwapToModal('scripts/sceneviewer.lua')");
+  }
+  return false;
+}
+
+// ---- The relay ----
+
+TWindow* LoadToModal::Create() { return new LoadToModal(); }
+
+LoadToModal::LoadToModal() { ShowCursor(false); }
+
+LoadToModal::~LoadToModal() { ShowCursor(true); }
+
+void LoadToModal::PostCreate(TWindowStyle&) { StartAnimation(16, true, true, false); }
+
+bool LoadToModal::OnTaskAnimate() {
+  if (!mFirstTick) {
+    mFirstTick = true;
+    return true;
+  }
+  SwapTo("scripts/" + StateOf("loadToModalTarget"));
+  return false;
+}

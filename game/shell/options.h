@@ -1,0 +1,32 @@
+// The options screen's own window: sets its controls from the stored preferences when the screen
+// opens, applies slider movements to the sound groups at once, and keeps the slider positions as
+// the current player's volumes when the script calls "SaveVolumes".
+#pragma once
+
+#include <memory>
+
+#include "core/ui/window.h"
+
+class TLuaBindingSet;
+class TSlider;
+
+class TOptions : public TWindow {
+ public:
+  TOptions();
+  ~TOptions() override;
+
+  static TWindow* Create();
+  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TOptions::Create); }
+  TString GetClassName() const override { return "TOptions"; }
+  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+
+  void PostCreate(TWindowStyle& style) override;
+  bool OnMessage(TMessage* message) override;
+  // Stores the sliders as the current player's "soundlevel" and "musiclevel" (thousandths).
+  void SaveVolumes();
+
+ private:
+  TSlider* FindSlider(const char* name);
+
+  std::unique_ptr<TLuaBindingSet> mBindings;
+};

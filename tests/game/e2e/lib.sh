@@ -1,0 +1,243 @@
+# The end-to-end driver: the real program on a private X server (1280 x 1024) with a fresh user
+# folder, driven with real input events. Source it from a test script:
+#   . "$(dirname "$0")/lib.sh"
+#   e2e_xvfb "$0" "$@"            # re-runs the script under xvfb-run (with --inner)
+#   e2e_init <program> <artifact folder>
+#   e2e_start [program arguments]; e2e_wait_log "text"; e2e_click 512 384; e2e_type "Ann"
+#   e2e_shot name; e2e_quit; e2e_check_log
+# Positions are on the game's 1024 x 768 screen, whatever the window's size and place. Every
+# wait has a time limit, so nothing hangs. The library's own variables start with _e2e_ or E2E_.
+
+# Re-runs the calling script under its own X server unless it already runs there.
+e2e_xvfb() {
+  _e2e_script=$1
+  shift
+  if [ "${1:-}" != "--inner" ]; then
+    exec timeout -k 5 "${LF_XVFB_TIMEOUT:-280}" \
+      xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env SDL_VIDEODRIVER=x11 sh "$_e2e_script" --inner "$@"
+  fi
+}
+
+e2e_fail() {
+  echo "FAIL: $*"
+  if [ -n "${E2E_LOG:-}" ] && [ -f "$E2E_LOG" ]; then
+    echo "--- last lines of $E2E_LOG"
+    tail -n 30 "$E2E_LOG"
+  fi
+  [ -n "${E2E_PID:-}" ] && kill -9 "$E2E_PID" 2>/dev/null
+  exit 1
+}
+
+# e2e_init PROGRAM OUT: the artifact folder OUT (emptied) and a fresh user folder OUT/home.
+e2e_init() {
+  E2E_PROGRAM=$1
+  E2E_OUT=$2
+  rm -rf "$E2E_OUT"
+  mkdir -p "$E2E_OUT/home"
+  E2E_OUT=$(cd "$E2E_OUT" && pwd)
+  HOME=$E2E_OUT/home
+  XDG_DATA_HOME=$HOME/.local/share
+  XDG_CONFIG_HOME=$HOME/.config
+  export HOME XDG_DATA_HOME XDG_CONFIG_HOME
+  E2E_LOG=$XDG_DATA_HOME/Quorvanta/vinzor-marquelle-pellund/logfile.txt
+  E2E_RUN=0
+  E2E_PID=
+  trap 'e2e_stop' EXIT
+}
+
+# Starts the program (the user folder is kept between starts) and waits for its window.
+e2e_start() {
+  E2E_RUN=$((E2E_RUN + 1))
+  # Each run's log is kept beside the artifacts; the program writes a fresh one.
+  "$E2E_PROGRAM" "$@" &
+  E2E_PID=$!
+  E2E_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
+  [ -n "$E2E_WINDOW" ] || e2e_fail "the window never showed"
+  timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
+}
+
+e2e_stop() {
+  if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+    kill -9 "$E2E_PID" 2>/dev/null
+  fi
+}
+
+# The window's place and the game screen's scale in it: sets E2E_X0 E2E_Y0 E2E_SCALE.
+e2e_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW" 2>/dev/null)"
+  : "${WIDTH:=1024}" "${HEIGHT:=768}" "${X:=0}" "${Y:=0}"
+  set -- $(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$X" -v y="$Y" 'BEGIN {
+    s = w / 1024; if (h / 768 < s) s = h / 768
+    printf "%d %d %.6f", x + (w - 1024 * s) / 2, y + (h - 768 * s) / 2, s }')
+  E2E_X0=$1
+  E2E_Y0=$2
+  E2E_SCALE=$3
+}
+
+# Root-window position of a game-screen position: e2e_at X Y -> "RX RY"
+e2e_at() {
+  e2e_geometry
+  awk -v x="$1" -v y="$2" -v x0="$E2E_X0" -v y0="$E2E_Y0" -v s="$E2E_SCALE" \
+    'BEGIN { printf "%d %d", x0 + x * s + 0.5, y0 + y * s + 0.5 }'
+}
+
+e2e_move() {
+  # shellcheck disable=SC2046
+  timeout 10 xdotool mousemove $(e2e_at "$1" "$2") || e2e_fail "xdotool mousemove"
+}
+
+# A click at a game-screen position: the pointer moves there, rests, then presses.
+e2e_click() {
+  e2e_move "$1" "$2"
+  sleep 0.3
+  timeout 10 xdotool click 1 || e2e_fail "xdotool click"
+}
+
+# Types text into the focused window, one key at a time.
+e2e_type() {
+  timeout 30 xdotool type --delay 120 "$1" || e2e_fail "xdotool type"
+}
+
+e2e_key() {
+  timeout 10 xdotool key "$1" || e2e_fail "xdotool key $1"
+}
+
+# Waits until the log has a line containing the text (fixed string): e2e_wait_log TEXT [SECONDS]
+e2e_wait_log() {
+  _e2e_i=0
+  _e2e_limit=$((${2:-30} * 5))
+  while [ "$_e2e_i" -lt "$_e2e_limit" ]; do
+    if [ -f "$E2E_LOG" ] && grep -qF -- "$1" "$E2E_LOG"; then return 0; fi
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended while waiting for '$1'"
+    sleep 0.2
+    _e2e_i=$((_e2e_i + 1))
+  done
+  e2e_fail "no log line with '$1' after ${2:-30} s"
+}
+
+# The game screen as a 1024 x 768 picture: e2e_shot NAME -> OUT/NAME.png
+e2e_shot() {
+  e2e_geometry
+  import -window root -depth 8 "$E2E_OUT/.root.png" 2>/dev/null || e2e_fail "import"
+  _e2e_w=$(awk -v s="$E2E_SCALE" 'BEGIN { printf "%d", 1024 * s + 0.5 }')
+  _e2e_h=$(awk -v s="$E2E_SCALE" 'BEGIN { printf "%d", 768 * s + 0.5 }')
+  convert "$E2E_OUT/.root.png" -crop "${_e2e_w}x${_e2e_h}+${E2E_X0}+${E2E_Y0}" +repage -resize '1024x768!' \
+    "$E2E_OUT/$1.png" || e2e_fail "convert"
+  rm -f "$E2E_OUT/.root.png"
+}
+
+# RRGGBB of a game-screen pixel in the last shot NAME: e2e_pixel NAME X Y
+e2e_pixel() {
+  convert "$E2E_OUT/$1.png" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+}
+
+# Waits until a condition on a fresh shot holds: e2e_wait_shot NAME SECONDS COMMAND... (the
+# command gets the shot's name as its last argument).
+e2e_wait_shot() {
+  _e2e_shot=$1
+  _e2e_end=$(($(date +%s) + $2))
+  shift 2
+  while :; do
+    e2e_shot "$_e2e_shot"
+    if "$@" "$_e2e_shot"; then return 0; fi
+    [ "$(date +%s)" -lt "$_e2e_end" ] || break
+    sleep 0.2
+  done
+  e2e_fail "$_e2e_shot: condition '$*' never held, shot in $E2E_OUT/$_e2e_shot.png"
+}
+
+# Waits for the program to end by itself: e2e_wait_exit [SECONDS]
+e2e_wait_exit() {
+  _e2e_i=0
+  _e2e_limit=$((${1:-20} * 5))
+  while kill -0 "$E2E_PID" 2>/dev/null && [ "$_e2e_i" -lt "$_e2e_limit" ]; do
+    sleep 0.2
+    _e2e_i=$((_e2e_i + 1))
+  done
+  kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "still running ${1:-20} s later"
+  wait "$E2E_PID"
+  _e2e_code=$?
+  E2E_PID=
+  [ "$_e2e_code" -eq 0 ] || e2e_fail "the program ended with $_e2e_code"
+}
+
+# Alt+F4 and the program's end.
+e2e_close() {
+  timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
+  e2e_key alt+F4
+}
+
+# The run's log has no script error, no missing string and no missing asset; keeps a copy.
+e2e_check_log() {
+  cp "$E2E_LOG" "$E2E_OUT/log-$E2E_RUN.txt" 2>/dev/null
+  _e2e_bad=$(grep -n -e 'Lua Error' -e 'ERROR' -e '#####' -e 'Failed to' -e 'No valid' -e 'Error loading' -e 'could not be opened' \
+    -e 'does not contain' "$E2E_LOG" | head -n 20)
+  [ -z "$_e2e_bad" ] || e2e_fail "the log has errors:
+$_e2e_bad"
+}
+
+# Position of the quit question's Yes button; a click there on the screens below it hits nothing.
+E2E_YES_X=413
+E2E_YES_Y=452
+
+# A close request answered with Yes, and the program's end with code 0: e2e_quit [SECONDS]
+e2e_quit() {
+  e2e_close
+  _e2e_i=0
+  while kill -0 "$E2E_PID" 2>/dev/null && [ "$_e2e_i" -lt "${1:-30}" ]; do
+    sleep 1
+    kill -0 "$E2E_PID" 2>/dev/null || break
+    timeout 10 xdotool mousemove $(e2e_at "$E2E_YES_X" "$E2E_YES_Y") click 1 >/dev/null 2>&1
+    _e2e_i=$((_e2e_i + 1))
+  done
+  e2e_wait_exit 10
+}
+
+# RRGGBB of root-window pixels in a picture, one per "x,y" argument: e2e_root_pixels FILE X,Y...
+e2e_root_pixels() {
+  _e2e_file=$1
+  shift
+  for p in "$@"; do
+    convert "$_e2e_file" -format "%[hex:p{$p}] " info: 2>/dev/null | cut -c1-6
+  done | tr '\n' ' ' | sed 's/ $//'
+}
+
+# Waits until root-window pixels have (x,y=RRGGBB) or have not (x,y!RRGGBB) the listed colours;
+# the screenshot is OUT/NAME.png: e2e_wait_root NAME "x,y=RRGGBB x,y!RRGGBB ..."
+e2e_wait_root() {
+  _e2e_file=$E2E_OUT/$1.png
+  _e2e_i=0
+  while [ "$_e2e_i" -lt 120 ]; do
+    import -window root -depth 8 "$_e2e_file" 2>/dev/null
+    _e2e_ok=1
+    for _e2e_item in $2; do
+      case $_e2e_item in
+        *!*) [ "$(e2e_root_pixels "$_e2e_file" "${_e2e_item%!*}")" != "${_e2e_item#*!}" ] || _e2e_ok=0 ;;
+        *) [ "$(e2e_root_pixels "$_e2e_file" "${_e2e_item%=*}")" = "${_e2e_item#*=}" ] || _e2e_ok=0 ;;
+      esac
+    done
+    [ "$_e2e_ok" -eq 1 ] && return 0
+    sleep 0.5
+    _e2e_i=$((_e2e_i + 1))
+  done
+  e2e_fail "$1: wanted $2, screenshot in $_e2e_file"
+}
+
+# True when the game-screen pixel of shot NAME is within 24 of RRGGBB in every channel:
+# e2e_near NAME X Y RRGGBB
+e2e_near() {
+  _e2e_got=$(e2e_pixel "$1" "$2" "$3")
+  [ -n "$_e2e_got" ] || return 1
+  awk -v a="$_e2e_got" -v b="$4" 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    BEGIN { for (i = 1; i <= 5; i += 2) { d = h(a, i) - h(b, i); if (d > 24 || d < -24) exit 1 } }'
+}
+
+# Columns of the game screen between x0 and x1 with ink (all channels below 110) in rows y0..y1 of
+# shot NAME, from the first to the last: e2e_ink_width NAME X0 Y0 X1 Y1
+e2e_ink_width() {
+  convert "$E2E_OUT/$1.png" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'[(),:]' 'NR > 1 && $4 < 110 && $5 < 110 && $6 < 110 {
+        x = $1 + 0; if (first == "" || x < first) first = x; if (x > last) last = x }
+      END { if (first == "") print 0; else print last - first + 1 }'
+}

@@ -16,7 +16,7 @@ player="Zoe O'Hara"
 loading() { e2e_near "$1" 1000 699 9C895B; }
 bar_filling() { e2e_near "$1" 100 699 F9B953 && e2e_near "$1" 1000 699 9C895B; }
 bar_or_player_screen() { bar_filling "$1" || player_screen "$1"; }
-player_screen() { e2e_near "$1" 60 60 5C7979 && e2e_near "$1" 470 250 FAF5E7; }
+player_screen() { e2e_new_player_screen "$1"; }
 menu() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
 not_menu() { ! menu "$1"; }
 ok_shown() { e2e_near "$1" 470 520 7AAA27; }

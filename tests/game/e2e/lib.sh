@@ -265,3 +265,6 @@ e2e_windowed() {
   E2E_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
   timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || e2e_fail "the window took no focus after Alt+Enter"
 }
+
+# True when shot NAME shows the new-player screen (a fresh user folder's first screen after loading).
+e2e_new_player_screen() { e2e_near "$1" 60 60 5C7979 && e2e_near "$1" 470 250 FAF5E7; }

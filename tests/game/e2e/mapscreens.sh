@@ -11,7 +11,7 @@ shift
 set -u
 e2e_init "$1" "$2"
 
-player_screen() { e2e_near "$1" 60 60 5C7979 && e2e_near "$1" 470 250 FAF5E7; }
+player_screen() { e2e_new_player_screen "$1"; }
 ok_shown() { e2e_near "$1" 470 520 7AAA27; }
 menu() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
 not_menu() { ! menu "$1"; }

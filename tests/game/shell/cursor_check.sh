@@ -28,6 +28,8 @@ pairs() {
 
 e2e_start
 e2e_windowed
+# The loading screen moves; the new-player screen after it stands still where the pointer goes.
+e2e_wait_shot new-player 400 e2e_new_player_screen
 
 # The screen without the pointer (outside the window), steady over two shots a second apart.
 timeout 10 xdotool mousemove 5 5 || e2e_fail "xdotool mousemove"

@@ -15,11 +15,7 @@ player="Zoe O'Hara"
 
 loading() { e2e_near "$1" 1000 699 9C895B; }
 bar_filling() { e2e_near "$1" 100 699 F9B953 && e2e_near "$1" 1000 699 9C895B; }
-bar_or_player_screen() { bar_filling "$1" || player_screen "$1"; }
-player_screen() { e2e_new_player_screen "$1"; }
-menu() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
-not_menu() { ! menu "$1"; }
-ok_shown() { e2e_near "$1" 470 520 7AAA27; }
+bar_or_player_screen() { bar_filling "$1" || e2e_new_player_screen "$1"; }
 dialog() { e2e_near "$1" 330 300 FDFAF2; }
 # The main menu's buttons: centres on the 1024 x 768 screen.
 credits_x=512 credits_y=380
@@ -34,11 +30,11 @@ visit() {
     return 0
   fi
   e2e_click "$2" "$3"
-  e2e_wait_shot "$4" 20 not_menu
+  e2e_wait_shot "$4" 20 e2e_not_menu_screen
   sleep 1
   e2e_shot "$4"
   e2e_click "$back_x" "$back_y"
-  e2e_wait_shot menu-after-$4 20 menu
+  e2e_wait_shot menu-after-$4 20 e2e_menu_screen
 }
 
 e2e_start
@@ -48,11 +44,11 @@ e2e_wait_shot 01-loading 120 loading
 # be over before a shot catches the bar.
 e2e_wait_shot 01-loading-bar 240 bar_or_player_screen
 bar_filling 01-loading-bar || echo "note: the loading ended before a shot caught the bar filling"
-e2e_wait_shot 02-new-player 240 player_screen
+e2e_wait_shot 02-new-player 240 e2e_new_player_screen
 e2e_type "$player"
-e2e_wait_shot 03-name-typed 20 ok_shown
+e2e_wait_shot 03-name-typed 20 e2e_ok_shown
 e2e_key Return
-e2e_wait_shot 04-main-menu 30 menu
+e2e_wait_shot 04-main-menu 30 e2e_menu_screen
 # "Welcome, Zoe O'Hara!" is far wider than the greeting without a name ("Welcome!").
 width=$(e2e_ink_width 04-main-menu 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting is $width pixels wide: no player name in it"
@@ -77,7 +73,7 @@ options=0
 if [ -f "$assets/scripts/options.lua" ]; then
   options=1
   e2e_click "$options_x" "$options_y"
-  e2e_wait_shot 06-options 20 not_menu
+  e2e_wait_shot 06-options 20 e2e_not_menu_screen
   sleep 1
   e2e_shot 06-options
   e2e_move "$sfx_thumb_x" "$sfx_y"
@@ -89,7 +85,7 @@ if [ -f "$assets/scripts/options.lua" ]; then
   e2e_shot 06-options-moved
   same_row 06-options 06-options-moved && e2e_fail "the effects slider did not move"
   e2e_click "$back_x" "$back_y"
-  e2e_wait_shot menu-after-options 20 menu
+  e2e_wait_shot menu-after-options 20 e2e_menu_screen
 else
   echo "note: scripts/options.lua does not exist yet; its step is left out"
 fi
@@ -102,19 +98,19 @@ e2e_check_log
 
 # A second start: the stored player is offered and plays on.
 e2e_start
-e2e_wait_shot 08-choose-player 240 player_screen
+e2e_wait_shot 08-choose-player 240 e2e_new_player_screen
 e2e_key Return
-e2e_wait_shot 09-main-menu-again 30 menu
+e2e_wait_shot 09-main-menu-again 30 e2e_menu_screen
 width=$(e2e_ink_width 09-main-menu-again 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting after a restart is $width pixels wide: no player name in it"
 if [ "$options" -eq 1 ]; then
   e2e_click "$options_x" "$options_y"
-  e2e_wait_shot 10-options-after-restart 20 not_menu
+  e2e_wait_shot 10-options-after-restart 20 e2e_not_menu_screen
   sleep 1
   e2e_shot 10-options-after-restart
   same_row 06-options-moved 10-options-after-restart || e2e_fail "the effects volume was not kept"
   e2e_key Escape
-  e2e_wait_shot 11-main-menu-last 20 menu
+  e2e_wait_shot 11-main-menu-last 20 e2e_menu_screen
 fi
 e2e_quit
 e2e_check_log

@@ -268,3 +268,19 @@ e2e_windowed() {
 
 # True when shot NAME shows the new-player screen (a fresh user folder's first screen after loading).
 e2e_new_player_screen() { e2e_near "$1" 60 60 5C7979 && e2e_near "$1" 470 250 FAF5E7; }
+# True when shot NAME shows the main menu (its title banner and the greeting's paper).
+e2e_menu_screen() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
+e2e_not_menu_screen() { ! e2e_menu_screen "$1"; }
+# True when shot NAME shows the new-player screen's OK button (shown once a name is typed).
+e2e_ok_shown() { e2e_near "$1" 470 520 7AAA27; }
+
+# A fresh start's new player: waits up to SECONDS for the new-player screen, types NAME, waits for
+# OK, presses Return and waits for the main menu; shots PREFIX-new-player, PREFIX-name-typed and
+# PREFIX-main-menu: e2e_new_player NAME PREFIX SECONDS
+e2e_new_player() {
+  e2e_wait_shot "$2-new-player" "$3" e2e_new_player_screen
+  e2e_type "$1"
+  e2e_wait_shot "$2-name-typed" 20 e2e_ok_shown
+  e2e_key Return
+  e2e_wait_shot "$2-main-menu" 30 e2e_menu_screen
+}

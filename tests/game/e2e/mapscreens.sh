@@ -11,10 +11,6 @@ shift
 set -u
 e2e_init "$1" "$2"
 
-player_screen() { e2e_new_player_screen "$1"; }
-ok_shown() { e2e_near "$1" 470 520 7AAA27; }
-menu() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
-not_menu() { ! menu "$1"; }
 # The map: its header skin, level 1's open badge, level 2's locked one.
 map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 196 478 F7DC9F && e2e_near "$1" 226 530 BDB6B0; }
 play_x=504 play_y=232
@@ -24,11 +20,7 @@ back_x=142 back_y=714
 level1_x=206 level1_y=486
 
 e2e_start
-e2e_wait_shot 00-new-player 60 player_screen
-e2e_type "Map Tester"
-e2e_wait_shot 00-name-typed 20 ok_shown
-e2e_key Return
-e2e_wait_shot 01-main-menu 30 menu
+e2e_new_player "Map Tester" 01 60
 
 e2e_click "$play_x" "$play_y"
 e2e_wait_shot 02-level-map 30 map
@@ -41,21 +33,21 @@ e2e_wait_log "level 1 has no scene to load" 30
 e2e_wait_shot 03-level-map-again 30 map
 
 e2e_key Escape
-e2e_wait_shot 04-main-menu-again 30 menu
+e2e_wait_shot 04-main-menu-again 30 e2e_menu_screen
 
 e2e_click "$medals_x" "$medals_y"
-e2e_wait_shot 05-medals 20 not_menu
+e2e_wait_shot 05-medals 20 e2e_not_menu_screen
 sleep 1
 e2e_shot 05-medals
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 06-menu-after-medals 20 menu
+e2e_wait_shot 06-menu-after-medals 20 e2e_menu_screen
 
 e2e_click "$skins_x" "$skins_y"
-e2e_wait_shot 07-skins 20 not_menu
+e2e_wait_shot 07-skins 20 e2e_not_menu_screen
 sleep 1
 e2e_shot 07-skins
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 08-menu-after-skins 20 menu
+e2e_wait_shot 08-menu-after-skins 20 e2e_menu_screen
 
 echo "note: a chapter's comics need a played level or the developer cheat code; that step is left out"
 e2e_quit

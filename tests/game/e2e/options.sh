@@ -10,9 +10,6 @@ shift
 set -u
 e2e_init "$1" "$2"
 
-player_screen() { e2e_new_player_screen "$1"; }
-menu() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
-ok_shown() { e2e_near "$1" 470 520 7AAA27; }
 # The options card with the sound slider's thumb at three quarters or at a quarter of its track
 # (the thumb is red, the track butter yellow).
 options_at_default() { e2e_near "$1" 691 244 DC7053 && e2e_near "$1" 553 244 DDC078; }
@@ -24,11 +21,7 @@ credits_x=512 credits_y=380
 back_x=150 back_y=714
 
 e2e_start
-e2e_wait_shot 01-new-player 90 player_screen
-e2e_type "Ann"
-e2e_wait_shot 02-name-typed 20 ok_shown
-e2e_key Return
-e2e_wait_shot 03-main-menu 30 menu
+e2e_new_player "Ann" 01 90
 
 e2e_click "$options_x" "$options_y"
 e2e_wait_shot 04-options 20 options_at_default
@@ -44,26 +37,26 @@ timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
 e2e_move 900 620  # off the thumb: its roll-over picture and the pointer hide its colour
 e2e_wait_shot 05-options-moved 10 options_at_quarter
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 06-main-menu 20 menu
+e2e_wait_shot 06-main-menu 20 e2e_menu_screen
 e2e_quit
 e2e_check_log
 
 # A second start: the player's sound volume is where it was left.
 e2e_start
-e2e_wait_shot 07-choose-player 90 player_screen
+e2e_wait_shot 07-choose-player 90 e2e_new_player_screen
 e2e_key Return
-e2e_wait_shot 08-main-menu 30 menu
+e2e_wait_shot 08-main-menu 30 e2e_menu_screen
 e2e_click "$options_x" "$options_y"
 e2e_wait_shot 09-options-again 20 options_at_quarter
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 10-main-menu 20 menu
+e2e_wait_shot 10-main-menu 20 e2e_menu_screen
 
 e2e_click "$credits_x" "$credits_y"
 e2e_wait_shot 11-credits 20 credits_shown
 sleep 4
 e2e_shot 12-credits-rolling
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 13-main-menu 20 menu
+e2e_wait_shot 13-main-menu 20 e2e_menu_screen
 e2e_quit
 e2e_check_log
 echo "ok"

@@ -11,8 +11,7 @@
 TWindow* TColorFadeWindow::Create() { return new TColorFadeWindow(); }
 
 TColorFadeWindow::TColorFadeWindow() {
-  TScript* script = GetWindowSystemScript();
-  mBindings = std::make_unique<TLuaBindingSet>(script ? script->GetState() : nullptr);
+  mBindings = NewWindowSystemBindings();
   mBindings->Member("ColorFadeMessage", this, &TColorFadeWindow::ColorFadeMessage);
 }
 

@@ -64,8 +64,7 @@ ComicsViewer::~ComicsViewer() {
 
 void ComicsViewer::Init(TWindowStyle& style) {
   (void)style;
-  TScript* script = GetWindowSystemScript();
-  mBindings = std::make_unique<TLuaBindingSet>(script ? script->GetState() : nullptr);
+  mBindings = NewWindowSystemBindings();
   mBindings->Member("NextPage", this, &ComicsViewer::NextPage);
   mBindings->Member("PreviousPage", this, &ComicsViewer::PreviousPage);
   mBindings->Member("FinishCurrentComics", this, &ComicsViewer::FinishCurrentComics);

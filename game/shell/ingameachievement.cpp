@@ -117,7 +117,7 @@ bool TIngameAchievementScreen::OnTaskAnimate() {
   if (mLifeLeft < 0) {
     // Closed once: a later tick before the window goes must not record or pop again.
     mClosed = true;
-    if (TScript* script = GetWindowSystemScript()) script->DoLuaString("PopModal('ingameachievementwindow')");
+    RunWindowSystemText("PopModal('ingameachievementwindow')");
     RecordFind();
     return true;
   }

@@ -23,10 +23,6 @@ void ShowCursor(bool show) {
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(show);
 }
 
-void RunText(const char* text) {
-  if (TScript* script = GetWindowSystemScript()) script->DoLuaString(text);
-}
-
 TString StateOf(const char* key) {
   TGameState* bus = TGameState::Get();
   return bus ? bus->GetState(key) : TString();
@@ -47,7 +43,7 @@ void SwapTo(const TString& path) {
 
 void SwapThroughRelay(const TString& target) {
   SetStateOf("loadToModalTarget", target);
-  RunText("SwapToModal('scripts/loadtomodal.lua')");
+  RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
 }
 
 // ---- The in-game loading window ----
@@ -82,7 +78,7 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   ShowCursor(false);
   if (StateOf("cheat_jump_to_scene").Length() > 0) {
     SetStateOf("cheat_jump_to_scene", "");
-    RunText("SwapToModal('scripts/sceneviewer.lua')");
+    RunWindowSystemText("SwapToModal('scripts/sceneviewer.lua')");
     return false;
   }
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
@@ -122,9 +118,9 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   if (scene->IsEndTransitionDone()) {
     scene.reset();
     TScene::ClearCache();
-    RunText("SwapToModal(GetCurrentPuzzle())");
+    RunWindowSystemText("SwapToModal(GetCurrentPuzzle())");
   } else {
-    RunText("SwapToModal('scripts/sceneviewer.lua')");
+    RunWindowSystemText("SwapToModal('scripts/sceneviewer.lua')");
   }
   return false;
 }

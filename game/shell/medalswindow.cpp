@@ -26,8 +26,7 @@ void LaunchPrivacyPolicy(TMedals*) {
 TWindow* TMedals::Create() { return new TMedals(); }
 
 TMedals::TMedals() {
-  TScript* script = GetWindowSystemScript();
-  mBindings = std::make_unique<TLuaBindingSet>(script ? script->GetState() : nullptr);
+  mBindings = NewWindowSystemBindings();
   mBindings->ObjectFunction("LaunchPrivacyPolicy", this, &LaunchPrivacyPolicy);
   if (TGameState* bus = TGameState::Get()) bus->SetState("MedalScreenTime", 1);
 }

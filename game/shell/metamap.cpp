@@ -33,17 +33,12 @@ int MaxLevelState() {
   return bus ? bus->GetState("maxlevel").ToInt() : 0;
 }
 
-void RunText(const char* text) {
-  if (TScript* script = GetWindowSystemScript()) script->DoLuaString(text);
-}
-
 }  // namespace
 
 TWindow* TMetamap::Create() { return new TMetamap(); }
 
 TMetamap::TMetamap() {
-  TScript* script = GetWindowSystemScript();
-  mBindings = std::make_unique<TLuaBindingSet>(script ? script->GetState() : nullptr);
+  mBindings = NewWindowSystemBindings();
   mBindings->Member("SendLevelScreenMessage", this, &TMetamap::SendLevelScreenMessage);
   mBindings->Member("MetamapIsBlocked", this, &TMetamap::IsBlocked);
   if (TGameState* bus = TGameState::Get()) bus->SetState("StoryModeSessionTime", 1);
@@ -177,13 +172,13 @@ void TMetamap::OnDelayedTask(TString name) {
   TSettings* settings = TSettings::Get();
   if (!settings || settings->IsTutorialDone(kTutorialFirstPlay)) return;
   mArrowShown = true;
-  RunText("EnableWindow('tutorial_tip1',true)");
+  RunWindowSystemText("EnableWindow('tutorial_tip1',true)");
 }
 
 void TMetamap::SendLevelScreenMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
   if (message == "loadcurrentlevel") {
-    RunText("SwapToModal('scripts/ingameload.lua')");
+    RunWindowSystemText("SwapToModal('scripts/ingameload.lua')");
     return;
   }
   if (message == "finish_tutorial") {

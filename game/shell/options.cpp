@@ -34,8 +34,7 @@ int PlayerRow(TSettings* settings) {
 TWindow* TOptions::Create() { return new TOptions(); }
 
 TOptions::TOptions() {
-  TScript* script = GetWindowSystemScript();
-  mBindings = std::make_unique<TLuaBindingSet>(script ? script->GetState() : nullptr);
+  mBindings = NewWindowSystemBindings();
   mBindings->Member("SaveVolumes", this, &TOptions::SaveVolumes);
 }
 

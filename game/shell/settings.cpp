@@ -311,7 +311,7 @@ TString TSettings::GetCurrentLevelSerialization() { return GetPlayerString("curr
 // ---- Helpers ----
 
 void TSettings::RunScriptText(const char* text) {
-  if (TScript* script = GetWindowSystemScript()) script->DoLuaString(text);
+  RunWindowSystemText(text);
 }
 
 void TSettings::SetGameState(const char* key, const TString& value) {

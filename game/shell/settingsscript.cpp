@@ -9,8 +9,7 @@
 #include "game/shell/settings.h"
 
 void TSettings::RegisterScriptFunctions() {
-  TScript* script = GetWindowSystemScript();
-  mBindings = std::make_unique<TLuaBindingSet>(script ? script->GetState() : nullptr);
+  mBindings = NewWindowSystemBindings();
   TLuaBindingSet& b = *mBindings;
   // Display, sound, players.
   b.Member("ToggleFullScreen", this, &TSettings::ToggleFullScreen);

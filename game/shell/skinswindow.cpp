@@ -23,8 +23,7 @@ constexpr int kMarkInset = 5;
 TWindow* TSkinsWindow::Create() { return new TSkinsWindow(); }
 
 TSkinsWindow::TSkinsWindow() {
-  TScript* script = GetWindowSystemScript();
-  mBindings = std::make_unique<TLuaBindingSet>(script ? script->GetState() : nullptr);
+  mBindings = NewWindowSystemBindings();
   mBindings->Member("Buy", this, &TSkinsWindow::Buy);
   mBindings->Member("UpdateSelectionMark", this, &TSkinsWindow::UpdateSelectionMark);
   if (TGameState* bus = TGameState::Get()) {
@@ -71,7 +70,7 @@ bool TSkinsWindow::Buy(TString item, int price, int a, int b) {
   left -= price;
   settings->SetMainCharactersToSpend(left);
   ShowCount(left);
-  if (TScript* script = GetWindowSystemScript()) script->DoLuaString("UpdateButtons()");
+  RunWindowSystemText("UpdateButtons()");
   return true;
 }
 

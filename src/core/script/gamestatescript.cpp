@@ -11,6 +11,14 @@ void SetWindowSystemScript(TScript* script) { gWindowSystemScript = script; }
 
 TScript* GetWindowSystemScript() { return gWindowSystemScript; }
 
+void RunWindowSystemText(const char* text) {
+  if (gWindowSystemScript) gWindowSystemScript->DoLuaString(text);
+}
+
+std::unique_ptr<TLuaBindingSet> NewWindowSystemBindings() {
+  return std::make_unique<TLuaBindingSet>(gWindowSystemScript ? gWindowSystemScript->GetState() : nullptr);
+}
+
 void RegisterGameStateScriptFunctions(TGameState& bus) {
   if (gWindowSystemScript == nullptr) return;
   lua_State* state = gWindowSystemScript->GetState();

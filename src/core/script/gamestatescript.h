@@ -1,7 +1,10 @@
 // The game-state bus's script functions, and the script of the window system they go to.
 #pragma once
 
+#include <memory>
+
 #include "core/platform/gamestate.h"
+#include "core/script/bindingset.h"
 
 class TScript;
 
@@ -9,6 +12,10 @@ class TScript;
 // null until it exists. Its owner sets it and clears it before destroying it.
 void SetWindowSystemScript(TScript* script);
 TScript* GetWindowSystemScript();
+// Runs a constant script text there; nothing without the script.
+void RunWindowSystemText(const char* text);
+// A binding set on that script (binding nothing without it); functions go when the set does.
+std::unique_ptr<TLuaBindingSet> NewWindowSystemBindings();
 
 // "GetState", "_SetState", "QueryMuteGame", "QueryRestartMode", "QueryJumpToMenu" as globals of
 // the window system's script; nothing without one.

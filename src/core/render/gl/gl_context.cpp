@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <EGL/egl.h>
@@ -9,6 +10,16 @@
 #include <SDL2/SDL.h>
 
 namespace {
+
+// A software rasteriser allocates its frame's bins and frees them when the frame is drawn, a few
+// megabytes every frame. Returned to the system at each free, those pages fault in again on the
+// next frame (more than a third of a busy frame's time); kept mapped, they are reused.
+void KeepFreedHeapMapped() {
+#ifdef __GLIBC__
+  static const bool kDone = [] { return mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1; }();
+  (void)kDone;
+#endif
+}
 
 // The EGL display is initialised once and kept for the process: terminating it unloads the
 // driver, and initialising it again costs a driver load per display.
@@ -73,6 +84,7 @@ class TWindowContext final : public TGlContext {
 }  // namespace
 
 std::unique_ptr<TGlContext> CreateHeadlessGlContext(std::string& error) {
+  KeepFreedHeapMapped();
   EGLDisplay display = AcquireEglDisplay(error);
   if (display == EGL_NO_DISPLAY) return nullptr;
   EGLContext context = EGL_NO_CONTEXT;
@@ -109,6 +121,7 @@ void PinGlLibraries() {
 }  // namespace
 
 std::unique_ptr<TGlContext> CreateWindowGlContext(SDL_Window* window, std::string& error) {
+  KeepFreedHeapMapped();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);

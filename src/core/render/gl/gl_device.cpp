@@ -364,6 +364,7 @@ class TGlDevice final : public TDeviceBase {
                         GL_COLOR_BUFFER_BIT, (w == mMode.width && h == mMode.height) ? GL_NEAREST : GL_LINEAR);
       mContext->Swap();
     }
+    mUnsubmittedWork = 0;
     return GlResult();
   }
 
@@ -468,10 +469,13 @@ class TGlDevice final : public TDeviceBase {
          (type == TPrimitive::TriangleList && vertexCount % 3 == 0))) {
       if (vertexCount == 0) return DEV_OK;
       TBatchTraits traits = TraitsOf(vertices, vertexCount);
-      if (mBatch.empty() && type == TPrimitive::TriangleFan && mFrontPending)
-        mBatchTraits.coversFirst = CoversBuffer(vertices);
+      mUnsubmittedWork += kVertexWork * vertexCount;
       if (type == TPrimitive::TriangleFan) {
-        traits.exact = IsPixelExact(vertices);
+        TWindowPoint p[4];
+        for (int i = 0; i < 4; ++i) p[i] = ToWindow(vertices[i]);
+        mUnsubmittedWork += QuadArea(p);
+        if (mBatch.empty() && mFrontPending) mBatchTraits.coversFirst = CoversBuffer(p);
+        traits.exact = IsPixelExact(vertices, p);
         if (!AddTrimmed(vertices)) {
           const TDevVertex& a = vertices[0];
           mBatch.insert(mBatch.end(), {a, vertices[1], vertices[2], a, vertices[2], vertices[3]});
@@ -484,6 +488,7 @@ class TGlDevice final : public TDeviceBase {
       return DEV_OK;
     }
     if (TDevResult r = Flush(); DevFailed(r)) return r;
+    mUnsubmittedWork += kVertexWork * (indices ? indexCount : vertexCount);
     TBatchTraits traits = TraitsOf(vertices, indices ? 0 : vertexCount);
     if (indices) traits.diffuseOpaque = false;
     return DrawNow(type, layout, vertices, vertexCount, indices, indexCount, traits);
@@ -628,10 +633,16 @@ class TGlDevice final : public TDeviceBase {
   // The alpha test drops alpha 0 and keeps every other 8-bit alpha.
   bool AlphaTestDropsOnlyZero() const { return !AlphaTestPasses(0) && AlphaTestPasses(1) && AlphaTestPasses(255); }
 
-  // A fan quad whose window rectangle holds the whole back buffer.
-  bool CoversBuffer(const TDevVertex* q) {
-    TWindowPoint p[4];
-    for (int i = 0; i < 4; ++i) p[i] = ToWindow(q[i]);
+  // The window area of a fan quad given its corners' window positions.
+  static double QuadArea(const TWindowPoint* p) {
+    if (p[0].w <= 0 || p[1].w <= 0 || p[2].w <= 0 || p[3].w <= 0) return 0;
+    double twice = 0;
+    for (int i = 0; i < 4; ++i) twice += p[i].x * p[(i + 1) % 4].y - p[(i + 1) % 4].x * p[i].y;
+    return std::fabs(twice) / 2;
+  }
+
+  // A fan quad (corners' window positions p) whose window rectangle holds the whole back buffer.
+  bool CoversBuffer(const TWindowPoint* p) {
     auto same = [](double a, double b) { return std::fabs(a - b) < kWindowTolerance; };
     if (p[0].w <= 0 || !same(p[0].w, p[1].w) || !same(p[0].w, p[2].w) || !same(p[0].w, p[3].w)) return false;
     bool alongX = same(p[0].y, p[1].y) && same(p[2].y, p[3].y) && same(p[0].x, p[3].x) && same(p[1].x, p[2].x);
@@ -642,16 +653,15 @@ class TGlDevice final : public TDeviceBase {
            std::min(p[0].y, p[2].y) <= 0.25 && std::max(p[0].y, p[2].y) >= mMode.height - 0.25;
   }
 
-  // A fan quad (corners 0-1-2-3) that is an axis-aligned rectangle on the window, its texture
-  // coordinates following the axes, one texel to a pixel and texel centres on pixel centres.
-  bool IsPixelExact(const TDevVertex* q) {
+  // A fan quad (corners 0-1-2-3, window positions p) that is an axis-aligned rectangle on the
+  // window, its texture coordinates following the axes, one texel to a pixel and texel centres on
+  // pixel centres.
+  bool IsPixelExact(const TDevVertex* q, const TWindowPoint* p) {
     TSurface* t = Find(mTexture);
     if (!t || (SS(TStageState::MagFilter) != DevValue(TFilter::Linear) &&
                SS(TStageState::MinFilter) != DevValue(TFilter::Linear)))
       return false;
     if (q[0].u != q[3].u || q[1].u != q[2].u || q[0].v != q[1].v || q[2].v != q[3].v) return false;
-    TWindowPoint p[4];
-    for (int i = 0; i < 4; ++i) p[i] = ToWindow(q[i]);
     auto same = [](double a, double b) { return std::fabs(a - b) < kWindowTolerance; };
     auto whole = [&](double a) { return same(a, std::round(a)); };
     if (p[0].w <= 0 || !same(p[0].w, p[1].w) || !same(p[0].w, p[2].w) || !same(p[0].w, p[3].w)) return false;
@@ -774,7 +784,19 @@ class TGlDevice final : public TDeviceBase {
       glDrawElements(PrimitiveMode(type), indexCount, GL_UNSIGNED_SHORT, indices);
     else
       glDrawArrays(PrimitiveMode(type), 0, vertexCount);
+    SubmitIfWorthIt();
     return GlResult();
+  }
+
+  // Drawing is submitted to the GL in pieces of about half a screen's work: a software
+  // rasteriser starts on them while the rest of the frame is still being issued, instead of
+  // working through the whole frame only when it is presented. Each submission has a cost of its
+  // own, so small draws are gathered first.
+  static constexpr double kVertexWork = 64;  // a vertex costs about as much as this many pixels
+  void SubmitIfWorthIt() {
+    if (mUnsubmittedWork < 0.5 * mMode.width * mMode.height) return;
+    glFlush();
+    mUnsubmittedWork = 0;
   }
 
  private:
@@ -998,6 +1020,7 @@ class TGlDevice final : public TDeviceBase {
   TMat mWindowMap{};                // Lit positions (row vector) to clip space, then the viewport
   bool mWindowMapValid = false;
   bool mFrontPending = false;       // the front buffer is to be the back buffer's content
+  double mUnsubmittedWork = 0;      // pixels (and vertices, weighted) drawn since the last glFlush
 };
 
 }  // namespace

@@ -23,8 +23,9 @@ ScreenPage {
   MainMenu { name = "menu", x = 0, y = 0, w = kMax, h = kMax,
     Label { name = "welcome", label = "#", x = 0, y = 150, w = kScreenWidth, h = 48, size = 32, title = true },
     Label { name = "welcomeempty", label = "welcomeempty", x = 0, y = 150, w = kScreenWidth, h = 48, size = 32, title = true },
+    -- The map takes the menu's place (and gives it back through the relay): no screens pile up.
     TextButton { name = "play", label = "menu_play", kind = "big", x = 354, y = 196, default = true,
-                 command = Open("scripts/levelscreen.lua") },
+                 command = function() SwapToModal("scripts/levelscreen.lua") end },
     TextButton { name = "options", label = "menu_options", kind = "small", x = columns[1], y = rowA,
                  command = Open("scripts/options.lua") },
     TextButton { name = "medals", label = "menu_medals", kind = "small", x = columns[2], y = rowA,

@@ -15,6 +15,7 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
+#include "game/shell/comicsviewer.h"
 #include "game/shell/ingameload.h"
 #include "game/shell/settings.h"
 #include "game/shell/windowmovement.h"
@@ -161,10 +162,17 @@ bool TMetamap::OnKeyDown(uint8_t key, int) {
     case '8': case 'G': code = 5; break;
     case '9': case 'I': code = 6; break;
     case 'E': code = 9; break;
+    case 'K': ShowReachedComics(MaxLevelState()); return true;
     default: return false;
   }
   settings->RunCheat(code);
   return true;
+}
+
+// Until levels can be played, the comics of the furthest chapter reached are opened by hand.
+void TMetamap::ShowReachedComics(int maxLevel) {
+  if (TGameState* bus = TGameState::Get()) bus->SetState("level", ComicsLevelReached(maxLevel));
+  RunWindowSystemText("SwapToModal('scripts/comicsviewer.lua')");
 }
 
 void TMetamap::OnDelayedTask(TString name) {

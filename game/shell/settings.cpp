@@ -165,7 +165,7 @@ void TSettings::CreateNewUser(const TString& name) {
   SetCurrentUser(n);
 
   FillFreshTables();
-  for (int level : {1, 9, 17, 25, 33, 40}) mPrefs->SetInt(TString::Format("showComics_%d", level), 1, n, true);
+  for (int level : kComicsLevels) mPrefs->SetInt(TString::Format("showComics_%d", level), 1, n, true);
   StoreLevelStatus();
   StoreFlags("special_piece_found_status", mSpecialPieces);
   StoreFlags("main_character_found_status", mMainCharacters);

@@ -16,6 +16,8 @@ class TSound;
 class TLuaBindingSet;
 
 inline constexpr int kLevelCount = 40;
+// The levels with comics: the five chapters and the final comics.
+inline constexpr int kComicsLevels[] = {1, 9, 17, 25, 33, kLevelCount};
 inline constexpr int kChapterCount = 5;
 inline constexpr int kLevelsPerChapter = 8;
 inline constexpr int kMedalCount = 10;

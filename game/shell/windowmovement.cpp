@@ -42,11 +42,6 @@ TGenericWindowMovement::TGenericWindowMovement(TAliveFlag alive, TWindow* window
 }
 
 void TGenericWindowMovement::UpdatePosition() {
-  // Without a duration the window goes straight to the end.
-  if (mDuration <= 0) {
-    mWindow->SetPosition(mTargetX, mTargetY);
-    return;
-  }
   float s = std::sin(static_cast<float>(mElapsed) / static_cast<float>(mDuration) * mAngle);
   int x = static_cast<int>(s * static_cast<float>(mX1) + (1.0f - s) * static_cast<float>(mX0));
   int y = static_cast<int>(s * static_cast<float>(mY1) + (1.0f - s) * static_cast<float>(mY0));
@@ -55,16 +50,13 @@ void TGenericWindowMovement::UpdatePosition() {
 
 bool TGenericWindowMovement::Animate() {
   if (!mAlive || *mAlive == 0 || mWindow == nullptr) return false;
-  if (mDuration > 0 && mElapsed == mDuration) return false;
+  // Without a duration the movement ends at its first tick and the window stays where it is.
+  if (mDuration <= 0 || mElapsed == mDuration) return false;
   int now = mOwnClock.GetTime();
   int dt = now - mLastTick;
   if (mDelayElapsed < mInitialDelay) {
     mDelayElapsed += dt;
   } else {
-    if (mDuration <= 0) {
-      UpdatePosition();
-      return false;
-    }
     if (mElapsed > mDuration) mElapsed = mDuration;
     else mElapsed += dt;
     UpdatePosition();

@@ -24,6 +24,16 @@ TEST_F(Briefing, ThePanelSlidesDownAfterItsDelay) {
   EXPECT_EQ(panel->GetRect().top, 150);
 }
 
+TEST_F(Briefing, WithoutASlideTimeThePanelStaysWhereTheScreenPutIt) {
+  TBeginLevelPop* pop = Make<TBeginLevelPop>(
+      "{ cellInitPosX = 200, cellInitPosY = -400, cellFinalPosY = 150, animDelayTime = 100 }",
+      [](ScreenTest* t, TBeginLevelPop* w) { t->Child(t->Child(w, "frame"), "backgroundimage", 300, 120); });
+  TWindow* panel = pop->FindChild("backgroundimage", -1);
+  Tick(500);
+  EXPECT_EQ(panel->GetRect().left, 300);
+  EXPECT_EQ(panel->GetRect().top, 120);
+}
+
 TEST_F(Briefing, TheWholeScreenIsDimmedUnderThePanel) {
   shelltest::RecordingDisplay display;
   TBeginLevelPop* pop = Make<TBeginLevelPop>("{}");

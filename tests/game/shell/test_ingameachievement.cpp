@@ -78,7 +78,7 @@ TEST_F(Achievement, ThePictureOfTheFindFliesToItsTarget) {
 }
 
 TEST_F(Achievement, EveryChapterElementFliesInTheChapterElementPicture) {
-  TIngameAchievementScreen* w = Open("chapter_element_3", "{ chapElement1X = 300, chapElement1Y = 200 }");
+  TIngameAchievementScreen* w = Open("chapter_element_3", "{ chapElement1X = 300, chapElement1Y = 200, foundChapElementAnimTime = 50 }");
   Tick(100);
   EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().left, 300);
   EXPECT_EQ(w->FindChild("chapter_element_found", -1)->GetRect().top, 200);

@@ -124,4 +124,25 @@ TEST_F(LevelScreen, TheMenuButtonLeavesThroughTheRelay) {
   EXPECT_EQ(Global("gOpened"), "menu");
 }
 
+TEST_F(LevelScreen, PlayAndMenuSwapTheMenuAndTheMapInOneScreen) {
+  // The real menu, opened over and over as the main loop does.
+  AddFile("scripts/mainmenu.lua", shelltest::SourceText("assets/scripts/mainmenu.lua"));
+  Run("return function() while true do DoModal('scripts/mainmenu.lua') end end");
+  Tick(8);
+  const size_t screens = mManager->GetModalStack().size();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_NE(Find("play"), nullptr) << round;
+    ClickOn("play");
+    Tick(100);
+    EXPECT_EQ(Find("play"), nullptr) << round;
+    EXPECT_NE(Find("level1"), nullptr) << round;
+    EXPECT_EQ(mManager->GetModalStack().size(), screens) << round;
+    Tick(600);  // the map takes clicks once it is unblocked
+    ClickOn("menu");
+    Tick(40, 8);
+    EXPECT_EQ(Find("level1"), nullptr) << round;
+    EXPECT_EQ(mManager->GetModalStack().size(), screens) << round;
+  }
+}
+
 }  // namespace

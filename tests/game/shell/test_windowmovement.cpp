@@ -48,20 +48,31 @@ TEST_F(Movements, AWideAngleOvershootsAndSettlesBackOnTheTarget) {
   EXPECT_FALSE(Running());
 }
 
-TEST_F(Movements, TheWindowWaitsOutTheInitialDelayAndAZeroDurationJumps) {
+TEST_F(Movements, TheWindowWaitsOutTheInitialDelay) {
   mWindow.SetPosition(7, 7);
-  Start(new TGenericWindowMovement(mOwner->GetAliveFlag(), &mWindow, 0, 0, 50, 60, 0, 300, kHalfPi));
+  Start(new TGenericWindowMovement(mOwner->GetAliveFlag(), &mWindow, 0, 0, 100, 60, 100, 300, kHalfPi));
   Advance(290);
   EXPECT_EQ(X(), 7);
   Advance(30);
-  EXPECT_EQ(X(), 50);
+  EXPECT_GT(X(), 0);
+  EXPECT_LT(X(), 100);
+  Advance(200);
+  EXPECT_EQ(X(), 100);
   EXPECT_EQ(Y(), 60);
-  EXPECT_FALSE(Running());
-  // An overshooting angle changes nothing: the jump lands on the end as given.
-  Start(new TGenericWindowMovement(mOwner->GetAliveFlag(), &mWindow, 0, 0, 80, 90, 0, 0, 5 * kHalfPi / 4));
-  Advance(10);
-  EXPECT_EQ(X(), 80);
-  EXPECT_EQ(Y(), 90);
+}
+
+TEST_F(Movements, AZeroDurationEndsAtTheFirstTickWithoutMovingTheWindow) {
+  for (float angle : {kHalfPi, 5 * kHalfPi / 4}) {
+    for (int delay : {0, 300}) {
+      mWindow.SetPosition(7, 7);
+      Start(new TGenericWindowMovement(mOwner->GetAliveFlag(), &mWindow, 0, 0, 50, 60, 0, delay, angle));
+      Advance(10);
+      EXPECT_FALSE(Running()) << delay;
+      Advance(400);
+      EXPECT_EQ(X(), 7) << delay;
+      EXPECT_EQ(Y(), 7) << delay;
+    }
+  }
 }
 
 TEST_F(Movements, ABoomerangSlidesInStandsAndReturns) {

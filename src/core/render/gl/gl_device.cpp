@@ -473,6 +473,8 @@ class TGlDevice final : public TDeviceBase {
       if (type == TPrimitive::TriangleFan) {
         TWindowPoint p[4];
         for (int i = 0; i < 4; ++i) p[i] = ToWindow(vertices[i]);
+        TDevRect texels, pixels;
+        if (IsTexelCopy(vertices, p, traits, texels, pixels)) return CopyTexels(texels, pixels);
         mUnsubmittedWork += QuadArea(p);
         if (mBatch.empty() && mFrontPending) mBatchTraits.coversFirst = CoversBuffer(p);
         traits.exact = IsPixelExact(vertices, p);
@@ -657,10 +659,13 @@ class TGlDevice final : public TDeviceBase {
   // window, its texture coordinates following the axes, one texel to a pixel and texel centres on
   // pixel centres.
   bool IsPixelExact(const TDevVertex* q, const TWindowPoint* p) {
-    TSurface* t = Find(mTexture);
-    if (!t || (SS(TStageState::MagFilter) != DevValue(TFilter::Linear) &&
-               SS(TStageState::MinFilter) != DevValue(TFilter::Linear)))
+    if (SS(TStageState::MagFilter) != DevValue(TFilter::Linear) && SS(TStageState::MinFilter) != DevValue(TFilter::Linear))
       return false;
+    return MapsTexelsToPixels(q, p);
+  }
+  bool MapsTexelsToPixels(const TDevVertex* q, const TWindowPoint* p) {
+    TSurface* t = Find(mTexture);
+    if (!t) return false;
     if (q[0].u != q[3].u || q[1].u != q[2].u || q[0].v != q[1].v || q[2].v != q[3].v) return false;
     auto same = [](double a, double b) { return std::fabs(a - b) < kWindowTolerance; };
     auto whole = [&](double a) { return same(a, std::round(a)); };
@@ -732,6 +737,102 @@ class TGlDevice final : public TDeviceBase {
     return true;
   }
 
+  // Whether stage 0 hands on the texel's colour and alpha unchanged for a quad whose vertices
+  // have the traits and the diffuse colours of q.
+  bool PassesTexelOn(const TDevVertex* q, const TBatchTraits& traits) {
+    auto isTexture = [](uint32_t arg) { return arg == TexArg(TTexArg::Texture); };
+    auto isWhite = [&](uint32_t arg) {
+      switch (static_cast<TTexArg>(arg)) {  // a replicated alpha is no colour argument here
+        case TTexArg::TFactor: return (RS(TRenderState::TextureFactor) & 0xFFFFFF) == 0xFFFFFF;
+        case TTexArg::Diffuse:
+        case TTexArg::Current:
+          for (int i = 0; i < 4; ++i)
+            if ((q[i].diffuse & 0xFFFFFF) != 0xFFFFFF) return false;
+          return true;
+        case TTexArg::Texture: break;
+      }
+      return false;
+    };
+    uint32_t c1 = SS(TStageState::ColorArg1), c2 = SS(TStageState::ColorArg2);
+    bool colour = false;
+    switch (static_cast<TTexOp>(SS(TStageState::ColorOp))) {
+      case TTexOp::Modulate: colour = (isTexture(c1) && isWhite(c2)) || (isTexture(c2) && isWhite(c1)); break;
+      case TTexOp::SelectArg1: colour = isTexture(c1); break;
+      case TTexOp::SelectArg2: colour = isTexture(c2); break;
+      case TTexOp::Disable: break;
+    }
+    return colour && FragmentAlphaIsTextureAlpha(traits);
+  }
+
+  // A fan quad (corners q, window positions p) that only puts texels unchanged on pixels: the
+  // texture's rectangle `texels` onto the back buffer's rectangle `pixels`, clipped to the
+  // viewport (empty when nothing is left).
+  bool IsTexelCopy(const TDevVertex* q, const TWindowPoint* p, const TBatchTraits& traits, TDevRect& texels,
+                   TDevRect& pixels) {
+    TSurface* t = Find(mTexture);
+    TSurface* back = Find(mBack);
+    if (!t || t->external || !back || t->desc.format.format != TDevFormat::A8R8G8B8 ||
+        back->desc.format.format != TDevFormat::A8R8G8B8)
+      return false;
+    if (RS(TRenderState::ZEnable) || RS(TRenderState::SpecularEnable) ||
+        RS(TRenderState::CullMode) != DevValue(TCull::None))
+      return false;
+    bool blend, alphaTest;
+    EffectiveBlend(traits, blend, alphaTest);
+    if (blend || alphaTest || !PassesTexelOn(q, traits) || !MapsTexelsToPixels(q, p)) return false;
+    // Forwards along both axes, corners on pixel edges, texels inside the texture.
+    auto whole = [](double a) { return std::fabs(a - std::round(a)) < kWindowTolerance; };
+    double s0 = double(q[0].u) * t->desc.width, s1 = double(q[1].u) * t->desc.width;
+    double t0 = double(q[0].v) * t->desc.height, t3 = double(q[3].v) * t->desc.height;
+    if (!(p[1].x > p[0].x && p[3].y > p[0].y && s1 > s0 && t3 > t0) || !whole(p[0].x) || !whole(p[0].y))
+      return false;
+    int x0 = static_cast<int>(std::lround(p[0].x)), y0 = static_cast<int>(std::lround(p[0].y));
+    int u0 = static_cast<int>(std::lround(s0)), v0 = static_cast<int>(std::lround(t0));
+    int w = static_cast<int>(std::lround(s1 - s0)), h = static_cast<int>(std::lround(t3 - t0));
+    if (u0 < 0 || v0 < 0 || u0 + w > t->desc.width || v0 + h > t->desc.height) return false;
+    int left = std::max({x0, mViewport.x, 0}), top = std::max({y0, mViewport.y, 0});
+    int right = std::min({x0 + w, mViewport.x + mViewport.width, mMode.width});
+    int bottom = std::min({y0 + h, mViewport.y + mViewport.height, mMode.height});
+    pixels = {left, top, std::max(left, right), std::max(top, bottom)};
+    texels = {u0 + left - x0, v0 + top - y0, u0 + pixels.right - x0, v0 + pixels.bottom - y0};
+    return true;
+  }
+
+  // Copies the bound texture's rectangle `texels` onto the back buffer's `pixels` (same size),
+  // after what was drawn before it.
+  TDevResult CopyTexels(const TDevRect& texels, const TDevRect& pixels) {
+    if (pixels.Width() <= 0 || pixels.Height() <= 0) return DEV_OK;
+    if (TDevResult r = Flush(); DevFailed(r)) return r;
+    MakeCurrent();
+    BeginBackBufferWrite(pixels.left == 0 && pixels.top == 0 && pixels.right == mMode.width &&
+                         pixels.bottom == mMode.height);
+    if (TDevResult r = BindTexture(true); DevFailed(r)) return r;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mCopyFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Find(mTexture)->gpuTexture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mFbo[1]);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(texels.left, texels.top, texels.right, texels.bottom, pixels.left, pixels.top, pixels.right,
+                      pixels.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    mUnsubmittedWork += double(pixels.Width()) * pixels.Height();
+    SubmitIfWorthIt();
+    return GlResult();
+  }
+
+  // Before the back buffer changes: the presented picture goes to the front buffer, by trading
+  // the two colour buffers when every pixel of the back buffer is about to be replaced.
+  void BeginBackBufferWrite(bool replacesAll) {
+    if (mFrontPending && replacesAll) {
+      std::swap(mColour[0], mColour[1]);
+      for (int i = 0; i < 2; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
+      }
+      mFrontPending = false;
+    }
+    SettleFront();
+  }
+
   // Draws the batch; the current state is the one it was gathered under.
   TDevResult Flush() {
     TBatchTraits traits = mBatchTraits;
@@ -749,17 +850,7 @@ class TGlDevice final : public TDeviceBase {
   TDevResult DrawNow(TPrimitive type, TVertexLayout layout, const TDevVertex* vertices, int vertexCount,
                      const uint16_t* indices, int indexCount, const TBatchTraits& traits) {
     MakeCurrent();
-    if (mFrontPending && traits.coversFirst && Replaces(traits)) {
-      // Every pixel of the back buffer is about to be replaced: the presented picture goes to
-      // the front buffer by trading the two colour buffers instead of copying.
-      std::swap(mColour[0], mColour[1]);
-      for (int i = 0; i < 2; ++i) {
-        glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
-      }
-      mFrontPending = false;
-    }
-    SettleFront();
+    BeginBackBufferWrite(mFrontPending && traits.coversFirst && Replaces(traits));
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo[1]);
     if (TDevResult r = ApplyStates(layout, traits); DevFailed(r)) return r;
     if (vertexCount == 0) return DEV_OK;

@@ -699,6 +699,77 @@ TEST_F(GlDevicePixels, FrontBufferHoldsThePresentedFrame) {
   EXPECT_EQ(At(5, 5), px[5 * kW + 5]);
 }
 
+// Image quads that put each texel unchanged on one pixel: whole, a part of the texture, partly off
+// the buffer; in the order drawn among quads that change their texels; not where the alpha test
+// drops texels; over everything right after a present, the front buffer keeping the presented frame.
+TEST_F(GlDevicePixels, TexelsPutOnePerPixel) {
+  constexpr int kTw = 4, kTh = 3;
+  std::vector<uint32_t> texels(kTw * kTh);
+  for (int i = 0; i < kTw * kTh; ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(0x101010 * (i + 1));
+  texels[5] = 0x40A0B0C0u;  // kept with its alpha: nothing blends
+  TSurfaceHandle image = MakeTexture(kTw, kTh, TDevFormat::A8R8G8B8, texels);
+  ASSERT_EQ(device->SetTexture(image), DEV_OK);
+  const uint32_t black = 0xFF000000u;
+  std::vector<uint32_t> expected(kW * kH, black);
+  // The texels from (u, v) on, w x h of them, at pixel (x, y); a diffuse grey halves each channel.
+  auto put = [&](int x, int y, int u, int v, int w, int h, bool halved = false) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        if (x + i < 0 || y + j < 0 || x + i >= kW || y + j >= kH) continue;
+        uint32_t c = texels[(v + j) * kTw + u + i];
+        if (halved) c = (c & 0xFF000000u) | ((c >> 1) & 0x7F7F7F);
+        expected[(y + j) * kW + x + i] = c;
+      }
+  };
+  auto quad = [&](float x, float y, int u, int v, int w, int h, uint32_t diffuse) {
+    auto q = Quad(x, y, x + w, y + h, diffuse, float(u) / kTw, float(v) / kTh, float(u + w) / kTw, float(v + h) / kTh);
+    ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleFan, TVertexLayout::Lit, q.data(), 4), DEV_OK);
+  };
+  auto check = [&](const char* what) {
+    auto px = Pixels();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        ASSERT_TRUE(Near(px[y * kW + x], expected[y * kW + x], 1))
+            << what << " " << x << "," << y << " " << Hex(px[y * kW + x]) << " for " << Hex(expected[y * kW + x]);
+  };
+  Fill(black);
+  quad(2, 1, 0, 0, kTw, kTh, 0xFFFFFFFFu);
+  put(2, 1, 0, 0, kTw, kTh);
+  quad(10, 10, 1, 1, 2, 2, 0xFFFFFFFFu);
+  put(10, 10, 1, 1, 2, 2);
+  quad(-2, kH - 2, 0, 0, kTw, kTh, 0xFFFFFFFFu);
+  put(-2, kH - 2, 0, 0, kTw, kTh);
+  // Grey, copied, grey again, overlapping.
+  quad(20, 20, 0, 0, kTw, kTh, 0xFF808080u);
+  quad(22, 21, 0, 0, kTw, kTh, 0xFFFFFFFFu);
+  quad(24, 22, 0, 0, kTw, kTh, 0xFF808080u);
+  put(20, 20, 0, 0, kTw, kTh, true);
+  put(22, 21, 0, 0, kTw, kTh);
+  put(24, 22, 0, 0, kTw, kTh, true);
+  check("drawn");
+  // Alpha 0x40 fails "alpha >= 0x80": that pixel stays black.
+  Set(TRenderState::AlphaTestEnable, 1);
+  Set(TRenderState::AlphaRef, 0x80);
+  Set(TRenderState::AlphaFunc, DevValue(TCmpFunc::GreaterEqual));
+  quad(30, 30, 0, 0, kTw, kTh, 0xFFFFFFFFu);
+  put(30, 30, 0, 0, kTw, kTh);
+  expected[31 * kW + 31] = black;
+  check("alpha tested");
+  Set(TRenderState::AlphaTestEnable, 0);
+
+  std::vector<uint32_t> whole(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) whole[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203);
+  TSurfaceHandle screen = MakeTexture(kW, kH, TDevFormat::A8R8G8B8, whole);
+  Fill(0xFFFF0000u);
+  ASSERT_EQ(device->EndScene(), DEV_OK);
+  ASSERT_EQ(device->Present(), DEV_OK);
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
+  ASSERT_EQ(device->SetTexture(screen), DEV_OK);
+  DrawQuad(0, 0, kW, kH, 0xFFFFFFFFu);
+  EXPECT_EQ(Pixels(), whole);
+  EXPECT_EQ(ReadPixels(*device, device->GetFrontBuffer()), std::vector<uint32_t>(kW * kH, 0xFFFF0000u));
+}
+
 TEST(GlDevice, SixteenBitDisplayAndDescription) {
   auto device = CreateGlDevice();
   EXPECT_EQ(device->CreateSurface(TSurfaceKind::Texture, 4, 4, TDevFormat::A8R8G8B8, false, nullptr),

@@ -2,8 +2,9 @@
 // 200 rotated alpha-blended 128-pixel sprites and 2,000 additive 16-pixel particles a frame,
 // vsync off. 30 warm-up frames, then 300 timed ones; prints the mean frame time, the CPU time per
 // frame and the peak resident size. "--headless" draws without a window (EGL).
-// "--dump file.ppm" writes the last frame.
-//   bench_frame [--headless] [--frames N] [--dump file.ppm]
+// "--dump file.ppm" writes the last frame. "--parts" picks the parts drawn, to see what each
+// costs: b the background, s the sprites, p the particles (default bsp).
+//   bench_frame [--headless] [--frames N] [--dump file.ppm] [--parts bsp]
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
 
@@ -54,12 +55,17 @@ int main(int argc, char** argv) {
   bool headless = false;
   int timed = 300;
   const char* dump = nullptr;
+  std::string parts = "bsp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) headless = true;
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) timed = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) dump = argv[++i];
+    if (std::strcmp(argv[i], "--parts") == 0 && i + 1 < argc) parts = argv[++i];
   }
   constexpr int kW = 1024, kH = 768, kWarmUp = 30;
+  const bool drawBackground = parts.find('b') != std::string::npos;
+  const bool drawSprites = parts.find('s') != std::string::npos;
+  const bool drawParticles = parts.find('p') != std::string::npos;
 
   SDL_Window* window = nullptr;
   if (!headless) {
@@ -129,15 +135,15 @@ int main(int argc, char** argv) {
     if (!renderer->BeginDraw(false)) continue;
     renderer->Begin2d();
     renderer->SetBlendMode(0);
-    background->DrawAt(kW / 2.0f, kH / 2.0f, 1, 1, 0, 0);
+    if (drawBackground) background->DrawAt(kW / 2.0f, kH / 2.0f, 1, 1, 0, 0);
     for (TThing& s : sprites) {
       s.angle += 0.01f;
-      sprite->DrawAt(s.x, s.y, 1, 1, s.angle, 0);
+      if (drawSprites) sprite->DrawAt(s.x, s.y, 1, 1, s.angle, 0);
     }
     renderer->SetBlendMode(2);
     for (TThing& p : particles) {
       p.y = std::fmod(p.y + 1, static_cast<float>(kH));
-      dot->DrawAt(p.x + 8, p.y + 8, 1, 1, 0, 0);
+      if (drawParticles) dot->DrawAt(p.x + 8, p.y + 8, 1, 1, 0, 0);
     }
     renderer->End2d();
     renderer->EndDraw(true);

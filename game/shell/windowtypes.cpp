@@ -18,6 +18,7 @@
 #include "game/shell/secretinfbutton.h"
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
+#include "game/scenes/sceneviewer.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
   static const std::vector<TGameWindowType> kTypes = {
@@ -41,6 +42,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"XSellsWindow", &XSellsWindow::Create},
       {"ChoosePlayerWindow", &TChoosePlayer::Create},
       {"TextEdit", &TCustomTextEdit::Create},
+      {"SceneViewerWindow", &TSceneViewer::Create},
   };
   return kTypes;
 }

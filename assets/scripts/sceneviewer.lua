@@ -14,11 +14,6 @@ if not ScreenExists("scripts/tutorialoverlay.lua") then
   SetTutorialDone("kSearchBySilhouetteTut", true)
 end
 
-local function Hidden(t)
-  t.flags = 0
-  return t
-end
-
 -- Found stars fly to (174, 655 + 20 x n): a column of small stars left of the cards.
 local function Star(i)
   return Bitmap { name = "star" .. i, image = "sceneui/star", scale = 0.5, x = 158, y = 639 + 20 * (i - 1) }
@@ -39,23 +34,33 @@ MakeDialog {
     Label { name = "foundelements", label = "#", x = 16, y = 648, w = 130, h = 56, size = 44, title = true },
     Label { name = "foundelements2", label = "#", x = 16, y = 704, w = 130, h = 40, size = 24 },
     Star(1), Star(2), Star(3), Star(4), Star(5),
-    Hidden(Bitmap { name = "gabyfound", image = "characters/pellund_portrait", scale = 0.2, x = 829, y = 642 }),
-    Hidden(Bitmap { name = "chapterelementfound", image = "sceneui/medal1", scale = 0.2, x = 828, y = 703 }),
-    Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = -340, y = 606 },
+    Bitmap { name = "gabyfound", image = "characters/pellund_portrait", scale = 0.2, x = 829, y = 642 },
+    Bitmap { name = "chapterelementfound", image = "sceneui/medal1", scale = 0.2, x = 828, y = 703 },
+    Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 10, y = 606 },
     IconButton { name = "hintbutton", icon = "hint", x = 866, y = 660, command = function() DoSceneHint() end },
     Bitmap { name = "hintbuttonfake", image = "buttons/hint_disabled", x = 866, y = 660 },
     IconButton { name = "pause", icon = "pause", x = 950, y = 668, scale = 0.8,
                  command = function() OpenScreen("scripts/pause.lua") end },
   },
-  Hidden(Window {
+  Window {
     name = "overexpert", x = 362, y = 4, w = 300, h = 40,
     Bitmap { name = "expertbar", image = "sceneui/hintbar_fill", x = 0, y = 8 },
-    Hidden(Bitmap { name = "clockpaused", image = "sceneui/distracter_timeout", scale = 0.4, x = 270, y = 0 }),
-  }),
-  Hidden(Panel { name = "zudeHover", kind = "tooltip", x = 700, y = 560 }),
-  Hidden(Panel { name = "chapterelementHover", kind = "tooltip", x = 700, y = 600 }),
+    Bitmap { name = "clockpaused", image = "sceneui/distracter_timeout", scale = 0.4, x = 270, y = 0 },
+  },
+  Panel { name = "zudeHover", kind = "tooltip", x = 700, y = 560 },
+  Panel { name = "chapterelementHover", kind = "tooltip", x = 700, y = 600 },
 }
+-- Shown by the scene's finds, the hint, the expert bar and the tooltips when their time comes.
+for _, name in ipairs({ "gabyfound", "chapterelementfound", "hintbar", "overexpert", "clockpaused", "zudeHover",
+                        "chapterelementHover" }) do
+  EnableWindow(name, false)
+end
 
-if IsShowSceneBriefing() then
-  OpenScreen("scripts/levelbriefing.lua")
+-- The briefing opens over the scene without waiting here: this script runs from the loading
+-- window's swap, where a screen can't be waited for. The scene's clock stands while it is up.
+DoFitToChildren()
+if IsShowSceneBriefing() and ScreenExists("scripts/levelbriefing.lua") then
+  PushModal("scripts/levelbriefing.lua")
+  ReadFile("scripts/levelbriefing.lua")
+  DoFitToChildren()
 end

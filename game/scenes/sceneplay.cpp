@@ -8,6 +8,7 @@
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
 #include "core/platform/platform.h"
+#include "core/platform/stringtable.h"
 #include "core/script/gamestatescript.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneanims.h"
@@ -100,10 +101,13 @@ void TScene::ResetPlayState() {
   for (const std::shared_ptr<TSprite>& sprite : mClocks) sprite->SetVisible(true);
   DropSpriteLists();
   mGossipTexts.clear();
-  for (int i = 1;; ++i) {
-    TString text = SceneString(TString::Format("gossip_%d_%d", mSceneNumber, i));
-    if (text == TString("#####")) break;
-    mGossipTexts.push_back(text);
+  // Up to the first missing label, asked without the table's missing-label log line.
+  TPlatform* platform = GetPlatform();
+  TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+  for (int i = 1; table; ++i) {
+    TString label = TString::Format("gossip_%d_%d", mSceneNumber, i);
+    if (!table->Has(label)) break;
+    mGossipTexts.push_back(table->GetString(label));
   }
   for (const std::shared_ptr<TSceneElement>& element : mAllElements) element->Reset();
   for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->Reset();

@@ -53,14 +53,18 @@ count=$(wc -l < "$elements")
 background=$(picture "$(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<element ' | sed 's/.*id="\([^"]*\)".*/\1/')")
 bg_pixel() { convert "$background" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
 
-map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 196 478 F7DC9F; }
+map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 30 260 482B19 && e2e_near "$1" 945 150 C1B6D0; }
 loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
 # The briefing's dimmed screen and its panel; the scene's tray under the cards.
-briefing() { e2e_near "$1" 512 200 "$(e2e_pixel "$1" 512 200)" && ! e2e_near "$1" 100 700 E9C46A && e2e_near "$1" 260 220 FFF3D6; }
+briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
 scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
 scene_end_popup() { e2e_near "$1" 512 300 FFF3D6 && e2e_near "$1" 470 440 7AAA27; }
-# The scene-clear banner: the transition picture's centre row over the scene.
-banner() { e2e_near "$1" 512 60 "$(convert "$assets/backgrounds/scene_transition.png" -format '%[hex:p{512,60}]' info: | cut -c1-6)"; }
+# The scene-clear banner: its picture over the whole scene (the tray and cards stay above it).
+transition_pixel() { convert "$assets/backgrounds/scene_transition.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
+banner_a=$(transition_pixel 150 560)
+banner_b=$(transition_pixel 485 550)
+banner_c=$(transition_pixel 400 300)
+banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 not_scene() { ! banner "$1" && ! scene "$1"; }
 found() { e2e_near "$1" "$2" "$3" "$(bg_pixel "$2" "$3")"; }
 
@@ -74,7 +78,7 @@ open_level1() {
   e2e_wait_shot "$1-briefing" 60 briefing
   sleep 1.5
   e2e_shot "$1-briefing"
-  e2e_click 614 516
+  e2e_click 650 522
   e2e_wait_shot "$1-scene" 30 scene
   sleep 2  # the first cards rise before presses count
 }
@@ -96,26 +100,32 @@ finds=0
 # costs nothing but a second. Stops after `limit` finds or when the scene-clear banner shows.
 play() {
   limit=$1
-  while read -r id x y; do
+  # The list comes in on descriptor 3: the tools in the loop read their standard input.
+  while read -r id x y <&3; do
     grep -qx "$id" "$found_ids" && continue
     [ "$finds" -ge "$limit" ] && return 0
     [ "$finds" -eq 7 ] && e2e_shot 08-before-last-find
     e2e_click "$x" "$y"
-    sleep 1.2
-    e2e_shot check
-    if scene_end_popup check; then
-      e2e_shot 09-extra-objects
-      e2e_click 474 440
-      sleep 1
+    # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
+    hit=0
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+      sleep 0.25
       e2e_shot check
-    fi
-    if found check "$x" "$y"; then
+      if scene_end_popup check; then
+        e2e_shot 09-extra-objects
+        e2e_click 474 440
+        sleep 1
+        e2e_shot check
+      fi
+      if found check "$x" "$y"; then hit=1; break; fi
+    done
+    if [ "$hit" -eq 1 ]; then
       echo "$id" >> "$found_ids"
       finds=$((finds + 1))
       [ "$finds" -eq 1 ] && cp "$E2E_OUT/check.png" "$E2E_OUT/06-first-find.png"
     fi
     banner check && return 0
-  done < "$elements"
+  done 3< "$elements"
 }
 
 e2e_start
@@ -132,10 +142,10 @@ e2e_wait_shot 10-choose-player 240 e2e_new_player_screen
 e2e_key Return
 e2e_wait_shot 11-main-menu 30 e2e_menu_screen
 open_level1 12
-while read -r id; do
+while read -r id <&3; do
   set -- $(grep "^$id " "$elements")
   found "12-scene" "$2" "$3" || e2e_fail "$id, found before the restart, is back (12-scene.png)"
-done < "$found_ids"
+done 3< "$found_ids"
 
 for pass in 1 2 3 4 5; do
   play 1000

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Level 1 played through with real clicks: the level map, the loading bar, the briefing, every
 # card found by clicking the objects where the scene file puts them, a restart in the middle that
-# resumes the objects already found, the end transition and the swap to the level's puzzle (and,
-# when the puzzle screens exist, on through its end pop-up to the map with level 2 open).
+# resumes the objects already found, the end transition, the swap to the level's puzzle, and on
+# through its end pop-up and the chapter's comics to the map with level 2 open.
 # Without the shipped level 1 in the build, the run plays a stand-in scene (fixtures/scene1)
 # through a copy of the program whose assets folder adds it.
 #   level1.sh <program> <output folder>
@@ -155,16 +155,22 @@ banner check || e2e_wait_shot 13-scene-clear 20 banner
 cp "$E2E_OUT/check.png" "$E2E_OUT/13-scene-clear.png"
 echo "found $finds objects"
 
-if [ -f "$assets/scripts/puzzle_1.lua" ]; then
-  e2e_wait_shot 14-puzzle 60 not_scene
-else
-  # The puzzle screens are not in the build yet: the swap is the last step.
-  e2e_wait_log "scripts/puzzle_1.lua" 60
-  sleep 1
-  e2e_shot 14-after-scene
-  sed -i '/puzzle_1\.lua/d' "$E2E_LOG"
-  echo "note: no scripts/puzzle_1.lua yet: the run ends at the swap to the puzzle"
-fi
+# The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,
+# then the first chapter's comics and the map with level 2 open.
+end_popup() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 40 40 000000; }
+end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 F4B044; }
+comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
+comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
+map_level2_open() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 226 530 F7DC9F; }
+[ -f "$assets/scripts/puzzle_1.lua" ] || e2e_fail "no scripts/puzzle_1.lua to swap to"
+e2e_wait_log "TMemGame_1: not built yet" 60
+e2e_wait_shot 14-end-popup 60 end_popup_ready
+e2e_click 849 652
+e2e_wait_shot 15-comics 30 comics_first
+e2e_click 968 714
+e2e_wait_shot 16-comics-last 20 comics_last
+e2e_click 860 710
+e2e_wait_shot 17-map-level2-open 30 map_level2_open
 e2e_quit
 e2e_check_log
 echo "ok"

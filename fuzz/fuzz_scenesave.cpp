@@ -21,15 +21,16 @@ const char kScene[] =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::shared_ptr<TScene> scene = [] {
-    FileRegisterMemory("scenes/2/scene.xml", kScene, sizeof kScene - 1);
-    std::shared_ptr<TScene> made = TScene::Get(2);
-    while (!made->IsLoaded()) made->LoadStep();
-    return made;
-  }();
-  std::string text(reinterpret_cast<const char*>(data), size);
-  scene->Deserialize(TString(text.data(), static_cast<int>(text.size())));
-  TString saved = scene->Serialize();
-  if (!scene->Deserialize(saved) || scene->Serialize() != saved) __builtin_trap();
+  FileRegisterMemory("scenes/2/scene.xml", kScene, sizeof kScene - 1);
+  {
+    std::shared_ptr<TScene> scene = TScene::Get(2);
+    while (!scene->IsLoaded()) scene->LoadStep();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    scene->Deserialize(TString(text.data(), static_cast<int>(text.size())));
+    TString saved = scene->Serialize();
+    if (!scene->Deserialize(saved) || scene->Serialize() != saved) __builtin_trap();
+  }
+  // The scene goes before the program's globals do.
+  TScene::ClearCache();
   return 0;
 }

@@ -45,7 +45,7 @@ tr '\n' ' ' < "$scene_dir/scene.xml" | sed 's/</\n</g' | grep '^<element ' | gre
     file=$(picture "$id")
     [ -n "$file" ] || e2e_fail "no picture for $id"
     set -- $(identify -format '%w %h' "$file")
-    echo "$id $(awk -v x="$x" -v w="$1" 'BEGIN { printf "%d", x + w / 2 }') $(awk -v y="$y" -v h="$2" 'BEGIN { printf "%d", y + h / 2 }')"
+    echo "$id $(awk -v x="$x" -v w="$1" 'BEGIN { printf "%d", x + w / 2 }') $(awk -v y="$y" -v h="$2" 'BEGIN { printf "%d", y + h / 2 }') $1 $2"
   done > "$elements"
 count=$(wc -l < "$elements")
 [ "$count" -ge 8 ] || e2e_fail "level 1 has $count objects to search"
@@ -66,7 +66,16 @@ banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 not_scene() { ! banner "$1" && ! scene "$1"; }
-found() { e2e_near "$1" "$2" "$3" "$(bg_pixel "$2" "$3")"; }
+# Found: the background shows again at the picture's centre and four points around it (a picture
+# may be see-through at one of them, hardly at all five).
+found() {
+  for d in "0 0" "-4 -4" "4 -4" "-4 4" "4 4"; do
+    set -- "$1" "$2" "$3" "$4" "$5" $d
+    px=$(awk -v c="$2" -v s="$4" -v d="$6" 'BEGIN { printf "%d", c + (d == 0 ? 0 : s / d) }')
+    py=$(awk -v c="$3" -v s="$5" -v d="$7" 'BEGIN { printf "%d", c + (d == 0 ? 0 : s / d) }')
+    e2e_near "$1" "$px" "$py" "$(bg_pixel "$px" "$py")" || return 1
+  done
+}
 
 open_level1() {
   e2e_click 504 232
@@ -101,7 +110,7 @@ finds=0
 play() {
   limit=$1
   # The list comes in on descriptor 3: the tools in the loop read their standard input.
-  while read -r id x y <&3; do
+  while read -r id x y w h <&3; do
     grep -qx "$id" "$found_ids" && continue
     [ "$finds" -ge "$limit" ] && return 0
     [ "$finds" -eq 7 ] && e2e_shot 08-before-last-find
@@ -117,7 +126,7 @@ play() {
         sleep 1
         e2e_shot check
       fi
-      if found check "$x" "$y"; then hit=1; break; fi
+      if found check "$x" "$y" "$w" "$h"; then hit=1; break; fi
     done
     if [ "$hit" -eq 1 ]; then
       echo "$id" >> "$found_ids"
@@ -144,7 +153,7 @@ e2e_wait_shot 11-main-menu 30 e2e_menu_screen
 open_level1 12
 while read -r id <&3; do
   set -- $(grep "^$id " "$elements")
-  found "12-scene" "$2" "$3" || e2e_fail "$id, found before the restart, is back (12-scene.png)"
+  found "12-scene" "$2" "$3" "$4" "$5" || e2e_fail "$id, found before the restart, is back (12-scene.png)"
 done 3< "$found_ids"
 
 for pass in 1 2 3 4 5; do

@@ -1,6 +1,8 @@
 """Screen backgrounds, the three main characters, the map persons, medals, skins and menu decoration."""
 import math
+import os
 import random
+import re
 
 from PIL import Image, ImageDraw
 
@@ -230,25 +232,83 @@ def portrait(rel, seed, w=150, h=180):
     return img
 
 
-def persons(out, rels):
-    for i, rel in enumerate(rels):
-        save_png(out, "metamap/persons/person_%d" % (i + 1), portrait(rel, i + 1))
+def person_card(rel, name, mirror, seed, w=150, h=180):
+    """A townsperson of the map on a warm card, with the name on a plaque."""
+    rnd = random.Random(seed)
+    colour = S.PALETTE[rnd.randrange(len(S.PALETTE))]
+    s, ctx = S.canvas(w, h)
+    S.panel(ctx, 6, 4, w - 14, h - 14, S.lighter(colour, 0.3), r=22, line=4, shadow=6)
+    img = S.to_pil(s)
+    fig = S.outlined(C.render(rel, w - 40, h - 64, 0), 2)
+    if mirror:
+        fig = fig.transpose(Image.FLIP_LEFT_RIGHT)
+    img.alpha_composite(fig, (17, 12))
+    s, ctx = S.canvas(w, h)
+    S.panel(ctx, 16, h - 52, w - 34, 32, S.BUTTER, r=12, line=3, shadow=3, gloss=False)
+    img.alpha_composite(S.to_pil(s))
+    S.label(img, ((w - 2) // 2, h - 36), name, 20, fill=S.INK, stroke=None, stroke_width=0, max_width=w - 44)
+    return img
+
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+MAP_SPOTS = os.path.join(REPO, "assets", "scripts", "mapspots.lua")
+# The map's scenery: (clip art, box x, y, w, h). Kept clear of the road and its badges, of the
+# header, the person card (24, 118, 150 x 180), the secret informer (908, 110) and the mascot (872, 556).
+MAP_SCENERY = [
+    (TREES[0], 30, 316, 110, 140), (HOMES[2], 200, 128, 120, 104), (TREES[3], 330, 126, 80, 110),
+    (HOMES[5], 470, 132, 124, 100), (HOMES[0], 650, 124, 130, 108), (TREES[2], 800, 116, 90, 120),
+    (HOMES[1], 14, 560, 150, 130), (TREES[2], 176, 576, 90, 124), (HOMES[3], 286, 556, 150, 130),
+    (TREES[3], 448, 566, 90, 130), (HOMES[6], 550, 562, 140, 124), (TREES[0], 700, 572, 90, 124),
+    (HOMES[4], 790, 616, 76, 70),
+]
+CHAPTER_COLOURS = [S.BUTTER, S.SKY, S.BERRY, S.PLUM, S.TOMATO]
+
+
+def level_spots(path=MAP_SPOTS):
+    """The badge centres of the map script, in level order."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    body = text[text.index("kLevelSpots"):]
+    return [(int(x), int(y)) for x, y in re.findall(r"\{\s*(-?\d+)\s*,\s*(-?\d+)\s*\}", body)]
+
+
+def road_points(spots, steps=24):
+    """A smooth road through the spots (Catmull-Rom), from a little before the first to a little after the last."""
+    first = (2 * spots[0][0] - spots[1][0], 2 * spots[0][1] - spots[1][1])
+    last = (2 * spots[-1][0] - spots[-2][0], 2 * spots[-1][1] - spots[-2][1])
+    pts = [first] + list(spots) + [last]
+    ext = [pts[0]] + pts + [pts[-1]]
+    out = []
+    for i in range(1, len(ext) - 2):
+        p0, p1, p2, p3 = ext[i - 1], ext[i], ext[i + 1], ext[i + 2]
+        for k in range(steps):
+            t = k / steps
+            out.append(tuple(0.5 * (2 * p1[j] + (-p0[j] + p2[j]) * t + (2 * p0[j] - 5 * p1[j] + 4 * p2[j] - p3[j]) * t * t
+                                    + (-p0[j] + 3 * p1[j] - 3 * p2[j] + p3[j]) * t ** 3) for j in (0, 1)))
+    out.append(pts[-1])
+    return out
+
+
+def stroke_path(ctx, pts):
+    ctx.move_to(*pts[0])
+    for p in pts[1:]:
+        ctx.line_to(*p)
 
 
 def metamap(out):
-    """The level map: five districts along a winding road, one per chapter."""
-    rnd = random.Random(42)
+    """The level map: a village with a road winding up from level 1 to level 40, the sea below."""
+    spots = level_spots()
     img = S.gradient_image(W, H, S.lighter(S.SKY, 0.2), S.SKY)
     s, ctx = S.canvas(W, H)
-    # Land with a shore.
-    ctx.move_to(0, 90)
+    shore = H - 30
+    ctx.move_to(0, 96)
     for x in range(0, W + 32, 32):
-        ctx.line_to(x, 90 + 14 * math.sin(x / 70.0))
-    ctx.line_to(W, H - 60)
+        ctx.line_to(x, 96 + 6 * math.sin(x / 70.0))
+    ctx.line_to(W, shore)
     for x in range(W, -32, -32):
-        ctx.line_to(x, H - 60 + 12 * math.sin(x / 55.0))
+        ctx.line_to(x, shore + 8 * math.sin(x / 55.0))
     ctx.close_path()
-    ctx.set_source(S.vgrad(ctx, 90, H, S.lighter(S.LEAF, 0.3), S.LEAF))
+    ctx.set_source(S.vgrad(ctx, 96, H, S.lighter(S.LEAF, 0.35), S.LEAF))
     ctx.fill_preserve()
     ctx.set_source_rgba(*S.rgb(S.SAND))
     ctx.set_line_width(14)
@@ -256,39 +316,61 @@ def metamap(out):
     ctx.set_source_rgba(*S.rgb(S.INK))
     ctx.set_line_width(3)
     ctx.stroke()
-    # District patches in five colours.
-    for k, (cx, cy) in enumerate(((170, 560), (380, 330), (600, 560), (800, 300), (900, 600))):
-        ctx.save()
-        ctx.translate(cx, cy)
-        ctx.scale(1.5, 1)
-        ctx.arc(0, 0, 85, 0, 2 * math.pi)
-        ctx.restore()
-        ctx.set_source_rgba(*S.rgb(S.PALETTE[(k * 2 + 1) % len(S.PALETTE)], 0.35))
-        ctx.fill()
-    # The road.
-    pts = [(60, 680), (170, 560), (300, 470), (380, 330), (470, 250), (560, 420), (600, 560), (700, 470),
-           (800, 300), (880, 200), (960, 420), (900, 600)]
-    for width, col in ((30, S.INK), (24, S.SAND)):
-        ctx.move_to(*pts[0])
-        for a, b in zip(pts[1::2], pts[2::2]):
-            ctx.curve_to(a[0], a[1], a[0], a[1], b[0], b[1])
+    # Each chapter's stretch of road glows in its district colour.
+    road = road_points(spots)
+    per = (len(road) - 1) / (len(spots) + 1)
+    for k, col in enumerate(CHAPTER_COLOURS):
+        a = int(per * (8 * k + 0.5))
+        b = int(per * (8 * k + 8.5)) + 1
+        stroke_path(ctx, road[a:b + 1])
+        ctx.set_line_width(74)
+        ctx.set_line_cap(1)
+        ctx.set_line_join(1)
+        ctx.set_source_rgba(*S.rgb(S.mix(S.lighter(S.LEAF, 0.3), col, 0.45)))
+        ctx.stroke()
+    for width, col in ((32, S.INK), (26, S.SAND)):
+        stroke_path(ctx, road)
         ctx.set_line_width(width)
         ctx.set_line_cap(1)
+        ctx.set_line_join(1)
         ctx.set_source_rgba(*S.rgb(col))
         ctx.stroke()
-    ctx.set_dash([14, 14])
-    ctx.move_to(*pts[0])
-    for a, b in zip(pts[1::2], pts[2::2]):
-        ctx.curve_to(a[0], a[1], a[0], a[1], b[0], b[1])
-    ctx.set_line_width(4)
-    ctx.set_source_rgba(1, 1, 1, 0.9)
-    ctx.stroke()
-    img.alpha_composite(S.to_pil(s))
+    # A chevron between each two levels points the way from 1 to 40.
+    for (x0, y0), (x1, y1) in zip(spots, spots[1:]):
+        mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+        a = math.atan2(y1 - y0, x1 - x0)
+        ctx.save()
+        ctx.translate(mx, my)
+        ctx.rotate(a)
+        ctx.move_to(-4, -7)
+        ctx.line_to(4, 0)
+        ctx.line_to(-4, 7)
+        ctx.set_line_width(3.5)
+        ctx.set_line_cap(1)
+        ctx.set_line_join(1)
+        ctx.set_source_rgba(*S.rgb(S.darker(S.SAND, 0.45)))
+        ctx.stroke()
+        ctx.restore()
+    # Waves on the sea.
     for k in range(14):
-        x, y = rnd.randint(30, W - 120), rnd.randint(120, H - 180)
-        rel = (TREES if k % 2 else HOMES)[rnd.randrange(len(TREES if k % 2 else HOMES))]
-        img.alpha_composite(S.outlined(C.render(rel, 80, 80, 2), 2), (x, y))
+        x = 30 + k * 74
+        y = shore + 18 + 6 * (k % 2)
+        ctx.move_to(x, y)
+        ctx.curve_to(x + 8, y - 6, x + 16, y - 6, x + 24, y)
+        ctx.set_line_width(2.5)
+        ctx.set_source_rgba(1, 1, 1, 0.7)
+        ctx.stroke()
+    img.alpha_composite(S.to_pil(s))
+    rects = []
+    for rel, x, y, w, h in MAP_SCENERY:
+        art = S.outlined(C.render(rel, w, h, 2), 2)
+        img.alpha_composite(art, (x, y))
+        bx = art.getchannel("A").point(lambda a: 255 if a > 24 else 0).getbbox()
+        rects.append((x + bx[0], y + bx[1], bx[2] - bx[0], bx[3] - bx[1]))
     save_png(out, "backgrounds/metamap_2", img.convert("RGB"))
+    lines = ["# The level map picture's scenery: x y w h of each drawn item."]
+    lines += ["scenery %d %d %d %d" % r for r in rects]
+    save_text(out, "metamap/layout.txt", "\n".join(lines) + "\n")
 
 
 def level_badges(out):
@@ -510,13 +592,14 @@ def jobs():
     js.append(Job("screens/characters", character_pictures, (),
                   ["characters/%s.png" % c for c in ch] + ["characters/%s_portrait.png" % c for c in ch],
                   sources=clip(ch.values())))
-    rels = [r[0] for r in read_list("persons.txt")]
-    for i in range(0, len(rels), 8):
-        part = rels[i:i + 8]
+    rows = [(r[0], r[1], len(r) > 2 and r[2] == "mirror") for r in read_list("persons.txt")]
+    for i in range(0, len(rows), 8):
+        part = rows[i:i + 8]
         js.append(Job("screens/persons/%d" % (i // 8), persons_part, (i, tuple(part)),
                       ["metamap/persons/person_%d.png" % (i + k + 1) for k in range(len(part))],
-                      sources=clip(part)))
-    js.append(Job("screens/metamap", metamap, (), ["backgrounds/metamap_2.png"], sources=clip(scen)))
+                      sources=clip([r[0] for r in part]) + S.FONT_SOURCES))
+    js.append(Job("screens/metamap", metamap, (), ["backgrounds/metamap_2.png", "metamap/layout.txt"],
+                  sources=clip(scen), inputs=[MAP_SPOTS]))
     js.append(Job("screens/levelbadges", level_badges, (), ["metamap/images/level_%s.png" % n
                                                             for n in ("locked", "open", "current", "done")] +
                   ["metamap/images/level_%s_%s.png" % (n, st) for n in ("open", "current", "done")
@@ -534,6 +617,6 @@ def jobs():
     return js
 
 
-def persons_part(out, start, rels):
-    for k, rel in enumerate(rels):
-        save_png(out, "metamap/persons/person_%d" % (start + k + 1), portrait(rel, start + k + 1))
+def persons_part(out, start, rows):
+    for k, (rel, name, mirror) in enumerate(rows):
+        save_png(out, "metamap/persons/person_%d" % (start + k + 1), person_card(rel, name, mirror, start + k + 1))

@@ -3,7 +3,7 @@
 ReadFile("scripts/screenkit.lua")
 
 -- The card of the background picture, and the band of it the credits roll in.
-local kCardX, kCardY, kCardW, kCardH = 280, 100, 560, 580
+local kCardX, kCardY, kCardW, kCardH = 232, 96, 560, 576
 local kInset = 18
 
 MakeDialog {

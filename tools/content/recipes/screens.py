@@ -62,12 +62,30 @@ def backdrop(seed, c1, c2, props=True):
 
 
 def title_logo(w=760, h=150):
+    """The game's title art: the three names on a ribbon banner with folded ends."""
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     s, ctx = S.canvas(w, h)
-    S.panel(ctx, 10, 10, w - 20, h - 30, S.TOMATO, r=40, line=5, shadow=8)
+    # The folded ends behind the banner.
+    for side in (-1, 1):
+        x0 = w / 2 + side * (w / 2 - 8)
+        x1 = w / 2 + side * (w / 2 - 80)
+        ctx.move_to(x0, 50)
+        ctx.line_to(x1, 50)
+        ctx.line_to(x1, 130)
+        ctx.line_to(x0, 130)
+        ctx.line_to(x0 - side * 26, 90)
+        ctx.close_path()
+        ctx.set_source_rgba(*S.rgb(S.darker(S.TOMATO, 0.25)))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(4)
+        ctx.set_line_join(1)
+        ctx.stroke()
+    S.panel(ctx, 52, 12, w - 104, h - 40, S.TOMATO, r=22, line=5, shadow=8)
     img.alpha_composite(S.to_pil(s))
-    S.label(img, (w // 2, (h - 20) // 2), TITLE, 56, fill=S.BUTTER, stroke=S.INK, stroke_width=5,
-            max_width=w - 70)
+    S.label(img, (w // 2, 52), "Vinzor, Marquelle", 60, fill=S.BUTTER, stroke=S.INK, stroke_width=5,
+            max_width=w - 150)
+    S.label(img, (w // 2, 98), "and Pellund", 40, fill=S.CREAM, stroke=S.INK, stroke_width=4, max_width=w - 150)
     return img
 
 
@@ -88,11 +106,35 @@ def screen(out, name, c1, c2, title, chars, panel_box, seed):
     save_png(out, "backgrounds/" + name, S.vignette(img).convert("RGB"))
 
 
+# The menu's people and its phone: clip-art fit boxes (x, y, w, h) on the 1024 x 768 screen, left,
+# right and below the buttons (255..769 x 196..412) and clear of the title and the owl portrait.
+MENU_FIGURES = (("vinzor", 4, 396, 266, 320), ("pellund", 300, 436, 200, 290), ("marquelle", 796, 386, 216, 300))
+# The phone is drawn around its turning point (652.5, 628): it stands on a little table.
+MENU_PHONE = (592, 584, 122, 96)
+
+
 def mainmenu(out):
-    img = backdrop(7, S.BUTTER, S.ORANGE)
+    img = S.sunburst(W, H, S.BUTTER, S.ORANGE, cy=H * 0.35)
+    img = scenery(img, 7, props=False)
     ch = characters()
-    for cid, x, y, hgt in (("vinzor", 30, 300, 400), ("marquelle", 230, 330, 380), ("pellund", 680, 360, 360)):
-        img.alpha_composite(figure(ch[cid], int(hgt * 0.7), hgt), (x, y))
+    rects = []
+    for cid, x, y, w, h in MENU_FIGURES:
+        f = figure(ch[cid], w, h)
+        img.alpha_composite(f, (x, y))
+        bx = f.getchannel("A").point(lambda a: 255 if a > 60 else 0).getbbox()
+        rects.append(("figure", cid, x + bx[0], y + bx[1], bx[2] - bx[0], bx[3] - bx[1]))
+    # The phone's little table.
+    s, ctx = S.canvas(W, H)
+    px, py, pw, ph = MENU_PHONE
+    for lx in (px + 14, px + pw - 24):
+        S.round_rect(ctx, lx, py + ph - 6, 10, 50, 3)
+        ctx.set_source_rgba(*S.rgb(S.darker(S.ORANGE, 0.45)))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    S.panel(ctx, px - 10, py + ph - 14, pw + 20, 16, S.darker(S.ORANGE, 0.3), r=6, line=3, shadow=4, gloss=False)
+    img.alpha_composite(S.to_pil(s))
     logo = title_logo()
     img.alpha_composite(logo, ((W - logo.width) // 2, 20))
     # A framed owl portrait on the wall; its eyelids are the "eye" blink picture at (868, 289.5).
@@ -137,26 +179,34 @@ def mainmenu(out):
     save_png(out, "mainmenu/eye", S.to_pil(s))
     # The ringing phone: 485 x 612 picture whose point (242.5, 306) is its turning centre.
     phone = Image.new("RGBA", (485, 612), (0, 0, 0, 0))
-    phone.alpha_composite(figure(PHONE, 260, 220), (242 - 130, 306 - 110))
+    art = figure(PHONE, pw, ph)
+    phone.alpha_composite(art, (px - 410, py - 322))
     save_png(out, "mainmenu/phone", phone)
-    # Blinking lights: a garland of coloured bulbs centred at (264, 130).
+    bx = art.getchannel("A").point(lambda a: 255 if a > 60 else 0).getbbox()
+    rects.append(("phone", "phone", px + bx[0], py + bx[1], bx[2] - bx[0], bx[3] - bx[1]))
+    rects.append(("portrait", "owl", 800, 220, 136, 150))
+    lines = ["# The main menu picture's people, phone and portrait: kind name x y w h (screen pixels)."]
+    lines += ["%s %s %d %d %d %d" % r for r in rects]
+    save_text(out, "mainmenu/layout.txt", "\n".join(lines) + "\n")
+    # Blinking lights: a string of coloured bulbs from the top-left corner to the banner's folded end.
+    # The picture is centred at (264, 130): its (0, 0) is the screen's (34, 95).
     s, ctx = S.canvas(460, 70)
-    ctx.move_to(10, 14)
-    ctx.curve_to(150, 50, 310, 50, 450, 14)
+    ctx.move_to(0, 4)
+    ctx.curve_to(30, 60, 80, 62, 112, 8)
     ctx.set_source_rgba(*S.rgb(S.INK))
     ctx.set_line_width(3)
     ctx.stroke()
-    for i in range(11):
-        t = (i + 0.5) / 11
-        x = 10 + 440 * t
-        y = 14 + 36 * 4 * t * (1 - t) * 0.75 + 8
-        ctx.arc(x, y + 8, 10, 0, 2 * math.pi)
-        ctx.set_source_rgba(*S.rgb(S.PALETTE[i % len(S.PALETTE)]))
+    for i in range(5):
+        t = (i + 0.5) / 5
+        x = 3 * (1 - t) ** 2 * t * 30 + 3 * (1 - t) * t * t * 80 + t ** 3 * 112
+        y = (1 - t) ** 3 * 4 + 3 * (1 - t) ** 2 * t * 60 + 3 * (1 - t) * t * t * 62 + t ** 3 * 8
+        ctx.arc(x, y + 8, 8, 0, 2 * math.pi)
+        ctx.set_source_rgba(*S.rgb(S.PALETTE[(i * 2) % len(S.PALETTE)]))
         ctx.fill_preserve()
         ctx.set_source_rgba(*S.rgb(S.INK))
         ctx.set_line_width(2)
         ctx.stroke()
-        ctx.arc(x - 3, y + 5, 3, 0, 2 * math.pi)
+        ctx.arc(x - 2, y + 5, 2.5, 0, 2 * math.pi)
         ctx.set_source_rgba(1, 1, 1, 0.8)
         ctx.fill()
     save_png(out, "mainmenu/lights", S.shadowed(S.to_pil(s), 0, 0, 6, 0.6))
@@ -562,9 +612,9 @@ def particle(kind, size, colour):
 SCREENS = [
     # name, sunburst colours, title text, characters (id, x, y, height), centre panel
     ("loading", S.BUTTER, S.ORANGE, None, [("vinzor", 60, 250, 380), ("marquelle", 720, 260, 370)], None),
-    ("choose_player", S.SKY, S.lighter(S.TEAL, 0.3), None, [("pellund", 760, 330, 360)], (190, 140, 560, 520)),
+    ("choose_player", S.SKY, S.lighter(S.TEAL, 0.3), None, [("pellund", 818, 392, 300)], (212, 124, 600, 520)),
     ("options", S.lighter(S.PLUM, 0.4), S.SKY, None, [], (212, 120, 600, 540)),
-    ("credits", S.BUTTER, S.SAND, None, [("marquelle", 40, 340, 360)], (280, 100, 560, 580)),
+    ("credits", S.BUTTER, S.SAND, None, [("marquelle", 800, 380, 320)], (232, 96, 560, 576)),
     ("medals", S.lighter(S.TEAL, 0.4), S.BUTTER, None, [], (62, 110, 900, 600)),
     ("skins", S.lighter(S.BERRY, 0.5), S.BUTTER, None, [], (62, 110, 900, 600)),
     ("hiscore", S.SKY, S.BUTTER, None, [("vinzor", 20, 360, 340)], (250, 100, 600, 600)),
@@ -584,7 +634,8 @@ def jobs():
                       ["backgrounds/%s.png" % name],
                       sources=clip(scen + [ch[c[0]] for c in chars]) + S.FONT_SOURCES))
     js.append(Job("screens/mainmenu", mainmenu, (), ["backgrounds/mainmenu.png", "mainmenu/logo.png",
-                                                   "mainmenu/eye.png", "mainmenu/phone.png", "mainmenu/lights.png"],
+                                                   "mainmenu/eye.png", "mainmenu/phone.png", "mainmenu/lights.png",
+                                                   "mainmenu/layout.txt"],
                   sources=clip(scen + list(ch.values()) + [PHONE]) + S.FONT_SOURCES))
     js.append(Job("screens/anim_light", glow_frames, ("mainmenu/anim_light", 10, 96, S.BUTTER),
                   ["mainmenu/anim_light.png", "mainmenu/anim_light.xml"]))

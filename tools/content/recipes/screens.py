@@ -474,20 +474,158 @@ def secret_informer(out):
               anim_xml("anim_secret_informer", "anim_anim_secret_informer.png", frames, 110, 130, 55, 65, 70))
 
 
-FONT_SYMBOLS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-# One symbol per trophy number, all in DejaVu Sans: main characters, the five chapters, expert,
-# three quick finds, five quick finds, all stars.
-MEDAL_SYMBOLS = ["\u2605", "\u2663", "\u2708", "\u2615", "\u260E", "\u265B", "\u2654", "\u270C", "\u26A1", "\u2606"]
+def _star(ctx, cx, cy, r):
+    for i in range(10):
+        rr = r if i % 2 == 0 else r * 0.45
+        a = -math.pi / 2 + math.pi * i / 5
+        (ctx.line_to if i else ctx.move_to)(cx + rr * math.cos(a), cy + rr * math.sin(a))
+    ctx.close_path()
+
+
+def _eye(ctx, cx, cy, w, h):
+    ctx.move_to(cx - w, cy)
+    ctx.curve_to(cx - w / 2, cy - h, cx + w / 2, cy - h, cx + w, cy)
+    ctx.curve_to(cx + w / 2, cy + h, cx - w / 2, cy + h, cx - w, cy)
+    ctx.close_path()
+
+
+def medal_icon(ctx, k, cx=80, cy=92):
+    """The picture on trophy k (1-10), drawn to match its name: the trio, the old town, the harbour's
+    anchor, the funfair's big wheel, the manor, the party's balloons, the expert's stopwatch, the quick
+    eye, the eagle eye's binoculars, all stars."""
+    ink, cream = S.darker(S.ORANGE, 0.45), S.CREAM
+    ctx.set_line_join(1)
+    ctx.set_line_cap(1)
+
+    def fill_stroke(col=cream, width=3):
+        ctx.set_source_rgba(*S.rgb(col))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*S.rgb(ink))
+        ctx.set_line_width(width)
+        ctx.stroke()
+
+    if k == 1:  # three heads and shoulders
+        for dx, r, col in ((-22, 11, S.SKY), (22, 11, S.LEAF), (0, 13, S.TOMATO)):
+            ctx.arc(cx + dx, cy + 22, r + 9, math.pi, 2 * math.pi)
+            ctx.close_path()
+            fill_stroke(col)
+            ctx.arc(cx + dx, cy - 4 + (0 if dx else -4), r, 0, 2 * math.pi)
+            fill_stroke(cream)
+    elif k == 2:  # a house with a tall roof and a door
+        ctx.rectangle(cx - 22, cy - 6, 44, 34)
+        fill_stroke(cream)
+        ctx.move_to(cx - 30, cy - 4)
+        ctx.line_to(cx, cy - 32)
+        ctx.line_to(cx + 30, cy - 4)
+        ctx.close_path()
+        fill_stroke(S.TOMATO)
+        ctx.rectangle(cx - 7, cy + 10, 14, 18)
+        fill_stroke(S.darker(S.ORANGE, 0.2))
+    elif k == 3:  # an anchor
+        ctx.set_source_rgba(*S.rgb(ink))
+        ctx.set_line_width(7)
+        ctx.move_to(cx, cy - 22)
+        ctx.line_to(cx, cy + 28)
+        ctx.move_to(cx - 16, cy - 12)
+        ctx.line_to(cx + 16, cy - 12)
+        ctx.stroke()
+        ctx.arc(cx, cy + 4, 26, 0.25 * math.pi, 0.75 * math.pi)
+        ctx.stroke()
+        ctx.arc(cx, cy - 28, 7, 0, 2 * math.pi)
+        ctx.set_line_width(5)
+        ctx.stroke()
+    elif k == 4:  # a big wheel
+        ctx.set_source_rgba(*S.rgb(ink))
+        ctx.set_line_width(3)
+        for i in range(8):
+            a = math.pi * i / 4
+            ctx.move_to(cx, cy - 4)
+            ctx.line_to(cx + 28 * math.cos(a), cy - 4 + 28 * math.sin(a))
+        ctx.stroke()
+        ctx.arc(cx, cy - 4, 28, 0, 2 * math.pi)
+        ctx.set_line_width(4)
+        ctx.stroke()
+        for i in range(8):
+            a = math.pi * i / 4
+            ctx.arc(cx + 28 * math.cos(a), cy - 4 + 28 * math.sin(a), 5, 0, 2 * math.pi)
+            fill_stroke(S.PALETTE[i % len(S.PALETTE)], 2)
+        ctx.move_to(cx - 18, cy + 34)
+        ctx.line_to(cx, cy - 4)
+        ctx.line_to(cx + 18, cy + 34)
+        ctx.set_line_width(4)
+        ctx.stroke()
+    elif k == 5:  # a manor with two towers
+        for tx in (-26, 18):
+            ctx.rectangle(cx + tx, cy - 18, 8 + 0, 46)
+        ctx.rectangle(cx - 20, cy - 6, 40, 34)
+        fill_stroke(cream)
+        for tx in (-22, 22):
+            ctx.move_to(cx + tx - 8, cy - 18)
+            ctx.line_to(cx + tx, cy - 34)
+            ctx.line_to(cx + tx + 8, cy - 18)
+            ctx.close_path()
+            fill_stroke(S.PLUM)
+        ctx.arc(cx, cy + 28, 8, math.pi, 2 * math.pi)
+        ctx.close_path()
+        fill_stroke(S.darker(S.ORANGE, 0.2))
+    elif k == 6:  # three party balloons
+        for dx, dy, col in ((-16, -8, S.TOMATO), (16, -10, S.SKY), (0, -20, S.LEAF)):
+            ctx.move_to(cx + dx, cy + dy + 16)
+            ctx.curve_to(cx + dx * 0.6, cy + 20, cx + 4, cy + 24, cx, cy + 34)
+            ctx.set_source_rgba(*S.rgb(ink))
+            ctx.set_line_width(2)
+            ctx.stroke()
+        for dx, dy, col in ((-16, -8, S.TOMATO), (16, -10, S.SKY), (0, -20, S.LEAF)):
+            ctx.save()
+            ctx.translate(cx + dx, cy + dy)
+            ctx.scale(1, 1.2)
+            ctx.arc(0, 0, 13, 0, 2 * math.pi)
+            ctx.restore()
+            fill_stroke(col)
+    elif k == 7:  # a stopwatch
+        ctx.rectangle(cx - 6, cy - 36, 12, 8)
+        fill_stroke(cream)
+        ctx.arc(cx, cy + 2, 28, 0, 2 * math.pi)
+        fill_stroke(cream, 4)
+        ctx.move_to(cx, cy + 2)
+        ctx.line_to(cx, cy - 18)
+        ctx.move_to(cx, cy + 2)
+        ctx.line_to(cx + 14, cy + 8)
+        ctx.set_line_width(4)
+        ctx.stroke()
+    elif k == 8:  # a wide-open eye
+        _eye(ctx, cx, cy, 32, 26)
+        fill_stroke(cream, 3.5)
+        ctx.arc(cx, cy, 12, 0, 2 * math.pi)
+        fill_stroke(S.TEAL)
+        ctx.arc(cx, cy, 5, 0, 2 * math.pi)
+        ctx.set_source_rgba(*S.rgb(ink))
+        ctx.fill()
+    elif k == 9:  # binoculars
+        for dx in (-15, 15):
+            ctx.arc(cx + dx, cy + 8, 14, 0, 2 * math.pi)
+            fill_stroke(S.darker(S.TEAL, 0.1), 3.5)
+            ctx.arc(cx + dx, cy + 8, 7, 0, 2 * math.pi)
+            fill_stroke(S.lighter(S.SKY, 0.4), 2.5)
+            ctx.rectangle(cx + dx - 8, cy - 22, 16, 20)
+            fill_stroke(S.darker(S.TEAL, 0.1), 3)
+        ctx.rectangle(cx - 4, cy - 14, 8, 10)
+        fill_stroke(cream, 2.5)
+    else:  # five stars
+        for i in range(5):
+            a = -math.pi / 2 + 2 * math.pi * i / 5
+            _star(ctx, cx + 22 * math.cos(a), cy + 22 * math.sin(a), 12)
+            fill_stroke(S.BUTTER, 2.5)
+        _star(ctx, cx, cy, 9)
+        fill_stroke(S.TOMATO, 2)
 
 
 def medals(out):
-    from PIL import ImageFont
-    sym_font = ImageFont.truetype(FONT_SYMBOLS, 64)
     for i in range(10):
         img = medal(S.PALETTE[i % len(S.PALETTE)], S.BUTTER)
-        d = ImageDraw.Draw(img)
-        d.text((80, 92), MEDAL_SYMBOLS[i], font=sym_font, fill=S.darker(S.ORANGE, 0.35) + (255,), anchor="mm",
-               stroke_width=2, stroke_fill=S.CREAM + (255,))
+        s, ctx = S.canvas(160, 170)
+        medal_icon(ctx, i + 1)
+        img.alpha_composite(S.to_pil(s))
         save_png(out, "medals/medal_%d" % (i + 1), img)
     img = medal(S.GREY, S.lighter(S.GREY, 0.3))
     S.label(img, (80, 92), "?", 60, fill=S.CREAM, stroke=S.INK)
@@ -520,22 +658,117 @@ def medal(ribbon, coin):
 SKIN_FX = ("star", "heart", "leaf", "note", "bubble", "snow")
 
 
-def skins(out):
-    """Three skin categories of the map, six variants each: the mascot, the header, the background effect."""
-    ch = characters()
-    mascot = S.outlined(C.render(ch["pellund"], 120, 160, 4), 3)
-    for v in range(1, 7):
-        tint = S.PALETTE[(v * 2) % len(S.PALETTE)]
-        s, ctx = S.canvas(150, 190)
-        ctx.arc(75, 100, 70, 0, 2 * math.pi)
-        ctx.set_source_rgba(*S.rgb(tint, 0.85))
+# The six map mascots: kind and fur colour.
+MASCOTS = (("cat", S.ORANGE), ("bear", S.darker(S.SAND, 0.25)), ("bunny", S.lighter(S.GREY, 0.55)),
+           ("owl", S.lighter(S.PLUM, 0.15)), ("frog", S.LEAF), ("chick", S.BUTTER))
+
+
+def mascot(kind, fur):
+    """A little animal in the game's drawn style, standing: 150 x 190."""
+    s, ctx = S.canvas(150, 190)
+    belly = S.lighter(fur, 0.55)
+
+    def blob(x, y, rx, ry, col, line=4):
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.scale(rx, ry)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgba(*S.rgb(col))
         ctx.fill_preserve()
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(line)
+        ctx.stroke()
+
+    ctx.save()  # ground shadow
+    ctx.translate(75, 178)
+    ctx.scale(48, 8)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(0, 0, 0, 0.18)
+    ctx.fill()
+    for fx in (52, 98):  # feet
+        blob(fx, 170, 16, 9, S.darker(fur, 0.15), 3)
+    blob(75, 132, 44, 42, fur)  # body
+    blob(75, 140, 26, 28, belly, 3)
+    head_y = 70
+    if kind == "cat":
+        for side in (-1, 1):
+            ctx.move_to(75 + side * 16, head_y - 30)
+            ctx.line_to(75 + side * 40, head_y - 58)
+            ctx.line_to(75 + side * 44, head_y - 14)
+            ctx.close_path()
+            ctx.set_source_rgba(*S.rgb(fur))
+            ctx.fill_preserve()
+            ctx.set_source_rgba(*S.rgb(S.INK))
+            ctx.set_line_width(4)
+            ctx.stroke()
+    elif kind == "bear":
+        for side in (-1, 1):
+            blob(75 + side * 34, head_y - 30, 15, 15, fur)
+            blob(75 + side * 34, head_y - 30, 7, 7, belly, 2)
+    elif kind == "bunny":
+        for side in (-1, 1):
+            blob(75 + side * 16, head_y - 40, 11, 28, fur)
+            blob(75 + side * 16, head_y - 38, 5, 19, S.lighter(S.BERRY, 0.6), 0)
+    elif kind == "owl":
+        for side in (-1, 1):
+            ctx.move_to(75 + side * 22, head_y - 34)
+            ctx.line_to(75 + side * 40, head_y - 56)
+            ctx.line_to(75 + side * 42, head_y - 22)
+            ctx.close_path()
+            ctx.set_source_rgba(*S.rgb(fur))
+            ctx.fill_preserve()
+            ctx.set_source_rgba(*S.rgb(S.INK))
+            ctx.set_line_width(4)
+            ctx.stroke()
+    elif kind == "frog":
+        for side in (-1, 1):
+            blob(75 + side * 24, head_y - 30, 16, 16, fur)
+    elif kind == "chick":
+        ctx.move_to(70, head_y - 38)
+        ctx.curve_to(64, head_y - 58, 84, head_y - 60, 78, head_y - 38)
         ctx.set_source_rgba(*S.rgb(S.INK))
         ctx.set_line_width(4)
         ctx.stroke()
-        img = S.to_pil(s)
-        img.alpha_composite(mascot, (15, 15))
-        save_png(out, "skins/metamap_zude_%d" % v, img)
+    blob(75, head_y, 46, 40, fur)  # head
+    eye_r = 11 if kind in ("owl", "frog") else 8
+    eye_y = head_y - 30 if kind == "frog" else head_y - 6
+    for side in (-1, 1):
+        blob(75 + side * (24 if kind == "frog" else 17), eye_y, eye_r, eye_r, S.WHITE, 2.5)
+        ctx.arc(75 + side * (24 if kind == "frog" else 17) + 2, eye_y + 1, eye_r * 0.5, 0, 2 * math.pi)
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.fill()
+    if kind in ("owl", "chick"):  # a beak
+        ctx.move_to(68, head_y + 8)
+        ctx.line_to(82, head_y + 8)
+        ctx.line_to(75, head_y + 20)
+        ctx.close_path()
+        ctx.set_source_rgba(*S.rgb(S.ORANGE))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    else:  # a nose and a smile
+        blob(75, head_y + 10, 5, 4, S.darker(S.BERRY, 0.2) if kind != "frog" else S.darker(S.LEAF, 0.4), 0)
+        ctx.move_to(64, head_y + 18)
+        ctx.curve_to(70, head_y + 26, 80, head_y + 26, 86, head_y + 18)
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(3)
+        ctx.stroke()
+    for side in (-1, 1):  # cheeks
+        ctx.arc(75 + side * 30, head_y + 12, 6, 0, 2 * math.pi)
+        ctx.set_source_rgba(*S.rgb(S.TOMATO, 0.35))
+        ctx.fill()
+    return S.shadowed(S.to_pil(s), 2, 3, 2, 0.25)
+
+
+def skins(out):
+    """Three skin categories of the map, six variants each: the mascot, the header, the background effect."""
+    for v in range(1, 7):
+        tint = S.PALETTE[(v * 2) % len(S.PALETTE)]
+        kind, fur = MASCOTS[v - 1]
+        save_png(out, "skins/metamap_zude_%d" % v, mascot(kind, fur))
         header = Image.new("RGBA", (W, 110), (0, 0, 0, 0))
         s, ctx = S.canvas(W, 110)
         S.panel(ctx, 8, 6, W - 16, 86, tint, r=30, line=4, shadow=8)
@@ -615,8 +848,8 @@ SCREENS = [
     ("choose_player", S.SKY, S.lighter(S.TEAL, 0.3), None, [("pellund", 818, 392, 300)], (212, 124, 600, 520)),
     ("options", S.lighter(S.PLUM, 0.4), S.SKY, None, [], (212, 120, 600, 540)),
     ("credits", S.BUTTER, S.SAND, None, [("marquelle", 800, 380, 320)], (232, 96, 560, 576)),
-    ("medals", S.lighter(S.TEAL, 0.4), S.BUTTER, None, [], (62, 110, 900, 600)),
-    ("skins", S.lighter(S.BERRY, 0.5), S.BUTTER, None, [], (62, 110, 900, 600)),
+    ("medals", S.lighter(S.TEAL, 0.4), S.BUTTER, None, [], (62, 100, 900, 570)),
+    ("skins", S.lighter(S.BERRY, 0.5), S.BUTTER, None, [], (62, 100, 900, 570)),
     ("hiscore", S.SKY, S.BUTTER, None, [("vinzor", 20, 360, 340)], (250, 100, 600, 600)),
     ("scene_transition", S.ORANGE, S.TOMATO, None, [], None),
     ("comics", S.SAND, S.BUTTER, None, [], None),
@@ -660,11 +893,11 @@ def jobs():
                    "metamap/anim/anim_anim_secret_informer.xml"], sources=clip([INFORMER]) + S.FONT_SOURCES))
     js.append(Job("screens/medals", medals, (), ["medals/medal_%d.png" % i for i in range(1, 11)] +
                   ["medals/medal_locked.png"] + ["sceneui/medal%d.png" % k for k in (1, 2, 3)],
-                  sources=S.FONT_SOURCES + [(FONT_SYMBOLS, "fonts-dejavu-core")]))
+                  sources=S.FONT_SOURCES))
     js.append(Job("screens/skins", skins, (), ["skins/%s_%d.png" % (c, v) for c in
                                               ("metamap_zude", "metamap_header", "metamap_back_fx")
                                               for v in range(1, 7)] +
-                  ["skins/metamap_back_fx_%d_thumb.png" % v for v in range(1, 7)], sources=clip([ch["pellund"]])))
+                  ["skins/metamap_back_fx_%d_thumb.png" % v for v in range(1, 7)]))
     return js
 
 

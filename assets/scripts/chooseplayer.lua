@@ -66,7 +66,7 @@ ScreenPage {
   name = "choosePlayerWindow",
   background = "choose_player",
   ScreenTitle("chooseplayer_title", 40),
-  Label { name = "prompt", label = "chooseplayer_prompt", x = kCardX, y = kCardY + 20, w = kCardW, h = 56, size = 30, title = true },
+  Label { name = "prompt", label = "chooseplayer_prompt", x = kCardX + 20, y = kCardY + 20, w = kCardW - 40, h = 56, size = 30, title = true },
   ChoosePlayerWindow { name = "chooser", x = 0, y = 0, w = kMax, h = kMax,
     Window(choices),
   },

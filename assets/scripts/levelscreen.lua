@@ -24,7 +24,7 @@ local kBadges = {
 -- Where the person of the furthest level walks in from and stops, and where its message slides
 -- in from the right edge and stands before it slides back.
 local kPersonAt = { 24, 118 }
-local kMessageAt = { 190, 108 }
+local kMessageAt = { 190, 96 }
 
 -- The furthest level reached, as the map window reads it.
 local maxLevel = tonumber(GetState("maxlevel")) or GetMaxLevel()
@@ -107,7 +107,8 @@ local map = {
   Bitmap { name = "header", image = string.format("skins/metamap_header_%d", GetSkinItem("metamap_header")), x = 0, y = 0 },
   Label { name = "title", label = "map_title", x = 34, y = 12, w = 420, h = 76, size = 44, title = true,
           flags = kHAlignLeft + kVAlignCenter },
-  Label { name = "ranking_label", label = "map_ranking", x = 500, y = 12, w = 230, h = 76, size = 30,
+  -- The ranking in the player's words: 79 when the first level is the furthest reached, 1 at level 40.
+  Label { name = "ranking_label", label = "map_ranking", x = 470, y = 12, w = 262, h = 76, size = 24,
           title = true, flags = kHAlignRight + kVAlignCenter },
   Label { name = "ranking_number", label = "#", x = 738, y = 8, w = 96, h = 80, size = 54, title = true,
           color = kCreamColor },

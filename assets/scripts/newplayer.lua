@@ -28,11 +28,11 @@ ScreenPage {
   name = "newPlayerWindow",
   background = "choose_player",
   ScreenTitle("newplayer_title", 40),
-  Label { name = "prompt", label = "newplayer_prompt", x = 212, y = 174, w = 600, h = 80, size = 30, title = true },
+  Label { name = "prompt", label = "newplayer_prompt", x = 232, y = 174, w = 560, h = 80, size = 30, title = true },
   Bitmap { name = "field", x = 324, y = 290, image = "backgrounds/panel_textfield" },
   TextEdit { name = "nameedit", x = 346, y = 302, w = 332, h = 44, length = 16, enablewindow = "ok",
              flags = kHAlignCenter + kVAlignCenter, font = { kBodyFont, 30, kInkColor } },
-  Label { name = "message", label = "#", x = 212, y = 380, w = 600, h = 40, size = 22,
+  Label { name = "message", label = "#", x = 232, y = 380, w = 560, h = 40, size = 22,
           color = Color(232, 96, 60) },
   TextButton { name = "ok", label = "ok", kind = "green", x = 394, y = 470, default = true, command = Accept },
 }

@@ -96,7 +96,14 @@ def screen(out, name, c1, c2, title, chars, panel_box, seed):
         for (cid, x, y, hgt) in chars:
             f = figure(ch[cid], int(hgt * 0.7), hgt)
             img.alpha_composite(f, (x, y))
-    if panel_box:
+    if panel_box and name in CARD_WINDOWS:
+        # The screen draws this card itself, over its falling stars: "backgrounds/panel_<name>", the
+        # panel at (6, 4) of the picture like every panel picture.
+        x, y, w, h = panel_box
+        s, ctx = S.canvas(w + 16, h + 16)
+        S.panel(ctx, 6, 4, w, h, S.CREAM, r=30, line=4, shadow=10)
+        save_png(out, "backgrounds/panel_" + name, S.to_pil(s))
+    elif panel_box:
         s, ctx = S.canvas(W, H)
         x, y, w, h = panel_box
         S.panel(ctx, x, y, w, h, S.CREAM, r=30, line=4, shadow=10)
@@ -842,6 +849,9 @@ def particle(kind, size, colour):
     return S.to_pil(s)
 
 
+# Screens whose card is a window of its own above a particle background, not part of the picture.
+CARD_WINDOWS = {"credits"}
+
 SCREENS = [
     # name, sunburst colours, title text, characters (id, x, y, height), centre panel
     ("loading", S.BUTTER, S.ORANGE, None, [("vinzor", 60, 250, 380), ("marquelle", 720, 260, 370)], None),
@@ -857,6 +867,14 @@ SCREENS = [
 ]
 
 
+def cards(out, boxes):
+    """Where each screen background's card lies, for the layout checks: card NAME x y w h (boxes: SCREENS' cards,
+    an argument so that a moved card rebuilds the file)."""
+    lines = ["# The cards drawn on the screen backgrounds: card name x y w h (screen pixels)."]
+    lines += ["card %s %d %d %d %d" % ((name,) + tuple(box)) for name, _, _, _, _, box in SCREENS if box]
+    save_text(out, "backgrounds/layout.txt", "\n".join(lines) + "\n")
+
+
 def jobs():
     ch = characters()
     clip = lambda rels: [C.source(r) for r in rels]  # noqa: E731
@@ -864,12 +882,13 @@ def jobs():
     js = []
     for name, c1, c2, title, chars, box in SCREENS:
         js.append(Job("screens/bg/" + name, screen, (name, c1, c2, title, tuple(chars), box, seed_of(name)),
-                      ["backgrounds/%s.png" % name],
+                      ["backgrounds/%s.png" % name] + (["backgrounds/panel_%s.png" % name] if name in CARD_WINDOWS else []),
                       sources=clip(scen + [ch[c[0]] for c in chars]) + S.FONT_SOURCES))
     js.append(Job("screens/mainmenu", mainmenu, (), ["backgrounds/mainmenu.png", "mainmenu/logo.png",
                                                    "mainmenu/eye.png", "mainmenu/phone.png", "mainmenu/lights.png",
                                                    "mainmenu/layout.txt"],
                   sources=clip(scen + list(ch.values()) + [PHONE]) + S.FONT_SOURCES))
+    js.append(Job("screens/cards", cards, (tuple(tuple(r[5]) for r in SCREENS if r[5]),), ["backgrounds/layout.txt"]))
     js.append(Job("screens/anim_light", glow_frames, ("mainmenu/anim_light", 10, 96, S.BUTTER),
                   ["mainmenu/anim_light.png", "mainmenu/anim_light.xml"]))
     js.append(Job("screens/flash", flash, (), ["scenefx/flash.png"]))

@@ -28,8 +28,9 @@ def figure(rel, w, h):
     return S.shadowed(S.outlined(C.render(rel, w, h, 6), 3))
 
 
-def scenery(img, seed, horizon=560, props=True):
-    """Rolling hills, houses and trees along the bottom of a backdrop."""
+def scenery(img, seed, horizon=560, props=True, avoid=()):
+    """Rolling hills, houses and trees along the bottom of a backdrop; no house or tree is drawn where
+    it would meet one of the avoid boxes (x, y, w, h), so people stand in front of open hills."""
     rnd = random.Random(seed)
     s, ctx = S.canvas(W, H)
     for i, (col, base) in enumerate(((S.mix(S.LEAF, S.SKY, 0.45), horizon - 30), (S.LEAF, horizon + 40),
@@ -46,19 +47,24 @@ def scenery(img, seed, horizon=560, props=True):
         ctx.set_line_width(3)
         ctx.stroke()
     img.alpha_composite(S.to_pil(s))
+    def clear(x, y, w, h):
+        return all(x + w <= ax or ax + aw <= x or y + h <= ay or ay + ah <= y for ax, ay, aw, ah in avoid)
+
     if props:
         for k in range(4):
             x = 40 + k * 260 + rnd.randint(-30, 30)
-            home = S.outlined(C.render(HOMES[rnd.randrange(len(HOMES))], 170, 150, 2), 2)
-            img.alpha_composite(home, (x, horizon - 120 + rnd.randint(-10, 20)))
-            tree = S.outlined(C.render(TREES[rnd.randrange(len(TREES))], 110, 160, 2), 2)
-            img.alpha_composite(tree, (x + 150, horizon - 140 + rnd.randint(0, 30)))
+            home_rel, hy = HOMES[rnd.randrange(len(HOMES))], horizon - 120 + rnd.randint(-10, 20)
+            tree_rel, ty = TREES[rnd.randrange(len(TREES))], horizon - 140 + rnd.randint(0, 30)
+            if clear(x, hy, 170, 150):
+                img.alpha_composite(S.outlined(C.render(home_rel, 170, 150, 2), 2), (x, hy))
+            if clear(x + 150, ty, 110, 160):
+                img.alpha_composite(S.outlined(C.render(tree_rel, 110, 160, 2), 2), (x + 150, ty))
     return img
 
 
-def backdrop(seed, c1, c2, props=True):
+def backdrop(seed, c1, c2, props=True, avoid=()):
     img = S.sunburst(W, H, c1, c2, cy=H * 0.35)
-    return scenery(img, seed, props=props)
+    return scenery(img, seed, props=props, avoid=avoid)
 
 
 def title_logo(w=760, h=150):
@@ -90,7 +96,7 @@ def title_logo(w=760, h=150):
 
 
 def screen(out, name, c1, c2, title, chars, panel_box, seed):
-    img = backdrop(seed, c1, c2)
+    img = backdrop(seed, c1, c2, avoid=[(x - 10, y, int(h * 0.7) + 20, h) for _, x, y, h in chars])
     if chars:
         ch = characters()
         for (cid, x, y, hgt) in chars:
@@ -383,7 +389,7 @@ def metamap(out):
         ctx.set_line_width(74)
         ctx.set_line_cap(1)
         ctx.set_line_join(1)
-        ctx.set_source_rgba(*S.rgb(S.mix(S.lighter(S.LEAF, 0.3), col, 0.45)))
+        ctx.set_source_rgba(*S.rgb(S.mix(S.lighter(S.LEAF, 0.3), col, 0.6)))
         ctx.stroke()
     for width, col in ((32, S.INK), (26, S.SAND)):
         stroke_path(ctx, road)
@@ -855,7 +861,7 @@ CARD_WINDOWS = {"credits"}
 SCREENS = [
     # name, sunburst colours, title text, characters (id, x, y, height), centre panel
     ("loading", S.BUTTER, S.ORANGE, None, [("vinzor", 60, 250, 380), ("marquelle", 720, 260, 370)], None),
-    ("choose_player", S.SKY, S.lighter(S.TEAL, 0.3), None, [("pellund", 818, 392, 300)], (212, 124, 600, 520)),
+    ("choose_player", S.SKY, S.lighter(S.TEAL, 0.3), None, [("pellund", 822, 400, 280)], (212, 124, 600, 520)),
     ("options", S.lighter(S.PLUM, 0.4), S.SKY, None, [], (212, 120, 600, 540)),
     ("credits", S.BUTTER, S.SAND, None, [("marquelle", 800, 380, 320)], (232, 96, 560, 576)),
     ("medals", S.lighter(S.TEAL, 0.4), S.BUTTER, None, [], (62, 100, 900, 570)),

@@ -13,8 +13,9 @@ from cb.core import Job, read_list, save_png, save_text, seed_of
 W, H = 1024, 768
 TITLE = "Vinzor, Marquelle and Pellund"
 HOMES = ["buildings/homes/home%d.svg" % i for i in (1, 3, 5, 7, 9, 11)] + ["buildings/homes/pinkhome.svg"]
-TREES = ["plants/trees/cartoon_tree_01.svg", "plants/trees/tree_01.svg", "plants/trees/tree_whit_fruits_01.svg",
-         "plants/trees/fall_coloured_tree_geral_01.svg", "plants/trees/palmtree_b_r_kessels_.svg"]
+# Trees in colour (dark silhouettes clash with the drawn look).
+TREES = ["plants/trees/cartoon_tree_01.svg", "plants/trees/tree_whit_fruits_01.svg",
+         "plants/trees/fall_coloured_tree_geral_01.svg"]
 PHONE = "office/telephone/red_telephone_mimooh_01.svg"
 BULB = "electronics/bulb/lightbulb_lit_benji_park_.svg"
 
@@ -318,10 +319,10 @@ MAP_SPOTS = os.path.join(REPO, "assets", "scripts", "mapspots.lua")
 # The map's scenery: (clip art, box x, y, w, h). Kept clear of the road and its badges, of the
 # header, the person card (24, 118, 150 x 180), the secret informer (908, 110) and the mascot (872, 556).
 MAP_SCENERY = [
-    (TREES[0], 30, 316, 110, 140), (HOMES[2], 200, 128, 120, 104), (TREES[3], 330, 126, 80, 110),
-    (HOMES[5], 470, 132, 124, 100), (HOMES[0], 650, 124, 130, 108), (TREES[2], 800, 116, 90, 120),
-    (HOMES[1], 14, 560, 150, 130), (TREES[2], 176, 576, 90, 124), (HOMES[3], 286, 556, 150, 130),
-    (TREES[3], 448, 566, 90, 130), (HOMES[6], 550, 562, 140, 124), (TREES[0], 700, 572, 90, 124),
+    (TREES[0], 30, 316, 110, 140), (HOMES[2], 200, 128, 120, 104), (TREES[2], 330, 126, 80, 110),
+    (HOMES[5], 470, 132, 124, 100), (HOMES[0], 650, 124, 130, 108), (TREES[1], 800, 116, 90, 120),
+    (HOMES[1], 14, 560, 150, 130), (TREES[1], 176, 576, 90, 124), (HOMES[3], 286, 556, 150, 130),
+    (TREES[2], 448, 566, 90, 130), (HOMES[6], 550, 562, 140, 124), (TREES[0], 700, 572, 90, 124),
     (HOMES[4], 790, 616, 76, 70),
 ]
 CHAPTER_COLOURS = [S.BUTTER, S.SKY, S.BERRY, S.PLUM, S.TOMATO]

@@ -37,7 +37,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 // Runs a command; returns its exit status and fills output with what it printed.
-int Run(const std::string& cmd, std::string* output) {
+int RunCommand(const std::string& cmd, std::string* output) {
   output->clear();
   FILE* p = popen((cmd + " 2>&1").c_str(), "r");
   if (!p) return -1;
@@ -67,7 +67,7 @@ class TempDir {
 
 TEST(SceneContent, EveryShippedScenePassesTheValidator) {
   std::string out;
-  EXPECT_EQ(Run(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
+  EXPECT_EQ(RunCommand(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
   EXPECT_EQ(out, "");
   for (int level = 1; level <= 40; ++level)
     EXPECT_TRUE(fs::exists(kAssets / "scenes" / std::to_string(level) / "scene.xml")) << level;
@@ -138,7 +138,7 @@ TEST(SceneContent, BrokenScenesAreRefusedWithTheirRule) {
     fs::copy(shipped, assets / "scenes/1");
     WriteFile(assets / "scenes/1/scene.xml", c.edit(xml, shipped));
     std::string out;
-    EXPECT_NE(Run(Tool("validate_scenes.py") + " '" + assets.string() + "' 1", &out), 0) << c.what;
+    EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + assets.string() + "' 1", &out), 0) << c.what;
     EXPECT_NE(out.find("scenes/1/scene.xml: " + std::string(c.rule) + ": "), std::string::npos)
         << c.what << " gave:\n" << out;
   }
@@ -158,8 +158,8 @@ TEST(SceneContent, TwoBuildsOfSomeScenesGiveTheSameBytesAsTheProgramsAssets) {
   TempDir a, b;
   const std::string only = " --jobs 2 --only scenes/01 scenes/20 scenefx/pictures";
   std::string out;
-  ASSERT_EQ(Run(Tool("build.py") + " --out '" + a.Path().string() + "'" + only, &out), 0) << out;
-  ASSERT_EQ(Run(Tool("build.py") + " --out '" + b.Path().string() + "'" + only, &out), 0) << out;
+  ASSERT_EQ(RunCommand(Tool("build.py") + " --out '" + a.Path().string() + "'" + only, &out), 0) << out;
+  ASSERT_EQ(RunCommand(Tool("build.py") + " --out '" + b.Path().string() + "'" + only, &out), 0) << out;
   auto built = ReadManifest(a.Path() / "content-manifest.txt");
   auto program = ReadManifest(kAssets / "content-manifest.txt");
   EXPECT_TRUE(built.count("scenes/1/scene.xml"));

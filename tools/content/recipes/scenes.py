@@ -437,9 +437,13 @@ class Place:
 
     def stall(self, x0, x1, y, floor, stripe, cloth):
         ctx = self.ctx
-        top = y - 190
+        top = y - 250
+        # The back of the stall, with a shelf high up for the goods on show.
+        box(ctx, x0 + 20, top + 50, x1 - x0 - 40, y - top - 50, S.darker(cloth, 0.18), 0.1)
         for px in (x0 + 6, x1 - 20):
             box(ctx, px, top + 40, 14, floor - top - 40, DARK_WOOD, 0.2)
+        box(ctx, x0 + 14, y - 118, x1 - x0 - 28, 12, WOOD, 0.25)
+        self.rest(y - 115, x0 + 24, x1 - 24, 118 - 50 - (x1 - x0 + 40) / 16 - 8, 0.75)
         n = 8
         for k in range(n):
             ctx.move_to(x0 - 20 + (x1 - x0 + 40) * k / n, top)
@@ -667,18 +671,23 @@ def paint(plan_, rnd):
             p.crate(780, 420, 200, 120)
             p.bench(40, 320, 560, FLOOR + 70)
         elif kind == "harbour":
-            p.sea(HORIZON - 60, H)
-            box(ctx, -10, 400, 700, 380, (160, 120, 80), 0.2)   # the quay
-            p.ground((160, 120, 80), 400, "boards")
-            p.surfaces = [s for s in p.surfaces if s[2] <= 700]
-            p.surfaces.append((628, 10, 680, 140, 1.0))
-            p.surfaces.append((540, 10, 680, 120, 0.9))
-            p.crate(30, 300, 200, 104)
-            p.crate(250, 320, 170, 84)
-            p.crate(440, 330, 200, 74)
-            p.bench(300, 600, 470, FLOOR + 70)
-            p.anchors["boat"] = (690, 360)
-            p.keep_free.append((690, 300, W, BAR))
+            quay = 470
+            p.sea(HORIZON - 60, quay)
+            p.ground((160, 120, 80), quay, "boards")
+            box(ctx, -10, quay - 6, W + 20, 12, S.darker((160, 120, 80), 0.3), 0.2)   # the quay's edge
+            # A net shed on the right, open at the front, its shelves full.
+            ctx.move_to(740, 130)
+            ctx.line_to(885, 60)
+            ctx.line_to(1030, 130)
+            ctx.close_path()
+            fill_stroke(ctx, S.darker(S.TOMATO, 0.2))
+            p.cupboard(760, 1010, 124, quay, 4, colour=S.lighter(S.SKY, 0.1))
+            # Crates stacked on the left.
+            p.crate(20, 320, 190, quay - 320)
+            p.crate(214, 380, 150, quay - 380)
+            p.bench(300, 600, 560, FLOOR + 90)
+            p.anchors["boat"] = (400, 250)
+            p.keep_free.append((400, 240, 720, quay))
     p.keep_free.append((0, R.BAR_Y, W, H))
     return p
 

@@ -184,12 +184,12 @@ def main():
                                   "outputs": {o: core.sha256_file(os.path.join(out_dir, o)) for o in outs},
                                   "stamps": {o: stamp(os.path.join(out_dir, o)) for o in outs}}
     if args.only is None:
-        # Outputs of jobs that no longer exist are removed.
+        # Outputs of jobs that no longer exist are removed, unless a live job now writes them.
         live = set(ids)
         for jid in sorted(set(state) - live):
             for o in state[jid]["outputs"]:
                 p = os.path.join(out_dir, o)
-                if os.path.isfile(p) and not os.path.islink(p):
+                if o not in owners and os.path.isfile(p) and not os.path.islink(p):
                     os.unlink(p)
             del state[jid]
     tmp = state_path + ".tmp"

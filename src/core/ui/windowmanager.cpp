@@ -274,6 +274,10 @@ void TWindowManager::RouteMouse(const TEvent& event) {
   }
 }
 
+bool TWindowManager::IsResting() {
+  return !mInvalidated && mDrewFrame && mHost->GetTime() - mLastFrameTime >= kRestAfterMs;
+}
+
 void TWindowManager::DrawFrame() {
   mPopped = 0;
   if (mMovieLock || !mInvalidated || !mHost->IsPresentDone()) return;

@@ -60,6 +60,9 @@ class TWindowManager : public TWindowManagerService {
   void DrawModals(int mode);
   void Invalidate() override { mInvalidated = 1; }
   bool IsInvalidated() const { return mInvalidated != 0; }
+  // Nothing invalidated and no frame drawn for kRestAfterMs.
+  static constexpr int kRestAfterMs = 100;
+  bool IsResting() override;
 
   void DeleteLater(TWindow* window);
   void DeletePending();

@@ -407,7 +407,8 @@ TEST_F(Pump, VanishedHostWindowQuitsInContainerModeOnly) {
   EXPECT_EQ(Next().type, kEventQuit);
 }
 
-TEST(PumpStart, FirstCallAnnouncesTheSessionBeforeTheFirstEvent) {
+// The load is announced by the first call, the session 500 ms later, without holding events back.
+TEST(PumpStart, FirstCallAnnouncesTheLoadAndTheSessionFollowsHalfASecondLaterWithoutBlocking) {
   std::vector<std::string> journal;
   gJournal = &journal;
   TSleepFn oldSleep = SetPlatformSleep(&FakeSleep);
@@ -419,9 +420,18 @@ TEST(PumpStart, FirstCallAnnouncesTheSessionBeforeTheFirstEvent) {
   TEvent event;
   pump.GetEvent(event);
   EXPECT_EQ(event.type, kEventKeyDown);
-  EXPECT_EQ(journal, (std::vector<std::string>{"state loadbroadcast=0", "sleep 500", "state sessionready=0",
-                                               "dispatch 256"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"state loadbroadcast=0", "dispatch 256"}));
   journal.clear();
+  host.timer += 499;
+  pump.GetEvent(event);
+  EXPECT_EQ(event.type, kEventIdle);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 1"}));
+  journal.clear();
+  host.timer += 1;
+  pump.GetEvent(event);
+  EXPECT_EQ(journal, (std::vector<std::string>{"state sessionready=0", "sound", "tasks", "wait 1"}));
+  journal.clear();
+  host.timer += 1000;
   pump.GetEvent(event);
   EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 1"}));
   SetPlatformSleep(oldSleep);

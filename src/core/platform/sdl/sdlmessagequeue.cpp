@@ -202,12 +202,11 @@ void TSdlMessageQueue::Dispatch(const TSysMessage& message) {
   }
 }
 
-// Pumps without ending a poll cycle, so that events arriving during the wait are read by the
-// next Peek.
+// Leaves the events where they are (the next Peek reads them); the first one to arrive ends the
+// wait.
 void TSdlMessageQueue::Wait(uint32_t ms) {
   if (!mMessages.empty() || IsQuitPosted() || !SDL_WasInit(SDL_INIT_EVENTS)) return;
-  SDL_PumpEvents();
-  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_Delay(ms);
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 }
 
 bool TSdlMessageQueue::TrackHover() {

@@ -1,4 +1,4 @@
-// ctest-labels: unit pump
+// ctest-labels: unit pump speed
 #include "core/platform/eventpump.h"
 #include "core/platform/platformtime.h"
 #include "engine_events.h"
@@ -74,7 +74,9 @@ class FakeHost : public TPumpHost {
   void AbortMovie() override { mJournal.push_back("abort movie"); }
   void UpdateSound() override { mJournal.push_back("sound"); }
   void RunTasks() override { mJournal.push_back("tasks"); }
+  uint32_t IdleWaitMs() override { return idleWait; }
 
+  uint32_t idleWait = 1;
   bool utf8 = true, hosted = false, container = false, hostWindow = false, hostAlive = true;
   int timer = 10000;
   int pauseChecks = 0;
@@ -396,6 +398,16 @@ TEST_F(Pump, PauseLoopEatsMessagesAndEndsOnQuit) {
   queue.messages = {Msg(kMsgKeyDown, 'A'), Msg(kMsgQuit), Msg(kMsgKeyDown, 'B')};
   EXPECT_EQ(Next().type, kEventQuit);
   EXPECT_EQ(queue.messages.size(), 1u);
+}
+
+// The idle pass waits as long as the host says: 1 ms while frames are drawn, longer at rest.
+TEST_F(Pump, IdlePassWaitsAsLongAsTheHostSays) {
+  EXPECT_EQ(Next().type, kEventIdle);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 1"}));
+  journal.clear();
+  host.idleWait = TEventPump::kRestingWaitMs;
+  EXPECT_EQ(Next().type, kEventIdle);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 25"}));
 }
 
 TEST_F(Pump, VanishedHostWindowQuitsInContainerModeOnly) {

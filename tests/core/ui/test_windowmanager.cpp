@@ -1,4 +1,4 @@
-// ctest-labels: unit windows
+// ctest-labels: unit windows speed
 // The window manager: the modal stack and clocks, deferred deletion, mouse capture, messages,
 // modal windows and hot keys, the frame throttle and the empty-stack quit.
 
@@ -380,6 +380,25 @@ TEST_F(Frames, ThrottleAndInvalidation) {
   mManager->SetMovieLock(false);
   mManager->DrawFrame();
   EXPECT_EQ(Presents(), 3);
+}
+
+// At rest once nothing waits to be drawn and no frame was drawn for 100 ms; an invalidation or a
+// frame ends the rest.
+TEST_F(Frames, RestsAfterATenthOfASecondWithoutFrames) {
+  EXPECT_FALSE(mManager->IsResting()) << "the first frame is still to draw";
+  mManager->DrawFrame();
+  EXPECT_FALSE(mManager->IsResting());
+  gFakeNow += TWindowManager::kRestAfterMs - 1;
+  EXPECT_FALSE(mManager->IsResting());
+  gFakeNow += 1;
+  EXPECT_TRUE(mManager->IsResting());
+  mManager->Invalidate();
+  EXPECT_FALSE(mManager->IsResting()) << "a frame waits";
+  mManager->DrawFrame();
+  EXPECT_EQ(Presents(), 2);
+  EXPECT_FALSE(mManager->IsResting()) << "a frame was just drawn";
+  gFakeNow += TWindowManager::kRestAfterMs;
+  EXPECT_TRUE(mManager->IsResting());
 }
 
 TEST_F(Frames, FullScreenOpaqueModalHidesThoseBelowAndOnlyWhileShown) {

@@ -1,4 +1,4 @@
-// ctest-labels: content slow
+// ctest-labels: content slow speed
 // The content build: two builds give the same bytes (and the same as the program's assets folder),
 // an unchanged build does nothing, every asset name the game asks for resolves through the file
 // layer, every script label is in the string table, and CREDITS names every clip-art file.

@@ -85,7 +85,9 @@ double WaitFor(TScreen& screen, double limitSeconds, F condition) {
   while (NowSeconds() < end) {
     if (screen.Grab() && condition(screen)) return NowSeconds();
     screen.TakeFrames();
-    struct timespec pause = {0, 3000000};
+    // Each look copies the whole screen out of the X server: not so often that the game's own
+    // requests queue behind them.
+    struct timespec pause = {0, 15000000};
     nanosleep(&pause, nullptr);
   }
   return -1;

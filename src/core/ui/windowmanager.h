@@ -30,6 +30,9 @@ class TWindowManagerHost {
   virtual void Quit(int exitCode);
   // The platform task list, or null.
   virtual TTaskList* GetPlatformTasks();
+  // Gives the heap's freed pages back to the system (after windows were deleted: a screen's
+  // pictures and objects went).
+  virtual void ReleaseFreedMemory();
 };
 
 class TWindowManager : public TWindowManagerService {

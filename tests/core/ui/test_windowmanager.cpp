@@ -86,7 +86,11 @@ TEST_F(Manager, ClosingModalsPostsOneModalClosedEachAndPoppedSpidersRun) {
   TString id = a->GetIdString();
   mManager->DoPopModal("a");
   EXPECT_EQ(EventLog(), (std::vector<std::string>{"inner:popped", "outer:popped"}));
+  EXPECT_EQ(mHost.releases, 0);
   mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 1) << "the freed heap goes back once the screen is deleted";
+  mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 1) << "nothing deleted, nothing to give back";
   int closed = 0;
   for (TMessage* m : mManager->GetQueue())
     if (m->GetKind() == kModalClosed) {

@@ -122,6 +122,16 @@ class TPrefetcher {
     return mItems.size();
   }
 
+  void WaitForWorkers() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] {
+      if (mWorkers.empty() || mStopping) return true;
+      for (const auto& [key, item] : mItems)
+        if (item->state == TState::kDecoding) return false;
+      return mOrder.empty() || mWaiting >= kMaxWaiting;
+    });
+  }
+
  private:
   void Work() {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -166,5 +176,6 @@ void Start(const std::vector<TString>& names) { Prefetcher().Start(names); }
 bool Take(const TString& path, TPrefetchedImage& out) { return Prefetcher().Take(path, out); }
 void Stop() { Prefetcher().Stop(); }
 size_t Pending() { return Prefetcher().Pending(); }
+void WaitForWorkers() { Prefetcher().WaitForWorkers(); }
 
 }  // namespace imageprefetch

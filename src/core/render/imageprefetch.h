@@ -32,4 +32,8 @@ void Stop();
 // Pictures queued and not yet taken or dropped.
 size_t Pending();
 
+// Waits until the workers have started nothing more they may start and finished what they
+// started (tests use it to know what is decoded).
+void WaitForWorkers();
+
 }  // namespace imageprefetch

@@ -53,6 +53,7 @@ class ImagePrefetch : public ::testing::Test {
 TEST_F(ImagePrefetch, TakenPicturesMatchTheReaderAndComeOnce) {
   imageprefetch::Start({"pics/a", "pics/b?group=1", "pics/c", "pics/missing", "pics/a"});
   EXPECT_EQ(imageprefetch::Pending(), 2u) << "a and b; c is a JPEG to the search, missing is absent";
+  imageprefetch::WaitForWorkers();
   for (const char* path : {"pics/a.png", "PICS/B.PNG"}) {
     TPrefetchedImage image;
     ASSERT_TRUE(imageprefetch::Take(path, image)) << path;
@@ -81,9 +82,10 @@ TEST_F(ImagePrefetch, ABrokenFileIsLeftToTheReaderAndStopFreesWhatWasNotTaken) {
   names.emplace_back("pics/broken");
   imageprefetch::Start(names);
   EXPECT_EQ(imageprefetch::Pending(), 13u);
+  imageprefetch::WaitForWorkers();
   TPrefetchedImage image;
-  EXPECT_FALSE(imageprefetch::Take("pics/broken.png", image));
-  ASSERT_TRUE(imageprefetch::Take("pics/many0.png", image));
+  EXPECT_FALSE(imageprefetch::Take("pics/broken.png", image)) << "failed, or never started: the reader's turn";
+  ASSERT_TRUE(imageprefetch::Take("pics/many0.png", image)) << "the first in the list, decoded";
   EXPECT_EQ(image.width, 64);
   std::free(image.pixels);
   // The others (decoded, being decoded or waiting) go with Stop; the sanitizers see no leak.

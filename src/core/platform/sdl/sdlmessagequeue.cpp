@@ -202,11 +202,12 @@ void TSdlMessageQueue::Dispatch(const TSysMessage& message) {
   }
 }
 
-// Leaves the events where they are (the next Peek reads them); the first one to arrive ends the
-// wait.
+// Pumps without ending a poll cycle, so that events arriving during the wait are read by the
+// next Peek.
 void TSdlMessageQueue::Wait(uint32_t ms) {
   if (!mMessages.empty() || IsQuitPosted() || !SDL_WasInit(SDL_INIT_EVENTS)) return;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+  SDL_PumpEvents();
+  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_Delay(ms);
 }
 
 bool TSdlMessageQueue::TrackHover() {

@@ -5,6 +5,7 @@
 #include "core/platform/config.h"
 #include "core/platform/event.h"
 #include "core/platform/platform.h"
+#include "core/render/imageprefetch.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/ui/screen.h"
@@ -79,6 +80,9 @@ int GameMain(TPlatform* platform, const char*) {
     for (const char* option : {"new_subtractive", "new_render_blend", "texture_rectangle"})
       renderer->SetOption(option, "1");
   }
+  // The loading screen's pictures decode on worker threads while the display is set up.
+  imageprefetch::Start({"backgrounds/loading", "mainmenu/logo", "backgrounds/loadingbarback",
+                        "backgrounds/loadingbarover"});
   DeclareMetricsPlan();
   platform->SetWindowTitle(platform->GetStringTable()->GetString("windowtitle"));
   TSettings::Create()->ApplyPreferences();

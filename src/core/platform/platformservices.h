@@ -47,6 +47,8 @@ class TWindowManagerService {
   virtual bool IsMovieLocked() = 0;      // a movie covers the window
   virtual bool HasMovieInput() = 0;      // the movie takes the input
   virtual void AbortMovie() = 0;         // stops a playing movie of the window script, if any
+  // No frame waits to be drawn and none was drawn for a while: the idle pass may wait longer.
+  virtual bool IsResting() { return false; }
 };
 
 // The sound manager, owned by the platform (made by the registered factory).

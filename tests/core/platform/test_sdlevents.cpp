@@ -125,9 +125,10 @@ class SdlPump : public ::testing::Test {
   TTimeSourceFn mOldTime = nullptr;
 };
 
-TEST_F(SdlPump, FirstCallAnnouncesWithoutRealSleep) {
+// The session-ready announcement follows the load's without the pump sleeping for it.
+TEST_F(SdlPump, FirstCallAnnouncesWithoutSleeping) {
   Make();
-  EXPECT_EQ(gSleeps.front(), 500u);
+  EXPECT_EQ(std::count(gSleeps.begin(), gSleeps.end(), 500u), 0);
 }
 
 TEST_F(SdlPump, TypingGivesKeyThenCharacter) {

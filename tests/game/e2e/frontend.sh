@@ -38,7 +38,10 @@ visit() {
 }
 
 e2e_start
-e2e_wait_shot 01-loading 120 loading
+# The loading screen, or already the screen after it when the loading was quicker than a shot.
+loading_or_player_screen() { loading "$1" || e2e_new_player_screen "$1"; }
+e2e_wait_shot 01-loading 120 loading_or_player_screen
+loading 01-loading || echo "note: the loading ended before a shot caught its screen"
 # The bar fills as the pictures and sounds load, one per frame: slow on a busy machine with
 # software drawing, so the waits for the next screen are long. On a fast machine the loading may
 # be over before a shot catches the bar.

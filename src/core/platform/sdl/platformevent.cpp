@@ -105,6 +105,10 @@ class TPlatformPump : public TPumpHost, public TSdlWindowProc {
     if (TSoundService* sound = mPlatform.GetSoundManager()) sound->Update();
   }
   void RunTasks() override { mPlatform.GetTaskList().Run(0); }
+  uint32_t IdleWaitMs() override {
+    TWindowManagerService* manager = mPlatform.GetWindowManager();
+    return manager && manager->IsResting() ? TEventPump::kRestingWaitMs : 1;
+  }
 
  private:
   TPlatformImpl& mPlatform;

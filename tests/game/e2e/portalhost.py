@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A portal host for the end-to-end runs: runs the game with its end of a socket pair as "-wnd=",
-writes every command text the game sends to OUT/received.txt (one a line), answers as a host
-would, and ends with the game's exit code.
+writes every command text the game sends to OUT/received.txt (one a line) and every record to
+OUT/records.txt ("message wParam lParam"), answers as a host would, and ends with the game's exit
+code.
 
   portalhost.py GAME OUT yav|container [game arguments]
 
@@ -26,6 +27,7 @@ def main():
     child.close()
     host.settimeout(0.1)
     received = open(os.path.join(out, "received.txt"), "w", encoding="latin-1")
+    records = open(os.path.join(out, "records.txt"), "w", encoding="ascii")
     pending, text = b"", b""
     deadline = time.monotonic() + 500
     while process.poll() is None and time.monotonic() < deadline:
@@ -42,6 +44,8 @@ def main():
         while len(pending) >= RECORD.size:
             message, w, l = RECORD.unpack(pending[:RECORD.size])
             pending = pending[RECORD.size:]
+            records.write("%d %d %d\n" % (message, w, l))
+            records.flush()
             if message != WM_USER:
                 continue
             piece = struct.pack("<II", w, l)

@@ -147,7 +147,7 @@ bool THostChannel::TakeMessage(uint32_t& message, uintptr_t& wParam, intptr_t& l
 }
 
 bool InstallHostChannel(THostHandle window) {
-  if (window > static_cast<THostHandle>(INT_MAX) || GetHostWindowLink()->IsWindow(window)) return false;
+  if (window > static_cast<THostHandle>(INT_MAX)) return false;
   std::unique_ptr<THostChannel> channel = THostChannel::Open(static_cast<int>(window));
   if (!channel) return false;
   RemoveHostChannel();

@@ -65,8 +65,8 @@ class THostChannel : public THostWindowLink {
   std::deque<unsigned char> mOut;
 };
 
-// With "-wnd=" naming a descriptor the current host link doesn't know: opens the channel on it
-// and makes it the host link. False when the descriptor is not a proper channel.
+// For a "-wnd=" the current host link doesn't know: opens the channel on the descriptor and makes
+// it the host link. False when the descriptor is not a proper channel.
 bool InstallHostChannel(THostHandle window);
 // Removes an installed channel and restores the built-in link (tests).
 void RemoveHostChannel();

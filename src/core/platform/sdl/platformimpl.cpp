@@ -132,8 +132,7 @@ bool TPlatformImpl::AttachHostWindow() {
   THostHandle window = static_cast<THostHandle>(std::strtoull(value.CStr(), nullptr, 16));
   SetHostWindow(window);
   SetConfig("activex", "1");
-  if (window != 0 && !GetHostWindowLink()->IsWindow(window)) InstallHostChannel(window);
-  if (window != 0 && GetHostWindowLink()->IsWindow(window)) return true;
+  if (window != 0 && (GetHostWindowLink()->IsWindow(window) || InstallHostChannel(window))) return true;
   ExitProgram(-1);
   return false;
 }

@@ -819,7 +819,9 @@ void TDisplayHandler::CopyBackBufferToTexture(TTexture& texture, const TRect& re
     return;
   }
   int bits = desc.format.bitCount;
-  int w = std::min(region.Width(), texture.GetWidth()), h = std::min(region.Height(), texture.GetHeight());
+  // Never past the back buffer, which a scaled view makes smaller than the picture.
+  int w = std::min({region.Width(), texture.GetWidth(), desc.width});
+  int h = std::min({region.Height(), texture.GetHeight(), desc.height});
   uint32_t* pixels = nullptr;
   int pitch = 0;
   if ((bits == 15 || bits == 16 || bits == 24 || bits == 32) && texture.Lock(pixels, pitch)) {

@@ -1,5 +1,6 @@
 #include "core/platform/sdl/sdlmessagequeue.h"
 
+#include "core/platform/platformservices.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/utf16.h"
 
@@ -171,6 +172,13 @@ bool TSdlMessageQueue::Peek(TSysMessage& message, bool wide) {
       continue;
     }
     if (QueueHoverWhenDue()) continue;
+    uint32_t hostMessage = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    if (mWindowProc && GetHostWindowLink()->TakeMessage(hostMessage, wParam, lParam)) {
+      mWindowProc->HostMessage(hostMessage, wParam, lParam);
+      continue;
+    }
     // The program's quit comes after everything else.
     int exitCode = 0;
     if (TakePostedQuit(&exitCode)) {

@@ -1,7 +1,8 @@
-"""The pictures of the puzzles' shared frame: the bottom bar, the hint button's recharge bar and
-the dimming layer under pop-ups."""
+"""The pictures of the puzzles' shared frame: the bottom bar, the hint button's recharge bar, the
+dimming layer under pop-ups and the empty star places of the end pop-up."""
 from cb import style as S
 from cb.core import Job, save_png
+from recipes.screens import particle
 
 
 def bar(out):
@@ -44,9 +45,15 @@ def dim(out):
     save_png(out, "backgrounds/dim", S.to_pil(s))
 
 
+def star_empty(out):
+    # The place of a star not found, under the end pop-up's stars.
+    save_png(out, "puzzles/common/star_empty", particle("star", 64, S.lighter(S.GREY, 0.4)))
+
+
 def jobs():
     return [
         Job("puzzleframe/bar", bar, (), ["puzzles/common/bar.png"]),
         Job("puzzleframe/hint_over", hint_over, (), ["sceneui/si_hint_over.png"]),
         Job("puzzleframe/dim", dim, (), ["backgrounds/dim.png"]),
+        Job("puzzleframe/star_empty", star_empty, (), ["puzzles/common/star_empty.png"]),
     ]

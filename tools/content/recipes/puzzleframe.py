@@ -25,13 +25,13 @@ def bar(out):
 
 
 def hint_over(out):
-    # Drawn over the hint button while it recharges, filling from the left: a translucent
-    # butter veil the size of the round icon button.
+    # Drawn over the hint button while it recharges, filling from the left: a green disc the size
+    # of the round button, clearly apart from the button's own colours.
     s, ctx = S.canvas(80, 80)
-    S.round_rect(ctx, 6, 6, 68, 68, 34)
-    ctx.set_source_rgba(*S.rgb(S.BUTTER, 0.55))
+    S.round_rect(ctx, 7, 5, 66, 66, 33)
+    ctx.set_source(S.vgrad(ctx, 5, 71, S.lighter(S.LEAF, 0.3), S.LEAF, 0.85))
     ctx.fill_preserve()
-    ctx.set_source_rgba(*S.rgb(S.INK, 0.6))
+    ctx.set_source_rgba(*S.rgb(S.INK, 0.8))
     ctx.set_line_width(3)
     ctx.stroke()
     save_png(out, "sceneui/si_hint_over", S.to_pil(s))

@@ -150,9 +150,9 @@ void TPuzzleHintButton::EnableHintButton() {
 
 void TPuzzleHintButton::PostDraw() {
   if (!mEnabled) return;
-  TRect screen = GetScreenRect();
-  float x = static_cast<float>(screen.left) + static_cast<float>(Width()) / 2;
-  float y = static_cast<float>(screen.top) + static_cast<float>(Height()) / 2;
+  // Window drawing is in the button's own pixels; clip rectangles are in screen pixels.
+  float x = static_cast<float>(Width()) / 2;
+  float y = static_cast<float>(Height()) / 2;
   T2dDrawScope scope;
   TRenderer* renderer = TRenderer::Instance();
   if (mCharging) {
@@ -160,8 +160,9 @@ void TPuzzleHintButton::PostDraw() {
     int w = GetFilledWidth();
     std::shared_ptr<TTexture> over = OverImage();
     if (w >= 1 && over) {
-      int left = static_cast<int>(x) - over->GetWidth() / 2;
-      int top = static_cast<int>(y) - over->GetHeight() / 2;
+      TRect screen = GetScreenRect();
+      int left = screen.left + (Width() - over->GetWidth()) / 2;
+      int top = screen.top + (Height() - over->GetHeight()) / 2;
       renderer->PushClipRect(TRect(left, top, left + w, top + over->GetHeight()));
       over->DrawAt(x, y, 1.0f, 1.0f, 0, 0);
       renderer->PopClipRect();

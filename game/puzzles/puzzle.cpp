@@ -99,6 +99,8 @@ void TPuzzle::Init(TWindowStyle& style) {
   SetupPuzzle();
   SetFinalFxDuration(kFinalFxMs);
   StartAnimation(kTickMs, true, true, false);
+  // The first tick counts from here, not from the start of the modal's clock.
+  if (TWindowAnim* task = GetAnimTask()) mLastTickTime = task->GetTime();
 }
 
 void TPuzzle::RunInPuzzle(const char* text) {

@@ -1,41 +1,221 @@
-// The scene of one level as the rest of the game reaches it: the scene cache, step-by-step
-// loading, the saved text of a scene in progress, the reset of its elements and the end
-// transition. Scene files and play are not built yet, so the cache holds no scene and every
-// caller acts as when no scene is loaded.
+// The live scene of one level: a sprite tree of scene containers built step by step from
+// "scenes/%d/scene.xml", the one-entry scene cache, and the state of one play (the search list,
+// finds, scene time, special items, distracter stop, gossip, quick-find medals, the end
+// transition, the saved text of a scene in progress and the results recorded when it goes).
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <list>
 #include <memory>
+#include <vector>
 
+#include "core/platform/tasks.h"
 #include "core/platform/tstring.h"
+#include "core/platform/xml.h"
+#include "core/render/sprite.h"
 
-class TScene {
+class TFxSprite;
+class TSceneContainer;
+class TSceneElement;
+class TSceneFoundAnim;
+class TSceneMessage;
+class TSound;
+class TTexture;
+
+// A string-table text; "#####" when the label or the table is missing.
+TString SceneString(const TString& label);
+
+class TScene : public TSprite {
  public:
-  virtual ~TScene() = default;
+  using TElementList = std::vector<std::shared_ptr<TSceneElement>>;
+  static constexpr int kStarSlots = 5;
 
-  // The cached scene of the level, else null.
-  static std::shared_ptr<TScene> Get(int level);
+  // The cached scene of that number, made and cached on first use.
+  static std::shared_ptr<TScene> Get(int sceneNumber);
+  // The cached scene of that number, else null; never makes one.
+  static std::shared_ptr<TScene> Find(int sceneNumber);
   static void ClearCache();
+  // Keeps only the scene of that number in the cache.
+  static void TrimCache(int sceneNumber);
 
-  int GetLevel() const { return mLevel; }
-  // The progress of the scene as text, for "current_level_serialization".
-  virtual TString Serialize() = 0;
-  // Picks the scene's elements again; restore: from the saved progress.
-  virtual void SetupElements(bool restore) = 0;
+  explicit TScene(int sceneNumber);
+  ~TScene() override;
+  void Draw(const TDrawSpec& parent, int depth) override;
 
-  // One load step; 0 before the first, 1 once loaded.
-  virtual void LoadStep() = 0;
-  virtual float GetLoadProgress() = 0;
-  // Takes back the progress saved by Serialize.
-  virtual void Deserialize(const TString& text) = 0;
-  virtual int GetElementsLeft() = 0;
-  virtual void FinishEndTransition() = 0;
-  virtual bool IsEndTransitionDone() = 0;
+  int GetSceneNumber() const { return mSceneNumber; }
 
- protected:
-  explicit TScene(int level) : mLevel(level) {}
-  // Makes the scene the one the cache holds.
-  static void SetCached(std::shared_ptr<TScene> scene);
+  // ---- Loading ----
+  void LoadStep();
+  float GetLoadProgress() const { return mLoadProgress; }
+  bool IsLoaded() const { return mLoaded; }
+  // The scene file could not be read or has no "scene": the level can't be played.
+  bool HasLoadFailed() const { return mLoadFailed; }
+  const std::vector<std::shared_ptr<TSceneContainer>>& GetContainers() const { return mContainers; }
+
+  // Registration while containers and elements are built.
+  void AddElement(const std::shared_ptr<TSceneElement>& element);
+  void SetMainCharacter(const std::shared_ptr<TSprite>& sprite) { mMainCharacter = sprite; }
+  void SetChapterElement(const std::shared_ptr<TSprite>& sprite) { mChapterElement = sprite; }
+  void SetStar(const std::shared_ptr<TSprite>& sprite, int n);
+  void AddPowerup(const std::shared_ptr<TSprite>& sprite) { mPowerups.push_back(sprite); }
+  void AddClock(const std::shared_ptr<TSprite>& sprite) { mClocks.push_back(sprite); }
+  // Reads and increments the star counter.
+  int TakeStarNumber() { return mStarCounter++; }
+  // Whether star n has a slot; the first star past the slots logs once.
+  bool CanHoldStar(int n);
+
+  // ---- Play ----
+  void SetupElements(bool all);
+  void ResetPlayState();
+  void ComposeSearchList(bool all);
+  std::shared_ptr<TSceneElement> PickRandomElement(const TElementList& list);
+  TString Serialize() const;
+  // False when the text was refused: the scene is then reset and composed afresh.
+  bool Deserialize(const TString& text);
+  std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
+  bool HandleEffectClick(int x, int y);
+  void MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate);
+  void StopDistracters();
+  // A gossip bubble for a find of the element with that icon id.
+  void ShowGossip(const TString& iconId, const TString& text);
+  void Update();
+  bool IsEndTransitionDone() const { return mEndCounter > 400; }
+  void FinishEndTransition() { mEndCounter = 401; }
+  bool IsEndTransitionStarted() const { return mEndCounter != 0; }
+  int GetElementsLeft() const { return static_cast<int>(mSearchList.size()); }
+  TElementList GetVisibleSearchElements() const;
+
+  const TElementList& GetSearchList() const { return mSearchList; }
+  const TElementList& GetFoundList() const { return mFoundList; }
+  const TElementList& GetAllElements() const { return mAllElements; }
+  const TElementList& GetEndElements() const { return mEndElements; }
+  // The category lists: 0 easy image, 1 easy description, 2 easy silhouette, 3 hard image,
+  // 4 hard description, 5 hard silhouette.
+  const TElementList& GetCategory(int column) const { return mCategories[column]; }
+  bool IsEndPhase() const { return mEndPhase; }
+  int GetHintsUsed() const { return mHintsUsed; }
+  void AddHintUsed() { ++mHintsUsed; }
+  uint32_t GetSceneTime() const { return mSceneTime; }
+  int GetFreeze() const { return mFreeze; }
+  int GetDistracterCountdown() const { return mDistracterCountdown; }
+  int GetDistracterStart() const { return mDistracterStart; }
+  uint32_t GetEndCounter() const { return mEndCounter; }
+  const std::shared_ptr<TSprite>& GetMainCharacter() const { return mMainCharacter; }
+  const std::shared_ptr<TSprite>& GetChapterElement() const { return mChapterElement; }
+  const std::shared_ptr<TSprite>& GetStar(int n) const { return mStars[n]; }
+  const std::vector<std::shared_ptr<TSprite>>& GetPowerups() const { return mPowerups; }
+  const std::vector<std::shared_ptr<TSprite>>& GetClocks() const { return mClocks; }
+  const std::vector<TString>& GetGossipTexts() const { return mGossipTexts; }
+  const std::list<std::shared_ptr<TSceneMessage>>& GetMessages() const { return mMessages; }
+  const std::list<std::shared_ptr<TSceneFoundAnim>>& GetFoundAnims() const { return mFoundAnims; }
+  const std::deque<uint32_t>& GetFindTimes() const { return mFindTimes; }
+  // Whether a viewer has stepped this scene since it was loaded.
+  bool WasPlayed() const { return mPlayed; }
+
+  // Ids of the three search tutorials' elements.
+  static const char* GetImageTutorialElementId() { return "in_0357"; }
+  static const char* GetDescriptionTutorialElementId() { return "dn_0007"; }
+  static const char* GetSilhouetteTutorialElementId() { return "sn_1014"; }
+  // The level's pending search tutorial's element id, else null.
+  const char* PendingTutorialElementId() const;
+
+  // ---- Pictures (scene animations and overlays) ----
+  void StartFoundAnimation(const std::shared_ptr<TSprite>& item, bool particles);
+  void DrawEndTransition();
+  void DrawDistracterFlash();
+  void DrawDistracterCountdown();
+  void DrawTutorialSpotlight();
+  void RebuildDescriptionCards();
+  // The countdown's text, "%d:%02d".
+  TString CountdownText() const;
+  void OnRestore();
+  const std::shared_ptr<TTexture>& GetTransitionPicture() const { return mTransitionPicture; }
 
  private:
-  int mLevel;
+  class TRestoreTask : public TAnimTask {
+   public:
+    explicit TRestoreTask(TScene* scene) : mScene(scene) {}
+    bool Run() override {
+      mScene->OnRestore();
+      return true;
+    }
+    bool Animate() override { return Run(); }
+
+   private:
+    TScene* mScene;
+  };
+
+  void LoadFirstStep();
+  void FinishLoading();
+  void BuildTransitionPicture();
+  void PlaySound(const std::shared_ptr<TSound>& sound);
+  bool TestSpecialItems(int x, int y);
+  void FindSpecial(const std::shared_ptr<TSprite>& item, bool particles);
+  void RecordResults();
+  void StartEndTransition();
+  void DropSpriteLists();
+
+  int mSceneNumber;
+  TRestoreTask* mRestoreTask = nullptr;  // owned by the platform's restore list while listed
+
+  // Loading.
+  std::unique_ptr<TXmlNode> mDocument;
+  TXmlNode* mSceneNode = nullptr;
+  float mLoadProgress = 0;
+  bool mLoaded = false;
+  bool mLoadFailed = false;
+  uint32_t mContainerCount = 0;
+  uint32_t mChildrenTaken = 0;
+  int mStarCounter = 0;
+  bool mLoggedExtraStar = false;
+  std::vector<std::shared_ptr<TSceneContainer>> mContainers;
+  TElementList mAllElements;
+  std::array<TElementList, 6> mCategories;
+  TElementList mEndElements;
+  std::shared_ptr<TSprite> mMainCharacter;
+  std::shared_ptr<TSprite> mChapterElement;
+  std::array<std::shared_ptr<TSprite>, kStarSlots> mStars;
+  std::vector<std::shared_ptr<TSprite>> mPowerups;
+  std::vector<std::shared_ptr<TSprite>> mClocks;
+
+  // Sounds, in the order the first step loads them.
+  enum Sound {
+    kSoundFound,
+    kSoundClick,
+    kSoundMessage,
+    kSoundAward,
+    kSoundDistracterStop,
+    kSoundChapterElement,
+    kSoundClock,
+    kSoundExtra,
+    kSoundMainCharacter,
+    kSoundStar,
+    kSoundCount
+  };
+  std::array<std::shared_ptr<TSound>, kSoundCount> mSounds;
+  std::shared_ptr<TTexture> mTransitionPicture;
+  std::shared_ptr<TTexture> mCountdownPicture;
+  std::shared_ptr<TTexture> mMessagePicture;
+  std::shared_ptr<TTexture> mPlaquePicture;
+
+  // Play.
+  TElementList mSearchList;
+  TElementList mFoundList;
+  bool mEndPhase = false;
+  int mHintsUsed = 0;
+  uint32_t mSceneTime = 0;
+  uint32_t mEndCounter = 0;
+  int mDistracterCountdown = 0;
+  int mDistracterStart = 0;
+  int mFreeze = 0;
+  std::vector<TString> mGossipTexts;
+  std::list<std::shared_ptr<TSceneMessage>> mMessages;
+  std::list<std::shared_ptr<TSceneFoundAnim>> mFoundAnims;
+  std::deque<uint32_t> mFindTimes;
+  std::shared_ptr<TSceneElement> mSpotlightElement;
+  std::shared_ptr<TFxSprite> mStarTransition;
+  bool mPlayed = false;
+  int mPlayedBy = -1;  // the player index when the scene was first stepped
 };

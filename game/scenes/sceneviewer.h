@@ -1,11 +1,151 @@
-// The live scene viewer as the main loop reaches it. The viewer window itself is still to come;
-// until it exists gSceneViewer stays null.
+// The window in which the player plays a level's hidden-object scene ("SceneViewerWindow"): it
+// steps the scene in 10 ms steps from its modal's clock, draws the scene and the card bar, passes
+// presses to the scene, opens the pause screen, does the end-of-scene work once and swaps to the
+// level's puzzle when the end transition is over. At most one lives at a time: gSceneViewer.
 #pragma once
 
-class TSceneViewer {
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/ui/window.h"
+#include "game/scenes/cardbar.h"
+#include "game/scenes/scenehost.h"
+#include "game/shell/timedtask.h"
+
+class TFxSprite;
+class TFxSpriteAnimTask;
+class TLuaBindingSet;
+class TScene;
+class TSceneElement;
+class TSound;
+class TTextSprite;
+class TTexture;
+
+class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSceneHost {
  public:
-  virtual ~TSceneViewer() = default;
-  virtual void Pause() = 0;
+  TSceneViewer();
+  ~TSceneViewer() override;
+
+  static TWindow* Create();
+  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSceneViewer::Create); }
+  TString GetClassName() const override { return "TSceneViewer"; }
+  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+
+  void Init(TWindowStyle& style) override;
+  void PostCreate(TWindowStyle& style) override;
+  void Draw() override;
+  void PostDraw() override;
+  bool OnTaskAnimate() override;
+  bool OnMouseDown(const TPoint& point) override;
+  bool OnMouseMove(const TPoint& point) override;
+  bool OnChar(uint8_t character) override;
+  bool OnKeyDown(uint8_t key, int flags) override;
+  bool OnMouseHover(const TPoint& point) override;
+  void OnDelayedTask(TString name) override;
+  virtual TWindowAnim* GetViewerTask() { return GetAnimTask(); }
+
+  // Focus loss, display set-up, full-screen toggle: the pause screen once, the clock resynced.
+  virtual void Pause();
+  void SendGameMessage(const TString& message);
+  void DrawOverlay();
+  void DoSceneHint();
+  void DoDistracter();
+  void DoTutorialFx();
+  void UpdateFoundCounters();
+  void StartMedalAnimation();
+
+  // TSceneHost.
+  uint32_t GetStepCount() const override { return mStepCount; }
+  TClock* GetSceneClock() override;
+  TFxSpriteAnimTask* GetEffectTask() override { return mFxTask; }
+  void AfterFind() override;
+  void RegisterMiss() override;
+  void PresentItem(const std::shared_ptr<TSprite>& item, const TVec2& from, const TVec2& to, const TString& picture,
+                   int rotation, bool bonus) override;
+  void PrepareEndPhase() override;
+  void RebuildCards(int firstIndex) override;
+  void ShowChildWindow(const char* name) override;
+  TLuaParticleSystem* GetHintParticles() override;
+
+  int GetLevel() const { return mLevel; }
+  const TPlaqueList& GetCards() const { return mCards; }
+  bool IsEndHandled() const { return mEndHandled; }
+  uint32_t GetAccumulatedTime() const { return mAccumulated; }
+  const std::shared_ptr<TSound>& GetAmbient() const { return mAmbient; }
+  const std::shared_ptr<TSound>& GetMusic() const { return mMusic; }
+  // The ambient loop and music of a level (empty outside 1 to 40).
+  static TString AmbientOfLevel(int level);
+  static TString MusicOfLevel(int level);
+  // The first step at which presses are taken: 15 x cards + 25.
+  uint32_t FirstPressStep() const { return 15 * static_cast<uint32_t>(mVisibleElements.size()) + 25; }
+
+  // Counted by the transport effect; copied at the start of every tick.
+  int mReturnCount = 0;
+  int mReturnCountCopy = 0;
+
+ private:
+  std::shared_ptr<TScene> Scene() const;
+  void SceneStep();
+  void DoEndOfScene();
+  bool PenaltyRuns() const;
+  bool SearchTutorialPending() const;
+  void RunInWindow(const char* text);
+  void ShowChild(const char* name, bool shown);
+  // Parts of the tick and the drawing filled in by the hint, presentation and tutorial code.
+  void UpdateHint();
+  void UpdateExpertBar();
+  void UpdateStarsRow();
+  void DrawPenalty();
+  void DrawHighlights();
+
+  std::unique_ptr<TLuaBindingSet> mBindings;
+  int mLevel = 0;
+  int mStartTime = 0;
+  int mElapsed = 0;
+  uint32_t mAccumulated = 0;
+  uint32_t mStepCount = 0;
+  bool mResync = false;
+  bool mPauseGuard = true;
+  bool mFirstTickDone = false;
+  bool mEndHandled = false;
+  bool mShowHighlights = false;
+  std::vector<std::shared_ptr<TSceneElement>> mVisibleElements;
+  TPlaqueList mCards;
+
+ protected:
+  // Hint, penalty and presentation state.
+  uint32_t mHintUseStep = 0;
+  std::shared_ptr<TSceneElement> mHintTarget;
+  int mHintBarLeft = 0;
+  int mHintBarWidth = 0;
+  int mLastHintBarX = -1;
+  int mExpertBarLeft = -1;
+  int mExpertBarWidth = 0;
+  int mLastSceneTimeSeen = -1;
+  int mLastStarsCount = -1;
+  int mPenaltyStart = 0;
+  std::deque<uint32_t> mMisclicks;
+  int mFiveStarStart = 0;
+
+  TFxSpriteAnimTask* mFxTask = nullptr;  // in the platform's task list until orphaned
+  std::shared_ptr<TFxSprite> mHintParticle;
+  std::shared_ptr<TFxSprite> mHintEffect;
+  std::shared_ptr<TFxSprite> mFindTutorialParticle;
+  std::shared_ptr<TFxSprite> mFiveStars;
+  std::vector<std::shared_ptr<TFxSprite>> mPreloaded;
+  std::shared_ptr<TTexture> mHintGlow;
+  std::shared_ptr<TTexture> mFiveStarBanner;
+  std::shared_ptr<TTexture> mPenaltyPicture;
+  std::shared_ptr<TTextSprite> mPenaltyText;
+  std::shared_ptr<TSound> mAmbient;
+  std::shared_ptr<TSound> mMusic;
+  std::shared_ptr<TSound> mHintSound;
+  std::shared_ptr<TSound> mAllStarsSound;
+  std::shared_ptr<TSound> mMedalSound;
+  std::shared_ptr<TSound> mExpertPauseSound;
 };
 
 // The scene viewer while one is shown, else null.

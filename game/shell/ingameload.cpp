@@ -84,20 +84,24 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
   int level = StateOf("level").ToInt();
   TSettings* settings = TSettings::Get();
-  std::shared_ptr<TScene> scene = TScene::Get(level);
-  if (!scene || !settings) {
-    // Nothing can load this level: back to the level map rather than a bar that never moves.
+  std::shared_ptr<TScene> scene = settings ? TScene::Get(level) : nullptr;
+  if (scene && mProgress < 1 && scene->GetLoadProgress() < 1) {
+    scene->LoadStep();
+    if (!scene->HasLoadFailed()) {
+      mProgress = 0.9f * scene->GetLoadProgress();
+      return true;
+    }
+  }
+  if (!scene || scene->HasLoadFailed()) {
+    // A level whose scene can't be read goes back to the map, unplayed and unscored.
     if (!mReportedMissing) Log("InGameLoadWindow: level %d has no scene to load", level);
     mReportedMissing = true;
+    scene.reset();
+    TScene::ClearCache();
     SwapThroughRelay("levelscreen.lua");
     return false;
   }
   if (mProgress < 1) {
-    if (scene->GetLoadProgress() < 1) {
-      scene->LoadStep();
-      mProgress = 0.9f * scene->GetLoadProgress();
-      return true;
-    }
     TString status = settings->GetLevelStatus(level);
     if (status == "playing" || status == "replay") {
       scene->Deserialize(settings->GetCurrentLevelSerialization());

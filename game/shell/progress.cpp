@@ -148,7 +148,7 @@ bool TSettings::CompleteCurrentLevel() {
   TString state = GetLevelStatus(level);
   if (state == TString("available") || state == TString("playing") || state == TString("replay"))
     SetLevelStatus(level, "complete");
-  if (std::shared_ptr<TScene> scene = TScene::Get(level)) scene->SetupElements(false);
+  if (std::shared_ptr<TScene> scene = TScene::Find(level)) scene->SetupElements(false);
   if (level == kLevelCount) return false;
   if (GetLevelStatus(level + 1) == TString("locked")) {
     SetLevelStatus(level + 1, "available");
@@ -305,8 +305,9 @@ int TSettings::GetStarsFound(int level) {
 
 // ---- Score ----
 
-int TSettings::UpdateLevelScore() {
-  int level = GetCurrentLevel();
+int TSettings::UpdateLevelScore() { return UpdateLevelScore(GetCurrentLevel()); }
+
+int TSettings::UpdateLevelScore(int level) {
   TString state = GetLevelStatus(level);
   if (!(state == TString("playing") || state == TString("replay"))) return GetLevelPoints(level);
   int stars = GetStarsFound(level);

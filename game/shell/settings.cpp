@@ -301,8 +301,8 @@ bool TSettings::HasSkinItem(const TString& key, int variant) {
 
 void TSettings::SaveCurrentLevel() {
   if (mTutorialOn) return;
-  std::shared_ptr<TScene> scene = TScene::Get(GetCurrentLevel());
-  if (!scene) return;
+  std::shared_ptr<TScene> scene = TScene::Find(GetCurrentLevel());
+  if (!scene || !scene->IsLoaded() || scene->HasLoadFailed()) return;
   SetPlayerString("current_level_serialization", scene->Serialize());
 }
 

@@ -147,6 +147,8 @@ class TSettings : public TGameDelayedTaskListener {
 
   // Score.
   int UpdateLevelScore();
+  // The score of the given level from "lastSceneTime" (a scene going scores its own level).
+  int UpdateLevelScore(int level);
   int GetLevelPoints(int level);
   void SetLevelPoints(int level, int points);
 

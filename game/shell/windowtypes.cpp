@@ -22,6 +22,7 @@
 #include "game/shell/secretinfbutton.h"
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
+#include "game/scenes/sceneviewer.h"
 
 // One line per type: a class that is not built yet has a stand-in (game/puzzles/standin.h) until
 // its own creator takes the line.
@@ -80,7 +81,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPictureShot_3", &NotBuiltPuzzle<"TPictureShot_3">},
       {"TSwapJigSaw_3", &NotBuiltPuzzle<"TSwapJigSaw_3">},
       {"TPasswordCracker_4", &NotBuiltPuzzle<"TPasswordCracker_4">},
-      {"SceneViewerWindow", &NotBuiltWindow<"SceneViewerWindow">},
+      {"SceneViewerWindow", &TSceneViewer::Create},
       {"SceneViewerOver", &NotBuiltWindow<"SceneViewerOver">},
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
       {"TPictureShot_4", &NotBuiltPuzzle<"TPictureShot_4">},

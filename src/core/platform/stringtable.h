@@ -20,6 +20,8 @@ public:
     // contains ".xml". True when "strings.xml" loaded.
     bool LoadStartupTables();
 
+    // Whether the table has the label (nothing is logged either way).
+    bool Has(const TString& label) const { return Find(label) != nullptr; }
     // The label's text with its escapes expanded, or "#####".
     TString GetString(const TString& label, const TString& a1 = TString(), const TString& a2 = TString(),
                       const TString& a3 = TString(), const TString& a4 = TString(),

@@ -27,10 +27,13 @@ e2e_wait_shot 02-level-map 30 map
 sleep 1
 e2e_shot 02-level-map
 
-# Level 1 goes through the loading screen and, with no scene to load yet, back to the map.
-e2e_click "$level1_x" "$level1_y"
-e2e_wait_log "level 1 has no scene to load" 30
-e2e_wait_shot 03-level-map-again 30 map
+# Without the shipped scenes, level 1 goes through the loading screen and back to the map (with
+# them, level1.sh plays it).
+if [ ! -f "$(dirname "$E2E_PROGRAM")/assets/scenes/1/scene.xml" ]; then
+  e2e_click "$level1_x" "$level1_y"
+  e2e_wait_log "level 1 has no scene to load" 30
+  e2e_wait_shot 03-level-map-again 30 map
+fi
 
 e2e_key Escape
 e2e_wait_shot 04-main-menu-again 30 e2e_menu_screen

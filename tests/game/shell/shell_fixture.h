@@ -40,25 +40,14 @@ inline std::string Repeat(const std::string& item, int n) {
   return text;
 }
 
-// A scene in the scene cache whose progress text names its level.
-class FakeScene : public TScene {
- public:
-  explicit FakeScene(int level) : TScene(level) {}
-  static std::shared_ptr<FakeScene> Cache(int level) {
-    auto scene = std::make_shared<FakeScene>(level);
-    SetCached(scene);
-    return scene;
-  }
-  TString Serialize() override { return TString::Format("progress of %d", GetLevel()); }
-  void SetupElements(bool restore) override { setups.push_back(restore); }
-  void LoadStep() override {}
-  float GetLoadProgress() override { return 1; }
-  void Deserialize(const TString&) override {}
-  int GetElementsLeft() override { return 1; }
-  void FinishEndTransition() override {}
-  bool IsEndTransitionDone() override { return false; }
-  std::vector<bool> setups;
-};
+// A loaded scene without containers in the scene cache (its file is a memory file).
+inline std::shared_ptr<TScene> CacheEmptyScene(int level) {
+  static const char kXml[] = "<scene></scene>";
+  FileRegisterMemory(TString::Format("scenes/%d/scene.xml", level).CStr(), kXml, sizeof kXml - 1);
+  std::shared_ptr<TScene> scene = TScene::Get(level);
+  while (!scene->IsLoaded()) scene->LoadStep();
+  return scene;
+}
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -105,13 +105,13 @@ TEST_F(GameMainTest, PausingClosingAndQuittingToTheMenuFollowTheModalStack) {
   EXPECT_STREQ(script->GetGlobalString("opened").CStr(), "scripts/lightpause.lua");
 
   // A close request saves the level only while the scene viewer is on top.
-  shelltest::FakeScene::Cache(1);
+  shelltest::CacheEmptyScene(1)->Deserialize("0;1230;0;0;");
   event.type = kEventClose;
   HandleGameEvent(mPlatform, event);
   EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "");
   push("sceneViewerWindow");
   HandleGameEvent(mPlatform, event);
-  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "progress of 1");
+  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "0;1230;0;0;");
 
   settings->QuitToMainMenu();
   ASSERT_NE(manager->GetTopModal(), nullptr);

@@ -8,45 +8,12 @@
 
 namespace {
 
-// A scene of `containers` load steps after the document step, with the progress of the scene
-// file loader: 0.1 after the first step, 0.1 + 0.85 x done / all during the containers, 1 at the end.
-class LoadingScene : public TScene {
- public:
-  LoadingScene(int level, int containers) : TScene(level), mContainers(containers) {}
-  static std::shared_ptr<LoadingScene> Cache(int level, int containers) {
-    auto scene = std::make_shared<LoadingScene>(level, containers);
-    SetCached(scene);
-    return scene;
-  }
-  TString Serialize() override { return "saved"; }
-  void SetupElements(bool restore) override { calls.push_back(restore ? "setup restore" : "setup fresh"); }
-  void LoadStep() override {
-    ++steps;
-    if (steps == 1)
-      progress = 0.1f;
-    else if (steps <= mContainers + 1)
-      progress = 0.1f + 0.85f * static_cast<float>(steps - 1) / static_cast<float>(mContainers);
-    else
-      progress = 1;
-  }
-  float GetLoadProgress() override { return progress; }
-  void Deserialize(const TString& text) override { calls.push_back(std::string("restore ") + text.CStr()); }
-  int GetElementsLeft() override { return elementsLeft; }
-  void FinishEndTransition() override {
-    calls.push_back("finish");
-    endDone = true;
-  }
-  bool IsEndTransitionDone() override { return endDone; }
-
-  int steps = 0;
-  float progress = 0;
-  int elementsLeft = 5;
-  bool endDone = false;
-  std::vector<std::string> calls;
-
- private:
-  int mContainers;
-};
+// A scene file of `containers` empty containers.
+std::string SceneFile(int containers) {
+  std::string xml = "<scene>";
+  for (int i = 0; i < containers; ++i) xml += "<container xpos=\"0\" ypos=\"0\"/>";
+  return xml + "</scene>";
+}
 
 class InGameLoad : public shelltest::LiveScreenTest {
  protected:
@@ -74,7 +41,9 @@ class InGameLoad : public shelltest::LiveScreenTest {
 
 TEST_F(InGameLoad, AnAvailableLevelLoadsStepByStepStartsFreshAndOpensTheViewer) {
   mSettings->SetLevelStatus(3, "available");
-  auto scene = LoadingScene::Cache(3, 3);
+  AddFile("scenes/3/scene.xml", SceneFile(3));
+  std::shared_ptr<TScene> scene = TScene::Get(3);
+  scene->Deserialize("4;5000;0;0;");  // left over from an earlier play
   Load();
   std::vector<float> bar;
   while (Find("loader") && Progress() < 1) {
@@ -85,74 +54,87 @@ TEST_F(InGameLoad, AnAvailableLevelLoadsStepByStepStartsFreshAndOpensTheViewer) 
   ASSERT_EQ(bar.size(), 6u);
   const float expected[] = {0.09f, 0.345f, 0.6f, 0.855f, 0.9f, 1.0f};
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(bar[i], expected[i], 1e-5) << i;
-  EXPECT_EQ(scene->steps, 5);
-  EXPECT_EQ(scene->calls, (std::vector<std::string>{"setup fresh"}));
+  EXPECT_TRUE(scene->IsLoaded());
+  EXPECT_EQ(scene->GetContainers().size(), 3u);
+  EXPECT_EQ(scene->Serialize(), "0;0;0;0;");  // a fresh set
   EXPECT_EQ(mSettings->GetLevelStatus(3), "available");
   Pass();
   EXPECT_EQ(mSettings->GetLevelStatus(3), "playing");
-  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), "saved");
+  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), "0;0;0;0;");
   EXPECT_EQ(Global("gOpened"), "viewer");
 }
 
 TEST_F(InGameLoad, TheLevelStatusMovesOnAndOnlyPlayingOrReplayResume) {
+  // The saved text leaves one element to find; a fresh set of this scene has none.
+  AddFile("scenes/3/scene.xml",
+          "<scene><container><element id=\"in_a\" search_by=\"image\" xpos=\"0\" ypos=\"0\"/></container></scene>");
   const struct {
     const char* before;
     const char* after;
-    const char* setup;
-  } cases[] = {{"available", "playing", "setup fresh"},
-               {"complete", "replay", "setup fresh"},
-               {"expert", "replay", "setup fresh"},
-               {"playing", "playing", "restore saved"},
-               {"replay", "replay", "restore saved"}};
+    const char* scene;  // hints and time: 0 for a fresh set, the saved ones when restored
+  } cases[] = {{"available", "playing", "0;0;"},
+               {"complete", "replay", "0;0;"},
+               {"expert", "replay", "0;0;"},
+               {"playing", "playing", "1;2340;"},
+               {"replay", "replay", "1;2340;"}};
   for (const auto& c : cases) {
-    auto scene = LoadingScene::Cache(3, 1);
-    mSettings->SaveCurrentLevel();  // the player's saved text for the level: "saved"
+    std::shared_ptr<TScene> scene = TScene::Get(3);
+    while (!scene->IsLoaded()) scene->LoadStep();
+    scene->Deserialize("1;2340;1;in_a;0;0;");
+    mSettings->SaveCurrentLevel();  // the player's saved text for the level
     mSettings->SetLevelStatus(3, c.before);
     Load();
     Tick(20, 1);
     EXPECT_EQ(mSettings->GetLevelStatus(3), c.after) << c.before;
-    ASSERT_FALSE(scene->calls.empty());
-    EXPECT_EQ(scene->calls[0], c.setup) << c.before;
+    EXPECT_EQ(scene->Serialize().Substr(0, TString(c.scene).Length()), c.scene) << c.before;
     Run("gOpened = nil DoPopModal('screen')");
   }
 }
 
 TEST_F(InGameLoad, ARestoredSceneWithNothingLeftEmptiesTheCacheAndOpensThePuzzle) {
   mSettings->SetLevelStatus(3, "playing");
-  auto scene = LoadingScene::Cache(3, 1);
-  scene->progress = 1;  // cached and complete: no load step at all
-  scene->elementsLeft = 0;
+  std::shared_ptr<TScene> scene = shelltest::CacheEmptyScene(3);  // cached and complete
+  scene->Deserialize("0;700;0;0;");
+  mSettings->SaveCurrentLevel();
   Load();
   Pass();
-  EXPECT_EQ(scene->steps, 0);
   EXPECT_EQ(Progress(), 1.0f);
-  EXPECT_EQ(scene->calls, (std::vector<std::string>{"restore ", "finish"}));
+  EXPECT_TRUE(scene->IsEndTransitionDone());
   Pass();
   EXPECT_EQ(Global("gOpened"), "puzzle 3");
-  EXPECT_EQ(TScene::Get(3), nullptr);
+  EXPECT_EQ(TScene::Find(3), nullptr);
 }
 
 TEST_F(InGameLoad, TheSceneJumpCheatOpensTheViewerWithoutLoadingOrSaving) {
   mSettings->SetLevelStatus(3, "available");
-  auto scene = LoadingScene::Cache(3, 1);
+  AddFile("scenes/3/scene.xml", SceneFile(1));
+  std::shared_ptr<TScene> scene = TScene::Get(3);
   SetGameState("cheat_jump_to_scene", "true");
   Load();
   Pass();
   EXPECT_EQ(State("cheat_jump_to_scene"), "");
   EXPECT_EQ(Global("gOpened"), "viewer");
-  EXPECT_EQ(scene->steps, 0);
+  EXPECT_EQ(scene->GetLoadProgress(), 0.0f);
   EXPECT_EQ(mSettings->GetLevelStatus(3), "available");
 }
 
-TEST_F(InGameLoad, ALevelWithoutASceneGoesBackToTheMapWithOneLogLine) {
-  TLogCapture log;
-  Load();
-  Pass();
-  Tick(40, 8);
-  EXPECT_EQ(Global("gOpened"), "map");
-  int lines = 0;
-  for (const std::string& line : log.Lines()) lines += line.find("level 3 has no scene to load") != std::string::npos;
-  EXPECT_EQ(lines, 1);
+TEST_F(InGameLoad, ALevelWhoseSceneCantBeReadGoesBackToTheMapUnscored) {
+  // No file, and a file without "scene": one log line each, the map again, nothing scored.
+  for (const char* file : {"", "<notascene/>"}) {
+    if (*file) AddFile("scenes/3/scene.xml", file);
+    mSettings->SetLevelStatus(3, "playing");
+    TLogCapture log;
+    Load();
+    Pass();
+    Tick(40, 8);
+    EXPECT_EQ(Global("gOpened"), "map") << file;
+    int lines = 0;
+    for (const std::string& line : log.Lines()) lines += line.find("level 3 has no scene to load") != std::string::npos;
+    EXPECT_EQ(lines, 1) << file;
+    EXPECT_EQ(TScene::Find(3), nullptr);
+    EXPECT_EQ(mSettings->GetLevelPoints(3), 0);
+    Run("gOpened = nil DoPopModal('screen')");
+  }
 }
 
 TEST_F(InGameLoad, TheRelayShowsOneTickThenOpensItsTargetPassedAsAValue) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-using shelltest::FakeScene;
 using shelltest::Repeat;
 using shelltest::ShellTest;
 
@@ -213,20 +212,21 @@ TEST_F(Settings, TheSceneInProgressIsSavedOutsideTutorialsAndResetWhenCompleted)
   TGameState::Get()->SetState("level", 3);
   mSettings->SaveCurrentLevel();  // no scene loaded: nothing to save
   EXPECT_EQ(Stored("current_level_serialization", 0), "");
-  std::shared_ptr<FakeScene> scene = FakeScene::Cache(3);
+  std::shared_ptr<TScene> scene = shelltest::CacheEmptyScene(3);
+  scene->Deserialize("2;4560;0;0;");
   mSettings->SetTutorialOn(true);
   mSettings->SaveCurrentLevel();
   EXPECT_EQ(Stored("current_level_serialization", 0), "");
   mSettings->SetTutorialOn(false);
   mSettings->SaveCurrentLevel();
-  EXPECT_EQ(Stored("current_level_serialization", 0), "progress of 3");
-  EXPECT_STREQ(mSettings->GetCurrentLevelSerialization().CStr(), "progress of 3");
+  EXPECT_EQ(Stored("current_level_serialization", 0), "2;4560;0;0;");
+  EXPECT_STREQ(mSettings->GetCurrentLevelSerialization().CStr(), "2;4560;0;0;");
 
   mSettings->SetLevelStatus(3, "playing");
   mSettings->CompleteCurrentLevel();
-  EXPECT_EQ(scene->setups, std::vector<bool>{false});
+  EXPECT_EQ(scene->Serialize(), "0;0;0;0;");  // a fresh play of the scene
   mSettings->SetCurrentUser(0);  // a player change empties the scene cache
-  EXPECT_EQ(TScene::Get(3), nullptr);
+  EXPECT_EQ(TScene::Find(3), nullptr);
 }
 
 }  // namespace

@@ -199,6 +199,13 @@ def sceneui(out):
     ctx.set_source(S.vgrad(ctx, 2, 22, S.lighter(S.LEAF, 0.3), S.LEAF))
     ctx.fill()
     save_png(out, "sceneui/hintbar_fill", S.to_pil(s))
+    # The tray under the card bar along the bottom of the scene screen (y 638 to 768).
+    s, ctx = S.canvas(1024, 134)
+    S.panel(ctx, -24, 8, 1072, 160, S.SAND, r=28, line=4, shadow=6, gloss=False)
+    S.round_rect(ctx, 150, 20, 724, 140, 18)
+    ctx.set_source_rgba(*S.rgb(S.darker(S.SAND, 0.18), 0.55))
+    ctx.fill()
+    save_png(out, "sceneui/cardbar", S.to_pil(s))
 
 
 def jobs():
@@ -212,5 +219,5 @@ def jobs():
             "smokepuff", "flourdust")], sources=S.FONT_SOURCES),
         Job("fx/sceneui", sceneui, (), ["sceneui/%s.png" % n for n in (
             "distracter_timeout", "message", "plaque_background", "penalty", "si_hint_up", "star",
-            "hintbar_back", "hintbar_fill")]),
+            "hintbar_back", "hintbar_fill", "cardbar")]),
     ]

@@ -1,0 +1,100 @@
+#include "game/scenes/sceneanims.h"
+
+#include <cmath>
+
+#include "core/particles/fxsprite.h"
+#include "core/render/sprite.h"
+#include "core/render/textsprite.h"
+#include "core/render/texture.h"
+#include "game/scenes/scenehost.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kGrowSteps = 80;
+constexpr uint32_t kFadeFrom = 50;
+constexpr uint32_t kDetachAfter = 100;
+constexpr uint32_t kMessageSteps = 350;
+constexpr float kMessageGoneY = -65;
+constexpr float kMessageDetachY = -62.5f;
+
+}  // namespace
+
+// ---- Found animation ----
+
+TSceneFoundAnim::TSceneFoundAnim(const std::shared_ptr<TSprite>& item, TSprite* scene, bool particles)
+    : mSaved(IdentitySpec()) {
+  mCopy = TSprite::Create(0);
+  TDrawSpec spec = item->mSpec;
+  if (TSprite* container = item->GetParent()) spec = spec.Compose(container->mSpec);
+  mSaved = spec;
+  mCopy->mSpec = spec;
+  if (particles) {
+    TSceneHost* host = GetSceneHost();
+    mParticles = TFxSprite::Create(0, "sceneui/foundparticle.lua", host ? host->GetEffectTask() : nullptr);
+    if (mParticles) mCopy->AddChild(mParticles);
+  }
+  mCopy->AddChild(TSprite::Create(0, item->GetTexture()));
+  if (scene) scene->AddChild(mCopy);
+}
+
+bool TSceneFoundAnim::IsDetached() const { return mCopy->GetParent() == nullptr; }
+
+void TSceneFoundAnim::Step() {
+  uint32_t c = mStepCount;
+  mCopy->mSpec.mTransform = mSaved.mTransform;
+  if (c <= kGrowSteps) {
+    mCopy->mSpec.mTransform.Scale(static_cast<float>(2 - std::cos(c / 80.0 * kPi / 2)));
+    if (c >= kFadeFrom) mCopy->mSpec.mAlpha = static_cast<float>(std::cos((c - 50.0) / 30.0 * kPi / 2));
+  }
+  if (c > kDetachAfter) {
+    if (TSprite* parent = mCopy->GetParent()) parent->RemoveChild(mCopy);
+  }
+  ++mStepCount;
+}
+
+// ---- Gossip bubble ----
+
+void TSceneMessage::Init(const TString& iconId, const TString& text) {
+  mIconId = iconId;
+  mText = text;
+  mStepCount = 0;
+  mRoot = TSprite::Create(0);
+  mRoot->mSpec.mTransform.m[2][0] = kStartX;
+  mRoot->mSpec.mTransform.m[2][1] = kStartY;
+  mBuilt = false;
+  Build();
+}
+
+void TSceneMessage::Build() {
+  if (mBuilt || !mRoot) return;
+  auto place = [](const std::shared_ptr<TSprite>& sprite, float x, float y) {
+    sprite->mSpec.mTransform.m[2][0] = x;
+    sprite->mSpec.mTransform.m[2][1] = y;
+  };
+  std::shared_ptr<TSprite> background = TSprite::Create(0, TTexture::Get("sceneui/message"));
+  place(background, -5.5f, 0);
+  mRoot->AddChild(background);
+  std::shared_ptr<TSprite> icon = TSprite::Create(0, TTexture::Get(TString::Format("scenes/cards/in_%s", mIconId.CStr())));
+  place(icon, 87, 0);
+  mRoot->AddChild(icon);
+  std::shared_ptr<TTextSprite> text =
+      TTextSprite::Create(150, 90, 5, "fonts/candara.mvec", 14, TColor(0, 0, 0, 1), 0);
+  if (text) {
+    text->SetText(mText);
+    place(text, -37.4f, 5);
+    mRoot->AddChild(text);
+  }
+  mBuilt = true;
+}
+
+void TSceneMessage::Step() {
+  if (!mBuilt) Build();
+  ++mStepCount;
+  if (mStepCount > kMessageSteps) mTargetY = kMessageGoneY;
+  float& y = mRoot->mSpec.mTransform.m[2][1];
+  y += (mTargetY - y) / 30;
+  if (y < kMessageDetachY) {
+    if (TSprite* parent = mRoot->GetParent()) parent->RemoveChild(mRoot);
+  }
+}

@@ -1,0 +1,98 @@
+// What the scene draws over its sprite tree: the end transition, the distracter flash and
+// countdown, the tutorial spotlight; and the description cards rebuilt after a display restore.
+#include <cmath>
+
+#include "core/particles/fxsprite.h"
+#include "core/render/renderer.h"
+#include "core/render/textlayout.h"
+#include "core/render/texture.h"
+#include "game/scenes/scene.h"
+#include "game/scenes/sceneelement.h"
+#include "game/shell/settings.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kBlendAlpha = 0;
+constexpr int kBlendAdd = 2;
+
+// A quad over the whole screen in one colour.
+void ScreenQuad(const TColor& color, int blend) {
+  TRenderer* renderer = TRenderer::Instance();
+  TColor32 c = TColor32::FromColor(color);
+  TDxVertex v[4] = {};
+  const float corners[4][2] = {{0, 0}, {1024, 0}, {0, 768}, {1024, 768}};
+  for (int i = 0; i < 4; ++i) {
+    v[i].x = corners[i][0];
+    v[i].y = corners[i][1];
+    v[i].diffuse = c;
+  }
+  renderer->SetBlendMode(blend);
+  renderer->SetTexture(nullptr);
+  renderer->DrawVertices(5, TVertexSet(v, 4));
+  renderer->SetBlendMode(kBlendAlpha);
+}
+
+float F(double v) { return static_cast<float>(v); }
+
+}  // namespace
+
+void TScene::Draw(const TDrawSpec& parent, int depth) {
+  if (mEndCounter < 50) TSprite::Draw(parent, depth);
+  DrawEndTransition();
+  DrawDistracterFlash();
+  DrawDistracterCountdown();
+  DrawTutorialSpotlight();
+}
+
+void TScene::DrawEndTransition() {
+  uint32_t c = mEndCounter;
+  if (c == 0) return;
+  if (mTransitionPicture)
+    mTransitionPicture->DrawAt(512, 384, c < 50 ? F(1 - std::cos(c / 50.0 * kPi / 2)) : 1, 1, 0, 0);
+  if (c < 100) ScreenQuad(TColor(1, 1, 1, F(0.5 * std::sin(c / 100.0 * kPi))), kBlendAdd);
+  if (mStarTransition) mStarTransition->Draw(IdentitySpec(), -1);
+  if (c > 300) ScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 300.0, 100.0) / 100.0 * kPi / 2))), kBlendAdd);
+  if (c >= 351) ScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 350.0, 50.0) / 50.0 * kPi / 2))), kBlendAlpha);
+}
+
+void TScene::DrawDistracterFlash() {
+  if (mDistracterCountdown == 0) return;
+  int since = mDistracterStart - mDistracterCountdown;
+  if (since < 0 || since > 199) return;
+  ScreenQuad(TColor(1, 1, 1, F(0.5 * (1 - std::sin(since / 200.0 * kPi / 2)))), kBlendAdd);
+}
+
+TString TScene::CountdownText() const {
+  int countdown = std::max(mDistracterCountdown, 0);
+  return TString::Format("%d:%02d", countdown / 6000, countdown % 6000 / 100);
+}
+
+void TScene::DrawDistracterCountdown() {
+  if (mEndCounter != 0 || mDistracterCountdown == 0) return;
+  if (mCountdownPicture) mCountdownPicture->DrawAt(53.5f, 23, 1, 1, 0, 0);
+  TTextLayout* layout = TTextLayout::Create(CountdownText(), 100, 40, TTextLayout::kCenterX | TTextLayout::kCenterY,
+                                            "fonts/komika.mvec", 28, TColor(0.403f, 0.129f, 0.188f, 1));
+  if (!layout) return;
+  DrawTextInRect(layout, TRect(0, 0, 100, 40), 1, 0, 1, nullptr);
+  TTextLayout::Delete(layout);
+}
+
+void TScene::DrawTutorialSpotlight() {
+  TSettings* settings = TSettings::Get();
+  if (!settings || settings->GetCurrentTutorialPass() != 2) return;
+  const char* id = PendingTutorialElementId();
+  if (!id) return;
+  if (!mSpotlightElement || mSpotlightElement->GetId() != TString(id)) {
+    for (const std::shared_ptr<TSceneElement>& element : mSearchList)
+      if (element->GetId() == TString(id)) mSpotlightElement = element;
+  }
+  ScreenQuad(TColor(0, 0, 0, 0.55f), kBlendAlpha);
+  if (!mSpotlightElement) return;
+  TSprite* container = mSpotlightElement->GetParent();
+  mSpotlightElement->Draw(container ? container->mSpec : IdentitySpec(), -1);
+}
+
+void TScene::RebuildDescriptionCards() {
+  for (const std::shared_ptr<TSceneElement>& element : mCategories[1]) element->BuildDescriptionCard();
+}

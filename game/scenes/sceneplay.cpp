@@ -1,0 +1,487 @@
+// The play state of a scene: composing the search list, presses, the scene step, the distracter
+// stop, the end of the scene and the saved text of a scene in progress.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "core/audio/sound.h"
+#include "core/particles/fxsprite.h"
+#include "core/platform/platform.h"
+#include "core/platform/stringtable.h"
+#include "core/script/gamestatescript.h"
+#include "game/scenes/scene.h"
+#include "game/scenes/sceneanims.h"
+#include "game/scenes/scenecontainer.h"
+#include "game/scenes/sceneelement.h"
+#include "game/scenes/scenehost.h"
+#include "game/shell/settings.h"
+
+namespace {
+
+constexpr int kVisibleCards = 8;
+constexpr int kDistracterSteps = 6000;
+constexpr int kClockFreezeSteps = 1500;
+constexpr uint32_t kQuickFindSteps = 300;
+constexpr size_t kFindTimesKept = 5;
+constexpr int kMessageSlot = 122;
+constexpr int kMessageTop = 61;
+constexpr uint32_t kMessageSteps = 350;
+const int kColumnMode[6] = {0, 1, 0, 0, 1, 0};
+
+uint32_t Random() {
+  TPlatform* platform = GetPlatform();
+  return platform ? platform->Random() : 0;
+}
+
+TSettings* Settings() { return TSettings::Get(); }
+
+TVec2 OwnPosition(const std::shared_ptr<TSprite>& item) {
+  return TVec2(item->mSpec.mTransform.m[2][0], item->mSpec.mTransform.m[2][1]);
+}
+
+// The item's container transform, for hit tests.
+TDrawSpec ParentSpec(const std::shared_ptr<TSprite>& item) {
+  TSprite* parent = item->GetParent();
+  return parent ? parent->mSpec : IdentitySpec();
+}
+
+bool Hits(const std::shared_ptr<TSprite>& item, int x, int y, int threshold) {
+  return item && item->IsVisible() && item->HitTest(x, y, ParentSpec(item), threshold, 0);
+}
+
+void HideAndNotify(const std::shared_ptr<TSprite>& item) {
+  item->SetVisible(false);
+  if (auto* container = dynamic_cast<TSceneContainer*>(item->GetParent())) {
+    container->OnContentChanged();
+    container->RefreshCache(item);
+  }
+}
+
+void EnableTutorialOnce(int id, const char* text) {
+  TSettings* settings = Settings();
+  if (settings && !settings->IsTutorialDone(id)) RunWindowSystemText(text);
+}
+
+// One field of a saved text: a decimal integer, nothing else.
+bool ParseInt(const TString& field, long long& out) {
+  const char* text = field.CStr();
+  if (*text == 0) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != 0 || value < INT_MIN || value > UINT_MAX) return false;
+  if (!(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+// ---- Setting up a play ----
+
+void TScene::SetupElements(bool all) {
+  ResetPlayState();
+  ComposeSearchList(all);
+}
+
+void TScene::ResetPlayState() {
+  mSearchList.clear();
+  mFoundList.clear();
+  mEndPhase = false;
+  mSceneTime = 0;
+  mHintsUsed = 0;
+  mEndCounter = 0;
+  mDistracterCountdown = 0;
+  mFreeze = 0;
+  mFindTimes.clear();
+  TSettings* settings = Settings();
+  if (settings) settings->SetStoredPowerups(settings->GetStarsFound(mSceneNumber));
+  for (const std::shared_ptr<TSprite>& sprite : mPowerups) sprite->SetVisible(true);
+  for (const std::shared_ptr<TSprite>& sprite : mClocks) sprite->SetVisible(true);
+  DropSpriteLists();
+  mGossipTexts.clear();
+  // Up to the first missing label, asked without the table's missing-label log line.
+  TPlatform* platform = GetPlatform();
+  TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+  for (int i = 1; table; ++i) {
+    TString label = TString::Format("gossip_%d_%d", mSceneNumber, i);
+    if (!table->Has(label)) break;
+    mGossipTexts.push_back(table->GetString(label));
+  }
+  for (const std::shared_ptr<TSceneElement>& element : mAllElements) element->Reset();
+  for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->Reset();
+}
+
+void TScene::DropSpriteLists() {
+  for (const std::shared_ptr<TSceneFoundAnim>& anim : mFoundAnims) {
+    if (TSprite* parent = anim->GetCopy()->GetParent()) parent->RemoveChild(anim->GetCopy());
+  }
+  mFoundAnims.clear();
+  for (const std::shared_ptr<TSceneMessage>& message : mMessages) {
+    if (TSprite* parent = message->GetRoot()->GetParent()) parent->RemoveChild(message->GetRoot());
+  }
+  mMessages.clear();
+  mStarTransition.reset();
+}
+
+const char* TScene::PendingTutorialElementId() const {
+  TSettings* settings = Settings();
+  if (!settings) return nullptr;
+  if (mSceneNumber == 1 && !settings->IsImageTutorialDone()) return GetImageTutorialElementId();
+  if (mSceneNumber == 2 && !settings->IsDescriptionTutorialDone()) return GetDescriptionTutorialElementId();
+  if (mSceneNumber == 4 && !settings->IsSilhouetteTutorialDone()) return GetSilhouetteTutorialElementId();
+  return nullptr;
+}
+
+void TScene::ComposeSearchList(bool all) {
+  int counts[6] = {0, 0, 0, 0, 0, 0};
+  if (TSettings* settings = Settings()) {
+    std::map<int, int> composition = settings->GetLevelComposition(mSceneNumber);
+    for (int column = 0; column < 6; ++column) {
+      auto it = composition.find(column);
+      counts[column] = it == composition.end() ? 0 : std::max(it->second, 0);
+    }
+  }
+  if (const char* id = PendingTutorialElementId()) {
+    int column = mSceneNumber == 1 ? 0 : mSceneNumber == 2 ? 1 : 2;
+    for (const std::shared_ptr<TSceneElement>& element : mCategories[static_cast<size_t>(column)]) {
+      if (element->GetId() != TString(id)) continue;
+      element->SetSelected(true);
+      element->SetSearchMode(kColumnMode[column]);
+      mSearchList.push_back(element);
+      if (counts[column] > 0) --counts[column];
+      break;
+    }
+  }
+  if (!all) {
+    auto total = [&] {
+      int sum = 0;
+      for (int c : counts) sum += c;
+      return sum;
+    };
+    while (total() > 0) {
+      for (int column = 0; column < 6; ++column) {
+        if (counts[column] <= 0) continue;
+        --counts[column];
+        std::shared_ptr<TSceneElement> element = PickRandomElement(mCategories[static_cast<size_t>(column)]);
+        if (!element) continue;
+        element->SetSelected(true);
+        element->SetSearchMode(kColumnMode[column]);
+        mSearchList.push_back(element);
+      }
+    }
+    return;
+  }
+  for (bool picked = true; picked;) {
+    picked = false;
+    for (int column = 0; column < 6; ++column) {
+      std::shared_ptr<TSceneElement> element = PickRandomElement(mCategories[static_cast<size_t>(column)]);
+      if (!element) continue;
+      element->SetSelected(true);
+      element->SetSearchMode(kColumnMode[column]);
+      mSearchList.push_back(element);
+      picked = true;
+    }
+  }
+}
+
+std::shared_ptr<TSceneElement> TScene::PickRandomElement(const TElementList& list) {
+  TElementList eligible;
+  for (const std::shared_ptr<TSceneElement>& element : list)
+    if (!element->IsSelected() && element->IsVisible() && !element->IsEndElement()) eligible.push_back(element);
+  if (eligible.empty()) return nullptr;
+  return eligible[Random() % eligible.size()];
+}
+
+TScene::TElementList TScene::GetVisibleSearchElements() const {
+  size_t n = std::min(mSearchList.size(), static_cast<size_t>(kVisibleCards));
+  return TElementList(mSearchList.begin(), mSearchList.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// ---- Presses ----
+
+bool TScene::HandleEffectClick(int x, int y) {
+  for (const std::shared_ptr<TSceneContainer>& container : mContainers)
+    if (container->HandleClick(TVec2(static_cast<float>(x), static_cast<float>(y)))) return true;
+  return false;
+}
+
+void TScene::FindSpecial(const std::shared_ptr<TSprite>& item, bool particles) {
+  StartFoundAnimation(item, particles);
+  HideAndNotify(item);
+}
+
+bool TScene::TestSpecialItems(int x, int y) {
+  TSettings* settings = Settings();
+  TSceneHost* host = GetSceneHost();
+  if (Hits(mChapterElement, x, y, 1)) {
+    std::shared_ptr<TSprite> item = mChapterElement;
+    if (settings) settings->OnChapterElementFound();
+    FindSpecial(item, true);
+    PlaySound(mSounds[kSoundChapterElement]);
+    int level = settings ? settings->GetCurrentLevel() : mSceneNumber;
+    if (host) {
+      host->PresentItem(item, OwnPosition(item), TVec2(844, 720),
+                        TString::Format("chapterelement%d", (level - 1) / 8 + 1), 0, false);
+      host->ShowChildWindow("chapterelementfound");
+    }
+    mChapterElement.reset();
+    EnableTutorialOnce(11, "EnableTutorial('kSpecialElementsTut', true)");
+    if (host) host->AfterFind();
+    return true;
+  }
+  for (int n = 0; n < kStarSlots; ++n) {
+    std::shared_ptr<TSprite> item = mStars[static_cast<size_t>(n)];
+    if (!Hits(item, x, y, -1)) continue;
+    FindSpecial(item, false);
+    PlaySound(mSounds[kSoundStar]);
+    int found = settings ? settings->GetStarsFound(mSceneNumber) : 0;
+    if (host) host->PresentItem(item, OwnPosition(item), TVec2(174, 655 + 20 * static_cast<float>(found)), "star_scene", 0, true);
+    mStars[static_cast<size_t>(n)].reset();
+    EnableTutorialOnce(4, "EnableTutorial('kStarsTut', true)");
+    if (settings) {
+      settings->SetStarFound(mSceneNumber, n, true);
+      settings->SetStoredPowerups(settings->GetStoredPowerups() + 1);
+    }
+    if (host) host->AfterFind();
+    return true;
+  }
+  for (const std::shared_ptr<TSprite>& item : mPowerups) {
+    if (!Hits(item, x, y, -1)) continue;
+    StopDistracters();
+    FindSpecial(item, false);
+    if (host) host->AfterFind();
+    return true;
+  }
+  for (const std::shared_ptr<TSprite>& item : mClocks) {
+    if (!Hits(item, x, y, -1)) continue;
+    mFreeze += kClockFreezeSteps;
+    FindSpecial(item, false);
+    PlaySound(mSounds[kSoundClock]);
+    if (host) host->PresentItem(item, OwnPosition(item), TVec2(512, 768), "clock_scene", 1, false);
+    EnableTutorialOnce(14, "EnableTutorial('kClocksTut', true)");
+    if (host) host->AfterFind();
+    return true;
+  }
+  if (Hits(mMainCharacter, x, y, 1)) {
+    std::shared_ptr<TSprite> item = mMainCharacter;
+    if (settings) settings->OnMainCharacterFound();
+    FindSpecial(item, true);
+    PlaySound(mSounds[kSoundMainCharacter]);
+    if (host) {
+      host->PresentItem(item, OwnPosition(item), TVec2(844, 660), "maincharacter", 0, false);
+      host->ShowChildWindow("gabyfound");
+    }
+    mMainCharacter.reset();
+    EnableTutorialOnce(11, "EnableTutorial('kSpecialElementsTut', true)");
+    if (host) host->AfterFind();
+    return true;
+  }
+  return false;
+}
+
+std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
+  const char* tutorialId = PendingTutorialElementId();
+  if (!tutorialId && TestSpecialItems(x, y)) return nullptr;
+  TSceneHost* host = GetSceneHost();
+  std::shared_ptr<TSceneElement> found;
+  int threshold = mEndPhase ? -1 : 1;
+  for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements()) {
+    if (tutorialId && element->GetId() != TString(tutorialId)) continue;
+    std::shared_ptr<TSprite> sprite = element;
+    if (Hits(sprite, x, y, threshold)) {
+      found = element;
+      break;
+    }
+  }
+  if (!found) {
+    PlaySound(mSounds[kSoundClick]);
+    if (host) host->RegisterMiss();
+    return nullptr;
+  }
+  MarkFound(found, true);
+  TSettings* settings = Settings();
+  if (!mEndPhase) {
+    if (Random() % 100 < 50 && !mGossipTexts.empty()) {
+      size_t index = Random() % mGossipTexts.size();
+      TString text = mGossipTexts[index];
+      mGossipTexts.erase(mGossipTexts.begin() + static_cast<std::ptrdiff_t>(index));
+      ShowGossip(found->GetId().Length() > 3 ? found->GetId().Substr(3) : TString(), text);
+    }
+    uint32_t now = SceneStepCount();
+    mFindTimes.push_front(now);
+    while (mFindTimes.size() > kFindTimesKept) mFindTimes.pop_back();
+    if (settings && mFindTimes.size() >= 3 && now - kQuickFindSteps < mFindTimes[2]) settings->AwardMedal(7, true);
+    if (settings && mFindTimes.size() >= 5 && now - kQuickFindSteps < mFindTimes[4]) settings->AwardMedal(8, true);
+  }
+  PlaySound(mSounds[kSoundFound]);
+  if (settings && (mSearchList.size() == 4 || mSearchList.size() == 1)) settings->EnableLevelTutorial();
+  if (mSearchList.empty() && !mEndElements.empty() && !mEndPhase) {
+    if (host) host->PrepareEndPhase();
+    for (const std::shared_ptr<TSceneElement>& element : mEndElements) {
+      element->SetSelected(true);
+      mSearchList.push_back(element);
+    }
+    mEndPhase = true;
+    RunWindowSystemText("DoModal('scripts/sceneend.lua')");
+    if (host) host->RebuildCards(2);
+    PlaySound(mSounds[kSoundExtra]);
+  }
+  if (host) host->AfterFind();
+  return found;
+}
+
+void TScene::ShowGossip(const TString& iconId, const TString& text) {
+  auto message = std::make_shared<TSceneMessage>();
+  message->Init(iconId, text);
+  AddChild(message->GetRoot());
+  mMessages.push_back(message);
+  PlaySound(mSounds[kSoundMessage]);
+}
+
+void TScene::MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate) {
+  auto it = std::find(mSearchList.begin(), mSearchList.end(), element);
+  if (it != mSearchList.end()) mSearchList.erase(it);
+  mFoundList.push_back(element);
+  HideAndNotify(element);
+  if (animate) StartFoundAnimation(element, true);
+}
+
+void TScene::StartFoundAnimation(const std::shared_ptr<TSprite>& item, bool particles) {
+  mFoundAnims.push_back(std::make_shared<TSceneFoundAnim>(item, this, particles));
+}
+
+void TScene::StopDistracters() {
+  for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->SuspendEffect();
+  mDistracterCountdown += kDistracterSteps;
+  mDistracterStart = mDistracterCountdown;
+  PlaySound(mSounds[kSoundDistracterStop]);
+}
+
+// ---- The scene step ----
+
+void TScene::Update() {
+  if (!mPlayed) {
+    mPlayed = true;
+    if (TSettings* settings = Settings()) mPlayedBy = settings->GetCurrentUser();
+  }
+  for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->Update();
+  for (const std::shared_ptr<TSceneFoundAnim>& anim : mFoundAnims) anim->Step();
+  mFoundAnims.remove_if([](const std::shared_ptr<TSceneFoundAnim>& anim) { return anim->IsDetached(); });
+  TSettings* settings = Settings();
+  bool tutorial = settings && settings->IsTutorialOn();
+  if (!tutorial && !mSearchList.empty()) {
+    if (mFreeze == 0) mSceneTime += 10;
+    if (mDistracterCountdown > 0) {
+      --mDistracterCountdown;
+      if (mDistracterCountdown == 0)
+        for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->ResumeEffect();
+    }
+    if (mFreeze > 0) --mFreeze;
+  }
+  int offset = 0;
+  for (const std::shared_ptr<TSceneMessage>& message : mMessages) {
+    message->SetTargetY(static_cast<float>(offset + kMessageTop));
+    offset += kMessageSlot;
+    message->Step();
+    if (message->GetStepCount() > kMessageSteps) offset -= kMessageSlot;
+  }
+  mMessages.remove_if([](const std::shared_ptr<TSceneMessage>& message) { return !message->GetRoot()->GetParent(); });
+  if (mEndCounter == 0) {
+    if (!mSearchList.empty() || !mFoundAnims.empty()) return;
+    StartEndTransition();
+  }
+  ++mEndCounter;
+  if (TSceneHost* host = GetSceneHost())
+    if (TLuaParticleSystem* hint = host->GetHintParticles()) hint->Update(100);
+}
+
+void TScene::StartEndTransition() {
+  TSceneHost* host = GetSceneHost();
+  mStarTransition = TFxSprite::Create(0, "fx/star_transition.lua", host ? host->GetEffectTask() : nullptr);
+  PlaySound(mSounds[kSoundAward]);
+}
+
+// ---- The saved text ----
+
+TString TScene::Serialize() const {
+  TString text = TString::Format("%d;%u;", mHintsUsed, mSceneTime);
+  for (const std::shared_ptr<TSprite>& sprite : mPowerups) text += sprite->IsVisible() ? "1;" : "0;";
+  for (const std::shared_ptr<TSprite>& sprite : mClocks) text += sprite->IsVisible() ? "1;" : "0;";
+  text += TString::Format("%d;", static_cast<int>(mSearchList.size()));
+  for (const std::shared_ptr<TSceneElement>& element : mSearchList)
+    text += element->GetId() + ";" + TString::Format("%d;", element->GetSearchMode());
+  text += TString::Format("%d;", static_cast<int>(mFoundList.size()));
+  for (const std::shared_ptr<TSceneElement>& element : mFoundList) text += element->GetId() + ";";
+  return text;
+}
+
+bool TScene::Deserialize(const TString& text) {
+  ResetPlayState();
+  // Fields end with ";": a piece after the last ";" is not a field.
+  std::vector<TString> fields;
+  int start = 0;
+  for (int i = 0; i < text.Length(); ++i) {
+    if (text.CharAt(i) != ';') continue;
+    fields.push_back(text.Substr(start, i - start));
+    start = i + 1;
+  }
+  size_t next = 0;
+  bool refused = fields.empty();
+  // A missing number reads 0; a field that is there must be a number.
+  auto number = [&](long long low, long long high) -> long long {
+    if (next >= fields.size()) return 0;
+    long long value = 0;
+    if (!ParseInt(fields[next++], value) || value < low || value > high) refused = true;
+    return refused ? 0 : value;
+  };
+  auto element = [&](const TString& id) -> std::shared_ptr<TSceneElement> {
+    for (const std::shared_ptr<TSceneElement>& candidate : mAllElements)
+      if (candidate->GetId() == id) return candidate;
+    return nullptr;
+  };
+  int hints = static_cast<int>(number(0, INT_MAX));
+  uint32_t time = static_cast<uint32_t>(number(0, UINT_MAX));
+  std::vector<bool> shown;
+  for (size_t i = 0; i < mPowerups.size() + mClocks.size() && !refused; ++i) shown.push_back(number(INT_MIN, INT_MAX) != 0);
+  size_t left = refused ? 0 : static_cast<size_t>(number(0, INT_MAX));
+  left = std::min(left, (fields.size() - std::min(next, fields.size())) / 2);
+  std::vector<std::pair<std::shared_ptr<TSceneElement>, int>> search;
+  for (size_t i = 0; i < left && !refused; ++i) {
+    std::shared_ptr<TSceneElement> found = element(fields[next++]);
+    int mode = static_cast<int>(number(0, 1));
+    if (found) search.emplace_back(found, mode);
+  }
+  size_t foundCount = refused ? 0 : static_cast<size_t>(number(0, INT_MAX));
+  foundCount = std::min(foundCount, fields.size() - std::min(next, fields.size()));
+  std::vector<std::shared_ptr<TSceneElement>> found;
+  for (size_t i = 0; i < foundCount && !refused; ++i)
+    if (std::shared_ptr<TSceneElement> item = element(fields[next++])) found.push_back(item);
+  if (refused) {
+    // Nothing of a text that isn't ours is trusted: the level starts afresh.
+    ComposeSearchList(false);
+    return false;
+  }
+  mHintsUsed = hints;
+  mSceneTime = time;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const std::shared_ptr<TSprite>& sprite = i < mPowerups.size() ? mPowerups[i] : mClocks[i - mPowerups.size()];
+    sprite->SetVisible(shown[i]);
+    if (auto* container = dynamic_cast<TSceneContainer*>(sprite->GetParent())) {
+      container->OnContentChanged();
+      container->RefreshCache(sprite);
+    }
+  }
+  for (const auto& [item, mode] : search) {
+    if (item->IsSelected()) continue;  // listed twice
+    item->SetSelected(true);
+    item->SetSearchMode(mode);
+    mSearchList.push_back(item);
+  }
+  for (const std::shared_ptr<TSceneElement>& item : found)
+    if (std::find(mFoundList.begin(), mFoundList.end(), item) == mFoundList.end()) MarkFound(item, false);
+  for (const std::shared_ptr<TSceneElement>& item : mSearchList)
+    if (item->IsEndElement()) mEndPhase = true;
+  return true;
+}

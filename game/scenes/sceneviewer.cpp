@@ -1,0 +1,407 @@
+#include "game/scenes/sceneviewer.h"
+
+#include "core/audio/sound.h"
+#include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/platform.h"
+#include "core/render/renderer.h"
+#include "core/render/textsprite.h"
+#include "core/render/texture.h"
+#include "core/script/bindingset.h"
+#include "core/script/gamestatescript.h"
+#include "core/script/script.h"
+#include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
+#include "game/scenes/scene.h"
+#include "game/scenes/sceneelement.h"
+#include "game/shell/gamemain.h"
+#include "game/shell/ingameload.h"
+#include "game/shell/settings.h"
+
+TSceneViewer* gSceneViewer = nullptr;
+
+namespace {
+
+constexpr int kStepMs = 10;
+constexpr int kCardBarTop = 638;
+constexpr int kVisibleCards = 8;
+constexpr uint32_t kPenaltySteps = 400;
+
+TString StateOf(const char* key) {
+  TGameState* bus = TGameState::Get();
+  return bus ? bus->GetState(key) : TString();
+}
+
+void SetStateOf(const char* key, const TString& value) {
+  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
+}
+
+}  // namespace
+
+// ---- The level's sounds ----
+
+TString TSceneViewer::AmbientOfLevel(int level) {
+  if (level < 1 || level > kLevelCount) return TString();
+  auto in = [level](std::initializer_list<int> levels) {
+    for (int l : levels)
+      if (l == level) return true;
+    return false;
+  };
+  if (in({1, 10, 16, 25, 29, 33, 38, 40})) return "audio/ambient/amb_1_outdoor_show";
+  if (in({2, 26, 27, 30, 39})) return "audio/ambient/amb_3_indoor_party";
+  if (in({3, 6})) return "audio/ambient/amb_9_indoor_eat";
+  if (in({5})) return "audio/ambient/amb_5_outdoorsea";
+  if (in({7, 8, 17, 19, 20, 22, 23, 28, 36})) return "audio/ambient/amb_8_indoor_generic";
+  return "audio/ambient/amb_7_outdoor_generic";
+}
+
+TString TSceneViewer::MusicOfLevel(int level) {
+  if (level < 1 || level > kLevelCount) return TString();
+  return TString::Format("audio/music/lf_mus_theme_%02d", (level - 1) % 8 + 1);
+}
+
+// ---- Life cycle ----
+
+TWindow* TSceneViewer::Create() { return new TSceneViewer(); }
+
+TSceneViewer::TSceneViewer() {
+  mBindings = NewWindowSystemBindings();
+  mBindings->Member("SendGameMessage", this, &TSceneViewer::SendGameMessage);
+  mBindings->Member("DoSceneHint", this, &TSceneViewer::DoSceneHint);
+  mBindings->Member("DoDistracter", this, &TSceneViewer::DoDistracter);
+  mBindings->Member("DoTutorialFx", this, &TSceneViewer::DoTutorialFx);
+  SetConfig("vsync", "0");
+  gSceneViewer = this;
+  SetSceneHost(this);
+  mPenaltyPicture = TTexture::Get("sceneui/penalty");
+  mPenaltyText = TTextSprite::Create(450, 664, 5, "fonts/komika.mvec", 42, TColor(0, 0, 0, 1), 0);
+  if (mPenaltyText) mPenaltyText->SetText(SceneString("penalty"));
+  mFiveStarBanner = TTexture::Get("fx/5starsover");
+}
+
+TSceneViewer::~TSceneViewer() {
+  mBindings.reset();
+  gSceneViewer = nullptr;
+  SetSceneHost(nullptr);
+  SetStateOf("TimeHOG", "0");
+  if (StateOf("cheat_jump_to_scene") != TString("true")) TScene::ClearCache();
+  if (mFxTask) mFxTask->Orphan();
+  mFxTask = nullptr;
+  mCards.clear();
+}
+
+std::shared_ptr<TScene> TSceneViewer::Scene() const { return TScene::Find(mLevel); }
+
+TClock* TSceneViewer::GetSceneClock() {
+  TModalWindow* modal = GetModalParent();
+  return modal ? &modal->GetClock() : nullptr;
+}
+
+void TSceneViewer::Init(TWindowStyle& style) {
+  (void)style;
+  SetStateOf("gamemode", "careermode");
+  mLevel = StateOf("level").ToInt();
+  if (TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
+  TSettings* settings = TSettings::Get();
+  StartDelayedTask("test_find_person_tutorial", 200, false);
+  if (settings && mLevel == 3 && !settings->IsTutorialDone(13)) StartDelayedTask("expert_goal_tutorial", 5000, false);
+  if (settings && mLevel == 9 && !settings->IsTutorialDone(12)) StartDelayedTask("kTooltipsTutorial", 5000, false);
+  if (settings) settings->SetTutorialOn(false);
+  if (std::shared_ptr<TScene> scene = Scene()) mVisibleElements = scene->GetVisibleSearchElements();
+  mHintUseStep = 0;
+  TString ambient = AmbientOfLevel(mLevel);
+  if (ambient.Length() > 0 && (mAmbient = TSound::Get(ambient, false, 1000))) mAmbient->Play(true);
+  TString music = MusicOfLevel(mLevel);
+  if (music.Length() > 0 && (mMusic = TSound::Get(music, false, 1001))) mMusic->Play(true);
+  mHintSound = TSound::Get("audio/sfx/efx_hint", true, 1000);
+  mAllStarsSound = TSound::Get("audio/sfx/efx_scene_allstars", true, 1000);
+  mMedalSound = TSound::Get("audio/sfx/efx_scene_medalearned", true, 1000);
+  mExpertPauseSound = TSound::Get("audio/sfx/efx_expert_bar_pause", true, 1000);
+  if (TPlatform* platform = GetPlatform()) {
+    mFxTask = new TFxSpriteAnimTask(GetSceneClock());
+    platform->AddTask(mFxTask);
+    mFxTask->Schedule(16, true, true, false);
+    mHintParticle = TFxSprite::Create(0, "sceneui/hintparticle.lua", mFxTask);
+    mHintEffect = TFxSprite::Create(0, "fx/hint.lua", mFxTask);
+    mFindTutorialParticle = TFxSprite::Create(0, "sceneui/findtutorialparticle.lua", mFxTask);
+    mFiveStars = TFxSprite::Create(0, "fx/5stars.lua", mFxTask);
+  }
+}
+
+void TSceneViewer::PostCreate(TWindowStyle& style) {
+  TWindow::PostCreate(style);
+  UpdateFoundCounters();
+  if (TWindow* bar = FindChild("hintbar", -1)) {
+    mHintBarLeft = bar->GetRect().left;
+    mHintBarWidth = bar->GetRect().Width();
+  }
+  mExpertBarLeft = -1;
+  mHintGlow = TTexture::Get("sceneui/si_hint_up");
+  if (TWindow* button = FindChild("hintbutton", -1); button && mHintGlow && mHintParticle) {
+    TRect r = button->GetScreenRect();
+    mHintParticle->mSpec.mTransform.m[2][0] = static_cast<float>(r.left) + static_cast<float>(mHintGlow->GetWidth()) / 2;
+    mHintParticle->mSpec.mTransform.m[2][1] = static_cast<float>(r.top) + static_cast<float>(mHintGlow->GetHeight()) / 2;
+  }
+  RebuildCards(0);
+  ShowChild("hintbuttonfake", false);
+  TSettings* settings = TSettings::Get();
+  int stars = settings ? settings->GetStarsFound(mLevel) : 0;
+  for (int i = 1; i <= 5; ++i)
+    if (i > stars) ShowChild(TString::Format("star%d", i).CStr(), false);
+  TWindowAnim* task = GetAnimTask();
+  mStartTime = task ? task->GetTime() : 0;
+  mStepCount = 0;
+  mAccumulated = 0;
+  mElapsed = 0;
+  mFirstTickDone = false;
+  StartAnimation(16, true, true, false);
+  if (TWindowManager* manager = GetWindowManager()) manager->SetFocus(this);
+  for (const char* path : {"fx/bonus.lua", "fx/element.lua", "fx/element2.lua"}) {
+    std::shared_ptr<TFxSprite> sprite = TFxSprite::Create(0, path, nullptr);
+    if (!sprite) continue;
+    sprite->GetSystem().Done();
+    mPreloaded.push_back(sprite);
+  }
+}
+
+void TSceneViewer::ShowChild(const char* name, bool shown) {
+  TWindow* child = FindChild(name, -1);
+  if (!child) return;
+  child->SetFlags(shown ? child->GetFlags() | kWindowShown : 0);
+}
+
+void TSceneViewer::RunInWindow(const char* text) {
+  if (TWindowManager* manager = GetWindowManager()) manager->DoLuaStringInWindow(this, text);
+}
+
+// ---- The tick ----
+
+bool TSceneViewer::OnTaskAnimate() {
+  mReturnCountCopy = mReturnCount;
+  TWindowAnim* task = GetAnimTask();
+  int now = (task ? task->GetTime() : 0) - mStartTime;
+  int delta = now - mElapsed;
+  mElapsed = now;
+  TPlatform* platform = GetPlatform();
+  if (!platform || platform->IsForeground()) {
+    mPauseGuard = false;
+  } else if (!mFirstTickDone) {
+    RunInWindow("DoModal('scripts/pause.lua')");
+  }
+  mAccumulated += static_cast<uint32_t>(delta);
+  uint32_t target = mAccumulated / kStepMs;
+  if (mResync) {
+    mResync = false;
+    mStepCount = target;
+  }
+  while (mStepCount < target) SceneStep();
+  UpdateHint();
+  UpdateExpertBar();
+  UpdateStarsRow();
+  DoEndOfScene();
+  std::shared_ptr<TScene> scene = Scene();
+  if (scene && scene->IsEndTransitionDone()) {
+    StopAnimation();
+    RunWindowSystemText("SwapToModal(GetCurrentPuzzle())");
+  }
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  if (TGameState* bus = TGameState::Get()) {
+    if (bus->QueryJumpToMenu()) SendGameMessage("quit");
+  }
+  mFirstTickDone = true;
+  return true;
+}
+
+void TSceneViewer::SceneStep() {
+  if (std::shared_ptr<TScene> scene = Scene()) scene->Update();
+  TPlaqueList cards = mCards;
+  StepPlaques(cards);
+  ++mStepCount;
+}
+
+void TSceneViewer::DoEndOfScene() {
+  std::shared_ptr<TScene> scene = Scene();
+  if (mEndHandled || !scene || !scene->IsEndTransitionStarted()) return;
+  if (TSettings* settings = TSettings::Get()) {
+    if (static_cast<int64_t>(kStepMs) * mStepCount < settings->GetExpertTime(mLevel)) settings->SetExpertGoal(mLevel, true);
+    bool all = true;
+    for (int level = 1; level <= GetLevelCount(); ++level) all = all && settings->HasExpertLevelAchieved(level);
+    if (all) settings->AwardMedal(6, true);
+  }
+  mEndHandled = true;
+  if (TWindow* button = FindChild("hintbutton", -1); button && (button->GetFlags() & kWindowShown)) {
+    button->SetFlags(0);
+    ShowChild("hintbuttonfake", true);
+  }
+  if (mMusic) {
+    mMusic->Stop();
+    mMusic.reset();
+  }
+}
+
+// ---- Drawing ----
+
+void TSceneViewer::Draw() {
+  TRenderer* renderer = TRenderer::Instance();
+  bool in2d = renderer->Begin2d();
+  if (std::shared_ptr<TScene> scene = Scene()) scene->Draw(IdentitySpec(), -1);
+  if (mShowHighlights) DrawHighlights();
+  renderer->SetBlendMode(0);
+  DrawPenalty();
+  if (in2d) renderer->End2d();
+}
+
+void TSceneViewer::PostDraw() {
+  TRenderer* renderer = TRenderer::Instance();
+  bool in2d = renderer->Begin2d();
+  TPlaqueList cards = mCards;
+  DrawPlaques(cards, GetSceneClock(), TVec2(static_cast<float>(gMousePos.x), static_cast<float>(gMousePos.y)));
+  if (in2d) renderer->End2d();
+}
+
+void TSceneViewer::DrawOverlay() {
+  TRenderer* renderer = TRenderer::Instance();
+  bool in2d = renderer->Begin2d();
+  for (const std::shared_ptr<TFxSprite>& sprite : {mHintParticle, mHintEffect, mFindTutorialParticle, mFiveStars})
+    if (sprite) sprite->Draw(IdentitySpec(), -1);
+  if (in2d) renderer->End2d();
+}
+
+// ---- Input ----
+
+bool TSceneViewer::PenaltyRuns() const {
+  return mPenaltyStart != 0 && mStepCount - static_cast<uint32_t>(mPenaltyStart) <= kPenaltySteps;
+}
+
+bool TSceneViewer::SearchTutorialPending() const {
+  TSettings* settings = TSettings::Get();
+  if (!settings) return false;
+  return (mLevel == 1 && !settings->IsImageTutorialDone()) || (mLevel == 2 && !settings->IsDescriptionTutorialDone()) ||
+         (mLevel == 4 && !settings->IsSilhouetteTutorialDone());
+}
+
+bool TSceneViewer::OnMouseDown(const TPoint& point) {
+  std::shared_ptr<TScene> scene = Scene();
+  TSettings* settings = TSettings::Get();
+  bool tutorial = settings && settings->IsTutorialOn();
+  if (!scene || scene->GetElementsLeft() == 0) return false;
+  if (PenaltyRuns()) return false;
+  if (scene->IsEndTransitionStarted()) return false;
+  if (mStepCount < FirstPressStep()) return false;
+  if (tutorial && !SearchTutorialPending()) return false;
+  if (point.y >= kCardBarTop) return false;
+  if (!tutorial && scene->HandleEffectClick(point.x, point.y)) return true;
+  std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
+  if (!found) return false;
+  TScene::TElementList visible = scene->GetVisibleSearchElements();
+  if (static_cast<int>(visible.size()) == kVisibleCards && !scene->IsEndPhase())
+    ReplacePlaque(mCards, found, visible.back(), nullptr);
+  else
+    RemovePlaque(mCards, found);
+  UpdateFoundCounters();
+  if (tutorial && SearchTutorialPending()) {
+    if (mLevel == 1)
+      RunWindowSystemText("EnableTip('kSearchByImageTut', 3)");
+    else if (mLevel == 2)
+      RunWindowSystemText("FinishTutorial('kSearchByDescriptionTut')");
+    else
+      RunWindowSystemText("FinishTutorial('kSearchBySilhouetteTut')");
+    if (mFindTutorialParticle)
+      if (TScript* script = mFindTutorialParticle->GetSystem().GetScript()) script->DoLuaString("mElapsed = false;");
+  }
+  return true;
+}
+
+bool TSceneViewer::OnChar(uint8_t character) {
+  if (character != 27) return false;
+  RunInWindow("DoModal('scripts/pause.lua')");
+  return true;
+}
+
+void TSceneViewer::Pause() {
+  mResync = true;
+  if (mPauseGuard) return;
+  RunInWindow("DoModal('scripts/pause.lua')");
+  mPauseGuard = true;
+}
+
+void TSceneViewer::AfterFind() {
+  if (TSettings* settings = TSettings::Get()) settings->SaveCurrentLevel();
+}
+
+void TSceneViewer::ShowChildWindow(const char* name) { ShowChild(name, true); }
+
+TLuaParticleSystem* TSceneViewer::GetHintParticles() { return mHintEffect ? &mHintEffect->GetSystem() : nullptr; }
+
+// ---- Cards ----
+
+void TSceneViewer::RebuildCards(int firstIndex) {
+  std::shared_ptr<TScene> scene = Scene();
+  mVisibleElements = scene ? scene->GetVisibleSearchElements() : TScene::TElementList();
+  int i = 0;
+  for (const std::shared_ptr<TSceneElement>& element : mVisibleElements)
+    mCards.push_back(TSceneElementPlaque::Create(element, firstIndex + i++, false, nullptr));
+  SnapPlaques(mCards);
+}
+
+// ---- Messages ----
+
+void TSceneViewer::SendGameMessage(const TString& message) {
+  TSettings* settings = TSettings::Get();
+  if (message == TString("quit") && settings) {
+    settings->UpdateLevelScore();
+    SetStateOf("EndState", "3");
+    settings->QuitToMainMenu();
+  }
+  if (message == TString("quitToCareerLevelScreen") && settings) {
+    settings->UpdateLevelScore();
+    SetStateOf("EndState", "2");
+    SwapThroughRelay("levelscreen.lua");
+  }
+  if (message == TString("restart level") && settings) {
+    settings->UpdateLevelScore();
+    settings->RestartLevel();
+  }
+  if (message == TString("startMedalAnim")) StartMedalAnimation();
+  if (message == TString("init_hint_tutorial") && settings && !settings->IsTutorialDone(3))
+    RunWindowSystemText("EnableWindow('tutorial_tip1',true)");
+  if (message == TString("finish_hint_tutorial") && settings) settings->SetTutorialDone(3, true);
+  if (message == TString("init_stars_and_bolts_tutorial") && settings && !settings->IsTutorialDone(4))
+    RunWindowSystemText("EnableWindow('tutorial_stars_and_bolts',true)");
+  if (message == TString("finish_stars_and_bolts_tutorial") && settings) settings->SetTutorialDone(4, true);
+}
+
+// ---- Filled in by the hint, presentation and tutorial code ----
+
+void TSceneViewer::UpdateHint() {}
+void TSceneViewer::UpdateExpertBar() {}
+void TSceneViewer::UpdateStarsRow() {}
+void TSceneViewer::DrawPenalty() {}
+void TSceneViewer::DrawHighlights() {}
+void TSceneViewer::DoSceneHint() {}
+void TSceneViewer::DoDistracter() {}
+void TSceneViewer::DoTutorialFx() {}
+void TSceneViewer::UpdateFoundCounters() {}
+void TSceneViewer::StartMedalAnimation() {}
+void TSceneViewer::RegisterMiss() {}
+void TSceneViewer::PrepareEndPhase() {}
+void TSceneViewer::PresentItem(const std::shared_ptr<TSprite>& item, const TVec2& from, const TVec2& to,
+                               const TString& picture, int rotation, bool bonus) {
+  (void)item;
+  (void)from;
+  (void)to;
+  (void)picture;
+  (void)rotation;
+  (void)bonus;
+}
+void TSceneViewer::OnDelayedTask(TString name) { (void)name; }
+bool TSceneViewer::OnMouseMove(const TPoint& point) {
+  (void)point;
+  return false;
+}
+bool TSceneViewer::OnKeyDown(uint8_t key, int flags) { return TWindow::OnKeyDown(key, flags); }
+bool TSceneViewer::OnMouseHover(const TPoint& point) {
+  (void)point;
+  return false;
+}

@@ -1,0 +1,185 @@
+#!/bin/sh
+# Level 1 played through with real clicks: the level map, the loading bar, the briefing, every
+# card found by clicking the objects where the scene file puts them, a restart in the middle that
+# resumes the objects already found, the end transition, the swap to the level's puzzle, and on
+# through its end pop-up and the chapter's comics to the map with level 2 open.
+# Without the shipped level 1 in the build, the run plays a stand-in scene (fixtures/scene1)
+# through a copy of the program whose assets folder adds it.
+#   level1.sh <program> <output folder>
+. "$(dirname "$0")/lib.sh"
+e2e_xvfb "$0" "$@"
+shift
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+e2e_init "$1" "$2"
+assets=$(dirname "$E2E_PROGRAM")/assets
+
+if [ ! -f "$assets/scenes/1/scene.xml" ]; then
+  echo "note: no shipped level 1 in $assets: playing the stand-in scene of fixtures/scene1"
+  prog=$E2E_OUT/program
+  mkdir -p "$prog/assets/scenes/1"
+  cp "$E2E_PROGRAM" "$prog/"
+  for entry in "$assets"/* "$assets"/.[!.]*; do
+    [ -e "$entry" ] || continue
+    [ "$(basename "$entry")" = scenes ] && continue
+    ln -s "$(cd "$assets" && pwd)/$(basename "$entry")" "$prog/assets/$(basename "$entry")"
+  done
+  for entry in "$assets"/scenes/*; do
+    [ -e "$entry" ] && ln -s "$(cd "$assets/scenes" && pwd)/$(basename "$entry")" "$prog/assets/scenes/"
+  done
+  cp "$here/fixtures/scene1/scene.xml" "$prog/assets/scenes/1/"
+  while read -r id path; do
+    ln -s "$(cd "$assets" && pwd)/$path" "$prog/assets/scenes/1/$id.png"
+  done < "$here/fixtures/scene1/links.txt"
+  E2E_PROGRAM=$prog/$(basename "$E2E_PROGRAM")
+  assets=$prog/assets
+fi
+scene_dir=$assets/scenes/1
+
+# The objects to search: "id x y" of every element with a card (centre of its picture).
+picture() { for ext in png jpg; do [ -e "$scene_dir/$1.$ext" ] && { echo "$scene_dir/$1.$ext"; return; }; done; }
+elements=$E2E_OUT/elements.txt
+tr '\n' ' ' < "$scene_dir/scene.xml" | sed 's/</\n</g' | grep '^<element ' | grep 'search_by="\(image\|description\|both\)"\|end_element="true"' |
+  sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' |
+  while read -r id x y; do
+    file=$(picture "$id")
+    [ -n "$file" ] || e2e_fail "no picture for $id"
+    set -- $(identify -format '%w %h' "$file")
+    echo "$id $(awk -v x="$x" -v w="$1" 'BEGIN { printf "%d", x + w / 2 }') $(awk -v y="$y" -v h="$2" 'BEGIN { printf "%d", y + h / 2 }') $1 $2"
+  done > "$elements"
+count=$(wc -l < "$elements")
+[ "$count" -ge 8 ] || e2e_fail "level 1 has $count objects to search"
+# The first container's picture is the scene's background: a found object shows it again.
+background=$(picture "$(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<element ' | sed 's/.*id="\([^"]*\)".*/\1/')")
+bg_pixel() { convert "$background" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
+
+map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 30 260 482B19 && e2e_near "$1" 945 150 C1B6D0; }
+loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
+# The briefing's dimmed screen and its panel; the scene's tray under the cards.
+briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
+scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
+scene_end_popup() { e2e_near "$1" 512 300 FFF3D6 && e2e_near "$1" 470 440 7AAA27; }
+# The scene-clear banner: its picture over the whole scene (the tray and cards stay above it).
+transition_pixel() { convert "$assets/backgrounds/scene_transition.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
+banner_a=$(transition_pixel 150 560)
+banner_b=$(transition_pixel 485 550)
+banner_c=$(transition_pixel 400 300)
+banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
+not_scene() { ! banner "$1" && ! scene "$1"; }
+# Found: the background shows again at the picture's centre and four points around it (a picture
+# may be see-through at one of them, hardly at all five).
+found() {
+  for d in "0 0" "-4 -4" "4 -4" "-4 4" "4 4"; do
+    set -- "$1" "$2" "$3" "$4" "$5" $d
+    px=$(awk -v c="$2" -v s="$4" -v d="$6" 'BEGIN { printf "%d", c + (d == 0 ? 0 : s / d) }')
+    py=$(awk -v c="$3" -v s="$5" -v d="$7" 'BEGIN { printf "%d", c + (d == 0 ? 0 : s / d) }')
+    e2e_near "$1" "$px" "$py" "$(bg_pixel "$px" "$py")" || return 1
+  done
+}
+
+open_level1() {
+  e2e_click 504 232
+  e2e_wait_shot "$1-level-map" 30 map
+  sleep 1
+  e2e_click 206 486
+  # The bar fills while the scene loads; a short scene may be built before a shot catches it.
+  if e2e_wait_shot_quiet "$1-loading" 10 loading; then :; else echo "note: the loading screen went by between two shots"; fi
+  e2e_wait_shot "$1-briefing" 60 briefing
+  sleep 1.5
+  e2e_shot "$1-briefing"
+  e2e_click 650 522
+  e2e_wait_shot "$1-scene" 30 scene
+  sleep 2  # the first cards rise before presses count
+}
+
+e2e_wait_shot_quiet() {
+  _end=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -lt "$_end" ]; do
+    e2e_shot "$1"
+    "$3" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+found_ids=$E2E_OUT/found.txt
+: > "$found_ids"
+finds=0
+# Clicks every object not found yet once; a click that misses (an object not on the list yet)
+# costs nothing but a second. Stops after `limit` finds or when the scene-clear banner shows.
+play() {
+  limit=$1
+  # The list comes in on descriptor 3: the tools in the loop read their standard input.
+  while read -r id x y w h <&3; do
+    grep -qx "$id" "$found_ids" && continue
+    [ "$finds" -ge "$limit" ] && return 0
+    [ "$finds" -eq 7 ] && e2e_shot 08-before-last-find
+    e2e_click "$x" "$y"
+    # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
+    hit=0
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+      sleep 0.25
+      e2e_shot check
+      if scene_end_popup check; then
+        e2e_shot 09-extra-objects
+        e2e_click 474 440
+        sleep 1
+        e2e_shot check
+      fi
+      if found check "$x" "$y" "$w" "$h"; then hit=1; break; fi
+    done
+    if [ "$hit" -eq 1 ]; then
+      echo "$id" >> "$found_ids"
+      finds=$((finds + 1))
+      [ "$finds" -eq 1 ] && cp "$E2E_OUT/check.png" "$E2E_OUT/06-first-find.png"
+    fi
+    banner check && return 0
+  done 3< "$elements"
+}
+
+e2e_start
+e2e_new_player "Scene Tester" 01 60
+open_level1 02
+play 3
+[ "$finds" -eq 3 ] || e2e_fail "3 clicks on listed objects found $finds"
+
+# A restart in the middle: the close request saves the level; level 1 resumes its finds.
+e2e_quit
+e2e_check_log
+e2e_start
+e2e_wait_shot 10-choose-player 240 e2e_new_player_screen
+e2e_key Return
+e2e_wait_shot 11-main-menu 30 e2e_menu_screen
+open_level1 12
+while read -r id <&3; do
+  set -- $(grep "^$id " "$elements")
+  found "12-scene" "$2" "$3" "$4" "$5" || e2e_fail "$id, found before the restart, is back (12-scene.png)"
+done 3< "$found_ids"
+
+for pass in 1 2 3 4 5; do
+  play 1000
+  banner check && break
+done
+banner check || e2e_wait_shot 13-scene-clear 20 banner
+cp "$E2E_OUT/check.png" "$E2E_OUT/13-scene-clear.png"
+echo "found $finds objects"
+
+# The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,
+# then the first chapter's comics and the map with level 2 open.
+end_popup() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 40 40 000000; }
+end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 F4B044; }
+comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
+comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
+map_level2_open() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 226 530 F7DC9F; }
+[ -f "$assets/scripts/puzzle_1.lua" ] || e2e_fail "no scripts/puzzle_1.lua to swap to"
+e2e_wait_log "TMemGame_1: not built yet" 60
+e2e_wait_shot 14-end-popup 60 end_popup_ready
+e2e_click 849 652
+e2e_wait_shot 15-comics 30 comics_first
+e2e_click 968 714
+e2e_wait_shot 16-comics-last 20 comics_last
+e2e_click 860 710
+e2e_wait_shot 17-map-level2-open 30 map_level2_open
+e2e_quit
+e2e_check_log
+echo "ok"

@@ -141,6 +141,27 @@ TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPo
   }
 }
 
+TEST_F(Levels, UnderTheFrameTestSwitchAStandInWaitsForAClickAfterTheIntro) {
+  SetConfig("puzzletest", "2");
+  OpenLevel(2);
+  Tick(16);
+  EXPECT_EQ(Intros(), 1);
+  Click(500, 300);  // still locked behind the intro
+  Run("PopModal('puzzleIntro')");
+  Tick(160);
+  Click(500, 300);
+  EXPECT_FALSE(Puzzle()->IsVictory());
+  Run("SetPuzzleUIlock(false)");
+  Click(500, 700);  // the bottom bar is not the puzzle
+  EXPECT_FALSE(Puzzle()->IsVictory());
+  Click(500, 300);
+  EXPECT_TRUE(Puzzle()->IsVictory());
+  Tick(3200);
+  EXPECT_EQ(EndPopups(), 0);
+  Tick(64);
+  EXPECT_EQ(EndPopups(), 1);
+}
+
 TEST_F(Levels, AFamilyScriptBuildsItsLevelsPuzzleWindow) {
   AddFile("scripts/puzzles/memory.lua",
           "PuzzleFamilies.memory = function(row, level)\n"

@@ -1,7 +1,9 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/memory.h"
 #include "game/puzzles/finalfx.h"
+#include "game/puzzles/memcard.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"
 #include "game/shell/beginlevelpop.h"
@@ -60,15 +62,15 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TJigSaw_1", &NotBuiltPuzzle<"TJigSaw_1">},
       {"TPasswordCracker_1", &NotBuiltPuzzle<"TPasswordCracker_1">},
       {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
-      {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
-      {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
+      {"TMemGame_1", &TMemGame_1::Create},
+      {"MemPuzzleCard", &TMemPuzzleCard::Create},
       {"TPictureShot_1", &NotBuiltPuzzle<"TPictureShot_1">},
       {"TSwapJigSaw_1", &NotBuiltPuzzle<"TSwapJigSaw_1">},
       {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
       {"TSwapOrder_2", &NotBuiltPuzzle<"TSwapOrder_2">},
       {"TSwapOrder_1", &NotBuiltPuzzle<"TSwapOrder_1">},
       {"TPasswordCracker_2", &NotBuiltPuzzle<"TPasswordCracker_2">},
-      {"TMemGame_2", &NotBuiltPuzzle<"TMemGame_2">},
+      {"TMemGame_2", &TMemGame_2::Create},
       {"TSwapJigSaw_2", &NotBuiltPuzzle<"TSwapJigSaw_2">},
       {"TPictureShot_2", &NotBuiltPuzzle<"TPictureShot_2">},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},

@@ -102,20 +102,20 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   TLogCapture log;
   for (int i = 0; i < 2; ++i) {
     for (const auto& t : types) {
-      if (std::string(t.name) != "HiscoreWindow" && std::string(t.name) != "TMemGame_2") continue;
+      if (std::string(t.name) != "HiscoreWindow") continue;
       TWindow* window = t.creator();
       ASSERT_NE(window, nullptr);
-      if (std::string(t.name) == "TMemGame_2") {
-        EXPECT_NE(dynamic_cast<TPuzzle*>(window), nullptr);
-      }
       delete window;
     }
+    TWindow* puzzle = NotBuiltPuzzle<"TExamplePuzzle">();
+    EXPECT_NE(dynamic_cast<TPuzzle*>(puzzle), nullptr);
+    delete puzzle;
   }
   int lines = 0;
   for (const std::string& line : log.Lines()) lines += line.find("not built yet") != std::string::npos;
   EXPECT_EQ(lines, 2);
   EXPECT_TRUE(log.Contains("HiscoreWindow: not built yet"));
-  EXPECT_TRUE(log.Contains("TMemGame_2: not built yet"));
+  EXPECT_TRUE(log.Contains("TExamplePuzzle: not built yet"));
 }
 
 TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPopUp) {
@@ -125,6 +125,11 @@ TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPo
     TPuzzle* puzzle = Puzzle();
     ASSERT_NE(puzzle, nullptr) << level;
     EXPECT_EQ(puzzle->GetClassName(), TString(rows[level - 1].klass.c_str())) << level;
+    // A family built since plays its own puzzle (its own tests follow it there).
+    if (!dynamic_cast<TPuzzleStandIn*>(puzzle)) {
+      ClosePuzzle();
+      continue;
+    }
     EXPECT_NE(Find("hintbutton"), nullptr);
     EXPECT_NE(Find("pausebutton"), nullptr);
     EXPECT_NE(Find("Puzzle_FX"), nullptr);

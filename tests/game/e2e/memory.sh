@@ -1,0 +1,58 @@
+#!/bin/sh
+# The memory puzzles played to their end with real clicks, on a private X server with a fresh user
+# folder: level 11 (TMemGame_2) and level 1 (TMemGame_1), each opened from the level map as the
+# puzzle frame's run opens them (the test switch "puzzletest=2" skips the scenes; the developer
+# code opens the second chapter). The solver (solvers/memory.sh) turns the cards and learns them
+# from the screen. Shots of each: the intro, the cards dealt, the first pair found, the last, level
+# 1's winning card in the middle, the completion effect and the end pop-up.
+#   memory.sh <program> <e2e_cheatcode program> <output folder>
+. "$(dirname "$0")/lib.sh"
+e2e_xvfb "$0" "$@"
+shift
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/solvers/memory.sh"
+code=$("$2")
+e2e_init "$1" "$3"
+[ -n "$code" ] || e2e_fail "no developer code on this computer (e2e_cheatcode printed none): level 11 can't be opened"
+
+map() { e2e_near "$1" 300 30 EDA692; }
+map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
+intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
+# The puzzle's bar and its background between the cards.
+puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
+# The winning card over the middle of the board, where only the background was.
+winner_centred() { puzzle "$1" && ! e2e_near "$1" 512 320 FAF4E5; }
+completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
+end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
+
+# play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up.
+play() {
+  e2e_click "$2" "$3"
+  e2e_wait_shot "$4-intro" 30 intro
+  e2e_click 512 440
+  e2e_wait_shot "$4-start" 20 puzzle
+  memory_solve "$1" "$4"
+}
+
+e2e_start "--cheat=$code" "options=puzzletest=2"
+e2e_new_player "Memory Tester" 01 60
+e2e_click 504 232
+e2e_wait_shot 02-level-map 30 map_level1_open
+e2e_key 2
+# The second chapter done: level 11's badge (kLevelSpots of mapspots.lua) is open to play again.
+e2e_wait_shot 03-chapter2-done 20 map
+play 11 786 486 04-level11
+e2e_wait_shot 04-level11-completion 20 completion
+e2e_wait_shot 04-level11-end-popup 30 end_popup_ready
+e2e_click 849 652
+e2e_wait_shot 05-map 30 map
+
+play 1 206 486 06-level1
+e2e_wait_shot 06-level1-winner 20 winner_centred
+e2e_wait_shot 06-level1-completion 20 completion
+e2e_wait_shot 06-level1-end-popup 30 end_popup_ready
+
+e2e_quit
+e2e_check_log
+echo "ok"

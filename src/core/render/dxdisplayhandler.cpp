@@ -1,16 +1,10 @@
 #include "core/render/dxdisplayhandler.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include "core/platform/config.h"
 #include "core/platform/file.h"
@@ -42,34 +36,6 @@ uint32_t MaskedChannel(float value, uint32_t mask) {
   return static_cast<uint32_t>(v * mask) & mask;
 }
 
-
-// Writes the text to a disk file through a temporary file in the same folder, so that the old
-// file or the new one is there whatever happens; false when the file can't be written.
-bool WriteFileReplacing(const TString& name, const TString& text) {
-  TFileLocation location = ResolvePath(name, false);
-  if (location.kind != TFileLocation::kDisk) return false;
-  std::string path = location.path.CStr();
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* bytes = text.CStr();
-  size_t left = static_cast<size_t>(text.Length());
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, bytes, left);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      bytes += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
-}
 
 constexpr const char* kDisplaySettings = "common:display.xml";
 constexpr const char* kTooSmallForMemory =
@@ -543,7 +509,8 @@ void TDisplayHandler::OnOutOfVideoMemory() {
   mData.reconfigureLowMemory = true;
   TXmlNode settings("Settings");
   settings.SetAttribute("LowMemoryVideo", "1");
-  WriteFileReplacing(kDisplaySettings, settings.Write());
+  TString text = settings.Write();
+  SaveWholeFile(kDisplaySettings, text.CStr(), static_cast<size_t>(text.Length()));
 }
 
 void TPlatformData::Restore() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/render/vecdraw.h"
+#include "core/render/vecfont.h"
 #include "tests/core/render/render_test_util.h"
 #include "tests/core/render/text_test_util.h"
 
@@ -179,6 +180,50 @@ TEST_F(VecDraw, CacheHitsByWholePixelsMissesByPhase) {
   Draw(box, 12, 8);
   EXPECT_EQ(mDraw.GetRasterisedCount(), 3);
   EXPECT_EQ(At(12, 7), 0xFF00FF00u);
+}
+
+// A font that goes takes its glyphs out of the cache; the other fonts' glyphs stay.
+TEST_F(VecDraw, AFontThatGoesForgetsItsCachedGlyphs) {
+  TQvMiniVecDraw* previous = SetVecDraw(&mDraw);
+  mDraw.mCopyMode = true;
+  auto font = std::make_unique<TVecFont>(FixedFont());
+  auto other = std::make_unique<TVecFont>(FixedFont());
+  const uint8_t* a = font->GetOutline(font->FindGlyph('a'));
+  const uint8_t* b = font->GetOutline(font->FindGlyph('b'));
+  const uint8_t* kept = other->GetOutline(other->FindGlyph('a'));
+  mDraw.mXScale = mDraw.mYScale = 0.5f;
+  mDraw.SetOrigin(2, 12, mTarget);
+  for (const uint8_t* outline : {a, b, kept}) mDraw.DrawOutline(outline, 0, 0);
+  mDraw.End();
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 3);
+  font.reset();
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 1);
+  mDraw.SetOrigin(2, 12, mTarget);
+  mDraw.DrawOutline(kept, 0, 0);
+  mDraw.End();
+  EXPECT_EQ(mDraw.GetRasterisedCount(), 3);
+  EXPECT_EQ(mDraw.GetReplayedCount(), 1) << "the other font's glyph is still cached";
+  other.reset();
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 0);
+  SetVecDraw(previous);
+}
+
+// Text drawn at a new scale every frame would add a cache entry each time: the cache starts over
+// at its bound, and a glyph drawn after that is still right.
+TEST_F(VecDraw, TheCacheStaysWithinItsBound) {
+  mDraw.mCopyMode = true;
+  const TOutline box = Box2x2();
+  for (int i = 0; i < TQvMiniVecDraw::kMaxCacheEntries + 50; ++i) {
+    mDraw.mXScale = 4.0f + float(i) / 8192.0f;
+    Draw(box, 4, 8);
+    ASSERT_LE(mDraw.GetCacheEntryCount(), TQvMiniVecDraw::kMaxCacheEntries) << i;
+  }
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 50);
+  Fill(0);
+  mDraw.mXScale = 4;
+  Draw(box, 4, 8);
+  EXPECT_EQ(At(5, 7), 0xFFFFFFFFu);
+  EXPECT_EQ(At(7, 7), 0u);
 }
 
 TEST_F(VecDraw, EmptyGlyphDrawsNothing) {

@@ -1184,10 +1184,24 @@ const TDevVertex* TDisplayHandler::DeviceVertices(const TVertexSet& set, TVertex
     std::memcpy(static_cast<void*>(out.data()), set.GetVertices(), count * sizeof(TDevVertex));
     return out.data();
   }
-  // Unlit vertices are drawn white; the device has no lighting of its own.
+  // Unlit vertices are lit here, as with no lights: the ambient light times the material's
+  // ambient colour, plus its emissive colour, each clamped to 1; alpha is the material's diffuse
+  // alpha. The device's own layouts carry their colours.
+  uint32_t colour = 0xFFFFFFFFu;
+  if (mData.device) {
+    TColor32 ambient;
+    ambient.SetPacked(mData.device->GetRenderState(TRenderState::Ambient));
+    const TDevMaterial material = mData.device->GetMaterial();
+    const float light[3] = {ambient.GetRed() / 255.0f, ambient.GetGreen() / 255.0f, ambient.GetBlue() / 255.0f};
+    float lit[3];
+    for (int c = 0; c < 3; ++c)
+      lit[c] = std::clamp(material.emissive[c] + light[c] * material.ambient[c], 0.0f, 1.0f);
+    colour = TColor32::FromColor(TColor(lit[0], lit[1], lit[2], std::clamp(material.diffuse[3], 0.0f, 1.0f)))
+                 .GetPacked();
+  }
   const TDxUnlitVertex* in = set.GetUnlitVertices();
   for (int i = 0; i < count; ++i)
-    out[i] = TDevVertex{in[i].x, in[i].y, in[i].z, 0, 0xFFFFFFFFu, 0, in[i].u, in[i].v};
+    out[i] = TDevVertex{in[i].x, in[i].y, in[i].z, 0, colour, 0, in[i].u, in[i].v};
   return out.data();
 }
 

@@ -276,6 +276,29 @@ e2e_ink_width() {
       END { if (first == "") print 0; else print last - first + 1 }'
 }
 
+# True when rows y0..y1 of shot NAME hold text (ink, e2e_ink_width) at least MIN pixels wide
+# between x0 and x1: e2e_text_in NAME X0 Y0 X1 Y1 MIN
+e2e_text_in() {
+  [ "$(e2e_ink_width "$1" "$2" "$3" "$4" "$5")" -ge "$6" ]
+}
+
+# True when shot NAME shows a screen title: text across the top band of the screen, where the
+# screen kit's ScreenTitle puts it.
+e2e_title_shown() { e2e_text_in "$1" 0 16 1024 112 120; }
+
+# Pixels whose ink (e2e_ink_width's dark pixels) differs between the same region of shots A and
+# B: text that moved or changed, whatever moves in lighter colours around it:
+# e2e_ink_changes A B X0 Y0 X1 Y1
+e2e_ink_changes() {
+  _e2e_geom="$(($5 - $3))x$(($6 - $4))+$3+$4"
+  for _e2e_s in "$1" "$2"; do
+    convert "$E2E_OUT/$_e2e_s.png" -crop "$_e2e_geom" +repage -depth 8 txt:- 2>/dev/null |
+      awk -F'[(),:]' 'NR > 1 { print ($4 < 110 && $5 < 110 && $6 < 110) ? 1 : 0 }' > "$E2E_OUT/.ink-$_e2e_s"
+  done
+  paste "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2" | awk '$1 != $2 { n++ } END { print n + 0 }'
+  rm -f "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2"
+}
+
 # From the first (full-screen) start to the 1024 x 768 window at (128, 128) of the root window.
 # Alt+Enter is refused while the first display set-up is still under way, so it is pressed again
 # when the picture stays full screen for 10 s.

@@ -4,7 +4,8 @@
 # the in-game loading window goes (it comes back to the map while levels have no scenes), Escape
 # back to the menu, the medals and the skins screens and back, then with the developer code the
 # comics of the first chapter paged through and back to the map. Screenshots of every screen stay
-# in the output folder; the logs must stay clean.
+# in the output folder, each checked by polling shots for what it must show (the medals and skins
+# screens their titles); the logs must stay clean.
 #   mapscreens.sh <program> <output folder> <cheat-code tool>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -31,8 +32,6 @@ e2e_new_player "Map Tester" 01 60
 
 e2e_click "$play_x" "$play_y"
 e2e_wait_shot 02-level-map 30 map
-sleep 1
-e2e_shot 02-level-map
 
 # Level 1 goes through the loading screen and, with no scene to load yet, back to the map.
 e2e_click "$level1_x" "$level1_y"
@@ -42,17 +41,14 @@ e2e_wait_shot 03-level-map-again 30 map
 e2e_key Escape
 e2e_wait_shot 04-main-menu-again 30 e2e_menu_screen
 
+screen_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1"; }
 e2e_click "$medals_x" "$medals_y"
-e2e_wait_shot 05-medals 20 e2e_not_menu_screen
-sleep 1
-e2e_shot 05-medals
+e2e_wait_shot 05-medals 20 screen_shown
 e2e_click "$back_x" "$back_y"
 e2e_wait_shot 06-menu-after-medals 20 e2e_menu_screen
 
 e2e_click "$skins_x" "$skins_y"
-e2e_wait_shot 07-skins 20 e2e_not_menu_screen
-sleep 1
-e2e_shot 07-skins
+e2e_wait_shot 07-skins 20 screen_shown
 e2e_click "$back_x" "$back_y"
 e2e_wait_shot 08-menu-after-skins 20 e2e_menu_screen
 
@@ -60,15 +56,28 @@ e2e_wait_shot 08-menu-after-skins 20 e2e_menu_screen
 if [ -n "$cheat" ]; then
   e2e_click "$play_x" "$play_y"
   e2e_wait_shot 09-level-map 30 map
-  sleep 1
-  e2e_key k
-  e2e_wait_shot 10-comics-page1 30 comics_first
+  # K is pressed again while the comics don't show within 3 s: the map may not take keys yet.
+  comics_within() {
+    _i=0
+    while [ "$_i" -lt 15 ]; do
+      e2e_shot "$1"
+      comics_first "$1" && return 0
+      sleep 0.2
+      _i=$((_i + 1))
+    done
+    return 1
+  }
+  tries=0
+  until e2e_key k && comics_within 10-comics-page1; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 8 ] || e2e_fail "10-comics-page1: no comics after K, shot in $E2E_OUT/10-comics-page1.png"
+  done
   e2e_click "$next_x" "$next_y"
   e2e_wait_shot 11-comics-page2 20 comics_last
   e2e_click "$continue_x" "$continue_y"
   e2e_wait_shot 12-map-after-comics 30 map
 else
-  echo "note: no network adapter gives this computer a lasting identifier: no developer code, no comics"
+  e2e_fail "no network adapter gives this computer a lasting identifier: no developer code for the comics"
 fi
 e2e_quit
 e2e_check_log

@@ -189,8 +189,10 @@ TVecFont* TFontManager::GetFont(const TString& name) {
     TString fileName = name;
     TFile* file = FileOpen(fileName, kFileReadBinary);
     if (!file) {
-      // Said once: the font stays cached under its name.
-      Log("Font file %s could not be opened; the default font stands in", name.CStr());
+      // Said once (the font stays cached under its name); without a default file the built-in
+      // font is the default.
+      if (fileName != TString("fonts/default.mvec"))
+        Log("Font file %s could not be opened; the default font stands in", name.CStr());
       fileName = "fonts/default.mvec";
       file = FileOpen(fileName, kFileReadBinary);
     }

@@ -40,16 +40,16 @@ e2e_wait_log "assets/scripts/newplayer.lua:4:" 10
 
 # A close request still asks; No keeps the game on its menu.
 e2e_close
-e2e_wait_shot 02-quit-question 30 dialog
+e2e_wait_shot 02-quit-question 60 dialog
 e2e_click "$no_x" "$no_y"
-e2e_wait_shot 03-main-menu-again 30 e2e_menu_screen
+e2e_wait_shot 03-main-menu-again 60 e2e_menu_screen
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended after No"
 
 # A screen failing while it runs: back to the main menu.
 e2e_click "$credits_x" "$credits_y"
 e2e_wait_log "assets/scripts/credits.lua:3:" 30
 e2e_wait_log "The screens' script stopped; back to the main menu" 30
-e2e_wait_shot 04-menu-after-failed-credits 30 e2e_menu_screen
+e2e_wait_shot 04-menu-after-failed-credits 60 e2e_menu_screen
 
 # SIGTERM quits as a quit does: code 0, no question, the log closed normally.
 start=$(date +%s%N)

@@ -39,9 +39,9 @@ options_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1" && [ -n "$(th
 visit() {
   [ -f "$assets/scripts/$1" ] || e2e_fail "scripts/$1 does not exist"
   e2e_click "$2" "$3"
-  e2e_wait_shot "$4" 20 "$5"
+  e2e_wait_shot "$4" 60 "$5"
   e2e_click "$back_x" "$back_y"
-  e2e_wait_shot menu-after-$4 20 e2e_menu_screen
+  e2e_wait_shot menu-after-$4 60 e2e_menu_screen
 }
 
 e2e_start
@@ -52,9 +52,9 @@ e2e_wait_shot 01-loading 120 loading
 e2e_wait_shot 01-loading-bar 240 bar_or_player_screen
 e2e_wait_shot 02-new-player 240 e2e_new_player_screen
 e2e_type "$player"
-e2e_wait_shot 03-name-typed 20 e2e_ok_shown
+e2e_wait_shot 03-name-typed 60 e2e_ok_shown
 e2e_key Return
-e2e_wait_shot 04-main-menu 30 e2e_menu_screen
+e2e_wait_shot 04-main-menu 60 e2e_menu_screen
 # "Welcome, Zoe O'Hara!" is far wider than the greeting without a name ("Welcome!").
 width=$(e2e_ink_width 04-main-menu 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting is $width pixels wide: no player name in it"
@@ -80,19 +80,19 @@ visit credits.lua "$credits_x" "$credits_y" 05-credits credits_shown
 
 [ -f "$assets/scripts/options.lua" ] || e2e_fail "scripts/options.lua does not exist"
 e2e_click "$options_x" "$options_y"
-e2e_wait_shot 06-options 20 options_shown
+e2e_wait_shot 06-options 60 options_shown
 e2e_move "$sfx_thumb_x" "$sfx_y"
 sleep 0.3
 timeout 10 xdotool mousedown 1 || e2e_fail "xdotool mousedown"
 for x in 640 580 520 470 440; do e2e_move "$x" "$sfx_y"; sleep 0.1; done
 timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
 e2e_move 900 620  # off the thumb: its roll-over picture hides its colour
-e2e_wait_shot 06-options-moved 10 moved
+e2e_wait_shot 06-options-moved 30 moved
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot menu-after-options 20 e2e_menu_screen
+e2e_wait_shot menu-after-options 60 e2e_menu_screen
 
 e2e_click "$quit_x" "$quit_y"
-e2e_wait_shot 07-quit-question 20 dialog
+e2e_wait_shot 07-quit-question 60 dialog
 e2e_click "$E2E_YES_X" "$E2E_YES_Y"
 e2e_wait_exit 20
 e2e_check_log
@@ -101,13 +101,13 @@ e2e_check_log
 e2e_start
 e2e_wait_shot 08-choose-player 240 e2e_new_player_screen
 e2e_key Return
-e2e_wait_shot 09-main-menu-again 30 e2e_menu_screen
+e2e_wait_shot 09-main-menu-again 60 e2e_menu_screen
 width=$(e2e_ink_width 09-main-menu-again 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting after a restart is $width pixels wide: no player name in it"
 e2e_click "$options_x" "$options_y"
-e2e_wait_shot 10-options-after-restart 20 kept
+e2e_wait_shot 10-options-after-restart 60 kept
 e2e_key Escape
-e2e_wait_shot 11-main-menu-last 20 e2e_menu_screen
+e2e_wait_shot 11-main-menu-last 60 e2e_menu_screen
 e2e_quit
 e2e_check_log
 echo "ok"

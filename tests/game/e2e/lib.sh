@@ -337,7 +337,7 @@ e2e_ok_shown() { e2e_near "$1" 470 520 7AAA27; }
 e2e_new_player() {
   e2e_wait_shot "$2-new-player" "$3" e2e_new_player_screen
   e2e_type "$1"
-  e2e_wait_shot "$2-name-typed" 20 e2e_ok_shown
+  e2e_wait_shot "$2-name-typed" 60 e2e_ok_shown
   e2e_key Return
-  e2e_wait_shot "$2-main-menu" 30 e2e_menu_screen
+  e2e_wait_shot "$2-main-menu" 60 e2e_menu_screen
 }

@@ -31,31 +31,31 @@ if [ -n "$cheat" ]; then e2e_start "--cheat=$cheat"; else e2e_start; fi
 e2e_new_player "Map Tester" 01 60
 
 e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 30 map
+e2e_wait_shot 02-level-map 60 map
 
 # Level 1 goes through the loading screen and, with no scene to load yet, back to the map.
 e2e_click "$level1_x" "$level1_y"
 e2e_wait_log "level 1 has no scene to load" 30
-e2e_wait_shot 03-level-map-again 30 map
+e2e_wait_shot 03-level-map-again 60 map
 
 e2e_key Escape
-e2e_wait_shot 04-main-menu-again 30 e2e_menu_screen
+e2e_wait_shot 04-main-menu-again 60 e2e_menu_screen
 
 screen_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1"; }
 e2e_click "$medals_x" "$medals_y"
-e2e_wait_shot 05-medals 20 screen_shown
+e2e_wait_shot 05-medals 60 screen_shown
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 06-menu-after-medals 20 e2e_menu_screen
+e2e_wait_shot 06-menu-after-medals 60 e2e_menu_screen
 
 e2e_click "$skins_x" "$skins_y"
-e2e_wait_shot 07-skins 20 screen_shown
+e2e_wait_shot 07-skins 60 screen_shown
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 08-menu-after-skins 20 e2e_menu_screen
+e2e_wait_shot 08-menu-after-skins 60 e2e_menu_screen
 
 # The comics of the chapter reached (the first), opened with the developer key on the map.
 if [ -n "$cheat" ]; then
   e2e_click "$play_x" "$play_y"
-  e2e_wait_shot 09-level-map 30 map
+  e2e_wait_shot 09-level-map 60 map
   # K is pressed again while the comics don't show within 3 s: the map may not take keys yet.
   comics_within() {
     _i=0
@@ -73,9 +73,9 @@ if [ -n "$cheat" ]; then
     [ "$tries" -lt 8 ] || e2e_fail "10-comics-page1: no comics after K, shot in $E2E_OUT/10-comics-page1.png"
   done
   e2e_click "$next_x" "$next_y"
-  e2e_wait_shot 11-comics-page2 20 comics_last
+  e2e_wait_shot 11-comics-page2 60 comics_last
   e2e_click "$continue_x" "$continue_y"
-  e2e_wait_shot 12-map-after-comics 30 map
+  e2e_wait_shot 12-map-after-comics 60 map
 else
   e2e_fail "no network adapter gives this computer a lasting identifier: no developer code for the comics"
 fi

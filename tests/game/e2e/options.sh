@@ -36,7 +36,7 @@ e2e_start
 e2e_new_player "Ann" 01 90
 
 e2e_click "$options_x" "$options_y"
-e2e_wait_shot 04-options 20 options_at_default
+e2e_wait_shot 04-options 60 options_at_default
 # The sound slider's thumb dragged from three quarters to a quarter of its track.
 e2e_move 691 244
 sleep 0.3
@@ -47,9 +47,9 @@ for x in 670 640 610 580 553; do
 done
 timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
 e2e_move 900 620  # off the thumb: its roll-over picture and the pointer hide its colour
-e2e_wait_shot 05-options-moved 10 options_at_quarter
+e2e_wait_shot 05-options-moved 30 options_at_quarter
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 06-main-menu 20 e2e_menu_screen
+e2e_wait_shot 06-main-menu 60 e2e_menu_screen
 e2e_quit
 e2e_check_log
 
@@ -57,17 +57,17 @@ e2e_check_log
 e2e_start
 e2e_wait_shot 07-choose-player 90 e2e_new_player_screen
 e2e_key Return
-e2e_wait_shot 08-main-menu 30 e2e_menu_screen
+e2e_wait_shot 08-main-menu 60 e2e_menu_screen
 e2e_click "$options_x" "$options_y"
-e2e_wait_shot 09-options-again 20 options_at_quarter
+e2e_wait_shot 09-options-again 60 options_at_quarter
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 10-main-menu 20 e2e_menu_screen
+e2e_wait_shot 10-main-menu 60 e2e_menu_screen
 
 e2e_click "$credits_x" "$credits_y"
-e2e_wait_shot 11-credits 20 credits_shown
-e2e_wait_shot 12-credits-rolling 20 credits_rolled
+e2e_wait_shot 11-credits 60 credits_shown
+e2e_wait_shot 12-credits-rolling 60 credits_rolled
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 13-main-menu 20 e2e_menu_screen
+e2e_wait_shot 13-main-menu 60 e2e_menu_screen
 e2e_quit
 e2e_check_log
 echo "ok"

@@ -111,9 +111,11 @@ TEST_F(VecDraw, BlendSkipsTransparentSpansButWritesLaterOnes) {
   mDraw.mBlendMode = true;
   mDraw.AddColor(1, TColor(1, 1, 1, 1), 0.0f);
   mDraw.SetOrigin(4, 6.75f, mTarget);
-  mDraw.DrawOutline(TOutline().Box(0, -1, 1, 0).End().Data(), 0, 0);
+  // The cache keys glyphs by outline address, as fonts keep theirs: both outlines stay alive.
+  const TOutline first = TOutline().Box(0, -1, 1, 0).End(), second = TOutline().Box(4, -1, 5, 0).End();
+  mDraw.DrawOutline(first.Data(), 0, 0);
   mDraw.AddColor(1, TColor(1, 1, 1, 1), 1.0f);
-  mDraw.DrawOutline(TOutline().Box(4, -1, 5, 0).End().Data(), 0, 0);
+  mDraw.DrawOutline(second.Data(), 0, 0);
   mDraw.End();
   EXPECT_EQ(At(4, 6), kBlue);
   EXPECT_EQ(At(8, 6), 0xFF7F7FFFu);  // (pixel x 255 + white x 255) / 510
@@ -122,13 +124,15 @@ TEST_F(VecDraw, BlendSkipsTransparentSpansButWritesLaterOnes) {
 TEST_F(VecDraw, SpansAreClippedToTheTarget) {
   mDraw.mCopyMode = true;
   // Columns 14 to 17 of rows -1 to 0: the last column (15) is written, the rest dropped.
-  Draw(TOutline().Box(0, -2, 4, 0).End(), 14, 1.75f);
+  // Both outlines stay alive: the cache keys glyphs by outline address.
+  const TOutline wide = TOutline().Box(0, -2, 4, 0).End(), narrow = TOutline().Box(0, -1, 3, 0).End();
+  Draw(wide, 14, 1.75f);
   EXPECT_EQ(At(14, 0), 0xFFFFFFFFu);
   EXPECT_EQ(At(15, 0), 0xFFFFFFFFu);
   EXPECT_EQ(At(0, 1), 0u);  // nothing wrapped into the next row
   // Left of the target: clipped at column 0.
   Fill(0);
-  Draw(TOutline().Box(0, -1, 3, 0).End(), -2, 4.75f);
+  Draw(narrow, -2, 4.75f);
   EXPECT_EQ(At(0, 4), 0xFFFFFFFFu);
   EXPECT_EQ(At(1, 4), 0u);
 }

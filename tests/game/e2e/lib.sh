@@ -43,6 +43,12 @@ e2e_init() {
   E2E_RUN=0
   E2E_PID=
   trap 'e2e_stop' EXIT
+  # The private X server may still be starting on a busy machine: the program would find no video.
+  _e2e_end=$(($(date +%s) + 60))
+  until timeout 10 xdotool getmouselocation >/dev/null 2>&1; do
+    [ "$(date +%s)" -lt "$_e2e_end" ] || e2e_fail "the X server $DISPLAY never answered"
+    sleep 0.2
+  done
 }
 
 # Waits up to SECONDS (default 60) for the game's visible window and sets E2E_WINDOW. The search

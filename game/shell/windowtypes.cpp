@@ -6,6 +6,7 @@
 #include "game/shell/colorfadewindow.h"
 #include "game/shell/comicsviewer.h"
 #include "game/shell/credits.h"
+#include "game/shell/hiscorewindow.h"
 #include "game/shell/customtextedit.h"
 #include "game/shell/ingameachievement.h"
 #include "game/shell/ingameload.h"
@@ -16,6 +17,7 @@
 #include "game/shell/options.h"
 #include "game/shell/rolloverwindow.h"
 #include "game/shell/secretinfbutton.h"
+#include "game/shell/serversubmit.h"
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
 
@@ -41,10 +43,14 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"XSellsWindow", &XSellsWindow::Create},
       {"ChoosePlayerWindow", &TChoosePlayer::Create},
       {"TextEdit", &TCustomTextEdit::Create},
+      // High scores and the score submission.
+      {"HiscoreWindow", &THiscore::Create},
+      {"SubmitWindow", &TServerSubmit::Create},
   };
   return kTypes;
 }
 
 void RegisterGameWindowTypes(TWindowManager& manager) {
   for (const TGameWindowType& type : GameWindowTypes()) manager.AddWindowType(type.name, type.creator);
+  TServerSubmit::RegisterScriptFunctions(manager);
 }

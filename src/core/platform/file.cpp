@@ -457,7 +457,7 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, TSaveSteps& steps)
 
 }  // namespace
 
-bool SaveWholeFile(const TString& name, const void* data, size_t size) {
+bool SaveWholeFile(const TString& name, const void* data, size_t size, int mode) {
   std::string path = DataFilePath(name, false);
   if (path.empty()) {
     Log("Error: %s can't be saved (not a user or common file)", name.CStr());
@@ -468,7 +468,9 @@ bool SaveWholeFile(const TString& name, const void* data, size_t size) {
   std::string temp = real + ".tmp";
   TSaveSteps steps;
   const char* failed = nullptr;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A temporary file left by an earlier run would keep its permission bits: start afresh.
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     failed = "open";
   } else {

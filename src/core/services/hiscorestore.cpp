@@ -237,7 +237,8 @@ void THiscoreStore::SaveScores() {
   if (body.empty() || tail.size() != 8) return;
 
   body.insert(body.end(), tail.begin(), tail.end());
-  SaveWholeFile(kHiscoreFile, body.data(), body.size());
+  // Only the player may read the scores and the account names.
+  SaveWholeFile(kHiscoreFile, body.data(), body.size(), 0600);
 }
 
 void THiscoreStore::LoadSavedScores() {
@@ -293,7 +294,8 @@ void THiscoreStore::LoadSavedScores() {
   while (root.NextChild(name, node)) {
     if (name != "user") continue;
     TString player = node->GetAttribute("player");
-    mAccounts[player] = THiscoreAccount{player, node->GetAttribute("name"), node->GetAttribute("pass")};
+    // Passwords are never kept: one written by an older version is dropped.
+    mAccounts[player] = THiscoreAccount{player, node->GetAttribute("name"), TString()};
   }
   root.BeginChildren();
   while (root.NextChild(name, node)) {

@@ -37,7 +37,6 @@ end
 
 MakeDialog {
   name = "submitscore",
-  Window { name = "dim", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight },
   Panel { kind = "dialog", name = "panel", x = kLeft - 8, y = kTop - 4,
     SubmitWindow { name = "submitwindow", x = 8, y = 4, w = 640, h = 480,
       Label { name = "title", label = "submit_title", x = 0, y = 28, w = 640, h = 50, size = 36, title = true },

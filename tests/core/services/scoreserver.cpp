@@ -106,14 +106,14 @@ TScoreServer::TScoreServer(std::string key, int lifeSeconds) : mKey(std::move(ke
   mThread = std::thread([this, lifeSeconds] { Serve(lifeSeconds); });
 }
 
-TScoreServer::~TScoreServer() {
-  Stop();
-  close(mListen);
-}
+TScoreServer::~TScoreServer() { Stop(); }
 
 void TScoreServer::Stop() {
   mStop = true;
   Wait();
+  // Later connections are refused.
+  if (mListen >= 0) close(mListen);
+  mListen = -1;
 }
 
 void TScoreServer::Wait() {

@@ -58,6 +58,7 @@ class TScoreServer {
   int Abandoned() const { return mAbandoned; }
   // Blocks until the server stops (its time is up or Stop is called).
   void Wait();
+  // Stops serving; later connections are refused.
   void Stop();
 
  private:

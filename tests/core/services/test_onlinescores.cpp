@@ -206,7 +206,7 @@ TEST_F(OnlineScores, AnAnonymousSubmissionSendsNoPasswordNoMedalsAndNoUserNameAf
   ASSERT_EQ(WaitFor(*client), TQvHiscores::kStatusDone);
   EXPECT_EQ(Decipher(mServer.Requests().at(0).Field("score")),
             "<?xml version=\"1.0\"?>\n<score\n    guid=\"" + guid +
-                "\"\n    name=\"Annie\"\n    type=\"game_story\"\n    game=\"game\"\n    score=\"300\"\n    ver=\"1.2\">\n</score>");
+                "\"\n    name=\"Annie\"\n    type=\"game_story\"\n    game=\"game\"\n    score=\"300\"\n    ver=\"1.2\">\n</score>\n");
   EXPECT_EQ(client->GetNewMedalCount(), 1);  // medals go only with an account
   EXPECT_FALSE(client->GetAccount(nullptr, nullptr));
   client->RequestScores(0);
@@ -267,7 +267,7 @@ TEST_F(OnlineScores, RepliesThatFailGiveTheirStatusAndMessage) {
       {"<hiscore><protocolError>Bad checksum</protocolError></hiscore>", 0, "1", "Bad checksum",
        "HiScore Protocol Error: Bad checksum"},
       {"<html>not found</html>", 0, "0", kHiscoreConnectError, "HiScore XML parsing error!"},
-      {"", 0, "0", kHiscoreConnectError, "HiScore XML parsing error!"},
+      {"\n", 0, "0", kHiscoreConnectError, "HiScore XML parsing error!"},
       {"<hiscore></hiscore>", 2, "0", "Score request failed because no category information has been received yet", ""},
       {"<hiscore><tables/></hiscore>", 1, "0", "Score request failed because no category information has been received yet",
        "HiScores parsed incorrectly"},

@@ -37,6 +37,8 @@ class HiscoreScreen : public shelltest::LiveScreenTest {
       std::string path = std::string("scripts/") + script + ".lua";
       AddFile(path, shelltest::SourceText("assets/" + path));
     }
+    // The submission screen's panel gives its children their place.
+    AddFile("backgrounds/panel_dialog.png", EncodePng(656, 496, true));
     std::string strings = shelltest::SourceText("assets/strings.xml");
     mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
   }
@@ -111,10 +113,13 @@ TEST_F(HiscoreScreen, TheLocalTableThenTheWorldPageWithThePlayersRank) {
   mSettings->SetCurrentUser(1);
   Client().AddLocalScore(640, true, nullptr);
   mSettings->SetCurrentUser(0);
-  mServer->AddAccount("ann42", "pw");
+  // Ann's score went to the server earlier under her account; its row carries her row's guid.
   Client().GetStore().Accounts()["Ann"] = THiscoreAccount{"Ann", "ann42", ""};
+  TString annGuid;
+  for (const THiscoreRow& row : Client().GetStore().FindTable(Client().GetGameMode())->rows)
+    if (row.name == "Ann") annGuid = row.guid;
   AddRows(3);
-  mServer->AddRow("all", {"ann42", 999, "mine", false});
+  mServer->AddRow("all", {"ann42", 420, annGuid.CStr(), false});
   Open();
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(Window()->GetState(), THiscore::kLocal);
@@ -135,11 +140,13 @@ TEST_F(HiscoreScreen, TheLocalTableThenTheWorldPageWithThePlayersRank) {
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
   EXPECT_EQ(LabelOf("category"), "All time");
   EXPECT_EQ(LabelOf("name1"), "p01");
-  EXPECT_EQ(LabelOf("name2"), "ann42");
-  EXPECT_EQ(LabelOf("score2"), "999");
+  EXPECT_EQ(LabelOf("name4"), "ann42");
+  EXPECT_EQ(LabelOf("score4"), "420");
+  EXPECT_EQ(LabelOf("4"), "4.");
   EXPECT_FALSE(Shown("p1_1"));  // anonymous
   EXPECT_TRUE(Shown("p1_2"));
-  EXPECT_EQ(LabelOf("yourrank"), "Your rank in this table: 2");
+  EXPECT_TRUE(Shown("p1_4"));
+  EXPECT_EQ(LabelOf("yourrank"), "Your rank in this table: 4");
   EXPECT_TRUE(Shown("yourrank"));
   EXPECT_FALSE(Shown("yourrankglobalinfo"));
   EXPECT_TRUE(Shown("rightpanelsmall"));
@@ -296,14 +303,14 @@ TEST_F(HiscoreScreen, ASubmissionFromTheScreenComesBackQualifiedAndShowsCongratu
   EXPECT_TRUE(Shown("congratulations"));
   EXPECT_FALSE(Shown("yourrank"));
   EXPECT_FALSE(Shown("yourrankglobalinfo"));
-  EXPECT_EQ(LabelOf("name1"), "ann42");
+  EXPECT_EQ(LabelOf("name3"), "ann42");
   EXPECT_FALSE(Client().GetPlayerScore(0, nullptr, nullptr, nullptr, 0));
   EXPECT_FALSE(Shown("eligible"));
   EXPECT_FALSE(Shown("submit"));  // nothing left to send
   // The same list again, without the submission's result, shows the rank.
   Press("view");
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
-  EXPECT_EQ(LabelOf("yourrank"), "Your rank in this table: 1");
+  EXPECT_EQ(LabelOf("yourrank"), "Your rank in this table: 3");
 }
 
 TEST_F(HiscoreScreen, ADisqualifiedSubmissionShowsDnqAndHidesTheRank) {

@@ -37,6 +37,9 @@ end
 
 MakeDialog {
   name = "submitscore",
+  -- The high-score screen stays in sight, dimmed, behind the panel.
+  ColorFadeWindow { name = "veil", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight, fadeTime = 150,
+                    color = Color(40, 24, 12, 110) },
   Panel { kind = "dialog", name = "panel", x = kLeft - 8, y = kTop - 4,
     SubmitWindow { name = "submitwindow", x = 8, y = 4, w = 640, h = 480,
       Label { name = "title", label = "submit_title", x = 0, y = 28, w = 640, h = 50, size = 36, title = true },

@@ -23,13 +23,6 @@ TString KeyText() {
   return key;
 }
 
-void CopyText(const TString& text, char* buffer, int size) {
-  if (!buffer || size <= 0) return;
-  int n = std::min(text.Length(), size - 1);
-  std::memcpy(buffer, text.CStr(), size_t(n));
-  buffer[n] = '\0';
-}
-
 // Cuts the text at the first closing tag and appends the extra text and the tag again.
 void Splice(TString& text, const char* closing, const TString& extra) {
   int at = text.Find(closing);
@@ -158,12 +151,7 @@ bool TQvHiscores::GetScore(bool local, int i, int* rank, char* name, int nameSiz
                            char* gameData, int gameDataSize) const {
   if (local) return mStore->GetScore(mGameMode, i, rank, name, nameSize, anonymous, score, gameData, gameDataSize);
   if (i < 0 || i >= int(mGlobalRows.size())) return false;
-  const THiscoreRow& row = mGlobalRows[size_t(i)];
-  if (rank) *rank = row.rank;
-  CopyText(row.name, name, nameSize);
-  if (anonymous) *anonymous = row.anonymous;
-  if (score) *score = row.score;
-  CopyText(row.gameData, gameData, gameDataSize);
+  ReadHiscoreRow(mGlobalRows[size_t(i)], rank, name, nameSize, anonymous, score, gameData, gameDataSize);
   return true;
 }
 
@@ -188,10 +176,7 @@ bool TQvHiscores::GetPlayerScore(int kind, int* score, int* rank, char* gameData
     }
   }
   if (found < 0 || found >= int(mGlobalRows.size())) return false;
-  const THiscoreRow& row = mGlobalRows[size_t(found)];
-  if (score) *score = row.score;
-  if (rank) *rank = row.rank;
-  CopyText(row.gameData, gameData, gameDataSize);
+  ReadHiscoreRow(mGlobalRows[size_t(found)], rank, nullptr, 0, nullptr, score, gameData, gameDataSize);
   return true;
 }
 
@@ -206,7 +191,7 @@ bool TQvHiscores::GetAccount(TString* user, TString* password) const {
 
 bool TQvHiscores::GetCategoryName(int i, char* buffer, int size) const {
   if (!buffer || i < 0 || i >= int(mTables.size())) return false;
-  CopyText(mTables[size_t(i)].name, buffer, size);
+  CopyHiscoreText(mTables[size_t(i)].name, buffer, size);
   return true;
 }
 
@@ -386,7 +371,7 @@ TString TQvHiscores::FailureMessage() const {
 
 int TQvHiscores::GetStatus(char* message, int bufferSize, bool* qualified) {
   if (!mHasRequest) {
-    CopyText(TString(), message, bufferSize);
+    CopyHiscoreText(TString(), message, bufferSize);
     return kStatusFailed;
   }
   if (!mHandled) {
@@ -450,6 +435,6 @@ int TQvHiscores::GetStatus(char* message, int bufferSize, bool* qualified) {
     if (mRequestKind == kRequestSubmit && qualified) *qualified = mQualified;
     return kStatusDone;
   }
-  CopyText(FailureMessage(), message, bufferSize);
+  CopyHiscoreText(FailureMessage(), message, bufferSize);
   return kStatusFailed;
 }

@@ -38,13 +38,6 @@ std::vector<TString> ComicsPageNames(int level) {
   }
 }
 
-int ComicsLevelReached(int maxLevel) {
-  int reached = kComicsLevels[0];
-  for (int level : kComicsLevels)
-    if (level <= maxLevel) reached = level;
-  return reached;
-}
-
 bool ComicsViewer::TRestoreTask::Run() {
   mViewer->ShowPage(mViewer->mCurrentPage);
   return true;

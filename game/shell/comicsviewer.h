@@ -15,9 +15,6 @@ class TLuaBindingSet;
 // The page names shown after a level, in reading order.
 std::vector<TString> ComicsPageNames(int level);
 
-// The level of the latest comics a player whose furthest level is maxLevel has reached (1 at least).
-int ComicsLevelReached(int maxLevel);
-
 class ComicsViewer : public TWindow {
  public:
   ComicsViewer();

@@ -52,7 +52,7 @@ TRect TGameElement::GetRect() {
 }
 
 bool TGameElement::HitTest(const TPoint& point, int threshold) {
-  if (!mVisible || !mTexture) return false;
+  if (!(mVisible || mHitWhenHidden) || !mTexture) return false;
   std::shared_ptr<TSprite> sprite = TSprite::Create(0, mTexture);
   sprite->mSpec = SpecAt(mX, mY);
   return sprite->HitTest(point.x, point.y, IdentitySpec(), threshold, -1);

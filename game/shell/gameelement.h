@@ -37,6 +37,9 @@ class TGameElement {
   }
   bool IsVisible() const { return mVisible; }
   void SetVisible(bool visible) { mVisible = visible; }
+  // A hidden element that still answers hit tests (the puzzles' invisible targets).
+  bool IsHitWhenHidden() const { return mHitWhenHidden; }
+  void SetHitWhenHidden(bool hit) { mHitWhenHidden = hit; }
   const std::shared_ptr<TTexture>& GetTexture() const { return mTexture; }
 
  protected:
@@ -45,6 +48,7 @@ class TGameElement {
   TString mTextureName;
   std::shared_ptr<TTexture> mTexture;
   bool mVisible = true;
+  bool mHitWhenHidden = false;
 };
 
 class TAnimGameElement {

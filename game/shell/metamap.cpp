@@ -4,6 +4,7 @@
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
 #include "core/render/renderer.h"
@@ -15,7 +16,6 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
-#include "game/shell/comicsviewer.h"
 #include "game/shell/ingameload.h"
 #include "game/shell/settings.h"
 #include "game/shell/windowmovement.h"
@@ -162,17 +162,10 @@ bool TMetamap::OnKeyDown(uint8_t key, int) {
     case '8': case 'G': code = 5; break;
     case '9': case 'I': code = 6; break;
     case 'E': code = 9; break;
-    case 'K': ShowReachedComics(MaxLevelState()); return true;
     default: return false;
   }
   settings->RunCheat(code);
   return true;
-}
-
-// Until levels can be played, the comics of the furthest chapter reached are opened by hand.
-void TMetamap::ShowReachedComics(int maxLevel) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState("level", ComicsLevelReached(maxLevel));
-  RunWindowSystemText("SwapToModal('scripts/comicsviewer.lua')");
 }
 
 void TMetamap::OnDelayedTask(TString name) {
@@ -186,6 +179,16 @@ void TMetamap::OnDelayedTask(TString name) {
 void TMetamap::SendLevelScreenMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
   if (message == "loadcurrentlevel") {
+    if (GetGlobalBool("puzzletest") && settings) {
+      // For tests only (config "puzzletest"): the level is played from its puzzle, its scene
+      // skipped, as the loader would open the puzzle of a scene already finished.
+      int level = settings->GetCurrentLevel();
+      TString status = settings->GetLevelStatus(level);
+      if (status == "available") settings->SetLevelStatus(level, "playing");
+      else if (status == "complete" || status == "expert") settings->SetLevelStatus(level, "replay");
+      RunWindowSystemText("SwapToModal(GetCurrentPuzzle())");
+      return;
+    }
     RunWindowSystemText("SwapToModal('scripts/ingameload.lua')");
     return;
   }

@@ -49,7 +49,6 @@ class TMetamap : public TWindow, public TGameDelayedTaskListener {
   void StartMessageAnimation(TWindowStyle& style, int maxLevel);
   void StartPersonAnimation(TWindowStyle& style, int maxLevel);
   void UpdateRanking(bool particles, int maxLevel);
-  void ShowReachedComics(int maxLevel);
 
   std::shared_ptr<TTexture> mBackground;
   bool mArrowShown = false;

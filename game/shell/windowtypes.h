@@ -12,6 +12,6 @@ struct TGameWindowType {
   TWindowCreator creator;
 };
 
-// In registration order; a type joins the list when its class exists.
+// In registration order, every type the game names; a class not built yet has a stand-in.
 const std::vector<TGameWindowType>& GameWindowTypes();
 void RegisterGameWindowTypes(TWindowManager& manager);

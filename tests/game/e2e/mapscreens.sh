@@ -2,31 +2,24 @@
 # From the main menu to the level map and the screens around it, on a private X server with a
 # fresh user folder: the map with its 40 levels and the first one open, a level started as far as
 # the in-game loading window goes (it comes back to the map while levels have no scenes), Escape
-# back to the menu, the medals and the skins screens and back, then with the developer code the
-# comics of the first chapter paged through and back to the map. Screenshots of every screen stay
-# in the output folder; the logs must stay clean.
-#   mapscreens.sh <program> <output folder> <cheat-code tool>
+# back to the menu, the medals and the skins screens and back. Screenshots of every screen stay
+# in the output folder; the logs must stay clean. (The comics after a level: puzzle.sh.)
+#   mapscreens.sh <program> <output folder>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
-cheat=$("$3") || e2e_fail "the cheat-code tool failed"
 
 # The map: its header skin, level 1's open badge, level 2's locked one.
 map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 196 478 F7DC9F && e2e_near "$1" 226 530 BDB6B0; }
-# The first page: a speech bubble, "next" and no "prev"; the last: "prev" and "continue".
-comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 46 722 699A14; }
-comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 play_x=504 play_y=232
-next_x=968 next_y=714
-continue_x=860 continue_y=710
 medals_x=504 medals_y=310
 skins_x=678 skins_y=310
 back_x=142 back_y=714
 level1_x=206 level1_y=486
 
-if [ -n "$cheat" ]; then e2e_start "--cheat=$cheat"; else e2e_start; fi
+e2e_start
 e2e_new_player "Map Tester" 01 60
 
 e2e_click "$play_x" "$play_y"
@@ -56,20 +49,6 @@ e2e_shot 07-skins
 e2e_click "$back_x" "$back_y"
 e2e_wait_shot 08-menu-after-skins 20 e2e_menu_screen
 
-# The comics of the chapter reached (the first), opened with the developer key on the map.
-if [ -n "$cheat" ]; then
-  e2e_click "$play_x" "$play_y"
-  e2e_wait_shot 09-level-map 30 map
-  sleep 1
-  e2e_key k
-  e2e_wait_shot 10-comics-page1 30 comics_first
-  e2e_click "$next_x" "$next_y"
-  e2e_wait_shot 11-comics-page2 20 comics_last
-  e2e_click "$continue_x" "$continue_y"
-  e2e_wait_shot 12-map-after-comics 30 map
-else
-  echo "note: no network adapter gives this computer a lasting identifier: no developer code, no comics"
-fi
 e2e_quit
 e2e_check_log
 echo "ok"

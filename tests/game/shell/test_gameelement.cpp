@@ -105,6 +105,9 @@ TEST_F(GameElements, HitTestsTheRectangleOrThePixelAndNeverWhenHidden) {
   EXPECT_FALSE(element.HitTest(TPoint{20, 20}, 128));  // the pixel under the point is transparent
   element.SetVisible(false);
   EXPECT_FALSE(element.HitTest(TPoint{20, 20}, -1));
+  element.SetHitWhenHidden(true);  // an invisible target: hit, still not drawn
+  EXPECT_TRUE(element.HitTest(TPoint{20, 20}, -1));
+  EXPECT_TRUE(Drawn([&] { element.Draw(); }).empty());
 
   // Before any texture: nothing drawn, an empty rectangle at the centre, no hit.
   TGameElement empty(1, 5, 5, "missing");

@@ -142,7 +142,7 @@ TEST_F(Map, CheatKeysAndTheCompleteAllMessageWorkOnlyInCheatMode) {
   SetConfig("cheatmode", "0");
   TMetamap* map = Open();
   ASSERT_NE(map, nullptr);
-  for (uint8_t key : {'1', '5', 'C', '0', 'M', '7', 'G', '8', 'I', '9', 'E', 'K'}) EXPECT_FALSE(map->OnKeyDown(key, 0)) << key;
+  for (uint8_t key : {'1', '5', 'C', '0', 'M', '7', 'G', '8', 'I', '9', 'E'}) EXPECT_FALSE(map->OnKeyDown(key, 0)) << key;
   Run("SendLevelScreenMessage('complete_all_levels')");
   EXPECT_EQ(mSettings->GetLevelStatus(1), "available");
   EXPECT_EQ(mSettings->GetMaxLevel(), 1);
@@ -164,31 +164,6 @@ TEST_F(Map, CheatKeysAndTheCompleteAllMessageWorkOnlyInCheatMode) {
   EXPECT_EQ(mSettings->GetLevelStatus(40), "complete");
   EXPECT_EQ(mSettings->GetMaxLevel(), 40);
   EXPECT_EQ(State("loadToModalTarget"), "mainmenu.lua");
-}
-
-TEST_F(Map, TheComicsKeyOpensTheComicsOfTheFurthestChapterReachedInCheatModeOnly) {
-  AddFile("scripts/comicsviewer.lua", "gOpened = 'comics ' .. GetState('level') MakeDialog { Window { name = 'c', w = 10, h = 10 } }");
-  SetConfig("cheatmode", "0");
-  SetMaxLevel(12);
-  TMetamap* map = Open();
-  ASSERT_NE(map, nullptr);
-  EXPECT_FALSE(map->OnKeyDown('K', 0));
-  EXPECT_EQ(Find("c"), nullptr);
-
-  SetConfig("cheatmode", "1");
-  const struct {
-    int maxLevel;
-    const char* opened;
-  } cases[] = {{1, "comics 1"}, {8, "comics 1"}, {9, "comics 9"}, {32, "comics 25"}, {39, "comics 33"}, {40, "comics 40"}};
-  for (const auto& c : cases) {
-    SetMaxLevel(c.maxLevel);
-    map = Open();
-    ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->OnKeyDown('K', 0));
-    EXPECT_EQ(Global("gOpened"), c.opened) << c.maxLevel;
-    EXPECT_EQ(Find("map"), nullptr);
-    Run("gOpened = nil DoPopModal('screen')");
-  }
 }
 
 TEST_F(Map, TheFirstPlayTipShowsUntilTheTutorialIsFinished) {

@@ -487,6 +487,8 @@ SCREENS = [
     ("skins", S.lighter(S.BERRY, 0.5), S.BUTTER, None, [], (62, 110, 900, 600)),
     ("hiscore", S.SKY, S.BUTTER, None, [("vinzor", 20, 360, 340)], (250, 100, 600, 600)),
     ("scene_transition", S.ORANGE, S.TOMATO, None, [], None),
+    ("scene_transition2", S.BUTTER, S.ORANGE, None,
+     [("vinzor", 30, 290, 430), ("marquelle", 240, 300, 420), ("pellund", 470, 320, 400)], None),
     ("comics", S.SAND, S.BUTTER, None, [], None),
     ("puzzle", S.lighter(S.TEAL, 0.3), S.SKY, None, [], (40, 40, 944, 688)),
 ]

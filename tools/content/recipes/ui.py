@@ -269,7 +269,8 @@ def panels(out):
     for name, w, h, c in (("popup", 560, 380, S.CREAM), ("popup_small", 420, 260, S.CREAM),
                           ("dialog", 640, 480, S.CREAM), ("plaque", 360, 90, S.SAND),
                           ("banner", 600, 96, S.TOMATO), ("tooltip", 300, 80, S.BUTTER),
-                          ("message_window", 420, 150, S.CREAM), ("textfield", 360, 52, S.WHITE)):
+                          ("message_window", 420, 150, S.CREAM), ("textfield", 360, 52, S.WHITE),
+                          ("result", 214, 566, S.CREAM)):
         s, ctx = S.canvas(w + 16, h + 16)
         S.panel(ctx, 6, 4, w, h, c, r=26 if h > 100 else 18, line=4, shadow=8, gloss=name != "textfield")
         if h > 200:  # a lighter inner sheet
@@ -293,5 +294,5 @@ def jobs():
     js.append(Job("ui/loadingbar", loading_bar, (), ["backgrounds/loadingbarover.png",
                                                      "backgrounds/loadingbarback.png"]))
     js.append(Job("ui/panels", panels, (), ["backgrounds/panel_%s.png" % n for n in (
-        "popup", "popup_small", "dialog", "plaque", "banner", "tooltip", "message_window", "textfield")]))
+        "popup", "popup_small", "dialog", "plaque", "banner", "tooltip", "message_window", "textfield", "result")]))
     return js

@@ -1,0 +1,3 @@
+-- Level 34's puzzle: its row of scripts/puzzlelevels.lua, built by scripts/puzzlekit.lua.
+ReadFile("scripts/puzzlekit.lua")
+PuzzleScreen(34)

@@ -1,0 +1,107 @@
+// The two buttons of a puzzle's bottom bar. The hint button ("PuzzleHintButton") locks itself
+// after each use for a recharge time that grows with the uses (15, 30, 45, 60, then 75 s), fills a
+// bar meanwhile, then glows once; the puzzle switches it with "DisableHintButton()" and
+// "EnableHintButton()". The pause button ("PuzzlePauseButton") lets its mouse-up go on to the
+// parents. What either button does when pressed is its style's command.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "core/platform/tasks.h"
+#include "core/ui/button.h"
+#include "game/shell/timedtask.h"
+
+class TTexture;
+class TLuaBindingSet;
+
+class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
+ public:
+  static constexpr int kGlowMs = 500;
+  static constexpr int kUsesInTable = 5;
+
+  TPuzzleHintButton();
+  ~TPuzzleHintButton() override;
+
+  static TWindow* Create();
+  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPuzzleHintButton::Create); }
+  TString GetClassName() const override { return "TPuzzleHintButton"; }
+  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TButton::IsKindOf(id); }
+
+  void PostCreate(TWindowStyle& style) override;
+  void PostDraw() override;
+  bool OnMouseDown(const TPoint& p) override;
+  bool OnMouseUp(const TPoint& p) override;
+  bool OnMouseMove(const TPoint& p) override;
+  bool OnMouseHover(const TPoint& p) override;
+  void OnStateChange(int newState, int oldState) override;
+  void OnDelayedTask(TString name) override;
+
+  // Script functions.
+  void DisableHintButton();
+  void EnableHintButton();
+
+  // Recharge time of a use index: the table's, the last entry from the fifth use on.
+  int RechargeTimeFor(int uses) const;
+  // From the running timer: elapsed ms of the recharge or of the glow.
+  void ReportElapsed(int elapsed);
+  // Clears the progress image and copies the filled part of "sceneui/si_hint_over" into it.
+  void RebuildProgressImage();
+
+  bool IsEnabledForHints() const { return mEnabled; }
+  bool IsCharging() const { return mCharging; }
+  bool IsGlowing() const { return mGlowing; }
+  float GetProgress() const { return mProgress; }
+  int GetUses() const { return mUses; }
+  int GetRechargeTime() const { return mRechargeTime; }
+
+ private:
+  // Counts a recharge or the glow on its own clock, not held by a pause.
+  class THintEffectTimer : public TTimedTrigger {
+   public:
+    THintEffectTimer(TPuzzleHintButton* button, const TString& name, int duration);
+    bool IsCounting(int elapsed) override;
+    void Fire() override;
+
+   private:
+    TPuzzleHintButton* mButton;  // guarded by the alive flag
+  };
+
+  class TRestoreTask : public TAnimTask {
+   public:
+    explicit TRestoreTask(TPuzzleHintButton* button) : mButton(button) {}
+    bool Animate() override { return true; }
+    bool Run() override {
+      mButton->RebuildProgressImage();
+      return true;
+    }
+
+   private:
+    TPuzzleHintButton* mButton;
+  };
+
+  void StartTimer(const TString& name, int duration);
+  void ShowLabel(bool show);
+  std::shared_ptr<TTexture> OverImage();
+
+  bool mEnabled = true;
+  bool mCharging = false;
+  bool mGlowing = false;
+  int mRechargeTime = 3000;
+  float mProgress = 0;
+  int mUses = 0;
+  std::map<int, int> mRechargeTable;
+  std::shared_ptr<TTexture> mProgressImage;
+  std::unique_ptr<TRestoreTask> mRestore;
+  std::unique_ptr<TLuaBindingSet> mBindings;
+};
+
+class TPuzzlePauseButton : public TButton {
+ public:
+  static TWindow* Create();
+  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPuzzlePauseButton::Create); }
+  TString GetClassName() const override { return "TPuzzlePauseButton"; }
+  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TButton::IsKindOf(id); }
+  // The press runs, and the parents see the mouse-up too.
+  bool OnMouseUp(const TPoint& p) override;
+};

@@ -1,0 +1,229 @@
+// ctest-labels: unit puzzle
+// The level-to-puzzle table and the level scripts that read it, the game's window types with
+// their stand-ins, the shared intro and pause screens, and the road from the map to a puzzle.
+#include <map>
+#include <set>
+
+#include "core/platform/log.h"
+#include "core/ui/button.h"
+#include "game/puzzles/standin.h"
+#include "game/shell/metamap.h"
+#include "game/shell/windowtypes.h"
+#include "tests/game/puzzles/puzzle_fixture.h"
+
+namespace {
+
+struct Row {
+  std::string klass, style, family;
+};
+
+// The 29 puzzle classes, by family.
+const std::map<std::string, std::string> kClasses = {
+    {"TMemGame_1", "memory"},         {"TMemGame_2", "memory"},         {"TSwapJigSaw_1", "swap"},
+    {"TSwapJigSaw_2", "swap"},        {"TSwapJigSaw_3", "swap"},        {"TSwapOrder_1", "swap"},
+    {"TSwapOrder_2", "swap"},         {"TSwapOrder_3", "swap"},         {"TPasswordCracker_1", "codes"},
+    {"TPasswordCracker_2", "codes"},  {"TPasswordCracker_3", "codes"},  {"TPasswordCracker_4", "codes"},
+    {"TPasswordCracker_5", "codes"},  {"TPictureShot_1", "photoshot"},  {"TPictureShot_2", "photoshot"},
+    {"TPictureShot_3", "photoshot"},  {"TPictureShot_4", "photoshot"},  {"TPictureShot_5", "photoshot"},
+    {"TSpotDif_1", "spotjigsaw"},     {"TSpotDif_2", "spotjigsaw"},     {"TSpotDif_3", "spotjigsaw"},
+    {"TJigSaw_1", "spotjigsaw"},      {"TJigSaw_2", "spotjigsaw"},      {"TGuessWho_1", "guesswho"},
+    {"TGuessWho_2", "guesswho"},      {"TSwapFaces_1", "guesswho"},     {"TSwapFaces_2", "guesswho"},
+    {"TAdventure_1", "adventure"},    {"TAdventure_2", "adventure"},
+};
+
+class Levels : public puzzletest::PuzzleTest {
+ protected:
+  std::vector<Row> ReadTable() {
+    UseScript("scripts/puzzlelevels.lua");
+    Run("ReadFile('scripts/puzzlelevels.lua') gRows = table.getn(PuzzleLevels)");
+    std::vector<Row> rows;
+    int n = std::stoi(Global("gRows"));
+    for (int i = 1; i <= n; ++i) {
+      Run("local r = PuzzleLevels[" + std::to_string(i) + "] gC, gS, gF = r.class, r.style, r.family");
+      rows.push_back({Global("gC"), Global("gS"), Global("gF")});
+    }
+    return rows;
+  }
+};
+
+TEST_F(Levels, FortyRowsPlayEveryClassWithTheFixedLevelsAndNoClassTwiceInARow) {
+  std::vector<Row> rows = ReadTable();
+  ASSERT_EQ(rows.size(), 40u);
+  std::map<std::string, std::string> firstStyle;
+  int reused = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    int level = static_cast<int>(i) + 1;
+    auto known = kClasses.find(r.klass);
+    ASSERT_NE(known, kClasses.end()) << level << " " << r.klass;
+    EXPECT_EQ(r.family, known->second) << level;
+    EXPECT_FALSE(r.style.empty()) << level;
+    if (i > 0) {
+      EXPECT_NE(r.klass, rows[i - 1].klass) << level;
+    }
+    auto seen = firstStyle.find(r.klass);
+    if (seen == firstStyle.end()) {
+      firstStyle[r.klass] = r.style;
+    } else {
+      ++reused;
+      EXPECT_NE(r.style, seen->second) << level << ": a class comes back in another style";
+    }
+  }
+  EXPECT_EQ(firstStyle.size(), kClasses.size());
+  EXPECT_EQ(reused, 11);
+  EXPECT_EQ(rows[5].klass, "TAdventure_1");         // the kitchen
+  EXPECT_EQ(rows[16].klass, "TAdventure_2");        // the box and the hamster
+  EXPECT_EQ(rows[29].klass, "TPasswordCracker_4");  // the swap-order code
+  // The harder variants come later: each family's variant N first appears after its variant N - 1.
+  std::map<std::string, int> firstLevel;
+  for (size_t i = 0; i < rows.size(); ++i) firstLevel.emplace(rows[i].klass, static_cast<int>(i) + 1);
+  for (const auto& [klass, level] : firstLevel) {
+    std::string base = klass.substr(0, klass.size() - 1);
+    char n = klass.back();
+    if (n > '1') {
+      EXPECT_LT(firstLevel[base + char(n - 1)], level) << klass;
+    }
+  }
+}
+
+TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
+  const auto& types = GameWindowTypes();
+  EXPECT_EQ(types.size(), 60u);
+  std::set<std::string> names;
+  for (const auto& t : types) names.insert(t.name);
+  EXPECT_EQ(names.size(), 60u);
+  for (const auto& [klass, family] : kClasses) {
+    EXPECT_EQ(names.count(klass), 1u) << klass;
+  }
+  for (const char* name : {"PuzzleHintButton", "PuzzlePauseButton", "FinalFx_1", "MemPuzzleCard", "SwapImageButton",
+                           "EndPuzzlePop", "SubmitWindow", "SceneViewerWindow", "TextEdit"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  EXPECT_EQ(std::string(types.back().name), "TextEdit");  // last: the game's edit wins
+  TLogCapture log;
+  for (int i = 0; i < 2; ++i) {
+    for (const auto& t : types) {
+      if (std::string(t.name) != "SecretInformerWindow" && std::string(t.name) != "TMemGame_2") continue;
+      TWindow* window = t.creator();
+      ASSERT_NE(window, nullptr);
+      if (std::string(t.name) == "TMemGame_2") {
+        EXPECT_NE(dynamic_cast<TPuzzle*>(window), nullptr);
+      }
+      delete window;
+    }
+  }
+  int lines = 0;
+  for (const std::string& line : log.Lines()) lines += line.find("not built yet") != std::string::npos;
+  EXPECT_EQ(lines, 2);
+  EXPECT_TRUE(log.Contains("SecretInformerWindow: not built yet"));
+  EXPECT_TRUE(log.Contains("TMemGame_2: not built yet"));
+}
+
+TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPopUp) {
+  std::vector<Row> rows = ReadTable();
+  for (int level : {1, 6, 17, 30, 40}) {
+    OpenLevel(level);
+    TPuzzle* puzzle = Puzzle();
+    ASSERT_NE(puzzle, nullptr) << level;
+    EXPECT_EQ(puzzle->GetClassName(), TString(rows[level - 1].klass.c_str())) << level;
+    EXPECT_NE(Find("hintbutton"), nullptr);
+    EXPECT_NE(Find("pausebutton"), nullptr);
+    EXPECT_NE(Find("Puzzle_FX"), nullptr);
+    EXPECT_NE(Find("comingsoon"), nullptr);  // no family script yet
+    EXPECT_EQ(State("puzzle"), "true");
+    int ends = EndPopups();
+    Tick(64);
+    EXPECT_EQ(EndPopups(), ends + 1) << level;
+    EXPECT_EQ(Intros(), 0);
+    EXPECT_EQ(State("puzzle"), "false");
+    Tick(500);
+    EXPECT_EQ(EndPopups(), ends + 1) << level;
+    ClosePuzzle();
+  }
+}
+
+TEST_F(Levels, AFamilyScriptBuildsItsLevelsPuzzleWindow) {
+  AddFile("scripts/puzzles/memory.lua",
+          "PuzzleFamilies.memory = function(row, level)\n"
+          "  gBuilt = row.style .. ' ' .. level\n"
+          "  return PuzzleWindow(row, { Window { name = 'card1', x = 10, y = 10, w = 50, h = 50 } })\n"
+          "end\n");
+  OpenLevel(11);
+  EXPECT_EQ(Global("gBuilt"), "memory_photos 11");
+  ASSERT_NE(Puzzle(), nullptr);
+  EXPECT_NE(Puzzle()->FindChild("card1", -1), nullptr);
+  EXPECT_EQ(Find("comingsoon"), nullptr);
+}
+
+TEST_F(Levels, TheIntroHandsThePuzzleItsInput) {
+  UseScript("scripts/puzzle_intro.lua");
+  mManager->AddWindowType("TPlainPuzzle", [] { return static_cast<TWindow*>(new TPuzzle()); });
+  AddFile("scripts/puzzles/memory.lua",
+          "PuzzleFamilies.memory = function(row) row.class = 'TPlainPuzzle' return PuzzleWindow(row, {}) end");
+  OpenLevel(1);
+  Tick(16);
+  ASSERT_NE(Find("start"), nullptr);
+  EXPECT_TRUE(Puzzle()->IsUILocked());
+  dynamic_cast<TButton*>(Find("start"))->Press();
+  Tick(16);
+  EXPECT_FALSE(Puzzle()->IsUILocked());
+  EXPECT_EQ(Find("start"), nullptr);
+  EXPECT_TRUE(Find("pausebutton")->HasFlag(kWindowShown));
+  Run("SetPuzzleUIlock(true)");
+  EXPECT_FALSE(Find("pausebutton")->HasFlag(kWindowShown));
+}
+
+TEST_F(Levels, ThePauseScreenServesThePuzzleAndTheSceneViewer) {
+  UseScript("scripts/screenkit.lua");
+  UseScript("scripts/pause.lua");
+  AddFile("scripts/loadtomodal.lua", "gLeft = 'relay'");
+  mManager->AddWindowType("TPlainPuzzle", [] { return static_cast<TWindow*>(new TPuzzle()); });
+  OpenPuzzle("TPlainPuzzle { name = 'puzzle', w = 1024, h = 640 }");
+  PassIntro();
+  Key(27);
+  Tick(16);
+  ASSERT_NE(Find("continue"), nullptr);
+  EXPECT_EQ(State("pause"), "1");
+  dynamic_cast<TButton*>(Find("continue"))->Press();
+  Tick(16);
+  EXPECT_EQ(State("pause"), "0");
+  EXPECT_EQ(Find("continue"), nullptr);
+  EXPECT_NE(Puzzle(), nullptr);
+
+  Run("SendPuzzleGameMessage('dopause')");
+  ASSERT_NE(Find("map"), nullptr);
+  dynamic_cast<TButton*>(Find("map"))->Press();
+  EXPECT_EQ(State("pause"), "0");
+  EXPECT_EQ(State("EndState"), "2");
+  EXPECT_EQ(Global("gLeft"), "relay");
+  Tick(16);
+
+  // Over a scene: the viewer's "SendGameMessage" gets the word.
+  Run("function SendGameMessage(m) gViewerGot = m end");
+  Navigate("DoModal('scripts/pause.lua')");
+  ASSERT_NE(Find("restart"), nullptr);
+  dynamic_cast<TButton*>(Find("restart"))->Press();
+  EXPECT_EQ(Global("gViewerGot"), "restart level");
+}
+
+TEST_F(Levels, WithTheTestSwitchTheMapOpensTheChosenLevelsPuzzle) {
+  for (const char* script : {"scripts/screenkit.lua", "scripts/puzzlekit.lua", "scripts/puzzlelevels.lua",
+                             "scripts/puzzle_3.lua"})
+    UseScript(script);
+  AddFile("scripts/ingameload.lua", "gLeft = 'loader'");
+  mSettings->SetLevelStatus(3, "available");
+  SetGameState("level", "3");
+  OpenScreen("MetamapWindow { name = 'map', w = 1024, h = 768 }");
+  Run("SendLevelScreenMessage('loadcurrentlevel')");
+  EXPECT_EQ(Global("gLeft"), "loader");  // without the switch: the level's loading screen
+  Run("DoPopModal('screen')");
+  Tick(16);
+
+  SetConfig("puzzletest", "1");
+  OpenScreen("MetamapWindow { name = 'map', w = 1024, h = 768 }");
+  Run("SendLevelScreenMessage('loadcurrentlevel')");
+  EXPECT_EQ(mSettings->GetLevelStatus(3), "playing");
+  ASSERT_NE(Puzzle(), nullptr);
+  EXPECT_EQ(Puzzle()->GetClassName(), TString("TSwapJigSaw_1"));
+}
+
+}  // namespace

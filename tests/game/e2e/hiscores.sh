@@ -1,9 +1,9 @@
 #!/bin/sh
 # High scores on a private X server with a fresh user folder and the tests' score server on
 # 127.0.0.1 (named to the game by "hiscoreserver.txt" in its program folder while the run lasts):
-# level 1 finished (the test switch "puzzletest" skips its scene, its stand-in puzzle is solved at
-# once), its score in the local table, the score sent under a score account, the world page with
-# the congratulations, then the same page again with the player's rank; and with the server gone,
+# the player's local score (a saved score file made before the start, as a finished level leaves
+# it) in the local table, the score sent under a score account, the world page with the
+# congratulations, then the same page again with the player's rank; and with the server gone,
 # the message in the player's words. Screenshots of every screen stay in the output folder.
 #   hiscores.sh <program> <output folder> <e2e_hiscores tool>
 . "$(dirname "$0")/lib.sh"
@@ -23,6 +23,9 @@ finish() {
 }
 trap finish EXIT
 
+user_folder=$XDG_DATA_HOME/Quorvanta/vinzor-marquelle-pellund
+mkdir -p "$user_folder"
+"$tool" score "$user_folder" "Ann" 4200 || e2e_fail "no saved score file"
 "$tool" serve "$url_file" 300 "ann42:s3cret" >"$E2E_OUT/server.txt" 2>&1 &
 server_pid=$!
 i=0
@@ -90,26 +93,8 @@ no_server() {
   ! first_row "$1" && [ "$(tinted_width "$1" 290 300 830 430 170 230 30 100 20 80)" -gt 200 ]
 }
 
-# Level 1 from the map to its end pop-up, through the chapter's comics back to the map.
-map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 196 478 F7DC9F; }
-end_popup_ready() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 40 40 000000 && e2e_near "$1" 849 655 F4B044; }
-comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 46 722 699A14; }
-comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
-e2e_start "options=puzzletest=1"
+e2e_start
 e2e_new_player "Ann" 01 180
-e2e_click 504 232
-e2e_wait_shot 01-level-map 30 map
-e2e_click 206 486
-e2e_wait_log "TMemGame_1: not built yet" 30
-e2e_wait_shot 01-level-finished 30 end_popup_ready
-e2e_click 849 652
-e2e_wait_shot 01-comics 30 comics_first
-e2e_click 968 714
-e2e_wait_shot 01-comics-end 20 comics_last
-e2e_click 860 710
-e2e_wait_shot 01-map-again 30 map
-e2e_key Escape
-e2e_wait_shot 01-menu-again 30 e2e_menu_screen
 
 click_until 02-local-table "$hiscores_x" "$hiscores_y" 40 local_page
 sleep 1

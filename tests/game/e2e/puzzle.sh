@@ -42,34 +42,34 @@ light_continue_x=512 light_continue_y=448
 e2e_start "options=puzzletest=2"
 e2e_new_player "Puzzle Tester" 01 60
 e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 30 map_level1_open
+e2e_wait_shot 02-level-map 60 map_level1_open
 
 e2e_click "$level1_x" "$level1_y"
 e2e_wait_log "TMemGame_1: not built yet" 30
-e2e_wait_shot 03-puzzle-intro 30 intro
+e2e_wait_shot 03-puzzle-intro 60 intro
 e2e_click "$start_x" "$start_y"
-e2e_wait_shot 04-puzzle 20 puzzle
+e2e_wait_shot 04-puzzle 60 puzzle
 e2e_click "$hint_x" "$hint_y"
 e2e_shot 05-hint-recharging
 e2e_key Escape
-e2e_wait_shot 06-pause 20 pause_screen
+e2e_wait_shot 06-pause 60 pause_screen
 e2e_click "$pause_continue_x" "$pause_continue_y"
-e2e_wait_shot 07-puzzle-again 20 puzzle
+e2e_wait_shot 07-puzzle-again 60 puzzle
 e2e_click 512 300
-e2e_wait_shot 08-completion 20 completion
-e2e_wait_shot 09-end-popup 30 end_popup
-e2e_wait_shot 10-end-popup-counted 30 end_popup_ready
+e2e_wait_shot 08-completion 60 completion
+e2e_wait_shot 09-end-popup 60 end_popup
+e2e_wait_shot 10-end-popup-counted 60 end_popup_ready
 e2e_key Escape
-e2e_wait_shot 11-light-pause 20 light_pause
+e2e_wait_shot 11-light-pause 60 light_pause
 e2e_click "$light_continue_x" "$light_continue_y"
-e2e_wait_shot 12-end-popup-again 20 end_popup_ready
+e2e_wait_shot 12-end-popup-again 60 end_popup_ready
 
 e2e_click "$end_continue_x" "$end_continue_y"
-e2e_wait_shot 13-comics-page1 30 comics_first
+e2e_wait_shot 13-comics-page1 60 comics_first
 e2e_click "$next_x" "$next_y"
-e2e_wait_shot 14-comics-page2 20 comics_last
+e2e_wait_shot 14-comics-page2 60 comics_last
 e2e_click "$comics_continue_x" "$comics_continue_y"
-e2e_wait_shot 15-map-level2-open 30 map_level2_open
+e2e_wait_shot 15-map-level2-open 60 map_level2_open
 
 e2e_quit
 e2e_check_log

@@ -102,7 +102,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   TLogCapture log;
   for (int i = 0; i < 2; ++i) {
     for (const auto& t : types) {
-      if (std::string(t.name) != "HiscoreWindow") continue;
+      if (std::string(t.name) != "SecretInformerWindow") continue;
       TWindow* window = t.creator();
       ASSERT_NE(window, nullptr);
       delete window;
@@ -114,7 +114,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   int lines = 0;
   for (const std::string& line : log.Lines()) lines += line.find("not built yet") != std::string::npos;
   EXPECT_EQ(lines, 2);
-  EXPECT_TRUE(log.Contains("HiscoreWindow: not built yet"));
+  EXPECT_TRUE(log.Contains("SecretInformerWindow: not built yet"));
   EXPECT_TRUE(log.Contains("TExamplePuzzle: not built yet"));
 }
 

@@ -188,8 +188,8 @@ banner check || e2e_wait_shot 13-scene-clear 20 banner
 cp "$E2E_OUT/check.png" "$E2E_OUT/13-scene-clear.png"
 echo "found $finds objects"
 
-# The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,
-# then the first chapter's comics and the map with level 2 open.
+# The puzzle's screen replaces the scene: its intro, then the memory puzzle played by its solver;
+# the end pop-up follows, then the first chapter's comics and the map with level 2 open.
 # (The result panel in place, and its last row with Continue revealed: as in puzzle.sh.)
 end_popup() { e2e_near "$1" 849 200 E6E0D9; }
 end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
@@ -197,7 +197,13 @@ comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 map_level2_open() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 226 530 F7DC9F; }
 [ -f "$assets/scripts/puzzle_1.lua" ] || e2e_fail "no scripts/puzzle_1.lua to swap to"
-e2e_wait_log "TMemGame_1: not built yet" 60
+intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
+puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
+e2e_wait_shot 14-puzzle-intro 60 intro
+e2e_click 512 440
+e2e_wait_shot 14-puzzle 30 puzzle
+. "$here/solvers/memory.sh"
+memory_solve 1 14-puzzle
 e2e_wait_shot 14-end-popup 60 end_popup_ready
 e2e_click 849 652
 e2e_wait_shot 15-comics 30 comics_first

@@ -2,8 +2,8 @@
 # Levels played from their puzzles to the map, on a private X server with a fresh user folder.
 # The test switch "puzzletest=2" lets a level chosen on the map open its puzzle at once (the scene
 # is skipped) and makes a puzzle whose family is not built yet wait for a click in its play area.
-# Level 1: the intro and its Start, the hint button recharging, Escape's pause screen and back,
-# the click that solves it, the completion fade, the end pop-up counting the score, Escape's light
+# Level 1 (a memory puzzle): the intro and its Start, the hint button recharging, Escape's pause
+# screen and back, the memory solver's clicks that solve it, the completion fade, the end pop-up counting the score, Escape's light
 # pause, Continue to the first chapter's comics and on to the map with level 2 open. Screenshots
 # of every screen stay in the output folder; the log must stay clean.
 #   puzzle.sh <program> <output folder>
@@ -12,6 +12,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+. "$(cd "$(dirname "$0")" && pwd)/solvers/memory.sh"
 
 # The map's header; level N's badge open (kLevelSpots of levelscreen.lua, 10 left and 8 up).
 map() { e2e_near "$1" 300 30 EDA692; }
@@ -45,7 +46,6 @@ e2e_click "$play_x" "$play_y"
 e2e_wait_shot 02-level-map 60 map_level1_open
 
 e2e_click "$level1_x" "$level1_y"
-e2e_wait_log "TMemGame_1: not built yet" 30
 e2e_wait_shot 03-puzzle-intro 60 intro
 e2e_click "$start_x" "$start_y"
 e2e_wait_shot 04-puzzle 60 puzzle
@@ -55,7 +55,7 @@ e2e_key Escape
 e2e_wait_shot 06-pause 60 pause_screen
 e2e_click "$pause_continue_x" "$pause_continue_y"
 e2e_wait_shot 07-puzzle-again 60 puzzle
-e2e_click 512 300
+memory_solve 1 07-puzzle
 e2e_wait_shot 08-completion 60 completion
 e2e_wait_shot 09-end-popup 60 end_popup
 e2e_wait_shot 10-end-popup-counted 60 end_popup_ready

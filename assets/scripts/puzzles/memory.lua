@@ -13,13 +13,38 @@ MemoryStyles = {
 
 local kArtFolder = "puzzles/memory_1/anim/"
 
+-- The window scripts have no math library: whole numbers by hand. Floor of 0 <= x < 2^51: adding
+-- and taking away 2^52 rounds x to a whole number, one too high when it rounded up.
+local kRound = 4503599627370496
+local function Floor(x)
+  local r = (x + kRound) - kRound
+  if r > x then
+    r = r - 1
+  end
+  return r
+end
+
+-- a mod b for 0 <= a < 2^51 and b > 0.
+local function Mod(a, b)
+  local r = a - b * Floor(a / b)
+  if r < 0 then
+    r = r + b
+  elseif r >= b then
+    r = r - b
+  end
+  return r
+end
+
 -- A shuffle on a generator of its own (16807 x state mod 2^31 - 1, exact in doubles), seeded from
 -- the clock, so each visit deals anew.
 local function Shuffled(list, seed)
-  local state = math.mod(math.floor(seed), 2147483646) + 1
+  if seed < 0 then
+    seed = -seed
+  end
+  local state = Mod(Floor(seed), 2147483646) + 1
   for i = table.getn(list), 2, -1 do
-    state = math.mod(state * 16807, 2147483647)
-    local j = math.mod(state, i) + 1
+    state = Mod(state * 16807, 2147483647)
+    local j = Mod(state, i) + 1
     list[i], list[j] = list[j], list[i]
   end
   return list
@@ -27,10 +52,10 @@ end
 
 -- The pair of each card, card 1 first: every pair twice, shuffled.
 function MemoryDeal(style, seed)
-  local cards = style.cols * style.rows
   local deal = {}
-  for i = 1, cards do
-    deal[i] = math.floor((i + 1) / 2)
+  for pair = 1, style.cols * style.rows / 2 do
+    table.insert(deal, pair)
+    table.insert(deal, pair)
   end
   return Shuffled(deal, seed)
 end
@@ -47,8 +72,8 @@ PuzzleFamilies.memory = function(row, level)
     if style.winner == pair and not winningCardId then
       winningCardId = name
     end
-    local col = math.mod(i - 1, style.cols)
-    local line = math.floor((i - 1) / style.cols)
+    local col = Mod(i - 1, style.cols)
+    local line = (i - 1 - col) / style.cols
     table.insert(t, MemPuzzleCard { name = name, x = style.x0 + col * style.dx, y = style.y0 + line * style.dy,
                                     pairId = pair, back_anim = kArtFolder .. style.art .. "_back",
                                     front_anim = kArtFolder .. style.art .. "_front_" .. pair })

@@ -44,8 +44,10 @@ class MemoryTest : public puzzletest::PuzzleTest {
     AddAnimation("test/front_2", &CardPixel<kFrontColours[1]>);
     AddAnimation("test/front_3", &CardPixel<kFrontColours[2]>);
     AddAnimation("test/front_4", &CardPixel<kFrontColours[3]>);
+    // The sounds are a few seconds long here, so that one still plays when a test looks (the real
+    // ones end within a fraction of a second of real time).
     for (const char* sound : {"efx_puzzle_memory_flip", "efx_puzzle_memory_correct", "efx_puzzle_memory_wrong"})
-      AddBuiltAsset(std::string("audio/sfx/") + sound + ".ogg");
+      AddBuiltAsset("audio/music/lf_mus_sting_01.ogg", std::string("audio/sfx/") + sound + ".ogg");
     RegisterOggDataSourceBuilder();
     UseScript("puzzles/memory_1/fx/hintparticle.lua");
   }
@@ -54,11 +56,11 @@ class MemoryTest : public puzzletest::PuzzleTest {
     mGl.reset();
   }
 
-  // A file the content build made, as a memory file of the same name.
-  void AddBuiltAsset(const std::string& name) {
+  // A file the content build made, as the memory file AS.
+  void AddBuiltAsset(const std::string& name, const std::string& as) {
     std::ifstream in(std::string(std::getenv("LF_BINARY_DIR")) + "/assets/" + name, std::ios::binary);
     ASSERT_TRUE(in) << name << " is not in the build's assets";
-    AddFile(name, TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    AddFile(as, TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
   // A three-frame turning animation of w x h cells.
   void AddAnimation(const std::string& name, TPixelFn pixel, int w = kCardW, int h = kCardH) {

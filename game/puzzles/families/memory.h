@@ -49,6 +49,8 @@ class TMemGame : public TPuzzle {
   bool IsGameOver() const { return mGameOver; }
   const std::shared_ptr<TFxSprite>& GetHintParticleA() const { return mHintA; }
   const std::shared_ptr<TFxSprite>& GetHintParticleB() const { return mHintB; }
+  const std::shared_ptr<TSound>& GetCorrectSound() const { return mCorrectSound; }
+  const std::shared_ptr<TSound>& GetWrongSound() const { return mWrongSound; }
 
  protected:
   // The last pair was found; runs once.

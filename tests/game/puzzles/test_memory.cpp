@@ -202,9 +202,9 @@ TEST_F(MemGame, SixCardsSolvedFromAScriptTableFlyTheWinnerToTheCentreAndWinAfter
   EXPECT_EQ(StateOf(1), TMemPuzzleCard::kMatched);
   EXPECT_EQ(StateOf(6), TMemPuzzleCard::kMatched);
   EXPECT_EQ(game->GetPairsToWin(), 2);
-  EXPECT_TRUE(Playing(TSound::Get("audio/sfx/efx_puzzle_memory_correct", true, 1000)));
+  EXPECT_TRUE(Playing(game->GetCorrectSound()));
   // A found pair is answered by the right sound only.
-  EXPECT_FALSE(Playing(TSound::Get("audio/sfx/efx_puzzle_memory_wrong", true, 1000)));
+  EXPECT_FALSE(Playing(game->GetWrongSound()));
   Try(3, 4);
   ClickCard(2);
   ClickCard(5);
@@ -247,7 +247,7 @@ TEST_F(MemGame, AWrongPairTurnsBackOnlyAfterMoreThan1000MsAndAThirdCardWaits) {
   EXPECT_EQ(StateOf(1), TMemPuzzleCard::kTurningDownFront);
   EXPECT_EQ(StateOf(2), TMemPuzzleCard::kTurningDownFront);
   EXPECT_EQ(game->GetFirstCard(), nullptr);
-  EXPECT_TRUE(Playing(TSound::Get("audio/sfx/efx_puzzle_memory_wrong", true, 1000)));
+  EXPECT_TRUE(Playing(game->GetWrongSound()));
   EXPECT_EQ(game->GetPairsToWin(), 2);
   Tick(400);
   EXPECT_EQ(StateOf(1), TMemPuzzleCard::kFaceDown);

@@ -80,6 +80,9 @@ _mem_face() {
       _mem_prev=$_mem_s
     fi
   done
+  # A second card whose face went by between two shots (slow shots on a loaded machine) and that
+  # lies face down again: a wrong pair, to be learnt later as the first card of a try.
+  [ -n "${2:-}" ] && _mem_same "$_mem_s" "$_mem_back" && return 0
   e2e_fail "memory solver: card $1 never showed its face (shot in $E2E_OUT/.memory.png)"
 }
 

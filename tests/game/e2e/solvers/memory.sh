@@ -110,6 +110,13 @@ _mem_wait_matched() {
 _mem_click() {
   # shellcheck disable=SC2046
   e2e_click $(_mem_centre "$1")
+  # The pointer stays until the card answers (a loaded game may take the button's release where
+  # the pointer is by then), then leaves the cards.
+  _mem_end=$(($(date +%s) + 5))
+  while [ "$(date +%s)" -lt "$_mem_end" ]; do
+    _mem_look "$1"
+    _mem_same "$_mem_s" "$_mem_back" || break
+  done
   e2e_move 1010 630
   _mem_clicks=$((_mem_clicks + 1))
   [ "$_mem_clicks" -le $((4 * _mem_n)) ] || e2e_fail "memory solver: $_mem_clicks clicks and not done"

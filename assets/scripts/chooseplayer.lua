@@ -2,7 +2,9 @@
 -- new one or delete one.
 ReadFile("scripts/screenkit.lua")
 
-kChoiceColumns = { 224, 484 }
+-- The card of the background picture; the two columns of names inside it.
+local kCardX, kCardY, kCardW = 212, 124, 600
+kChoiceColumns = { 0, 294 }
 
 -- Called by the player choice window with the current player (-1 when none), the number of
 -- players and their names (the first ten).
@@ -51,12 +53,12 @@ local function Delete()
   end
 end
 
-local choices = { name = "choices", x = 190, y = 230, w = 560, h = 320, BeginGroup() }
+local choices = { name = "choices", x = 236, y = 214, w = 552, h = 320, BeginGroup() }
 -- Two columns of five, numbered along the rows.
 for row = 0, 4 do
   for column = 1, 2 do
     table.insert(choices, CheckBox { name = "button" .. (row * 2 + column - 1), radio = true, label = "#",
-                                     labelwidth = 200, x = kChoiceColumns[column] - 190, y = row * 62, size = 26 })
+                                     labelwidth = 200, x = kChoiceColumns[column], y = row * 62, size = 26 })
   end
 end
 
@@ -64,13 +66,15 @@ ScreenPage {
   name = "choosePlayerWindow",
   background = "choose_player",
   ScreenTitle("chooseplayer_title", 40),
-  Label { name = "prompt", label = "chooseplayer_prompt", x = 200, y = 160, w = 540, h = 56, size = 30, title = true },
+  Label { name = "prompt", label = "chooseplayer_prompt", x = kCardX + 20, y = kCardY + 20, w = kCardW - 40, h = 56, size = 30, title = true },
   ChoosePlayerWindow { name = "chooser", x = 0, y = 0, w = kMax, h = kMax,
     Window(choices),
   },
-  TextButton { name = "ok", label = "chooseplayer_play", kind = "green", x = 198, y = 566, default = true,
+  -- Play, New and Delete in one row, 16 pixels apart and 24 from the card's sides (each picture
+  -- has an 8 pixel shadow margin around the drawn button).
+  TextButton { name = "ok", label = "chooseplayer_play", kind = "green", x = kCardX + 16, y = 550, default = true,
                command = Choose },
-  TextButton { name = "new", label = "chooseplayer_new", kind = "small", x = 432, y = 572, command = NewPlayer },
-  TextButton { name = "delete", label = "chooseplayer_delete_button", kind = "small", x = 590, y = 572,
+  TextButton { name = "new", label = "chooseplayer_new", kind = "small", x = kCardX + 252, y = 556, command = NewPlayer },
+  TextButton { name = "delete", label = "chooseplayer_delete_button", kind = "small", x = kCardX + 418, y = 556,
                command = Delete },
 }

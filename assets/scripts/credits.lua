@@ -2,13 +2,14 @@
 -- of the credits background, over falling stars; "Back" (or Escape) goes back.
 ReadFile("scripts/screenkit.lua")
 
--- The card of the background picture, and the band of it the credits roll in.
-local kCardX, kCardY, kCardW, kCardH = 280, 100, 560, 580
+-- The card (drawn over the falling stars, so they fall behind it), and the band of it the credits roll in.
+local kCardX, kCardY, kCardW, kCardH = 232, 96, 560, 576
 local kInset = 18
 
 MakeDialog {
   ScreenBackground("credits"),
   StarWindow { name = "stars", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight, fx = 1 },
+  Panel { name = "card", kind = "credits", x = kCardX - 6, y = kCardY - 4 },
   ColorFadeWindow { name = "paper", x = kCardX + kInset, y = kCardY + kInset, w = kCardW - 2 * kInset,
                     h = kCardH - 2 * kInset, initDelayTime = 200, fadeTime = 900,
                     color = Color(255, 209, 102, 46) },

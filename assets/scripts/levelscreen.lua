@@ -8,16 +8,8 @@ local kLevelCount = 40
 local kBadgeSize = 48
 local kBadgeScale = 0.75
 
--- Centres of the level badges along the road of "backgrounds/metamap_2", in level order. Level 1
--- sits under the first-play arrow, which the map draws at (210, 400).
-local kLevelSpots = {
-  { 206, 486 }, { 240, 537 }, { 257, 481 }, { 305, 501 }, { 293, 443 }, { 344, 436 }, { 326, 385 },
-  { 378, 377 }, { 365, 325 }, { 418, 325 }, { 408, 272 }, { 459, 270 }, { 505, 248 }, { 478, 317 },
-  { 530, 315 }, { 507, 364 }, { 558, 378 }, { 536, 425 }, { 586, 444 }, { 555, 488 }, { 606, 495 },
-  { 565, 559 }, { 614, 545 }, { 664, 533 }, { 656, 481 }, { 708, 483 }, { 696, 431 }, { 749, 424 },
-  { 733, 373 }, { 785, 364 }, { 769, 314 }, { 820, 307 }, { 804, 256 }, { 856, 250 }, { 900, 224 },
-  { 888, 290 }, { 939, 294 }, { 910, 341 }, { 959, 360 }, { 934, 406 },
-}
+-- The badges' centres along the road, in level order (kLevelSpots).
+ReadFile("scripts/mapspots.lua")
 
 -- The badge of each level state.
 local kBadges = {
@@ -32,7 +24,7 @@ local kBadges = {
 -- Where the person of the furthest level walks in from and stops, and where its message slides
 -- in from the right edge and stands before it slides back.
 local kPersonAt = { 24, 118 }
-local kMessageAt = { 190, 124 }
+local kMessageAt = { 190, 96 }
 
 -- The furthest level reached, as the map window reads it.
 local maxLevel = tonumber(GetState("maxlevel")) or GetMaxLevel()
@@ -115,7 +107,8 @@ local map = {
   Bitmap { name = "header", image = string.format("skins/metamap_header_%d", GetSkinItem("metamap_header")), x = 0, y = 0 },
   Label { name = "title", label = "map_title", x = 34, y = 12, w = 420, h = 76, size = 44, title = true,
           flags = kHAlignLeft + kVAlignCenter },
-  Label { name = "ranking_label", label = "map_ranking", x = 500, y = 12, w = 230, h = 76, size = 30,
+  -- The ranking in the player's words: 79 when the first level is the furthest reached, 1 at level 40.
+  Label { name = "ranking_label", label = "map_ranking", x = 470, y = 12, w = 262, h = 76, size = 24,
           title = true, flags = kHAlignRight + kVAlignCenter },
   Label { name = "ranking_number", label = "#", x = 738, y = 8, w = 96, h = 80, size = 54, title = true,
           color = kCreamColor },
@@ -140,8 +133,8 @@ for level = 1, kLevelCount do
   end
 end
 
--- The first-play tip beside the arrow over level 1.
-table.insert(map, Panel { name = "tutorial_tip1", kind = "tooltip", x = 252, y = 356, w = 316, h = 96,
+-- The first-play tip under level 1, which the arrow points at.
+table.insert(map, Panel { name = "tutorial_tip1", kind = "tooltip", x = 180, y = 516, w = 316, h = 96,
   Label { name = "tip_text", label = "map_tip_first_level", x = 18, y = 10, w = 280, h = 76, size = 22,
           title = true },
 })

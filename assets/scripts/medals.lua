@@ -6,7 +6,8 @@ local kMedalCount = 10
 local kColumns = 5
 local kMedalW, kMedalH = 160, 170
 local kFirstCentreX, kColumnStep = 160, 176
-local kRowY = { 122, 404 }
+-- Two rows on the card of the background (62, 100, 900 x 570), 18 pixels inside its edges.
+local kRowY = { 118, 392 }
 
 local earned = {}
 for i = 0, NumEarnedMedals() - 1 do
@@ -24,7 +25,7 @@ for slot = 0, kMedalCount - 1 do
   local x, y = centre - kMedalW / 2, kRowY[row]
   local has = earned[GetQVMedalName(slot)]
   local picture = "medals/medal_locked"
-  local colour = Color(128, 112, 98)
+  local colour = Color(110, 94, 80)
   if has then
     picture = string.format("medals/medal_%d", slot + 1)
     colour = kInkColor
@@ -35,7 +36,7 @@ for slot = 0, kMedalCount - 1 do
                                x = centre - 85, y = y + kMedalH, w = 170, h = 30, size = 24, title = true,
                                color = colour })
   table.insert(medals, Label { name = "medaldesc" .. slot, label = string.format("medal_desc_%d", slot + 1),
-                               x = centre - 85, y = y + kMedalH + 30, w = 170, h = 50, size = 16, color = colour })
+                               x = centre - 86, y = y + kMedalH + 28, w = 172, h = 56, size = 18, color = kInkColor })
 end
 
 MakeDialog {

@@ -14,6 +14,8 @@ local function Accept()
   end
   if IsNameInUse(name) then
     SetLabel("message", GetString("newplayer_inuse"))
+    -- The press on OK took the keyboard: give it back to the field, so typing goes on there.
+    SetFocus("nameedit")
     return
   end
   CreateNewUser(name)
@@ -26,16 +28,16 @@ ScreenPage {
   name = "newPlayerWindow",
   background = "choose_player",
   ScreenTitle("newplayer_title", 40),
-  Label { name = "prompt", label = "newplayer_prompt", x = 200, y = 190, w = 540, h = 80, size = 30, title = true },
-  Bitmap { name = "field", x = 282, y = 300, image = "backgrounds/panel_textfield" },
-  TextEdit { name = "nameedit", x = 304, y = 312, w = 332, h = 44, length = 16, enablewindow = "ok",
+  Label { name = "prompt", label = "newplayer_prompt", x = 232, y = 174, w = 560, h = 80, size = 30, title = true },
+  Bitmap { name = "field", x = 324, y = 290, image = "backgrounds/panel_textfield" },
+  TextEdit { name = "nameedit", x = 346, y = 302, w = 332, h = 44, length = 16, enablewindow = "ok",
              flags = kHAlignCenter + kVAlignCenter, font = { kBodyFont, 30, kInkColor } },
-  Label { name = "message", label = "#", x = 200, y = 390, w = 540, h = 40, size = 22,
+  Label { name = "message", label = "#", x = 232, y = 380, w = 560, h = 40, size = 22,
           color = Color(232, 96, 60) },
-  TextButton { name = "ok", label = "ok", kind = "green", x = 352, y = 470, default = true, command = Accept },
+  TextButton { name = "ok", label = "ok", kind = "green", x = 394, y = 470, default = true, command = Accept },
 }
 if canCancel then
-  MakeDialog { BackButton { label = "cancel", x = 352, y = 560, command = function() CloseWindow("cancel") end } }
+  MakeDialog { BackButton { label = "cancel", x = 394, y = 556, command = function() CloseWindow("cancel") end } }
 end
 EnableWindow("ok", false)
 SetFocus("nameedit")

@@ -6,11 +6,11 @@ local kVariants = 6
 local kPrices = { 0, 2, 4, 6, 8, 10 }
 local kSlotX, kSlotStep, kSlotW = 132, 128, 120
 local kCategories = {
-  { key = "metamap_zude", label = "skins_mascot", y = 228, w = 90, h = 114, scale = 0.6,
+  { key = "metamap_zude", label = "skins_mascot", y = 224, w = 90, h = 114, scale = 0.6,
     mark = "skins/mark_mascot", picture = function(v) return string.format("skins/metamap_zude_%d", v) end },
-  { key = "metamap_header", label = "skins_banner", y = 404, w = 120, h = 90, scale = 1,
+  { key = "metamap_header", label = "skins_banner", y = 390, w = 120, h = 90, scale = 1,
     mark = "skins/mark_thumb", picture = function(v) return string.format("skins/metamap_header_%d_thumb", v) end },
-  { key = "metamap_back_fx", label = "skins_sparkles", y = 554, w = 120, h = 90, scale = 1,
+  { key = "metamap_back_fx", label = "skins_sparkles", y = 532, w = 120, h = 90, scale = 1,
     mark = "skins/mark_thumb", picture = function(v) return string.format("skins/metamap_back_fx_%d_thumb", v) end },
 }
 
@@ -21,15 +21,18 @@ local function CountLabel(n)
   return "skin_x_gabys"
 end
 
--- The price or ownership line under every variant.
+-- The price or ownership line under every variant, and a padlock on those the player can't buy yet.
 function UpdateButtons()
+  local left = GetMainCharactersToSpend()
   for _, c in ipairs(kCategories) do
     for v = 1, kVariants do
       local text = GetString("skin_owned")
-      if not HasSkinItem(c.key, v) then
+      local owned = HasSkinItem(c.key, v)
+      if not owned then
         text = GetString("skin_price", kPrices[v])
       end
       SetLabel(c.key .. v .. "price", text)
+      EnableWindow(c.key .. v .. "lock", not owned and kPrices[v] > left)
     end
   end
 end
@@ -38,11 +41,18 @@ end
 local function Choose(category, v)
   if not HasSkinItem(category, v) then
     local price = kPrices[v]
-    if GetMainCharactersToSpend() < price or not Buy(category .. v, price, 0, 0) then
+    local left = GetMainCharactersToSpend()
+    if left < price or not Buy(category .. v, price, 0, 0) then
+      local need = "skin_need_more"
+      if price - left == 1 then
+        need = "skin_need_one"
+      end
+      SetLabel("skins_message", GetString(need, price - left))
       return
     end
     BuySkinItem(category, v)
   end
+  SetLabel("skins_message", "")
   SetSkinItem(category, v)
   UpdateSelectionMark(category)
   UpdateButtons()
@@ -56,6 +66,9 @@ local body = {
   Label { name = "skin_x_gabys", label = "#" .. left, x = 400, y = 148, w = 60, h = 50, size = 38, title = true },
   Label { name = "gabys", label = CountLabel(left), x = 462, y = 148, w = 300, h = 50, size = 24, title = true,
           flags = kHAlignLeft + kVAlignCenter },
+  -- What a click on a skin the player can't buy yet answers.
+  Label { name = "skins_message", label = "#", x = 472, y = 194, w = 480, h = 30, size = 20, title = true,
+          color = Color(190, 62, 30), flags = kHAlignRight + kVAlignCenter },
 }
 for _, c in ipairs(kCategories) do
   local category = c.key
@@ -71,7 +84,9 @@ for _, c in ipairs(kCategories) do
                                 sound = kButtonClickSound, rolloversound = kButtonOverSound,
                                 command = function() Choose(category, variant) end })
     table.insert(body, Label { name = category .. v .. "price", label = "#", x = kSlotX + (v - 1) * kSlotStep,
-                               y = c.y + c.h + 2, w = kSlotW, h = 24, size = 17 })
+                               y = c.y + c.h + 2, w = kSlotW, h = 24, size = 18 })
+    table.insert(body, Bitmap { name = category .. v .. "lock", image = "skins/lock",
+                                x = kSlotX + (v - 1) * kSlotStep + (kSlotW + c.w) / 2 - 30, y = c.y - 10 })
   end
 end
 

@@ -45,6 +45,11 @@ TSlider* TOptions::FindSlider(const char* name) {
   return child && child->IsKindOf(TSlider::ClassId()) ? static_cast<TSlider*>(child) : nullptr;
 }
 
+TButton* TOptions::FindToggle(const char* name) {
+  TWindow* child = FindChild(name, -1);
+  return child && child->IsKindOf(TButton::ClassId()) ? static_cast<TButton*>(child) : nullptr;
+}
+
 void TOptions::PostCreate(TWindowStyle& style) {
   (void)style;
   TSettings* settings = TSettings::Get();
@@ -52,16 +57,23 @@ void TOptions::PostCreate(TWindowStyle& style) {
   int row = settings ? PlayerRow(settings) : -1;
   auto stored = [&](const char* key, int fallback) { return prefs ? prefs->GetInt(key, fallback, row) : fallback; };
 
-  TWindow* child = FindChild("fullscreen", -1);
-  if (child && child->IsKindOf(TButton::ClassId()))
-    static_cast<TButton*>(child)->SetToggleState(settings && settings->IsFullScreen());
-  child = FindChild("mutebox", -1);
-  if (child && child->IsKindOf(TButton::ClassId()))
-    static_cast<TButton*>(child)->SetToggleState(stored("soundoff", 0) == 1);
+  mShownFullScreen = settings && settings->IsFullScreen();
+  if (TButton* box = FindToggle("fullscreen")) box->SetToggleState(mShownFullScreen);
+  if (TButton* box = FindToggle("mutebox")) box->SetToggleState(stored("soundoff", 0) == 1);
   if (TSlider* slider = FindSlider("sfxlevelslider"))
     slider->SetValue(static_cast<float>(stored("soundlevel", kDefaultVolume)) / 1000.0f, false);
   if (TSlider* slider = FindSlider("musiclevelslider"))
     slider->SetValue(static_cast<float>(stored("musiclevel", kDefaultVolume)) / 1000.0f, false);
+}
+
+void TOptions::Draw() {
+  // Only a change of the display moves the box: a click that is still waiting for a host's
+  // answer keeps the box where the player put it.
+  TSettings* settings = TSettings::Get();
+  bool fullScreen = settings && settings->IsFullScreen();
+  if (fullScreen == mShownFullScreen) return;
+  mShownFullScreen = fullScreen;
+  if (TButton* box = FindToggle("fullscreen")) box->SetToggleState(fullScreen);
 }
 
 bool TOptions::OnMessage(TMessage* message) {

@@ -12,7 +12,7 @@ class LevelScreen : public shelltest::LiveScreenTest {
  protected:
   void SetUp() override {
     LiveScreenTest::SetUp();
-    for (const char* script : {"screenkit", "levelscreen", "loadtomodal"}) {
+    for (const char* script : {"screenkit", "levelscreen", "mapspots", "loadtomodal"}) {
       std::string path = std::string("scripts/") + script + ".lua";
       AddFile(path, shelltest::SourceText("assets/" + path));
     }

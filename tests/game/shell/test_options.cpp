@@ -107,6 +107,21 @@ TEST_F(Options, SlidersActLiveAndSaveVolumesKeepsThem) {
   EXPECT_STREQ(mScript->GetGlobalString("saveVolumesType").CStr(), "nil");
 }
 
+TEST_F(Options, TheFullScreenBoxFollowsTheDisplay) {
+  Open(kAll);
+  ASSERT_TRUE(ToggledOn("fullscreen"));
+  mDisplay.fullScreen = false;  // Alt+Enter while the screen is open
+  mWindow->Draw();
+  EXPECT_FALSE(ToggledOn("fullscreen"));
+  mDisplay.fullScreen = true;
+  mWindow->Draw();
+  EXPECT_TRUE(ToggledOn("fullscreen"));
+  // A box the player clicked stays as clicked while the display has not changed.
+  static_cast<TButton*>(mWindow->FindChild("fullscreen", -1))->SetToggleState(false);
+  mWindow->Draw();
+  EXPECT_FALSE(ToggledOn("fullscreen"));
+}
+
 TEST_F(Options, WithoutAPlayerTheGlobalRowsAreUsed) {
   Open(kAll);
   Slider("sfxlevelslider")->SetValue(0.5f, false);

@@ -30,24 +30,25 @@ def render(used):
 # in the screen's format ("role|name" rows, "[...]" headers, one entry a line).
 SCREEN_LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lists", "credits_screen.txt")
 
-PACKAGES = {
-    "openclipart-svg": ("Clip art", "Openclipart", "public domain"),
-    "fonts-comic-neue": ("Title font", "Comic Neue", "SIL OFL 1.1"),
-    "fonts-dejavu-core": ("Text font", "DejaVu Sans", "Bitstream Vera licence"),
-    "fluid-soundfont-gm": ("Instruments", "Fluid GM sound font", "MIT licence"),
+# Each free source, thanked in a player's words: (role, two lines of names).
+THANKS = {
+    "openclipart-svg": ("The drawings", "the artists who share", "their art on Openclipart"),
+    "fonts-comic-neue": ("The letters", "Comic Neue", "by Craig Rozynski"),
+    "fonts-dejavu-core": ("More letters", "the DejaVu fonts", "and their makers"),
+    "fluid-soundfont-gm": ("The instruments", "the Fluid sound font", "by Frank Wen"),
 }
 
 
 def render_screen(used):
     with open(SCREEN_LIST, encoding="utf-8") as f:
         lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
-    lines += ["", "[Free sources]", ""]
+    lines += ["", "[Thank you]", ""]
     for package in sorted(used):
-        what, name, licence = PACKAGES.get(package, ("Source", package, "see CREDITS"))
-        count = len(used[package])
-        lines.append("%s|%s" % (what, name))
-        lines.append("|%s" % licence)
-        lines.append("%d %s from|%s" % (count, "file" if count == 1 else "files", package))
+        role, first, second = THANKS.get(package, ("Also thanks to", package, ""))
+        lines.append("%s|%s" % (role, first))
+        if second:
+            lines.append("|%s" % second)
         lines.append("")
-    lines += ["", "Every source and its licence", "in full: the CREDITS file", "", "", "[Thank you for playing!]", ""]
+    lines += ["", "Sources and licences|in the CREDITS file", "", "",
+              "[Thank you for playing!]", ""]
     return "\n".join(lines) + "\n"

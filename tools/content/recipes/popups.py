@@ -27,6 +27,25 @@ def frame(out, name, w, h):
     save_png(out, "skins/" + name, S.to_pil(s))
 
 
+def lock(out):
+    """The padlock on a skin the player can't buy yet: 40 x 46."""
+    s, ctx = S.canvas(40, 46)
+    ctx.arc(20, 18, 10, math.pi, 2 * math.pi)
+    ctx.line_to(30, 24)
+    ctx.move_to(10, 24)
+    ctx.line_to(10, 18)
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(5)
+    ctx.stroke()
+    S.panel(ctx, 4, 20, 32, 22, S.darker(S.SAND, 0.1), r=6, line=3, shadow=3, gloss=False)
+    ctx.arc(20, 30, 3.5, 0, 2 * math.pi)
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.fill()
+    ctx.rectangle(18.5, 31, 3, 6)
+    ctx.fill()
+    save_png(out, "skins/lock", S.to_pil(s))
+
+
 def header_thumbs(out):
     """The map banners in small, on the same card as the sparkle thumbnails."""
     w, h = HEADER_THUMB
@@ -74,5 +93,6 @@ def jobs():
     js = [Job("popups/" + name, frame, (name, w, h), ["skins/%s.png" % name]) for name, (w, h) in FRAMES.items()]
     js.append(Job("popups/header_thumbs", header_thumbs, (),
                   ["skins/metamap_header_%d_thumb.png" % v for v in range(1, 7)]))
+    js.append(Job("popups/lock", lock, (), ["skins/lock.png"]))
     js.append(Job("popups/pieces", pieces, (), ["pieces/%d.png" % level for level in range(1, 41)]))
     return js

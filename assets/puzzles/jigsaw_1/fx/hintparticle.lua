@@ -1,19 +1,20 @@
--- The hint on the place a piece belongs: a soft glow and sparkles swirling out of it for a
--- moment. It rests until its owner sets mElapsed to 0.
+-- The hint of a jigsaw: for about two seconds golden sparkles rise from the place where the hinted
+-- piece belongs, while its ghost flies there. It runs again whenever the puzzle sets mElapsed to
+-- 0, and rests until then.
 SetTexture("fx/sparkle")
 SetBlendMode(kBlendAdditiveAlpha)
 RequireVelocity()
 pAge = Allocate(1)
-SetNumParticles(110)
+SetNumParticles(200)
 
-pPosition:Init(dLocus + fRange(Vec2(-20, -20), Vec2(20, 20)))
-pVelocity:Init(fRange(Vec2(-150, -150), Vec2(150, 150)))
-pScale:Init(fRange(Value(0.2), Value(0.45)))
+pPosition:Init(dLocus + fRange(Vec2(-40, -40), Vec2(40, 40)))
+pVelocity:Init(fRange(Vec2(-30, -90), Vec2(30, -20)))
+pScale:Init(fRange(Value(0.2), Value(0.5)))
 pAge:Init(0)
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
 pAge:Anim(pAge + fAge())
-pColor:Anim(Color(fFade(pAge, 1, 1000, 0.7), 1, fFade(pAge, 0.6, 1000, 1), fFade(pAge, 1, 500, 0.9, 500, 0)))
+pColor:Anim(Color(1, fFade(pAge, 0.95, 900, 0.6), fFade(pAge, 0.45, 900, 0.15), fFade(pAge, 1, 500, 0.9, 500, 0)))
 Anim(fExpire(fLess(1000, pAge)))
 
 -- Seconds since the hint began: it starts at rest.
@@ -22,7 +23,7 @@ local emit = NewParticleGenerator()
 
 function Update(dt)
   mElapsed = mElapsed + dt
-  if mElapsed < 1.5 then
-    CreateParticles(emit(70, dt * 1000))
+  if mElapsed < 1.8 then
+    CreateParticles(emit(90, dt * 1000))
   end
 end

@@ -146,12 +146,13 @@ CodeBuilders.TPasswordCracker_2 = function(row, level)
                 title = true },
     BoardText { name = "rightdigitsnumber", label = "#-", x = 852, y = 186, w = 112, h = 46, size = 42, title = true },
   }
-  for digit = 1, 9 do
-    local column = math.mod(digit - 1, 3)
-    local line = math.floor((digit - 1) / 3)
-    table.insert(children, KeyButton { name = "key" .. digit, label = "#" .. digit, pattern = folder .. "key",
-                                       x = 738 + column * 68, y = 334 + line * 62, w = 64, h = 58,
-                                       command = function() PressDigit(digit) end })
+  for line = 0, 2 do
+    for column = 0, 2 do
+      local digit = line * 3 + column + 1
+      table.insert(children, KeyButton { name = "key" .. digit, label = "#" .. digit, pattern = folder .. "key",
+                                         x = 738 + column * 68, y = 334 + line * 62, w = 64, h = 58,
+                                         command = function() PressDigit(digit) end })
+    end
   end
   table.insert(children, KeyButton { name = "clear", label = "code_clear", pattern = folder .. "wide", x = 738,
                                      y = 532, w = 98, h = 58, size = 24, command = ClearEntry })

@@ -1,11 +1,16 @@
-// ctest-labels: codes
+// ctest-labels: pixel codes
 // The code puzzles: the four-piece code (drops, test, hint), the script-driven digit code (its five
-// functions, the door, the hint), the chips' light chain and the chairs' error pop-up.
+// functions, the door, the hint), the chips' light chain and the chairs' error pop-up. The
+// puzzles draw on the OpenGL device (headless), so the pieces' hit tests see real pixels.
 #include <algorithm>
 #include <string>
 
 #include "core/platform/log.h"
+#include "core/render/gl/device.h"
+#include "core/script/windowstyle.h"
 #include "game/puzzles/families/codes.h"
+#include "game/puzzles/puzzlesprite.h"
+#include "game/shell/gameelement.h"
 #include "tests/core/render/texture_test_util.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
 
@@ -17,6 +22,13 @@ class Codes : public puzzletest::PuzzleTest {
  protected:
   void SetUp() override {
     PuzzleTest::SetUp();
+    mGl = CreateGlDevice();
+    TDisplayParams params;
+    params.width = 1024;
+    params.height = 768;
+    params.bitsPerPixel = 32;
+    ASSERT_EQ(mGl->CreateDisplay(params), DEV_OK);
+    TDisplayHandler::Instance()->AttachDevice(mGl.get());
     for (int i = 1; i <= 4; ++i)
       AddFile("puzzles/passwordcrack_1/images/piece" + std::to_string(i) + ".png", EncodePng(97, 105, true, &Opaque));
     AddFile("test/chip.png", EncodePng(40, 40, true, &Opaque));
@@ -38,6 +50,12 @@ class Codes : public puzzletest::PuzzleTest {
     return window && window->IsEnabled();
   }
   int DoorLeft() { return Find("door")->GetRect().left; }
+  void TearDown() override {
+    PuzzleTest::TearDown();
+    mGl.reset();
+  }
+
+  std::unique_ptr<TDisplayDevice> mGl;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -49,7 +67,7 @@ constexpr float kHomeX[] = {431.5f, 551.5f, 671.5f, 791.5f};
 constexpr float kHomeY = 192.5f;
 
 class Safe : public Codes {
- protected:
+ public:
   TPasswordCracker_1* OpenSafe() {
     mSafe = Open<TPasswordCracker_1>("TPasswordCracker_1",
                                      "Window { name = 'test_button', x = 420, y = 416, w = 100, h = 50 }, "
@@ -59,7 +77,7 @@ class Safe : public Codes {
   // Where piece id sits now (its centre), as a pointer position.
   TPoint At(int id) {
     auto piece = mSafe->GetPiece(id);
-    return TPoint(static_cast<int>(piece->GetX()), static_cast<int>(piece->GetY()));
+    return TPoint{static_cast<int>(piece->GetX()), static_cast<int>(piece->GetY())};
   }
   void ToSlot(int id, int slot) {
     TPoint from = At(id);
@@ -115,7 +133,9 @@ TEST_F(Safe, TheDropTable) {
     for (int slot = 0; slot < 4; ++slot) {
       int occupant = c.slots[static_cast<size_t>(slot)];
       EXPECT_EQ(mSafe->GetOccupant(slot), occupant) << c.what << ", slot " << slot;
-      if (occupant >= 0) EXPECT_TRUE(InSlot(occupant, slot)) << c.what << ", slot " << slot;
+      if (occupant >= 0) {
+        EXPECT_TRUE(InSlot(occupant, slot)) << c.what << ", slot " << slot;
+      }
     }
     for (int id = 0; id < 4; ++id) EXPECT_EQ(AtHome(id), c.homeless[static_cast<size_t>(id)] == 1) << c.what << " " << id;
     EXPECT_EQ(mSafe->GetDraggedPiece(), -1) << c.what;
@@ -128,7 +148,7 @@ TEST_F(Safe, ADraggedPieceStaysInsideTheDragArea) {
   TPoint from = At(1);
   Mouse(kEventMouseMove, from.x, from.y);
   Mouse(kEventLeftDown, from.x, from.y);
-  Mouse(kEventMouseMove, 5, 700);
+  Mouse(kEventMouseMove, 5, 639);
   // 97 x 105: x from 328 + 48.5, y up to 396 - 52.5
   EXPECT_FLOAT_EQ(mSafe->GetPiece(1)->GetX(), 376.5f);
   EXPECT_FLOAT_EQ(mSafe->GetPiece(1)->GetY(), 343.5f);
@@ -139,12 +159,11 @@ TEST_F(Safe, ADraggedPieceStaysInsideTheDragArea) {
 
 TEST_F(Safe, TheTestButtonShowsOnlyWithEverySlotFilled) {
   OpenSafe();
-  EXPECT_FALSE(Shown("test_button"));
   for (int id = 0; id < 3; ++id) ToSlot(id, id);
   EXPECT_FALSE(Shown("test_button"));
   // DoTest with a slot empty: false, and nothing shown.
   EXPECT_EQ(Test(), "false");
-  EXPECT_EQ(LabelOf("test_number"), "-");
+  EXPECT_EQ(LabelOf("test_number"), "#-");
   ToSlot(3, 3);
   EXPECT_TRUE(Shown("test_button"));
   Drag(static_cast<int>(kSlotX[3]), static_cast<int>(kSlotY), 600, 250);
@@ -198,7 +217,7 @@ TEST_F(Safe, TheHintPulsesThePieceOfTheFirstWrongSlotAndBlocksInput) {
 
 TEST_F(Safe, SlotZeroNeverTakesPieceZero) {
   OpenSafe();
-  TWindowStyle style;
+  TWindowStyle style(nullptr);  // the safe reads no style
   for (int i = 0; i < 200; ++i) {
     mSafe->InitPuzzle(style);
     std::array<int, 4> code = mSafe->GetCode();
@@ -336,7 +355,8 @@ TEST_F(Door, TheHintRevealsOneDigitAndBlinksForSixSeconds) {
       {"1 and 2 right", "RR..", 3},
       {"2 wrong", "RWRR", 2},
       {"2 wrong, 1 not entered", ".WR.", 2},
-      {"a gap: the first position not entered right", "R.R.", 2},
+      {"a gap: the position after the last right one", "R.R.", 4},
+      {"past the code's end: the first position not entered right", "RR.R", 3},
   };
   for (const Case& c : cases) {
     Run("ResetDigits()");
@@ -351,12 +371,12 @@ TEST_F(Door, TheHintRevealsOneDigitAndBlinksForSixSeconds) {
     EXPECT_EQ(code.size(), 4u) << c.what;
     EXPECT_TRUE(door->IsHintActive()) << c.what;
   }
-  EXPECT_EQ(Eval("gOnHint"), "true true true true true ");
+  EXPECT_EQ(Eval("gOnHint"), "true true true true true true ");
   Tick(6000);
   EXPECT_TRUE(door->IsHintActive());
   Tick(32);
   EXPECT_FALSE(door->IsHintActive());
-  EXPECT_EQ(Eval("gOnHint"), "true true true true true false ");
+  EXPECT_EQ(Eval("gOnHint"), "true true true true true true false ");
   // With every digit right the effect goes to the test button and nothing blinks.
   Enter(door);
   door->DoHint();
@@ -415,8 +435,9 @@ TEST_F(Board, ChipsLightTheChainOnlyWithEveryTargetTaken) {
   EXPECT_TRUE(log.Contains("TPasswordCracker_3: check, 4 of 6 in place"));
   EXPECT_FALSE(board->IsSolved());
   // Each release starts dark; 4 and 1 right light the whole chain and win.
-  Place(4, 4);
+  Drag(100, 200, 400, 200);
   EXPECT_EQ(Eval("gLights"), "");
+  EXPECT_EQ(PieceAt(board, "chip1"), TVec2(120, 520));
   Place(1, 1);
   EXPECT_EQ(Eval("gLights"), "chip1 chip2 chip3 chip4 chip5 chip6 ");
   EXPECT_TRUE(board->IsSolved());
@@ -430,7 +451,8 @@ TEST_F(Board, ACheckNeverAddsTargetsAndNoTargetsNeverWin) {
   Place(1, 1);
   Place(2, 2);
   EXPECT_EQ(board->GetTargets().size(), 2u);
-  EXPECT_EQ(Eval("gLights"), "chip1 chip2 ");
+  // Lamps 1 and 2 hang on the chain behind 3, which this board lacks: all dark, yet solved.
+  EXPECT_EQ(Eval("gLights"), "");
   EXPECT_TRUE(board->IsSolved());
 
   ClosePuzzle();

@@ -2,7 +2,8 @@
 # drags. It reads the level's row of scripts/puzzlelevels.lua, its style in
 # scripts/puzzles/codes.lua for the boards' targets and pieces, and the puzzle's answers from the
 # log (each test or check writes "TPasswordCracker_N: test, R of M right" or "..: check, R of M in
-# place"). It never waits a fixed time: every wait polls the screen or the log.
+# place"). It never waits for an outcome by time: every wait polls the screen or the log (only its
+# input steps are paced, as lib.sh paces a click).
 #   - the safe (TPasswordCracker_1): guesses orders of the four symbols, keeping only the orders that
 #     agree with every count so far, until a test finds four right;
 #   - the door (TPasswordCracker_2): learns how often each digit occurs (one test per digit), then
@@ -43,19 +44,30 @@ _cod_sig() {
     2>/dev/null | awk -F'[(),]' 'NR > 1 { printf "%d,%d,%d,", $2, $3, $4 }'
 }
 
-# Drags from (X0, Y0) to (X1, Y1), then waits until the screen around (X1, Y1) changed.
+# Drags from (X0, Y0) to (X1, Y1), then waits until the screen around (X1, Y1) changed. The steps
+# are paced as e2e_click paces its click, so a loaded machine takes them in order; the outcome is
+# polled. A drag that changed nothing (the puzzle not yet taking input) is made again, up to three
+# times.
 _cod_drag() {
   e2e_move 1010 630
   _cod_before=$(_cod_sig "$3" "$4")
-  e2e_move "$1" "$2"
-  timeout 10 xdotool mousedown 1 || e2e_fail "xdotool mousedown"
-  e2e_move $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  e2e_move "$3" "$4"
-  timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
-  e2e_move 1010 630
-  _cod_end=$(($(date +%s) + 15))
-  while [ "$(date +%s)" -lt "$_cod_end" ]; do
-    [ "$(_cod_sig "$3" "$4")" != "$_cod_before" ] && return 0
+  _cod_try_n=0
+  while [ "$_cod_try_n" -lt 3 ]; do
+    e2e_move "$1" "$2"
+    sleep 0.3
+    timeout 10 xdotool mousedown 1 || e2e_fail "xdotool mousedown"
+    sleep 0.3
+    e2e_move $((($1 + $3) / 2)) $((($2 + $4) / 2))
+    sleep 0.3
+    e2e_move "$3" "$4"
+    sleep 0.3
+    timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
+    e2e_move 1010 630
+    _cod_end=$(($(date +%s) + 8))
+    while [ "$(date +%s)" -lt "$_cod_end" ]; do
+      [ "$(_cod_sig "$3" "$4")" != "$_cod_before" ] && return 0
+    done
+    _cod_try_n=$((_cod_try_n + 1))
   done
   e2e_fail "codes solver: the drag from $1,$2 to $3,$4 changed nothing (shot in $E2E_OUT/.codes.png)"
 }

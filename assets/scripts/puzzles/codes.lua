@@ -139,6 +139,8 @@ CodeBuilders.TPasswordCracker_2 = function(row, level)
   local children = {
     Bitmap { name = "door", image = folder .. "door", x = 360, y = 110 },
     Bitmap { name = "doorwall", image = folder .. "wall", x = 0, y = 0 },
+    BoardText { name = "codenote", label = "code_digits_note", x = 100, y = 40, w = 560, h = 64, size = 20,
+                color = kCreamText },
     Bitmap { name = "keypad", image = folder .. "keypad", x = 716, y = 252 },
     BoardText { name = "entered", label = "#_ _ _", x = 736, y = 268, w = 200, h = 52, size = 40, title = true,
                 color = kLampColor },
@@ -175,8 +177,6 @@ CodeBuilders.TPasswordCracker_2 = function(row, level)
   end)
   return Group {
     Bitmap { name = "doorroom", image = folder .. "room", x = 360, y = 110 },
-    BoardText { name = "codenote", label = "code_digits_note", x = 100, y = 40, w = 560, h = 64, size = 20,
-                color = kCreamText },
     PuzzleWindow(row, children),
   }
 end

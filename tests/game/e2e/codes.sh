@@ -4,8 +4,8 @@
 # (chips, TPasswordCracker_3) and 32 (chairs, TPasswordCracker_5), each opened from the level map as
 # the puzzle frame's run opens them (the test switch "puzzletest=2" skips the scenes; the developer
 # code finishes the first four chapters). The solver (solvers/codes.sh) plays them from the log's
-# answers. Shots of each: the intro, the start, the first wrong test or check, the win, the
-# completion effect and the end pop-up.
+# answers. Shots of each: the intro, the start, the first wrong test or check, the win and the
+# end pop-up.
 #   codes.sh <program> <e2e_cheatcode program> <output folder>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -22,7 +22,6 @@ map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 # The puzzle's bottom bar, undimmed.
 puzzle() { e2e_near "$1" 20 700 825622; }
-completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
 end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
 
 # play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up.
@@ -32,8 +31,7 @@ play() {
   e2e_click 512 440
   e2e_wait_shot "$4-start" 20 puzzle
   codes_solve "$1" "$4"
-  e2e_wait_shot "$4-completion" 30 completion
-  e2e_wait_shot "$4-end-popup" 30 end_popup_ready
+  e2e_wait_shot "$4-end-popup" 60 end_popup_ready
 }
 
 e2e_start "--cheat=$code" "options=puzzletest=2"

@@ -1,6 +1,7 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/codes.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"
@@ -60,7 +61,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TGuessWho_1", &NotBuiltPuzzle<"TGuessWho_1">},
       {"TSpotDif_1", &NotBuiltPuzzle<"TSpotDif_1">},
       {"TJigSaw_1", &NotBuiltPuzzle<"TJigSaw_1">},
-      {"TPasswordCracker_1", &NotBuiltPuzzle<"TPasswordCracker_1">},
+      {"TPasswordCracker_1", &TPasswordCracker_1::Create},
       {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
       {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
       {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
@@ -69,7 +70,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
       {"TSwapOrder_2", &NotBuiltPuzzle<"TSwapOrder_2">},
       {"TSwapOrder_1", &NotBuiltPuzzle<"TSwapOrder_1">},
-      {"TPasswordCracker_2", &NotBuiltPuzzle<"TPasswordCracker_2">},
+      {"TPasswordCracker_2", &TPasswordCracker_2::Create},
       {"TMemGame_2", &NotBuiltPuzzle<"TMemGame_2">},
       {"TSwapJigSaw_2", &NotBuiltPuzzle<"TSwapJigSaw_2">},
       {"TPictureShot_2", &NotBuiltPuzzle<"TPictureShot_2">},
@@ -77,7 +78,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
       {"TSpotDif_3", &NotBuiltPuzzle<"TSpotDif_3">},
       {"TSwapOrder_3", &NotBuiltPuzzle<"TSwapOrder_3">},
-      {"TPasswordCracker_3", &NotBuiltPuzzle<"TPasswordCracker_3">},
+      {"TPasswordCracker_3", &TPasswordCracker_3::Create},
       {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
       {"TJigSaw_2", &NotBuiltPuzzle<"TJigSaw_2">},
       {"TPictureShot_3", &NotBuiltPuzzle<"TPictureShot_3">},
@@ -88,7 +89,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
       {"TPictureShot_4", &NotBuiltPuzzle<"TPictureShot_4">},
       {"TPictureShot_5", &NotBuiltPuzzle<"TPictureShot_5">},
-      {"TPasswordCracker_5", &NotBuiltPuzzle<"TPasswordCracker_5">},
+      {"TPasswordCracker_5", &TPasswordCracker_5::Create},
       {"TextEdit", &TCustomTextEdit::Create},
   };
   return kTypes;

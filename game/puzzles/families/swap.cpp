@@ -259,8 +259,9 @@ bool TSwapBoard::OnMouseUp(const TPoint& p) {
 
 bool TSwapBoard::UpdatePuzzle(int elapsed) {
   if (!mSwapping) {
-    // Every piece was on its place from the start: won without a swap.
-    if (!mWon && !mPieces.empty() && mRemaining <= 0) StartWin();
+    // Every piece was on its place from the start: won without a swap, once the player has the
+    // input (after the intro).
+    if (!mWon && !mPieces.empty() && mRemaining <= 0 && !IsUILocked()) StartWin();
     return true;
   }
   if (mSwapElapsed < kSwapPhaseMs) {

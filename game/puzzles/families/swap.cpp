@@ -6,6 +6,7 @@
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/stringtable.h"
@@ -17,6 +18,7 @@
 #include "core/script/script.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/text.h"
+#include "game/shell/settings.h"
 
 namespace {
 
@@ -62,6 +64,14 @@ std::shared_ptr<TAnimatedSprite> PlaySelection(TPuzzle& puzzle, const TString& a
   std::shared_ptr<TAnimatedSprite> overlay = puzzle.CreateAnimatedSprite(animation);
   overlay->Play("DoAnim");
   return overlay;
+}
+
+// The level being played, for the log lines that tell a watcher (the end-to-end solver) where
+// the board stands.
+int LevelNumber() {
+  if (TSettings* settings = TSettings::Get()) return settings->GetCurrentLevel();
+  TGameState* bus = TGameState::Get();
+  return bus ? bus->GetState("level").ToInt() : 0;
 }
 
 TString StringOf(const char* label) {
@@ -195,7 +205,8 @@ void TSwapBoard::Select(const std::shared_ptr<TPuzzleSprite>& piece) {
 void TSwapBoard::TakeOff(const std::shared_ptr<TPuzzleSprite>& piece) {
   piece->Dismiss();
   --mRemaining;
-  Log("%s: %s placed, %d left", GetClassName().CStr(), piece->GetName().CStr(), mRemaining);
+  Log("%s: %s placed, %d left (level %d)", GetClassName().CStr(), piece->GetName().CStr(), mRemaining,
+      LevelNumber());
 }
 
 void TSwapBoard::CheckFirstPositions() {
@@ -295,7 +306,7 @@ void TSwapBoard::StartWin() {
   SetPuzzleUIlock(true);
   if (mPolicy.okSoundOnWin) PlayOkSound(false);
   StartDelayedTask("victory", kVictoryDelayMs, true);
-  Log("%s: solved", GetClassName().CStr());
+  Log("%s: solved (level %d)", GetClassName().CStr(), LevelNumber());
 }
 
 void TSwapBoard::OnDelayedTask(TString name) {
@@ -595,7 +606,7 @@ void TPasswordCracker_4::DoTest() {
     if (result) result->SetText(StringOf("puzzle_30_display_granted"));
     PlayOkSound(false);
     StartDelayedTask("victory", kVictoryDelayMs, true);
-    Log("TPasswordCracker_4: access granted");
+    Log("TPasswordCracker_4: access granted (level %d)", LevelNumber());
     return;
   }
   PlayErrorSound();

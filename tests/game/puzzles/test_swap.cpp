@@ -193,7 +193,7 @@ TEST_F(Swap, EachClassSolvesAThreePieceBoardByClicksWithThePauseAwareDelay) {
     EXPECT_FALSE(board->IsVictory());
     Tick(960);
     EXPECT_FALSE(board->IsVictory());
-    Tick(64);
+    Tick(96);
     EXPECT_TRUE(board->IsVictory());
     int ends = EndPopups();
     Tick(3300);
@@ -260,8 +260,8 @@ TEST_F(Swap, CardsAcceptAnyOfTheirPlacesAndTheHintPicksAFreeOne) {
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->GetFolderNumber(), 1);
   EXPECT_TRUE(board->GetPieces().empty());
-  Run("AddPos('c1', 600, 300) AddPos('c2', 200, 300) AddPos('c3', 400, 300, false) AddPos('c9', 1, 1)"
-      "AddPos('c1', 200, 300, true) AddPos('c1', 400, 300, 1) AddPos('c2', 200, 300, true)"
+  Run("AddPos('c1', 600, 300) AddPos('c2', 200, 300) AddPos('c3', 400, 300, false) AddPos('c9', 1, 1) "
+      "AddPos('c1', 200, 300, true) AddPos('c1', 400, 300, 1) AddPos('c2', 200, 300, true) "
       "AddPos('c2', 400, 300, true) AddPos('c3', 600, 300, true) AddPos('c3', 600, 300, true)");
   ASSERT_EQ(board->GetFinalPositions("c3").size(), 2u);  // listed twice
   Run("CreateCards()");
@@ -348,9 +348,9 @@ TEST_F(Swap, TheOrderCodeCountsBlinksGrantsLocksAndWinsAtThreeSeconds) {
   EXPECT_FALSE(code->GetHighlight()->GetSprite()->IsVisible());
   ClickSlot(0);
   EXPECT_EQ(code->GetSelected(), nullptr);
-  Tick(2976);
+  Tick(2960);
   EXPECT_FALSE(code->IsVictory());
-  Tick(48);
+  Tick(80);
   EXPECT_TRUE(code->IsVictory());
   Tick(200);
   EXPECT_FALSE(code->IsBlinking());

@@ -25,8 +25,8 @@ swap_solve() {
   _swap_assets=${SWAP_ASSETS:-$_swap_dir/assets}
   _swap_script=$E2E_OUT/swap-plan-$_swap_level.lua
   _swap_plan=$E2E_OUT/swap-plan-$_swap_level.txt
-  { echo "LEVEL = $_swap_level"; echo "ASSETS = [[$_swap_assets]]"; cat "$SWAP_SOLVER_DIR/swapplan.lua"; } \
-    >"$_swap_script"
+  { echo "LEVEL = $_swap_level"; cat "$_swap_assets/scripts/puzzlelevels.lua" \
+    "$_swap_assets/scripts/puzzles/swapboards.lua" "$SWAP_SOLVER_DIR/swapplan.lua"; } >"$_swap_script"
   "$_swap_vm" "$_swap_script" >"$_swap_plan" || e2e_fail "no swap plan for level $_swap_level"
 
   e2e_wait_shot "swap-$_swap_level-intro" 30 swap_intro_up

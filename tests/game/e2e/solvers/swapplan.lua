@@ -1,9 +1,8 @@
 -- Plans the solution of a swap puzzle from its board (scripts/puzzles/swapboards.lua): the clicks
 -- in order and, after each swap that places pieces, the log lines the puzzle writes for them.
--- tests/game/e2e/solvers/swap.sh runs it with our interpreter, with LEVEL and ASSETS set first.
--- Output lines: "click X Y", "wait TEXT" (a log line to wait for).
-dofile(ASSETS .. "/scripts/puzzlelevels.lua")
-dofile(ASSETS .. "/scripts/puzzles/swapboards.lua")
+-- tests/game/e2e/solvers/swap.sh runs it with our interpreter after LEVEL, the level table
+-- (scripts/puzzlelevels.lua) and the boards. Output lines: "click X Y", "wait TEXT" (a log line
+-- to wait for).
 local row = PuzzleLevels[LEVEL]
 local board = row and SwapBoards[row.style]
 if not board or board.class ~= row.class then

@@ -20,7 +20,7 @@ vmlua=$(dirname "$E2E_PROGRAM")/../../tools/vmlua/vmlua
 assets=$(dirname "$E2E_PROGRAM")/assets
 # The centre of level N's badge on the map (scripts/mapspots.lua).
 spot() {
-  printf 'dofile([[%s]]) local s = kLevelSpots[%d] print(s[1] .. " " .. s[2])\n' "$assets/scripts/mapspots.lua" "$1" \
+  { cat "$assets/scripts/mapspots.lua"; printf '\nlocal s = kLevelSpots[%d] print(s[1] .. " " .. s[2])\n' "$1"; } \
     >"$E2E_OUT/spot.lua"
   "$vmlua" "$E2E_OUT/spot.lua"
 }

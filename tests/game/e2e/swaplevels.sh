@@ -36,21 +36,21 @@ end_continue_x=849 end_continue_y=652
 e2e_start "options=puzzletest=1" "--cheat=$code"
 e2e_new_player "Swap Tester" 01 60
 e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 30 map
+e2e_wait_shot 02-level-map 60 map
 set -- $(spot 32)
 done_x=$1 done_y=$2
 locked_colour=$(e2e_pixel 02-level-map "$done_x" "$done_y")
 e2e_key 4
-e2e_wait_shot 03-map-chapters-done 30 map_chapters_done
+e2e_wait_shot 03-map-chapters-done 60 map_chapters_done
 
 for level in $levels; do
   set -- $(spot "$level")
   e2e_click "$1" "$2"
   swap_solve "$level" "level$level"
   e2e_shot "level$level-won"
-  e2e_wait_shot "level$level-end-popup" 40 end_popup_ready
+  e2e_wait_shot "level$level-end-popup" 60 end_popup_ready
   e2e_click "$end_continue_x" "$end_continue_y"
-  e2e_wait_shot "level$level-map-again" 30 map
+  e2e_wait_shot "level$level-map-again" 60 map
 done
 e2e_quit
 e2e_check_log

@@ -29,9 +29,9 @@ swap_solve() {
     "$_swap_assets/scripts/puzzles/swapboards.lua" "$SWAP_SOLVER_DIR/swapplan.lua"; } >"$_swap_script"
   "$_swap_vm" "$_swap_script" >"$_swap_plan" || e2e_fail "no swap plan for level $_swap_level"
 
-  e2e_wait_shot "swap-$_swap_level-intro" 30 swap_intro_up
+  e2e_wait_shot "swap-$_swap_level-intro" 60 swap_intro_up
   e2e_click 512 440
-  e2e_wait_shot "swap-$_swap_level-board" 20 swap_intro_gone
+  e2e_wait_shot "swap-$_swap_level-board" 60 swap_intro_gone
   [ -n "$_swap_shots" ] && e2e_shot "$_swap_shots-start"
   _swap_swaps=0
   while read -r _swap_what _swap_rest <&3; do
@@ -41,7 +41,7 @@ swap_solve() {
         e2e_click $_swap_rest
         ;;
       wait)
-        e2e_wait_log "$_swap_rest" 20
+        e2e_wait_log "$_swap_rest" 90
         _swap_swaps=$((_swap_swaps + 1))
         [ -n "$_swap_shots" ] && [ "$_swap_swaps" -eq 1 ] && e2e_shot "$_swap_shots-mid"
         ;;

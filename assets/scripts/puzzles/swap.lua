@@ -20,7 +20,7 @@ local function TestControls(board, t)
   local x, y = board.test.x, board.test.y
   table.insert(t, TextButton { name = "test_button", label = "puzzle_30_test", kind = "green", x = x, y = y,
                                command = function() DoTest() end })
-  table.insert(t, Label { name = "test_number", label = "#", x = 212, y = y + 90, w = 600, h = 56, size = 36,
+  table.insert(t, Label { name = "test_number", label = "#", x = 212, y = y + 66, w = 600, h = 56, size = 36,
                           title = true, color = kCreamColor })
 end
 

@@ -2,6 +2,7 @@
 
 #include "core/ui/windowmanager.h"
 #include "game/puzzles/families/codes.h"
+#include "game/puzzles/families/swap.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"
@@ -66,24 +67,24 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
       {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
       {"TPictureShot_1", &NotBuiltPuzzle<"TPictureShot_1">},
-      {"TSwapJigSaw_1", &NotBuiltPuzzle<"TSwapJigSaw_1">},
+      {"TSwapJigSaw_1", &TSwapJigSaw_1::Create},
       {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
-      {"TSwapOrder_2", &NotBuiltPuzzle<"TSwapOrder_2">},
-      {"TSwapOrder_1", &NotBuiltPuzzle<"TSwapOrder_1">},
+      {"TSwapOrder_2", &TSwapOrder_2::Create},
+      {"TSwapOrder_1", &TSwapOrder_1::Create},
       {"TPasswordCracker_2", &TPasswordCracker_2::Create},
       {"TMemGame_2", &NotBuiltPuzzle<"TMemGame_2">},
-      {"TSwapJigSaw_2", &NotBuiltPuzzle<"TSwapJigSaw_2">},
+      {"TSwapJigSaw_2", &TSwapJigSaw_2::Create},
       {"TPictureShot_2", &NotBuiltPuzzle<"TPictureShot_2">},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
       {"TSpotDif_3", &NotBuiltPuzzle<"TSpotDif_3">},
-      {"TSwapOrder_3", &NotBuiltPuzzle<"TSwapOrder_3">},
+      {"TSwapOrder_3", &TSwapOrder_3::Create},
       {"TPasswordCracker_3", &TPasswordCracker_3::Create},
       {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
       {"TJigSaw_2", &NotBuiltPuzzle<"TJigSaw_2">},
       {"TPictureShot_3", &NotBuiltPuzzle<"TPictureShot_3">},
-      {"TSwapJigSaw_3", &NotBuiltPuzzle<"TSwapJigSaw_3">},
-      {"TPasswordCracker_4", &NotBuiltPuzzle<"TPasswordCracker_4">},
+      {"TSwapJigSaw_3", &TSwapJigSaw_3::Create},
+      {"TPasswordCracker_4", &TPasswordCracker_4::Create},
       {"SceneViewerWindow", &TSceneViewer::Create},
       {"SceneViewerOver", &NotBuiltWindow<"SceneViewerOver">},
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},

@@ -1,6 +1,7 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/photoshot.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"
@@ -62,7 +63,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
       {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
       {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
-      {"TPictureShot_1", &NotBuiltPuzzle<"TPictureShot_1">},
+      {"TPictureShot_1", &TPictureShot_1::Create},
       {"TSwapJigSaw_1", &NotBuiltPuzzle<"TSwapJigSaw_1">},
       {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
       {"TSwapOrder_2", &NotBuiltPuzzle<"TSwapOrder_2">},
@@ -70,7 +71,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPasswordCracker_2", &NotBuiltPuzzle<"TPasswordCracker_2">},
       {"TMemGame_2", &NotBuiltPuzzle<"TMemGame_2">},
       {"TSwapJigSaw_2", &NotBuiltPuzzle<"TSwapJigSaw_2">},
-      {"TPictureShot_2", &NotBuiltPuzzle<"TPictureShot_2">},
+      {"TPictureShot_2", &TPictureShot_2::Create},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
       {"TSpotDif_3", &NotBuiltPuzzle<"TSpotDif_3">},
@@ -78,14 +79,14 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPasswordCracker_3", &NotBuiltPuzzle<"TPasswordCracker_3">},
       {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
       {"TJigSaw_2", &NotBuiltPuzzle<"TJigSaw_2">},
-      {"TPictureShot_3", &NotBuiltPuzzle<"TPictureShot_3">},
+      {"TPictureShot_3", &TPictureShot_3::Create},
       {"TSwapJigSaw_3", &NotBuiltPuzzle<"TSwapJigSaw_3">},
       {"TPasswordCracker_4", &NotBuiltPuzzle<"TPasswordCracker_4">},
       {"SceneViewerWindow", &TSceneViewer::Create},
       {"SceneViewerOver", &NotBuiltWindow<"SceneViewerOver">},
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
-      {"TPictureShot_4", &NotBuiltPuzzle<"TPictureShot_4">},
-      {"TPictureShot_5", &NotBuiltPuzzle<"TPictureShot_5">},
+      {"TPictureShot_4", &TPictureShot_4::Create},
+      {"TPictureShot_5", &TPictureShot_5::Create},
       {"TPasswordCracker_5", &NotBuiltPuzzle<"TPasswordCracker_5">},
       {"TextEdit", &TCustomTextEdit::Create},
   };

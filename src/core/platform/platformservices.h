@@ -84,6 +84,13 @@ class THostWindowLink {
   virtual void MinimizeTopLevel(THostHandle window) = 0;
   // The foreground window is this window or one of its ancestors.
   virtual bool IsForegroundChain(THostHandle window) = 0;
+  // The next message the host sent to the game's window; false when none is waiting.
+  virtual bool TakeMessage(uint32_t& message, uintptr_t& wParam, intptr_t& lParam) {
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+    return false;
+  }
 };
 
 // Never null: without a registered link, the built-in one knows no host windows.

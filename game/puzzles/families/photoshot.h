@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/puzzles/photopieces.h"
+#include "game/puzzles/families/photopieces.h"
 #include "game/puzzles/puzzle.h"
 
 class TFxSprite;

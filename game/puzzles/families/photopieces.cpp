@@ -1,4 +1,4 @@
-#include "game/puzzles/photopieces.h"
+#include "game/puzzles/families/photopieces.h"
 
 #include <algorithm>
 #include <cmath>

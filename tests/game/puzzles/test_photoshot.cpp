@@ -344,6 +344,25 @@ TEST_F(PhotoShot, MaskedTargetIsAMiss) {
   SetConfig("cheatmode", "0");
 }
 
+TEST_F(PhotoShot, MissPlaqueOfTheLevelScript) {
+  UseScript("scripts/puzzles/photoshot.lua");
+  OpenLevel(12);
+  PassIntro();
+  ASSERT_NE(dynamic_cast<TPictureShot_2*>(Shot()), nullptr);
+  TWindow* plaque = Find("misstext");
+  ASSERT_NE(plaque, nullptr);
+  EXPECT_FALSE(plaque->IsEnabled()) << "hidden at the start";
+  // No frame picture here: the photo's display point is the click itself, the plaque centred on it.
+  Click(600, 500);
+  EXPECT_TRUE(plaque->IsEnabled());
+  EXPECT_EQ(plaque->GetRect().left, 600 - 120);
+  EXPECT_EQ(plaque->GetRect().top, 500 - 42);
+  Tick(2900);
+  EXPECT_TRUE(plaque->IsEnabled()) << "until the phase ends";
+  Tick(140);
+  EXPECT_FALSE(plaque->IsEnabled());
+}
+
 TEST_F(PhotoShot, BrideNeverPeeksBeforeFiveSeconds) {
   Open("TPictureShot_1");
   auto* puzzle = dynamic_cast<TPictureShot_1*>(Shot());

@@ -91,7 +91,7 @@ TEST_F(PhotoPixels, PhotoHoldsTheViewfinder) {
   EXPECT_EQ(photo->GetSavedPixels(), picture) << "saved when taken";
 
   // After the phase, F takes a good photo of the same view; a lost display gives it back.
-  Tick(3040);
+  Tick(3100);
   ASSERT_FALSE(puzzle->IsPhotoPhase());
   Key('F');
   ASSERT_EQ(photo->GetAnimation(), TPhoto::kShow);

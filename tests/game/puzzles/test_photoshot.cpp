@@ -17,8 +17,6 @@
 namespace {
 
 uint32_t Opaque(int, int) { return 0xFF808080u; }
-// Fully opaque on the left half of a 1024-wide picture, clear on the right.
-uint32_t LeftHalf(int x, int) { return x < 512 ? 0xFF204060u : 0x00000000u; }
 
 // ---- The pieces --------------------------------------------------------------------------------
 
@@ -315,32 +313,6 @@ TEST_F(PhotoShot, TargetStatesWonWithHints) {
   // Every state photographed: none is left to pick, and the hint asks for none.
   EXPECT_EQ(puzzle->PickTargetState(), -1);
   ExpectWonAfterLastPhase();
-}
-
-TEST_F(PhotoShot, MaskedTargetIsAMiss) {
-  for (int n = 1; n <= 5; ++n) Image(TString::Format("puzzles/pictureshot_4/images/boy%d", n).CStr(), 60, 80);
-  // Centred on (512, 484.5): its opaque left half covers x < 512, y from 329 to 640.
-  Image("puzzles/pictureshot_4/images/mask", 1024, 311, LeftHalf);
-  SetConfig("cheatmode", "1");
-  Open("TPictureShot_4");
-  auto* puzzle = dynamic_cast<TPictureShot_4*>(Shot());
-  const std::shared_ptr<TPhotoElement>& boy = puzzle->GetTargetElement();
-  struct Case {
-    char key;
-    bool good;  // state 1 peaks at (30, 337) under the mask; state 5 at (1007, 330) beside it
-  };
-  const Case cases[] = {{'1', false}, {'5', true}};
-  for (const Case& c : cases) {
-    Key(c.key);
-    int32_t state = c.key - '0';
-    ASSERT_EQ(puzzle->GetForcedState(), state);
-    ASSERT_TRUE(TickUntil([&] { return boy->GetState() == state && boy->GetElapsed() >= 1000; }, 12000));
-    Click(static_cast<int>(boy->GetX()), static_cast<int>(boy->GetY()));
-    EXPECT_EQ(Kind(4), c.good ? TPhoto::kShow : TPhoto::kBurn) << "state " << state;
-    EndPhase();
-  }
-  EXPECT_EQ(puzzle->GetPhotographedStates(), std::vector<int32_t>{5});
-  SetConfig("cheatmode", "0");
 }
 
 TEST_F(PhotoShot, MissPlaqueOfTheLevelScript) {

@@ -1,7 +1,8 @@
 // ctest-labels: pixel photo
-// A photo taken with a click on the OpenGL device (EGL, software renderer): the scene under the
+// The photo-shot puzzles on the OpenGL device (EGL, software renderer): the scene under the
 // viewfinder is drawn into its texture from the mouse handler, outside any frame, and the photo's
-// picture holds those pixels; a restored display gives the saved picture back.
+// picture holds those pixels; a restored display gives the saved picture back; the mask's opaque
+// pixels (read back through the sprite hit test) hide the target.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +20,9 @@ namespace {
 // Red left of x 600, green from it; blue added from y 300 down.
 uint32_t Quarters(int x, int y) { return 0xFF000000u | (x < 600 ? 0xFF0000u : 0x00FF00u) | (y < 300 ? 0u : 0xFFu); }
 uint32_t Yellow(int, int) { return 0xFFFFFF00u; }
+uint32_t Grey(int, int) { return 0xFF808080u; }
+// Fully opaque on the left half of a 1024-wide picture, clear on the right.
+uint32_t LeftHalf(int x, int) { return x < 512 ? 0xFF204060u : 0x00000000u; }
 
 std::vector<uint32_t> TexturePixels(const std::shared_ptr<TTexture>& t) {
   std::vector<uint32_t> out;
@@ -101,6 +105,41 @@ TEST_F(PhotoPixels, PhotoHoldsTheViewfinder) {
   ASSERT_EQ(TexturePixels(photo->GetPictureTexture())[0], 0x12345678u);
   puzzle->OnRestoreAssets();
   EXPECT_EQ(TexturePixels(photo->GetPictureTexture()), picture);
+  SetConfig("cheatmode", "0");
+}
+
+// The mask is tested by drawing it (alpha threshold 255): only a real device answers.
+TEST_F(PhotoPixels, MaskedTargetIsAMiss) {
+  for (int n = 1; n <= 5; ++n)
+    AddFile(TString::Format("puzzles/pictureshot_4/images/boy%d.png", n).CStr(), EncodePng(60, 80, true, Grey));
+  // Centred on (512, 484.5): its opaque left half covers x < 512, y from 329 to 640.
+  AddFile("puzzles/pictureshot_4/images/mask.png", EncodePng(1024, 311, true, LeftHalf));
+  SetConfig("cheatmode", "1");
+  OpenPuzzle("TPictureShot_4 { name = 'puzzle', x = 0, y = 0, w = 1024, h = 640 }");
+  auto* puzzle = dynamic_cast<TPictureShot_4*>(Puzzle());
+  ASSERT_NE(puzzle, nullptr);
+  PassIntro();
+  const std::shared_ptr<TPhotoElement>& boy = puzzle->GetTargetElement();
+  struct Case {
+    char key;
+    bool good;  // state 1 peaks at (30, 337) under the mask; state 5 at (1007, 330) beside it
+  };
+  const Case cases[] = {{'1', false}, {'5', true}};
+  for (const Case& c : cases) {
+    Key(c.key);
+    int32_t state = c.key - '0';
+    ASSERT_EQ(puzzle->GetForcedState(), state);
+    bool peaked = false;
+    for (int t = 0; t < 12000 && !peaked; t += TPuzzle::kTickMs) {
+      Tick(TPuzzle::kTickMs);
+      peaked = boy->GetState() == state && boy->GetElapsed() >= 1000;
+    }
+    ASSERT_TRUE(peaked) << "state " << state;
+    Click(static_cast<int>(boy->GetX()), static_cast<int>(boy->GetY()));
+    EXPECT_EQ(puzzle->GetPhotos().at(4)->GetAnimation(), c.good ? TPhoto::kShow : TPhoto::kBurn) << "state " << state;
+    Tick(3100);
+  }
+  EXPECT_EQ(puzzle->GetPhotographedStates(), std::vector<int32_t>{5});
   SetConfig("cheatmode", "0");
 }
 

@@ -19,6 +19,7 @@ from cb.core import Job, save_png, save_text, seed_of
 from recipes import screens
 
 W, H, PLAY_H = 1024, 768, 640
+MAX_SIDE = 1024
 P1 = "puzzles/pictureshot_1/images/"
 CAMERA = (196, 204)
 
@@ -360,6 +361,18 @@ def check_and_layout(name, pictures, paths, mask, origin):
 
 def render_variant(out, folder, pictures, paths, mask_size, mask_at, kind, colour, background):
     mask, origin = paint_mask(occluders(pictures, paths), mask_size, mask_at, kind, colour, seed_of(folder))
+    # The game loads no picture wider or taller than 1024 pixels: the scenery is painted into the
+    # background too, and the mask keeps the part about its centre that holds the hiding places.
+    ox, oy = int(origin[0]), int(origin[1])
+    background.alpha_composite(mask, (max(ox, 0), max(oy, 0)), (max(-ox, 0), max(-oy, 0)))
+    cw, ch = min(mask.width, MAX_SIDE), min(mask.height, MAX_SIDE)
+    cx, cy = (mask.width - cw) // 2, (mask.height - ch) // 2
+    mask = mask.crop((cx, cy, cx + cw, cy + ch))
+    origin = (origin[0] + cx, origin[1] + cy)
+    for p in paths:
+        x, y, w, h = box_of(pictures, p.image, p.home)
+        if max(x, 0) < max(origin[0], 0) or min(x + w, W) > min(origin[0] + cw, W):
+            raise ValueError("%s: %s hides outside the mask" % (folder, p.image))
     for name, img in pictures.items():
         save_png(out, "puzzles/%s/images/%s" % (folder, name), img)
     save_png(out, "puzzles/%s/images/mask" % folder, mask)

@@ -197,7 +197,9 @@ void TPhotoShotCore::ResetTimers() {
 
 void TPhotoShotCore::SetupScene(const TString& background, const TString& mask, const TVec2& maskAt,
                                 const TString& hintScript) {
-  float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+  // The window may not be sized yet when it builds its scene: the play area's size then.
+  float w = static_cast<float>(Width() > 0 ? Width() : kPlayAreaWidth);
+  float h = static_cast<float>(Height() > 0 ? Height() : kPlayAreaHeight);
   mCamera = CreateGameElement(kCameraKind, w / 2, h / 2, kCameraImage);
   mCamera->Load();
   mViewfinderTexture = TTexture::Create(kViewfinderW, kViewfinderH, true);

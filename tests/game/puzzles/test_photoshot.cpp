@@ -253,6 +253,8 @@ TEST_F(PhotoShot, ModelsWonWithHints) {
   auto* puzzle = dynamic_cast<TPictureShot_2*>(Shot());
   ASSERT_NE(puzzle, nullptr);
   ASSERT_EQ(puzzle->GetModels().size(), 5u);
+  EXPECT_EQ(puzzle->GetCamera()->GetX(), 512) << "the viewfinder starts in the play area's middle";
+  EXPECT_EQ(puzzle->GetCamera()->GetY(), 320);
 
   // A click on a spot where nothing peaks: a miss in slot 4, which the next shot takes again.
   Click(600, 600);

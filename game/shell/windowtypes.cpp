@@ -3,6 +3,7 @@
 #include "core/ui/windowmanager.h"
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/families/swap.h"
+#include "game/puzzles/families/photoshot.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"
@@ -66,7 +67,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
       {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
       {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
-      {"TPictureShot_1", &NotBuiltPuzzle<"TPictureShot_1">},
+      {"TPictureShot_1", &TPictureShot_1::Create},
       {"TSwapJigSaw_1", &TSwapJigSaw_1::Create},
       {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
       {"TSwapOrder_2", &TSwapOrder_2::Create},
@@ -74,7 +75,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPasswordCracker_2", &TPasswordCracker_2::Create},
       {"TMemGame_2", &NotBuiltPuzzle<"TMemGame_2">},
       {"TSwapJigSaw_2", &TSwapJigSaw_2::Create},
-      {"TPictureShot_2", &NotBuiltPuzzle<"TPictureShot_2">},
+      {"TPictureShot_2", &TPictureShot_2::Create},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
       {"TSpotDif_3", &NotBuiltPuzzle<"TSpotDif_3">},
@@ -82,14 +83,14 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPasswordCracker_3", &TPasswordCracker_3::Create},
       {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
       {"TJigSaw_2", &NotBuiltPuzzle<"TJigSaw_2">},
-      {"TPictureShot_3", &NotBuiltPuzzle<"TPictureShot_3">},
+      {"TPictureShot_3", &TPictureShot_3::Create},
       {"TSwapJigSaw_3", &TSwapJigSaw_3::Create},
       {"TPasswordCracker_4", &TPasswordCracker_4::Create},
       {"SceneViewerWindow", &TSceneViewer::Create},
       {"SceneViewerOver", &NotBuiltWindow<"SceneViewerOver">},
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
-      {"TPictureShot_4", &NotBuiltPuzzle<"TPictureShot_4">},
-      {"TPictureShot_5", &NotBuiltPuzzle<"TPictureShot_5">},
+      {"TPictureShot_4", &TPictureShot_4::Create},
+      {"TPictureShot_5", &TPictureShot_5::Create},
       {"TPasswordCracker_5", &TPasswordCracker_5::Create},
       {"TextEdit", &TCustomTextEdit::Create},
   };

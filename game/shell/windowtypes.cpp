@@ -1,6 +1,7 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"
@@ -58,15 +59,15 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSwapFaces_1", &NotBuiltPuzzle<"TSwapFaces_1">},
       {"SwapImageButton", &NotBuiltWindow<"SwapImageButton">},
       {"TGuessWho_1", &NotBuiltPuzzle<"TGuessWho_1">},
-      {"TSpotDif_1", &NotBuiltPuzzle<"TSpotDif_1">},
-      {"TJigSaw_1", &NotBuiltPuzzle<"TJigSaw_1">},
+      {"TSpotDif_1", TSpotDif_1::GetCreator()},
+      {"TJigSaw_1", TJigSaw_1::GetCreator()},
       {"TPasswordCracker_1", &NotBuiltPuzzle<"TPasswordCracker_1">},
       {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
       {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
       {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
       {"TPictureShot_1", &NotBuiltPuzzle<"TPictureShot_1">},
       {"TSwapJigSaw_1", &NotBuiltPuzzle<"TSwapJigSaw_1">},
-      {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
+      {"TSpotDif_2", TSpotDif_2::GetCreator()},
       {"TSwapOrder_2", &NotBuiltPuzzle<"TSwapOrder_2">},
       {"TSwapOrder_1", &NotBuiltPuzzle<"TSwapOrder_1">},
       {"TPasswordCracker_2", &NotBuiltPuzzle<"TPasswordCracker_2">},
@@ -75,11 +76,11 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPictureShot_2", &NotBuiltPuzzle<"TPictureShot_2">},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
-      {"TSpotDif_3", &NotBuiltPuzzle<"TSpotDif_3">},
+      {"TSpotDif_3", TSpotDif_3::GetCreator()},
       {"TSwapOrder_3", &NotBuiltPuzzle<"TSwapOrder_3">},
       {"TPasswordCracker_3", &NotBuiltPuzzle<"TPasswordCracker_3">},
       {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
-      {"TJigSaw_2", &NotBuiltPuzzle<"TJigSaw_2">},
+      {"TJigSaw_2", TJigSaw_2::GetCreator()},
       {"TPictureShot_3", &NotBuiltPuzzle<"TPictureShot_3">},
       {"TSwapJigSaw_3", &NotBuiltPuzzle<"TSwapJigSaw_3">},
       {"TPasswordCracker_4", &NotBuiltPuzzle<"TPasswordCracker_4">},

@@ -38,7 +38,7 @@ e2e_wait_shot 03-map-all-done 60 map_all_done
 for level in 2 14 23 8 21; do
   spot=$(awk -v n="$level" '/^  \{ [0-9]+, [0-9]+ \}/ { k++; if (k == n) { gsub(/[{},]/, ""); print $1, $2 } }' \
     "$assets/scripts/mapspots.lua")
-  e2e_click ${spot% *} ${spot#* }
+  e2e_click "${spot% *}" "${spot#* }"
   e2e_wait_shot "level$level-1-intro" 60 intro
   e2e_click "$start_x" "$start_y"
   e2e_wait_shot "level$level-2-start" 60 puzzle_bar

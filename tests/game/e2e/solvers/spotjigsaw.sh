@@ -60,7 +60,7 @@ _sj_spot() {
     _sj_points=$(echo "$3" | grep -o '{ "[^"]*", [0-9]*, [0-9]*, [0-9]*, [0-9]*' |
       awk -F'[",]+' '{ name = $2; if (seen[name]++) next; printf "%d,%d ", $3 + $5 / 2, $4 + $6 / 2 }')
   fi
-  _sj_total=$(echo $_sj_points | wc -w)
+  _sj_total=$(echo "$_sj_points" | wc -w)
   _sj_i=0
   for p in $_sj_points; do
     _sj_i=$((_sj_i + 1))
@@ -94,7 +94,7 @@ _sj_jigsaw() {
   _sj_picture=$(echo "$3" | grep -o 'picture = "[^"]*"' | sed 's/.*"\(.*\)"/\1/')
   _sj_full="$(_sj_assets)/${_sj_folder}images/${_sj_picture}_full.png"
   [ -f "$_sj_full" ] || e2e_fail "no $_sj_full"
-  _sj_total=$(echo $_sj_homes | wc -w)
+  _sj_total=$(echo "$_sj_homes" | wc -w)
   [ "$_sj_total" -gt 0 ] && [ -n "$_sj_cols" ] && [ -n "$_sj_cell" ] || e2e_fail "level $4: no pieces in its row"
   e2e_shot "$1-start"
   _sj_k=0
@@ -115,6 +115,7 @@ _sj_jigsaw() {
 solve_spotjigsaw() {
   _sj_level=$1
   _sj_prefix=${2:-level$1}
+  # shellcheck disable=SC2046
   set -- $(_sj_row "$_sj_level")
   _sj_class=$1
   _sj_style=$2

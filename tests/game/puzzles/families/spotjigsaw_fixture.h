@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/audio/oggdatasource.h"
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
 #include "core/platform/log.h"
+#include "core/render/asset.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
 
 namespace spotjigsawtest {
@@ -24,6 +26,8 @@ inline const char kRightPlace[] = "audio/sfx/efx_puzzle_jigsaw_right_place";
 class SpotJigsawTest : public puzzletest::PuzzleTest {
  protected:
   void SetUp() override {
+    // Sounds are shared through the asset manager: the test's and the puzzle's are one object.
+    mAssetCache = std::make_unique<TAssetManager>();
     PuzzleTest::SetUp();
     std::filesystem::path built = std::filesystem::path(std::getenv("LF_BINARY_DIR")) / "assets" / "audio" / "sfx" /
                                   "efx_puzzle_generic_error.ogg";
@@ -34,6 +38,8 @@ class SpotJigsawTest : public puzzletest::PuzzleTest {
     RegisterOggDataSourceBuilder();
   }
 
+
+ public:
   // Instances of the sound playing now (the right-place sound is kept in memory).
   static size_t Playing(const char* name) {
     bool inMemory = std::string(name) == kRightPlace;
@@ -46,6 +52,8 @@ class SpotJigsawTest : public puzzletest::PuzzleTest {
       if (std::shared_ptr<TSound> sound = TSound::Get(name, std::string(name) == kRightPlace, 1000)) sound->Stop();
     }
   }
+
+ protected:
   static TVec2 EffectAt(const std::shared_ptr<TFxSprite>& effect) {
     return TVec2(effect->mSpec.mTransform.m[2][0], effect->mSpec.mTransform.m[2][1]);
   }
@@ -53,6 +61,8 @@ class SpotJigsawTest : public puzzletest::PuzzleTest {
     TWindow* window = Find(name);
     return window && window->HasFlag(kWindowShown);
   }
+  std::unique_ptr<TAssetManager> mAssetCache;
+
   // A level's real scripts: the frame and this family's.
   void UseFamilyScripts() {
     UseScript("scripts/puzzles/spotjigsaw.lua");

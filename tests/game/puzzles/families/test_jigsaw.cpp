@@ -1,7 +1,9 @@
-// ctest-labels: unit spotjigsaw
+// ctest-labels: unit spotjigsaw pixel
 // Free jigsaws: the snap distance, picking through transparent corners, the pile's order, the
 // drag held inside the play area, the silent return on a cancelled drag, the hint that blocks
 // input for 2000 ms, and the last piece that shows "full_picture", locks and wins 1500 ms later.
+// Drawing goes to the OpenGL device (headless): picking tests the pieces' real pixels.
+#include "core/render/gl/device.h"
 #include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/puzzlesprite.h"
 #include "tests/core/render/texture_test_util.h"
@@ -25,8 +27,19 @@ class JigSaw : public spotjigsawtest::SpotJigsawTest {
  protected:
   void SetUp() override {
     SpotJigsawTest::SetUp();
+    mGl = CreateGlDevice();
+    TDisplayParams params;
+    params.width = 1024;
+    params.height = 768;
+    params.bitsPerPixel = 32;
+    ASSERT_EQ(mGl->CreateDisplay(params), DEV_OK);
+    TDisplayHandler::Instance()->AttachDevice(mGl.get());
     AddFile(std::string(kPiece) + ".png", EncodePng(40, 40, true, &Cornered));
     AddFile(std::string(kFaint) + ".png", EncodePng(40, 40, true, &Faint));
+  }
+  void TearDown() override {
+    SpotJigsawTest::TearDown();
+    mGl.reset();
   }
   TJigSaw_1* Open(const char* type = "TJigSaw_1") {
     OpenPuzzle(std::string(type) + " { name = 'puzzle', w = 1024, h = 640, " + kFull + " }");
@@ -38,6 +51,8 @@ class JigSaw : public spotjigsawtest::SpotJigsawTest {
     for (const auto& piece : puzzle->GetPieces()) names.push_back(piece->GetName().CStr());
     return names;
   }
+
+  std::unique_ptr<TDisplayDevice> mGl;
 };
 
 TEST_F(JigSaw, ADropBelowFortyFiveSnapsAndAtFortyFiveGoesHomeWithTheErrorSound) {

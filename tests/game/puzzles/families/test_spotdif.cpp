@@ -106,7 +106,7 @@ TEST_F(SpotDif, TheFirstMissesAndRepeatsPlayTheErrorSoundAndChangeNothing) {
   };
   // The marker's 64 x 64 rectangle around (927, 81) is x 895..958, y 49..112.
   const Case cases[] = {
-      {894, 81, 7, ": 0 /7", true},   {927, 113, 7, ": 0 /7", true}, {895, 49, 6, ": 1 /7", false},
+      {894, 81, 7, "#: 0 /7", true},  {927, 113, 7, "#: 0 /7", true}, {895, 49, 6, ": 1 /7", false},
       {415, 81, 6, ": 1 /7", true},  // the found pair's twin: gone too
       {958, 112, 6, ": 1 /7", true},
   };
@@ -285,10 +285,10 @@ TEST_F(SpotDif, TheLevelScriptsBuildTheirPicturesCounterAndDifferences) {
     size_t differences;
     const char* counter;
   };
-  const Case cases[] = {{2, "TSpotDif_1", 7, ": 0 /7"},
-                        {14, "TSpotDif_2", 7, ": 0 /7"},
-                        {23, "TSpotDif_3", 8, ": 0 /8"},
-                        {29, "TSpotDif_3", 9, ": 0 /9"}};
+  const Case cases[] = {{2, "TSpotDif_1", 7, "#: 0 /7"},
+                        {14, "TSpotDif_2", 7, "#: 0 /7"},
+                        {23, "TSpotDif_3", 8, "#: 0 /8"},
+                        {29, "TSpotDif_3", 9, "#: 0 /9"}};
   for (const Case& c : cases) {
     OpenLevel(c.level);
     ASSERT_NE(Puzzle(), nullptr) << c.level;

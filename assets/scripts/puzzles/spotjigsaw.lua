@@ -50,7 +50,8 @@ local function JigsawPuzzle(row, level)
     -- TJigSaw_1 takes centres, TJigSaw_2 top-left corners.
     local corners = row.class ~= "TJigSaw_1"
     for k, home in ipairs(data.homes) do
-      local r, c = math.floor((k - 1) / data.cols), math.mod(k - 1, data.cols)
+      local r = tonumber(string.format("%d", (k - 1) / data.cols))
+      local c = k - 1 - r * data.cols
       local name = "p" .. k
       local piece = images .. "_" .. name
       local size = cell + 2 * tab

@@ -77,5 +77,5 @@ SpotJigsawLevels = {
 -- The tab of a jigsaw piece reaches this far beyond its cell; a piece's picture is cell + 2 tabs
 -- square, centred on its cell.
 function JigsawTab(cell)
-  return math.floor(cell * 0.22 + 0.5)
+  return tonumber(string.format("%d", cell * 0.22 + 0.5))
 end

@@ -61,6 +61,17 @@ class SpotJigsawTest : public puzzletest::PuzzleTest {
     TWindow* window = Find(name);
     return window && window->HasFlag(kWindowShown);
   }
+  // Every file the content build made in an assets folder, as memory files of the same names.
+  void AddBuiltFolder(const std::string& folder) {
+    std::filesystem::path dir = std::filesystem::path(std::getenv("LF_BINARY_DIR")) / "assets" / folder;
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir << " is made by the content build";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      AddFile(folder + "/" + entry.path().filename().string(),
+              TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+  }
+
   std::unique_ptr<TAssetManager> mAssetCache;
 
   // A level's real scripts: the frame and this family's.

@@ -214,6 +214,8 @@ TEST_F(JigSaw, TheHintShowsTheTopmostLoosePieceForTwoSecondsAndBlocksInput) {
 
 TEST_F(JigSaw, TheLevelScriptsLayThePiecesOnTheirHomesAndHideTheFullPicture) {
   UseFamilyScripts();
+  AddBuiltFolder("puzzles/jigsaw_1/images");
+  AddBuiltFolder("puzzles/jigsaw_2/images");
   struct Case {
     int level;
     const char* klass;
@@ -236,6 +238,14 @@ TEST_F(JigSaw, TheLevelScriptsLayThePiecesOnTheirHomesAndHideTheFullPicture) {
       EXPECT_GT(place.x, 512) << c.level << " " << piece->GetName().CStr();
       EXPECT_LT(piece->GetHomePosition().x, 512) << c.level << " " << piece->GetName().CStr();
     }
+    // The first piece dragged from its home onto its cell stays there.
+    PassIntro();
+    std::shared_ptr<TPuzzleSprite> first = puzzle->GetPieces().front();
+    TVec2 home = first->GetHomePosition();
+    TVec2 place = puzzle->VictoryPosition(first->GetName());
+    Drag(static_cast<int>(home.x), static_cast<int>(home.y), static_cast<int>(place.x), static_cast<int>(place.y));
+    EXPECT_EQ(puzzle->GetPiecesLeft(), static_cast<int>(c.pieces) - 1) << c.level;
+    EXPECT_EQ(first->GetName(), TString("")) << c.level;
     ClosePuzzle();
   }
 }

@@ -299,8 +299,12 @@ TEST_F(SpotDif, TheLevelScriptsBuildTheirPicturesCounterAndDifferences) {
     EXPECT_EQ(Find("comingsoon"), nullptr);
     if (auto* spot = dynamic_cast<TSpotDif_2*>(Puzzle())) {
       EXPECT_EQ(spot->GetDifferences().size(), c.differences) << c.level;
-      EXPECT_EQ(spot->GetDifferences().at(0)[1]->GetPosition().x - spot->GetDifferences().at(0)[0]->GetPosition().x,
-                512);
+      TVec2 first = spot->GetDifferences().at(0)[0]->GetPosition();
+      EXPECT_EQ(spot->GetDifferences().at(0)[1]->GetPosition().x - first.x, 512);
+      // The counter is the frame's text window: a find writes it.
+      PassIntro();
+      Click(static_cast<int>(first.x), static_cast<int>(first.y));
+      EXPECT_EQ(Counter(), TString::Format(": 1 /%d", static_cast<int>(c.differences)).CStr()) << c.level;
     } else {
       EXPECT_EQ(dynamic_cast<TSpotDif_1*>(Puzzle())->GetDifferences().size(), c.differences);
     }

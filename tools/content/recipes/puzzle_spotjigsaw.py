@@ -343,17 +343,30 @@ def pencil_frame(spec, progress, with_pencil):
     return S.to_pil(s)
 
 
+# Frames a row of the pencil's sheet: the engine refuses pictures wider or taller than 1024 once
+# rounded up to powers of two.
+PENCIL_COLS = 6
+
+
 def pencil(out, variant):
     spec = PENCILS[variant]
+    w, h = spec["w"], spec["h"]
     frames = [pencil_frame(spec, k / PENCIL_STEPS, True) for k in range(PENCIL_STEPS + 1)]
     frames.append(pencil_frame(spec, 1.0, False))
-    sheet = Image.new("RGBA", (spec["w"] * len(frames), spec["h"]), (0, 0, 0, 0))
-    for k, f in enumerate(frames):
-        sheet.alpha_composite(f, (k * spec["w"], 0))
+    rows = (len(frames) + PENCIL_COLS - 1) // PENCIL_COLS
+    sheet = Image.new("RGBA", (w * PENCIL_COLS, h * rows), (0, 0, 0, 0))
+    places = [((k % PENCIL_COLS) * w, (k // PENCIL_COLS) * h) for k in range(len(frames))]
+    for f, at in zip(frames, places):
+        sheet.alpha_composite(f, at)
+    assert sheet.width <= 1024 and sheet.height <= 1024
     name = "puzzles/%s/anim/anim_spot_pencil" % variant
     save_png(out, name, sheet)
-    save_text(out, name + ".xml", anim_xml("anim_spot_pencil", "anim_spot_pencil.png", len(frames), spec["w"],
-                                           spec["h"], spec["reg"][0], spec["reg"][1], 45))
+    xml = anim_xml("anim_spot_pencil", "anim_spot_pencil.png", len(frames), w, h, spec["reg"][0], spec["reg"][1], 45)
+    # anim_xml lays the frames in one row: move each to its place in the grid.
+    xml = xml.replace('w="%d" h="%d"/>' % (w * len(frames), h), 'w="%d" h="%d"/>' % (sheet.width, sheet.height), 1)
+    for k, (x, y) in enumerate(places):
+        xml = xml.replace('<frame name="f%d" x="%d" y="0"' % (k, k * w), '<frame name="f%d" x="%d" y="%d"' % (k, x, y))
+    save_text(out, name + ".xml", xml)
 
 
 # Jigsaw --------------------------------------------------------------------------------------------

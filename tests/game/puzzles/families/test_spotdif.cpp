@@ -4,6 +4,8 @@
 // locked wait before the pause-aware victory, the hints, and the refusals of bad areas and counters.
 #include <set>
 
+#include "core/render/animatedtexture.h"
+#include "core/render/sprites/animatedsprite.h"
 #include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/puzzlesprite.h"
 #include "tests/core/render/texture_test_util.h"
@@ -279,6 +281,8 @@ TEST_F(SpotDif, ACounterThatIsNoTextWindowIsSkippedWithOneLogLine) {
 
 TEST_F(SpotDif, TheLevelScriptsBuildTheirPicturesCounterAndDifferences) {
   UseFamilyScripts();
+  AddBuiltFolder("puzzles/spotdif_2/anim");
+  AddBuiltFolder("puzzles/spotdif_3/anim");
   struct Case {
     int level;
     const char* klass;
@@ -305,6 +309,9 @@ TEST_F(SpotDif, TheLevelScriptsBuildTheirPicturesCounterAndDifferences) {
       PassIntro();
       Click(static_cast<int>(first.x), static_cast<int>(first.y));
       EXPECT_EQ(Counter(), TString::Format(": 1 /%d", static_cast<int>(c.differences)).CStr()) << c.level;
+      // The pencil of the content build loads (a sheet over 1024 pixels would not).
+      ASSERT_EQ(spot->GetDifferences().at(0)[0]->GetAnimations().size(), 1u);
+      EXPECT_NE(spot->GetDifferences().at(0)[0]->GetAnimations().front()->GetAnimatedTexture(), nullptr) << c.level;
     } else {
       EXPECT_EQ(dynamic_cast<TSpotDif_1*>(Puzzle())->GetDifferences().size(), c.differences);
     }

@@ -1,11 +1,11 @@
 #!/bin/sh
-# The spot-the-difference and free-jigsaw puzzles played to their wins with real clicks and drags
-# (solvers/spotjigsaw.sh), one level of each class: 2 (TSpotDif_1), 14 (TSpotDif_2), 23
-# (TSpotDif_3), 8 (TJigSaw_1) and 21 (TJigSaw_2). With the developer code, "5" on the map completes
+# Spot-the-difference and free-jigsaw levels played to their wins with real clicks and drags
+# (solvers/spotjigsaw.sh), in the order given: CMake runs one level of each class, 2 (TSpotDif_1),
+# 14 (TSpotDif_2), 23 (TSpotDif_3), 8 (TJigSaw_1) and 21 (TJigSaw_2). With the developer code, "5" on the map completes
 # every level; with the test switch "puzzletest=1" a level chosen on the map opens its puzzle at
 # once. Each level: the intro's Start, the puzzle at its start, half way and done, the completion
 # fade, the end pop-up and Continue back to the map. The log must stay clean.
-#   spotjigsaw.sh <program> <output folder> <e2e_cheatcode tool>
+#   spotjigsaw.sh <program> <output folder> <e2e_cheatcode tool> <level>...
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
 shift
@@ -13,6 +13,7 @@ set -u
 e2e_init "$1" "$2"
 . "$(dirname "$0")/solvers/spotjigsaw.sh"
 code=$("$3")
+shift 3
 [ -n "$code" ] || e2e_fail "no developer code: this computer has no network adapter to make one from"
 assets=$(dirname "$E2E_PROGRAM")/assets
 
@@ -35,7 +36,7 @@ e2e_wait_shot 02-level-map 60 map
 e2e_key 5
 e2e_wait_shot 03-map-all-done 60 map_all_done
 
-for level in 2 14 23 8 21; do
+for level in "$@"; do
   spot=$(awk -v n="$level" '/^  \{ [0-9]+, [0-9]+ \}/ { k++; if (k == n) { gsub(/[{},]/, ""); print $1, $2 } }' \
     "$assets/scripts/mapspots.lua")
   e2e_click "${spot% *}" "${spot#* }"

@@ -39,10 +39,10 @@ _sj_ring_drawn() {
   [ "$(_sj_red_count "$5" $(($1 - $3 - 12)) $(($2 - $3 - 12)) $((2 * $3 + 24)) $((2 * $3 + 24)))" -ge $(($4 + 60)) ]
 }
 
-# Clicks a difference at (X, Y) and waits for its pencil ring of radius R: _sj_spot_click X Y R PREFIX
+# Clicks a difference at (X, Y) and waits for its pencil ring of radius R, counting the red there
+# in the last shot before the click: _sj_spot_click X Y R PREFIX LAST_SHOT
 _sj_spot_click() {
-  e2e_shot "$4-before"
-  _sj_before=$(_sj_red_count "$4-before" $(($1 - $3 - 12)) $(($2 - $3 - 12)) $((2 * $3 + 24)) $((2 * $3 + 24)))
+  _sj_before=$(_sj_red_count "$5" $(($1 - $3 - 12)) $(($2 - $3 - 12)) $((2 * $3 + 24)) $((2 * $3 + 24)))
   e2e_click "$1" "$2"
   e2e_wait_shot "$4-found" 30 _sj_ring_drawn "$1" "$2" "$3" "$_sj_before"
 }
@@ -62,9 +62,12 @@ _sj_spot() {
   fi
   _sj_total=$(echo "$_sj_points" | wc -w)
   _sj_i=0
+  e2e_shot "$1-start"
+  _sj_last=$1-start
   for p in $_sj_points; do
     _sj_i=$((_sj_i + 1))
-    _sj_spot_click "${p%,*}" "${p#*,}" "$_sj_radius" "$1"
+    _sj_spot_click "${p%,*}" "${p#*,}" "$_sj_radius" "$1" "$_sj_last"
+    _sj_last=$1-found
     [ "$_sj_i" -eq $(((_sj_total + 1) / 2)) ] && cp "$E2E_OUT/$1-found.png" "$E2E_OUT/$1-mid.png"
   done
   cp "$E2E_OUT/$1-found.png" "$E2E_OUT/$1-done.png"

@@ -73,12 +73,19 @@ _sj_spot() {
   cp "$E2E_OUT/$1-found.png" "$E2E_OUT/$1-done.png"
 }
 
-# A press at (X0, Y0), the pointer moved through the middle to (X1, Y1), the release there.
+# A press at (X0, Y0), the pointer moved in steps to (X1, Y1), the release there. Like e2e_click,
+# the pointer rests a moment at each step so that the game sees the press, the moves and the
+# release as separate input; the piece's arrival is then polled for.
 _sj_drag() {
-  # shellcheck disable=SC2046
-  timeout 10 xdotool mousemove $(e2e_at "$1" "$2") mousedown 1 \
-    mousemove $(e2e_at $((($1 + $3) / 2)) $((($2 + $4) / 2))) mousemove $(e2e_at "$3" "$4") mouseup 1 ||
-    e2e_fail "xdotool drag"
+  e2e_move "$1" "$2"
+  sleep 0.3
+  timeout 10 xdotool mousedown 1 || e2e_fail "xdotool mousedown"
+  for _sj_t in 1 2 3 4; do
+    sleep 0.1
+    e2e_move $(($1 + ($3 - $1) * _sj_t / 4)) $(($2 + ($4 - $2) * _sj_t / 4))
+  done
+  sleep 0.3
+  timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
 }
 
 # True when (X, Y) of shot NAME shows FULL and (HX, HY) no longer shows HOME:

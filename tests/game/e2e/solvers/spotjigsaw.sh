@@ -115,8 +115,24 @@ _sj_jigsaw() {
     px=$((c * _sj_cell + _sj_cell / 2)) py=$((r * _sj_cell + _sj_cell / 2))
     full=$(convert "$_sj_full" -format "%[hex:p{$px,$py}]" info: | cut -c1-6)
     home=$(e2e_pixel "$1-start" "$hx" "$hy")
-    _sj_drag "$hx" "$hy" $((_sj_bx + px)) $((_sj_by + py))
-    e2e_wait_shot "$1-placed" 30 _sj_placed $((_sj_bx + px)) $((_sj_by + py)) "$full" "$hx" "$hy" "$home"
+    # A drag the busy program missed is made again (three tries, each polled for 15 s).
+    _sj_try=0
+    while :; do
+      _sj_drag "$hx" "$hy" $((_sj_bx + px)) $((_sj_by + py))
+      _sj_end=$(($(date +%s) + 15))
+      _sj_ok=0
+      while [ "$(date +%s)" -lt "$_sj_end" ]; do
+        e2e_shot "$1-placed"
+        if _sj_placed $((_sj_bx + px)) $((_sj_by + py)) "$full" "$hx" "$hy" "$home" "$1-placed"; then
+          _sj_ok=1
+          break
+        fi
+        sleep 0.2
+      done
+      [ "$_sj_ok" -eq 1 ] && break
+      _sj_try=$((_sj_try + 1))
+      [ "$_sj_try" -lt 3 ] || e2e_fail "level $4: piece $_sj_k never reached its place, shot in $E2E_OUT/$1-placed.png"
+    done
     [ "$_sj_k" -eq $(((_sj_total + 1) / 2)) ] && cp "$E2E_OUT/$1-placed.png" "$E2E_OUT/$1-mid.png"
   done
   cp "$E2E_OUT/$1-placed.png" "$E2E_OUT/$1-done.png"

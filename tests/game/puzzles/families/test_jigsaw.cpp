@@ -246,6 +246,19 @@ TEST_F(JigSaw, TheLevelScriptsLayThePiecesOnTheirHomesAndHideTheFullPicture) {
     Drag(static_cast<int>(home.x), static_cast<int>(home.y), static_cast<int>(place.x), static_cast<int>(place.y));
     EXPECT_EQ(puzzle->GetPiecesLeft(), static_cast<int>(c.pieces) - 1) << c.level;
     EXPECT_EQ(first->GetName(), TString("")) << c.level;
+    // The rest, in the order they were added, as the end-to-end solver plays them.
+    for (size_t k = 2; k <= c.pieces; ++k) {
+      std::shared_ptr<TPuzzleSprite> piece;
+      for (const auto& p : puzzle->GetPieces())
+        if (p->GetName() == TString::Format("p%d", static_cast<int>(k))) piece = p;
+      ASSERT_NE(piece, nullptr) << c.level << " p" << k;
+      TVec2 from = piece->GetHomePosition();
+      TVec2 to = puzzle->VictoryPosition(piece->GetName());
+      Drag(static_cast<int>(from.x), static_cast<int>(from.y), static_cast<int>(to.x), static_cast<int>(to.y));
+      EXPECT_EQ(piece->GetName(), TString("")) << c.level << " from " << from.x << "," << from.y;
+    }
+    EXPECT_EQ(puzzle->GetPiecesLeft(), 0) << c.level;
+    EXPECT_TRUE(Shown("full_picture")) << c.level;
     ClosePuzzle();
   }
 }

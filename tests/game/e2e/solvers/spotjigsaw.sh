@@ -91,6 +91,8 @@ _sj_drag() {
 # True when (X, Y) of shot NAME shows FULL and (HX, HY) no longer shows HOME:
 # _sj_placed X Y FULL HX HY HOME NAME
 _sj_placed() { e2e_near "$7" "$1" "$2" "$3" && ! e2e_near "$7" "$4" "$5" "$6"; }
+# The last piece: placed, or already past it (the win's fade hides the puzzle's bar 1.5 s later).
+_sj_placed_last() { _sj_placed "$@" || ! e2e_near "$7" 20 700 825622; }
 
 # The jigsaw: piece K from its home to its cell of the board (row by row from 1).
 _sj_jigsaw() {
@@ -123,7 +125,9 @@ _sj_jigsaw() {
       _sj_ok=0
       while [ "$(date +%s)" -lt "$_sj_end" ]; do
         e2e_shot "$1-placed"
-        if _sj_placed $((_sj_bx + px)) $((_sj_by + py)) "$full" "$hx" "$hy" "$home" "$1-placed"; then
+        _sj_check=_sj_placed
+        [ "$_sj_k" -eq "$_sj_total" ] && _sj_check=_sj_placed_last
+        if "$_sj_check" $((_sj_bx + px)) $((_sj_by + py)) "$full" "$hx" "$hy" "$home" "$1-placed"; then
           _sj_ok=1
           break
         fi

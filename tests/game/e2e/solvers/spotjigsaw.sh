@@ -115,7 +115,9 @@ _sj_jigsaw() {
     hx=${h%,*} hy=${h#*,}
     r=$(((_sj_k - 1) / _sj_cols)) c=$(((_sj_k - 1) % _sj_cols))
     px=$((c * _sj_cell + _sj_cell / 2)) py=$((r * _sj_cell + _sj_cell / 2))
-    full=$(convert "$_sj_full" -format "%[hex:p{$px,$py}]" info: | cut -c1-6)
+    # Looked at a quarter cell up and left of the drop: the game's pointer covers the drop point.
+    qx=$((px - _sj_cell / 4)) qy=$((py - _sj_cell / 4))
+    full=$(convert "$_sj_full" -format "%[hex:p{$qx,$qy}]" info: | cut -c1-6)
     home=$(e2e_pixel "$1-start" "$hx" "$hy")
     # A drag the busy program missed is made again (three tries, each polled for 15 s).
     _sj_try=0
@@ -127,7 +129,7 @@ _sj_jigsaw() {
         e2e_shot "$1-placed"
         _sj_check=_sj_placed
         [ "$_sj_k" -eq "$_sj_total" ] && _sj_check=_sj_placed_last
-        if "$_sj_check" $((_sj_bx + px)) $((_sj_by + py)) "$full" "$hx" "$hy" "$home" "$1-placed"; then
+        if "$_sj_check" $((_sj_bx + qx)) $((_sj_by + qy)) "$full" "$hx" "$hy" "$home" "$1-placed"; then
           _sj_ok=1
           break
         fi

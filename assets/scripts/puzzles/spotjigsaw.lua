@@ -18,7 +18,7 @@ end
 
 local function SpotPuzzle(row, level)
   local data = SpotJigsawLevels[row.style]
-  local image = data.folder .. "images/" .. data.picture
+  local image = "puzzles/" .. data.folder .. "/images/" .. data.picture
   local differences = data.differences or {}
   local total = table.getn(differences)
   if row.class == "TSpotDif_1" then
@@ -37,7 +37,7 @@ end
 
 local function JigsawPuzzle(row, level)
   local data = SpotJigsawLevels[row.style]
-  local images = data.folder .. "images/" .. data.picture
+  local images = "puzzles/" .. data.folder .. "/images/" .. data.picture
   local cell, tab = data.cell, JigsawTab(data.cell)
   local left, top = data.board[1], data.board[2]
   local puzzle = PuzzleWindow(row, {

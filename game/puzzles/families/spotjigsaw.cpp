@@ -186,7 +186,7 @@ TSpotDif_2::~TSpotDif_2() {
 }
 
 void TSpotDif_2::SetupPuzzle() {
-  mHintEffect = TFxSprite::Create(0, TString(AssetFolder()) + "fx/hintparticle.lua");
+  mHintEffect = TFxSprite::Create(0, HintScript());
 }
 
 void TSpotDif_2::AddDifference(const TString& name, int x, int y, int w, int h, int dx) {
@@ -241,7 +241,7 @@ void TSpotDif_3::LockAndCheer() {
 }
 
 void TSpotDif_2::MarkFound(const TString& name) {
-  TString pencil = TString(AssetFolder()) + "anim/anim_spot_pencil";
+  TString pencil = PencilAnimation();
   for (const auto& [index, areas] : mDifferences) {
     for (const std::shared_ptr<TPuzzleSprite>& area : areas) {
       if (area->GetName() != name) continue;

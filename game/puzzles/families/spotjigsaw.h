@@ -108,8 +108,9 @@ class TSpotDif_2 : public TSpotDifBase {
   const std::map<int, std::vector<std::shared_ptr<TPuzzleSprite>>>& GetDifferences() const { return mDifferences; }
 
  protected:
-  // The variant's asset folder, "puzzles/spotdif_2/".
-  virtual const char* AssetFolder() const { return "puzzles/spotdif_2/"; }
+  // The variant's pencil animation and hint particle script.
+  virtual const char* PencilAnimation() const { return "puzzles/spotdif_2/anim/anim_spot_pencil"; }
+  virtual const char* HintScript() const { return "puzzles/spotdif_2/fx/hintparticle.lua"; }
   // The two calls of the last find, in the variant's order.
   virtual void LockAndCheer();
   void DrawDebugAreas();
@@ -119,7 +120,7 @@ class TSpotDif_2 : public TSpotDifBase {
   std::unique_ptr<TLuaBindingSet> mBindings;
 };
 
-// TSpotDif_2 in its own asset folder, cheering before it locks.
+// TSpotDif_2 with its own pencil and hint, cheering before it locks.
 class TSpotDif_3 : public TSpotDif_2 {
  public:
   static TWindow* Create();
@@ -129,7 +130,8 @@ class TSpotDif_3 : public TSpotDif_2 {
   bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
  protected:
-  const char* AssetFolder() const override { return "puzzles/spotdif_3/"; }
+  const char* PencilAnimation() const override { return "puzzles/spotdif_3/anim/anim_spot_pencil"; }
+  const char* HintScript() const override { return "puzzles/spotdif_3/fx/hintparticle.lua"; }
   void LockAndCheer() override;
 };
 

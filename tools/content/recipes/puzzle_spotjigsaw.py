@@ -272,7 +272,7 @@ def check_pair(style, left, right, boxes):
 
 def spot_job(out, style, row):
     left, right = spot_pair(row, style)
-    base = row["folder"] + "images/" + row["picture"]
+    base = "puzzles/" + row["folder"] + "/images/" + row["picture"]
     save_png(out, base + "_left", left.convert("RGB"))
     save_png(out, base + "_right", right.convert("RGB"))
 
@@ -444,7 +444,7 @@ def surface_of(img):
 def jigsaw_job(out, style, row):
     picture = jigsaw_picture(row, style)
     cell, tab = row["cell"], tab_of(row["cell"])
-    base = row["folder"] + "images/" + row["picture"]
+    base = "puzzles/" + row["folder"] + "/images/" + row["picture"]
     right, down = edges(row, style)
     source = surface_of(picture)
     size = cell + 2 * tab
@@ -478,7 +478,7 @@ def jigsaw_job(out, style, row):
 
 
 def jigsaw_outputs(row):
-    base = row["folder"] + "images/" + row["picture"]
+    base = "puzzles/" + row["folder"] + "/images/" + row["picture"]
     n = row["rows"] * row["cols"]
     return ["%s_p%d.png" % (base, k + 1) for k in range(n)] + [base + "_board.png", base + "_full.png"]
 
@@ -496,7 +496,7 @@ def jobs():
         js.append(Job("puzzle_spotjigsaw/pencil_" + variant, pencil, (variant,), [name + ".png", name + ".xml"]))
     for style in sorted(rows):
         row = rows[style]
-        base = row["folder"] + "images/" + row["picture"]
+        base = "puzzles/" + row["folder"] + "/images/" + row["picture"]
         if style.startswith("spot_"):
             js.append(Job("puzzle_spotjigsaw/" + style, spot_job, (style, row), [base + "_left.png", base + "_right.png"],
                           sources=sources_for(row["place"], seed_of("spot/" + style)), inputs=[LEVELS_FILE]))

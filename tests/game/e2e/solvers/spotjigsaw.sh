@@ -104,7 +104,7 @@ _sj_jigsaw() {
   _sj_homes=$(echo "$3" | sed 's/.*homes = {//' | grep -o '{ [0-9]*, [0-9]* }' | tr -d '{} ' | tr '\n' ' ')
   _sj_folder=$(echo "$3" | grep -o 'folder = "[^"]*"' | sed 's/.*"\(.*\)"/\1/')
   _sj_picture=$(echo "$3" | grep -o 'picture = "[^"]*"' | sed 's/.*"\(.*\)"/\1/')
-  _sj_full="$(_sj_assets)/${_sj_folder}images/${_sj_picture}_full.png"
+  _sj_full="$(_sj_assets)/puzzles/${_sj_folder}/images/${_sj_picture}_full.png"
   [ -f "$_sj_full" ] || e2e_fail "no $_sj_full"
   _sj_total=$(echo "$_sj_homes" | wc -w)
   [ "$_sj_total" -gt 0 ] && [ -n "$_sj_cols" ] && [ -n "$_sj_cell" ] || e2e_fail "level $4: no pieces in its row"

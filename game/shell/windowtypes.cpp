@@ -4,6 +4,7 @@
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/families/swap.h"
 #include "game/puzzles/families/photoshot.h"
+#include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"
@@ -61,15 +62,15 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSwapFaces_1", &NotBuiltPuzzle<"TSwapFaces_1">},
       {"SwapImageButton", &NotBuiltWindow<"SwapImageButton">},
       {"TGuessWho_1", &NotBuiltPuzzle<"TGuessWho_1">},
-      {"TSpotDif_1", &NotBuiltPuzzle<"TSpotDif_1">},
-      {"TJigSaw_1", &NotBuiltPuzzle<"TJigSaw_1">},
+      {"TSpotDif_1", TSpotDif_1::GetCreator()},
+      {"TJigSaw_1", TJigSaw_1::GetCreator()},
       {"TPasswordCracker_1", &TPasswordCracker_1::Create},
       {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
       {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
       {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
       {"TPictureShot_1", &TPictureShot_1::Create},
       {"TSwapJigSaw_1", &TSwapJigSaw_1::Create},
-      {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
+      {"TSpotDif_2", TSpotDif_2::GetCreator()},
       {"TSwapOrder_2", &TSwapOrder_2::Create},
       {"TSwapOrder_1", &TSwapOrder_1::Create},
       {"TPasswordCracker_2", &TPasswordCracker_2::Create},
@@ -78,11 +79,11 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPictureShot_2", &TPictureShot_2::Create},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
-      {"TSpotDif_3", &NotBuiltPuzzle<"TSpotDif_3">},
+      {"TSpotDif_3", TSpotDif_3::GetCreator()},
       {"TSwapOrder_3", &TSwapOrder_3::Create},
       {"TPasswordCracker_3", &TPasswordCracker_3::Create},
       {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
-      {"TJigSaw_2", &NotBuiltPuzzle<"TJigSaw_2">},
+      {"TJigSaw_2", TJigSaw_2::GetCreator()},
       {"TPictureShot_3", &TPictureShot_3::Create},
       {"TSwapJigSaw_3", &TSwapJigSaw_3::Create},
       {"TPasswordCracker_4", &TPasswordCracker_4::Create},

@@ -143,7 +143,7 @@ TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPo
 
 TEST_F(Levels, UnderTheFrameTestSwitchAStandInWaitsForAClickAfterTheIntro) {
   SetConfig("puzzletest", "2");
-  OpenLevel(2);
+  OpenLevel(6);  // a class still standing in
   Tick(16);
   EXPECT_EQ(Intros(), 1);
   Click(500, 300);  // still locked behind the intro

@@ -1,5 +1,8 @@
 #include "game/shell/mainloadwindow.h"
 
+#include <vector>
+
+#include "core/render/imageprefetch.h"
 #include "core/render/renderer.h"
 #include "core/render/sprites/assetmap.h"
 #include "core/render/texture.h"
@@ -28,7 +31,7 @@ TMainLoadWindow::TLoader& Loader() {
 
 TWindow* TMainLoadWindow::Create() { return new TMainLoadWindow(); }
 
-TMainLoadWindow::~TMainLoadWindow() = default;
+TMainLoadWindow::~TMainLoadWindow() { imageprefetch::Stop(); }
 
 void TMainLoadWindow::SetLoader(TLoader loader) { Loader() = std::move(loader); }
 
@@ -65,6 +68,8 @@ void TMainLoadWindow::PostCreate(TWindowStyle& style) {
     Queue(*script, "Sounds");
   }
   mTotal = static_cast<int>(mNames.size());
+  // The pictures are decoded on worker threads ahead of their turn; each tick still loads one name.
+  if (!Loader()) imageprefetch::Start(std::vector<TString>(mNames.begin(), mNames.end()));
 }
 
 bool TMainLoadWindow::OnTaskAnimate() {
@@ -76,6 +81,7 @@ bool TMainLoadWindow::OnTaskAnimate() {
     if (Loader()) Loader()(name);
     else LoadIntoSettings(name);
     mProgress = 1.0f - static_cast<float>(mNames.size()) / static_cast<float>(mTotal);
+    if (mNames.empty()) imageprefetch::Stop();
   } else if (!mClosed && (mProgress == 1.0f || mTotal == 0)) {
     // With nothing to load the screen closes on the first tick rather than staying open.
     mClosed = true;

@@ -3,6 +3,9 @@
 
   build.py --out DIR [--jobs N] [--only PREFIX ...] [--list]
 
+Without --jobs it runs as many workers as CMAKE_BUILD_PARALLEL_LEVEL says (the build's own limit,
+seen here because the build runs this step), else one per processor.
+
 Every recipe in recipes/ lists jobs; a job is rebuilt only when its recipe code, arguments or input
 files changed, or an output is missing or was replaced. "strings.xml" is written as the committed table
 followed by the generated rows (a link to the committed file there is replaced). DIR/CREDITS lists every
@@ -16,7 +19,7 @@ import os
 import pkgutil
 import sys
 import traceback
-from concurrent.futures import ProcessPoolExecutor
+from concurrent.futures import ProcessPoolExecutor, as_completed
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -113,10 +116,18 @@ def write_credits(out_dir, jobs):
         core.save_text(out_dir, "credits.txt", screen)
 
 
+def default_workers(environ):
+    """The build's parallel level when it sets one, else one worker per processor."""
+    level = environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "").strip()
+    if level.isdigit() and int(level) > 0:
+        return int(level)
+    return os.cpu_count() or 1
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True)
-    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    ap.add_argument("--jobs", type=int, default=None)
     ap.add_argument("--only", nargs="*", default=None, help="build only jobs whose id starts with one of these")
     ap.add_argument("--list", action="store_true", help="print the job ids and outputs")
     args = ap.parse_args()
@@ -167,14 +178,17 @@ def main():
 
     failed = []
     if todo:
-        print("content: building %d of %d jobs" % (len(todo), len(jobs)), flush=True)
+        workers = max(1, args.jobs if args.jobs is not None else default_workers(os.environ))
+        print("content: building %d of %d jobs, %d at a time" % (len(todo), len(jobs), workers), flush=True)
         # The longest jobs first keeps every worker busy to the end.
         todo.sort(key=lambda j: -getattr(j.fn, "weight", 1))
-        with ProcessPoolExecutor(max(1, args.jobs)) as ex:
+        with ProcessPoolExecutor(workers) as ex:
             futures = [ex.submit(run_job, j, out_dir) for j in todo]
             by_id = {j.id: j for j in todo}
-            for fut in futures:
+            # Progress as the compile steps show theirs: jobs done of all.
+            for done, fut in enumerate(as_completed(futures), 1):
                 jid, err = fut.result()
+                print("[%d/%d] content %s%s" % (done, len(todo), jid, " FAILED" if err else ""), flush=True)
                 if err:
                     failed.append((jid, err))
                     state.pop(jid, None)
@@ -184,12 +198,12 @@ def main():
                                   "outputs": {o: core.sha256_file(os.path.join(out_dir, o)) for o in outs},
                                   "stamps": {o: stamp(os.path.join(out_dir, o)) for o in outs}}
     if args.only is None:
-        # Outputs of jobs that no longer exist are removed.
+        # Outputs of jobs that no longer exist are removed, unless a live job now writes them.
         live = set(ids)
         for jid in sorted(set(state) - live):
             for o in state[jid]["outputs"]:
                 p = os.path.join(out_dir, o)
-                if os.path.isfile(p) and not os.path.islink(p):
+                if o not in owners and os.path.isfile(p) and not os.path.islink(p):
                     os.unlink(p)
             del state[jid]
     tmp = state_path + ".tmp"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/audio/sounddevice.h"
@@ -24,6 +25,9 @@ std::unique_ptr<TSoundDevice> CreateNullSoundDevice();
 // The device on the default audio output (SDL). DSERR_NODRIVER when no output opens; the game then
 // plays silent.
 TSndResult CreateSdlSoundDevice(std::unique_ptr<TSoundDevice>& device);
+// The open SDL output's device name and SDL's audio driver (either may be empty); false when no
+// SDL output is open.
+bool DescribeSdlSoundOutput(std::string& description, std::string& driver);
 
 // Makes the device the sound manager plays through: by the installed factory, else the SDL device.
 using TSoundDeviceFactory = TSndResult (*)(std::unique_ptr<TSoundDevice>& device);

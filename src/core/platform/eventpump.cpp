@@ -50,10 +50,15 @@ void TEventPump::GetEvent(TEvent& event) {
     return;
   }
 
+  // The session is announced as ready kStartupWaitMs after the load; the game goes on meanwhile,
+  // so the first frame and the loading don't wait for it.
   if (!mStarted) {
     mStarted = 1;
     mHost.SetState("loadbroadcast", 0);
-    PlatformSleep(kStartupWaitMs);
+    mSessionReadyAt = mHost.GetTimer() + static_cast<int>(kStartupWaitMs);
+  }
+  if (mStarted == 1 && mHost.GetTimer() - mSessionReadyAt >= 0) {
+    mStarted = 2;
     mHost.SetState("sessionready", 0);
   }
 
@@ -134,7 +139,7 @@ void TEventPump::Idle(TEvent& event) {
   mHost.UpdateSound();
   mHost.RunTasks();
   FillEvent(event, kEventIdle);
-  mQueue.Wait(1);
+  mQueue.Wait(mHost.IdleWaitMs());
 }
 
 void TEventPump::MapMessage(const TSysMessage& message, TEvent& event) {

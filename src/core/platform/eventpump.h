@@ -65,13 +65,18 @@ class TPumpHost {
   // Idle work: the sound manager's update, then the platform task list.
   virtual void UpdateSound() = 0;
   virtual void RunTasks() = 0;
+  // How long the idle pass waits for a message (any message ends the wait).
+  virtual uint32_t IdleWaitMs() { return 1; }
 };
 
 class TEventPump {
  public:
   // A click this soon after the click that activated the window is dropped.
   static constexpr int kActivationClickMs = 400;
-  // The first call waits this long between its two announcements.
+  // The idle wait while the screen rests: a still screen costs little CPU, and input still
+  // ends the wait at once.
+  static constexpr uint32_t kRestingWaitMs = 25;
+  // The session-ready announcement follows the load announcement of the first call this late.
   static constexpr uint32_t kStartupWaitMs = 500;
 
   TEventPump(TPumpHost& host, const TPumpFlags& flags, TMessageQueue& queue);
@@ -92,6 +97,7 @@ class TEventPump {
   TPumpHost& mHost;
   TPumpFlags mFlags;
   TMessageQueue& mQueue;
-  uint8_t mStarted = 0;
+  uint8_t mStarted = 0;  // 1 once the load is announced, 2 once the session is ready
+  int mSessionReadyAt = 0;
   uint16_t mHighSurrogate = 0;  // first half of a character outside the basic plane
 };

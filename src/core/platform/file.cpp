@@ -457,18 +457,17 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, TSaveSteps& steps)
 
 }  // namespace
 
-bool SaveWholeFile(const TString& name, const void* data, size_t size) {
-  std::string path = DataFilePath(name, false);
-  if (path.empty()) {
-    Log("Error: %s can't be saved (not a user or common file)", name.CStr());
-    return false;
-  }
-  MakeFolders(path);
-  std::string real = RealPath(path);
+namespace {
+
+// The whole-file save of a real path; the failed step's name, or null. mode: the new file's
+// permission bits (before the umask).
+const char* SaveWholePath(const std::string& real, const void* data, size_t size, int mode) {
   std::string temp = real + ".tmp";
   TSaveSteps steps;
   const char* failed = nullptr;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A temporary file left by an earlier run would keep its permission bits: start afresh.
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     failed = "open";
   } else {
@@ -483,8 +482,8 @@ bool SaveWholeFile(const TString& name, const void* data, size_t size) {
   if (failed) {
     int error = errno;
     if (fd >= 0) unlink(temp.c_str());
-    Log("Error: %s can't be saved (%s: %s); the old file is kept", name.CStr(), failed, std::strerror(error));
-    return false;
+    errno = error;
+    return failed;
   }
   steps.Next();
   // The rename itself is durable only once the folder is.
@@ -496,9 +495,33 @@ bool SaveWholeFile(const TString& name, const void* data, size_t size) {
     close(dir);
   }
   steps.Next();
+  return nullptr;
+}
+
+}  // namespace
+
+bool SaveWholeFile(const TString& name, const void* data, size_t size, int mode) {
+  std::string path = DataFilePath(name, false);
+  if (path.empty()) {
+    Log("Error: %s can't be saved (not a user or common file)", name.CStr());
+    return false;
+  }
+  MakeFolders(path);
+  if (const char* failed = SaveWholePath(RealPath(path), data, size, mode)) {
+    Log("Error: %s can't be saved (%s: %s); the old file is kept", name.CStr(), failed, std::strerror(errno));
+    return false;
+  }
   size_t prefixLength;
   std::string key = Lower(Str(name));
   if (PrefixFolder(key, prefixLength)) gFileIndex[Text(key)] = TFileLocation::Disk(Text(path));
+  return true;
+}
+
+bool SaveWholeDiskFile(const TString& path, const void* data, size_t size) {
+  if (const char* failed = SaveWholePath(Str(path), data, size, 0666)) {
+    Log("Error: %s can't be saved (%s: %s); the old file is kept", path.CStr(), failed, std::strerror(errno));
+    return false;
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/platform/gamestate.h"
 
+#include "core/platform/log.h"
 #include "core/platform/platformhooks.h"
 
 #include <cstdint>
@@ -62,6 +63,11 @@ void TGameState::SetScriptRegistration(TScriptRegistration registration) {
 }
 
 void TGameState::ScriptSetState(const TString& key, const TString& value) {
+  // Host commands come only from the host channel.
+  if (key == "windowmessage") {
+    Log("_SetState: \"windowmessage\" refused");
+    return;
+  }
   if (TGameState* bus = Get()) bus->SetState(key, value);
 }
 

@@ -18,7 +18,8 @@ class TGameState {
   // "QueryJumpToMenu") when the bus is built.
   using TScriptRegistration = void (*)(TGameState& bus);
   static void SetScriptRegistration(TScriptRegistration registration);
-  // The "_SetState" script function: SetState on the current bus.
+  // The "_SetState" script function: SetState on the current bus; "windowmessage" (a host
+  // command) is refused.
   static void ScriptSetState(const TString& key, const TString& value);
 
   void SetState(const TString& key, const TString& value);

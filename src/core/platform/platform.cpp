@@ -241,6 +241,13 @@ void EnsureSystemCursor() {
   FileRegisterMemory("__systemcursor__.png", png, size);
 }
 
+TString ExitStatsUrl(const TString& site) {
+  TString base = site;
+  while (base.Length() > 0 && base.CharAt(base.Length() - 1) == '/') base.Erase(base.Length() - 1, 1);
+  bool schemed = base.Find("https://", TString::kIgnoreCase) == 0 || base.Find("http://", TString::kIgnoreCase) == 0;
+  return (schemed ? base : "http://" + base) + "/servlet/exitStats";
+}
+
 void PostExitStats() {
   TFile* file = FileOpen("user:metrics.txt", kFileReadBinary);
   if (!file) return;
@@ -251,8 +258,7 @@ void PostExitStats() {
 
   std::unique_ptr<THttpClient> http(CreateHttpClient());
   if (!http) return;
-  http->SetUrl(TString::Format("http://%s/servlet/exitStats", GetConfig("site", kDefaultStatsSite).CStr()), true,
-               TString());
+  http->SetUrl(ExitStatsUrl(GetConfig("site", kDefaultStatsSite)), true, TString());
   http->AddParam("game", GetConfig("qvgamehandle"));
   http->AddParam("game_version", GetConfig("version"));
   http->AddParam("game_variant", "windows");

@@ -92,6 +92,7 @@ class TPlatform {
   // Shows the cursor images again after a display set-up or restore.
   void RestoreCursors();
   void ShowMouseCursor(bool show);
+  bool IsMouseCursorShown() const { return mCursorVisible != 0; }
   bool IsPresentDone();
   void OutOfVideoMemory();
   bool SetClipboardText(const TString& text);
@@ -148,6 +149,9 @@ const unsigned char* SystemCursorPng(uint32_t* size);
 // Posts "user:metrics.txt" to the exit-statistics endpoint and deletes it once delivered. Waits
 // at most kExitStatsWaitMs; on failure or time-out the file stays for the next run.
 void PostExitStats();
+// The endpoint for config "site": a site given with "https://" (or "http://") keeps its scheme,
+// a bare host name is reached over http.
+TString ExitStatsUrl(const TString& site);
 inline constexpr int kExitStatsWaitMs = 15000;
 inline constexpr int kExitStatsPollMs = 50;
 inline constexpr const char kDefaultStatsSite[] = "stats.quorvanta.example";

@@ -47,6 +47,8 @@ class TWindowManagerService {
   virtual bool IsMovieLocked() = 0;      // a movie covers the window
   virtual bool HasMovieInput() = 0;      // the movie takes the input
   virtual void AbortMovie() = 0;         // stops a playing movie of the window script, if any
+  // No frame waits to be drawn and none was drawn for a while: the idle pass may wait longer.
+  virtual bool IsResting() { return false; }
 };
 
 // The sound manager, owned by the platform (made by the registered factory).
@@ -82,6 +84,13 @@ class THostWindowLink {
   virtual void MinimizeTopLevel(THostHandle window) = 0;
   // The foreground window is this window or one of its ancestors.
   virtual bool IsForegroundChain(THostHandle window) = 0;
+  // The next message the host sent to the game's window; false when none is waiting.
+  virtual bool TakeMessage(uint32_t& message, uintptr_t& wParam, intptr_t& lParam) {
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+    return false;
+  }
 };
 
 // Never null: without a registered link, the built-in one knows no host windows.

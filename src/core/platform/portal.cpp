@@ -31,6 +31,11 @@ bool IsYavEdition() { return gYavEdition; }
 
 bool IsTravoEdition() { return gTravoEdition; }
 
+void ClearPortalEditions() {
+  gYavEdition = false;
+  gTravoEdition = false;
+}
+
 int PortalGetPausedTime() { return gPausedTimeSource != nullptr ? gPausedTimeSource() : 0; }
 
 void SetPortalHandlerFactory(TPortalHandlerFactory factory) { gPortalHandlerFactory = factory; }

@@ -9,9 +9,11 @@ void EnableTravoEdition();
 void EnableJubEdition();
 bool IsYavEdition();
 bool IsTravoEdition();
+// Turns both editions off again (tests).
+void ClearPortalEditions();
 
 // Total milliseconds the portal host has held the game paused (0 until the
-// portal host integration installs its source).
+// portal host integration, src/core/services/portalhost, installs its source).
 int PortalGetPausedTime();
 
 // Installed by the portal host integration: makes a new portal handler, and

@@ -11,8 +11,10 @@
 //
 // Each reader returns false with pixels null when the file can't be opened, isn't of its kind, is
 // larger than kMaxImageSide on a side, or can't be decoded (the last two are logged).
-// Main thread only.
+// Main thread only, but for DecodePngImage.
 #pragma once
+
+#include <cstddef>
 
 #include "core/platform/tstring.h"
 
@@ -24,6 +26,11 @@ int ImageBufferSide(int width, int height);
 
 bool LoadPngImage(const TString& path, unsigned char*& pixels, int& width, int& height, int& side,
                   bool& hasAlpha);
+// The PNG reader on a file opened by the caller, which keeps and closes it: logs nothing and may run
+// on any thread; a failure's reason (empty when the file isn't a PNG) goes to message.
+class TFile;
+bool DecodePngImage(TFile* file, unsigned char*& pixels, int& width, int& height, int& side, bool& hasAlpha,
+                    char* message, size_t messageSize);
 bool LoadJpegImage(const TString& path, unsigned char*& pixels, int& width, int& height, int& side);
 bool LoadJp2Image(const TString& path, unsigned char*& pixels, int& width, int& height, int& side,
                   bool& hasAlpha);

@@ -108,18 +108,14 @@ int ImageBufferSide(int width, int height) {
   return side;
 }
 
-bool LoadPngImage(const TString& path, unsigned char*& pixels, int& width, int& height, int& side,
-                  bool& hasAlpha) {
+bool DecodePngImage(TFile* file, unsigned char*& pixels, int& width, int& height, int& side, bool& hasAlpha,
+                    char* message, size_t messageSize) {
   pixels = nullptr;
+  if (messageSize > 0) message[0] = 0;
   TPngDecode d;
-  d.file = FileOpen(path, kFileReadBinary);
-  if (!d.file) return false;
-
+  d.file = file;
   unsigned char signature[8];
-  if (FileRead(d.file, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    FileClose(d.file);
-    return false;
-  }
+  if (FileRead(d.file, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
 
   TPngRecovery recovery;
   recovery.message[0] = 0;
@@ -127,16 +123,14 @@ bool LoadPngImage(const TString& path, unsigned char*& pixels, int& width, int& 
   if (d.png) d.info = png_create_info_struct(d.png);
   if (!d.info) {
     png_destroy_read_struct(&d.png, nullptr, nullptr);
-    FileClose(d.file);
     return false;
   }
 
   bool decoded = ReadPngFile(&d, &recovery);
   free(d.rows);
   png_destroy_read_struct(&d.png, &d.info, nullptr);
-  FileClose(d.file);
   if (!decoded) {
-    Log("LoadPngImage: %s: %s", path.CStr(), recovery.message);
+    if (messageSize > 0) snprintf(message, messageSize, "%s", recovery.message);
     free(d.pixels);
     return false;
   }
@@ -146,4 +140,16 @@ bool LoadPngImage(const TString& path, unsigned char*& pixels, int& width, int& 
   side = d.side;
   hasAlpha = d.hasAlpha;
   return true;
+}
+
+bool LoadPngImage(const TString& path, unsigned char*& pixels, int& width, int& height, int& side,
+                  bool& hasAlpha) {
+  pixels = nullptr;
+  TFile* file = FileOpen(path, kFileReadBinary);
+  if (!file) return false;
+  char message[200];
+  bool decoded = DecodePngImage(file, pixels, width, height, side, hasAlpha, message, sizeof message);
+  FileClose(file);
+  if (!decoded && message[0]) Log("LoadPngImage: %s: %s", path.CStr(), message);
+  return decoded;
 }

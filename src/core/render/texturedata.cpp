@@ -11,6 +11,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/sdl/platformimpl.h"
 #include "core/render/dxdisplayhandler.h"
+#include "core/render/imageprefetch.h"
 #include "core/render/imagereaders.h"
 #include "core/render/texture.h"
 
@@ -66,6 +67,15 @@ struct TDecoded {
   }
   bool Png(const TString& path) {
     fromMalloc = true;
+    TPrefetchedImage ready;
+    if (imageprefetch::Take(path, ready)) {
+      pixels = ready.pixels;
+      width = ready.width;
+      height = ready.height;
+      side = ready.side;
+      hasAlpha = ready.hasAlpha;
+      return true;
+    }
     return LoadPngImage(path, pixels, width, height, side, hasAlpha);
   }
   bool Jpeg(const TString& path) { return LoadJpegImage(path, pixels, width, height, side); }

@@ -1,25 +1,42 @@
 #include "core/ui/flashhost.h"
 
+#include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/ui/windowmanager.h"
 
-bool TFlashHost::Start(int reserved, bool translate, bool allowInput) {
-  (void)reserved;
-  (void)translate;
-  (void)allowInput;
+TFlashHost::TFlashHost(const TString& path) : mPath(path) {
+  if (TPlatform* platform = GetPlatform()) mCursorWasShown = platform->IsMouseCursorShown();
+}
+
+TFlashHost::~TFlashHost() { Close(); }
+
+bool TFlashHost::Start(bool loop, bool setVariables, bool interactive) {
+  (void)loop;
+  (void)setVariables;
+  (void)interactive;
+  if (GetConfig("dxbroken").ToInt() != 0) return false;
+  TPlatform* platform = GetPlatform();
+  if (platform != nullptr) {
+    mCursorWasShown = platform->IsMouseCursorShown();
+    platform->ShowMouseCursor(false);
+  }
   Log("Movie '%s' not played: no movie player on this system", mPath.CStr());
-  Close();
+  RestoreCursor();
   return false;
 }
 
 void TFlashHost::Close() {
   if (TWindowManager* manager = GetWindowManager()) {
     manager->SetMovieLock(false);
-    if (mTookInput) manager->SetMovieInput(false);
+    if (mInteractive) manager->SetMovieInput(false);
     manager->Invalidate();
   }
-  if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(true);
+  RestoreCursor();
   mPlaying = false;
-  mTookInput = false;
+  mInteractive = false;
+}
+
+void TFlashHost::RestoreCursor() {
+  if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(mCursorWasShown);
 }

@@ -1,22 +1,30 @@
-// The movie host of window scripts. No movie player exists on Linux: a movie never starts, and
-// nothing is left open or locked when it fails.
+// The movie host of window scripts. No movie player exists on Linux: starting a movie takes the
+// start's failure path, which leaves no window, no drawing lock and the game cursor as it was.
 #pragma once
 
 #include "core/platform/tstring.h"
 
 class TFlashHost {
  public:
-  explicit TFlashHost(const TString& path) : mPath(path) {}
-  virtual ~TFlashHost() = default;
+  // Remembers whether the game cursor is shown.
+  explicit TFlashHost(const TString& path);
+  ~TFlashHost();
+  TFlashHost(const TFlashHost&) = delete;
+  TFlashHost& operator=(const TFlashHost&) = delete;
 
-  // False: no player can be created. The window manager's movie lock stays clear.
-  bool Start(int reserved, bool translate, bool allowInput);
+  // False: config "dxbroken" is set, or no movie player can be created. The cursor, hidden while
+  // the start is tried, is shown again as it was.
+  bool Start(bool loop, bool setVariables, bool interactive);
   bool IsPlaying() const { return mPlaying; }
-  // Ends the movie and clears the window manager's movie switches.
+  // Ends the movie: the window manager's movie switches are cleared and the game cursor shown or
+  // hidden as it was. Safe to call when nothing runs.
   void Close();
 
  private:
+  void RestoreCursor();
+
   TString mPath;
   bool mPlaying = false;
-  bool mTookInput = false;
+  bool mInteractive = false;
+  bool mCursorWasShown = true;
 };

@@ -1,5 +1,7 @@
 #include "core/ui/windowmanager.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "core/platform/commandline.h"
@@ -56,6 +58,8 @@ TTaskList* TWindowManagerHost::GetPlatformTasks() {
   TPlatform* platform = GetPlatform();
   return platform ? &platform->GetTaskList() : nullptr;
 }
+
+void TWindowManagerHost::ReleaseFreedMemory() { malloc_trim(0); }
 
 TWindowManager::TWindowManager() { gWindowManager = this; }
 
@@ -274,6 +278,10 @@ void TWindowManager::RouteMouse(const TEvent& event) {
   }
 }
 
+bool TWindowManager::IsResting() {
+  return !mInvalidated && mDrewFrame && mHost->GetTime() - mLastFrameTime >= kRestAfterMs;
+}
+
 void TWindowManager::DrawFrame() {
   mPopped = 0;
   if (mMovieLock || !mInvalidated || !mHost->IsPresentDone()) return;
@@ -360,6 +368,7 @@ void TWindowManager::DeletePending() {
     if (TWindow* parent = window->GetParent()) parent->RemoveChild(window);
     delete window;
   }
+  mHost->ReleaseFreedMemory();
   Invalidate();
 }
 

@@ -30,6 +30,9 @@ class TWindowManagerHost {
   virtual void Quit(int exitCode);
   // The platform task list, or null.
   virtual TTaskList* GetPlatformTasks();
+  // Gives the heap's freed pages back to the system (after windows were deleted: a screen's
+  // pictures and objects went).
+  virtual void ReleaseFreedMemory();
 };
 
 class TWindowManager : public TWindowManagerService {
@@ -60,6 +63,9 @@ class TWindowManager : public TWindowManagerService {
   void DrawModals(int mode);
   void Invalidate() override { mInvalidated = 1; }
   bool IsInvalidated() const { return mInvalidated != 0; }
+  // Nothing invalidated and no frame drawn for kRestAfterMs.
+  static constexpr int kRestAfterMs = 100;
+  bool IsResting() override;
 
   void DeleteLater(TWindow* window);
   void DeletePending();

@@ -669,7 +669,7 @@ int TWindowScript::ScriptStartMovie(lua_State* L) {
   }
   StopMovie();
   mMovie = std::make_unique<TFlashHost>(path);
-  bool started = mMovie->Start(0, lua_toboolean(L, 2) != 0, lua_toboolean(L, 3) != 0);
+  bool started = mMovie->Start(false, lua_toboolean(L, 2) != 0, lua_toboolean(L, 3) != 0);
   if (!started) mMovie.reset();
   lua_pushboolean(L, started ? 1 : 0);
   return 1;

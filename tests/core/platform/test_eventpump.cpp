@@ -1,4 +1,4 @@
-// ctest-labels: unit pump
+// ctest-labels: unit pump speed
 #include "core/platform/eventpump.h"
 #include "core/platform/platformtime.h"
 #include "engine_events.h"
@@ -74,7 +74,9 @@ class FakeHost : public TPumpHost {
   void AbortMovie() override { mJournal.push_back("abort movie"); }
   void UpdateSound() override { mJournal.push_back("sound"); }
   void RunTasks() override { mJournal.push_back("tasks"); }
+  uint32_t IdleWaitMs() override { return idleWait; }
 
+  uint32_t idleWait = 1;
   bool utf8 = true, hosted = false, container = false, hostWindow = false, hostAlive = true;
   int timer = 10000;
   int pauseChecks = 0;
@@ -398,6 +400,16 @@ TEST_F(Pump, PauseLoopEatsMessagesAndEndsOnQuit) {
   EXPECT_EQ(queue.messages.size(), 1u);
 }
 
+// The idle pass waits as long as the host says: 1 ms while frames are drawn, longer at rest.
+TEST_F(Pump, IdlePassWaitsAsLongAsTheHostSays) {
+  EXPECT_EQ(Next().type, kEventIdle);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 1"}));
+  journal.clear();
+  host.idleWait = TEventPump::kRestingWaitMs;
+  EXPECT_EQ(Next().type, kEventIdle);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 25"}));
+}
+
 TEST_F(Pump, VanishedHostWindowQuitsInContainerModeOnly) {
   host.hostWindow = true;
   host.hostAlive = false;
@@ -407,7 +419,8 @@ TEST_F(Pump, VanishedHostWindowQuitsInContainerModeOnly) {
   EXPECT_EQ(Next().type, kEventQuit);
 }
 
-TEST(PumpStart, FirstCallAnnouncesTheSessionBeforeTheFirstEvent) {
+// The load is announced by the first call, the session 500 ms later, without holding events back.
+TEST(PumpStart, FirstCallAnnouncesTheLoadAndTheSessionFollowsHalfASecondLaterWithoutBlocking) {
   std::vector<std::string> journal;
   gJournal = &journal;
   TSleepFn oldSleep = SetPlatformSleep(&FakeSleep);
@@ -419,9 +432,18 @@ TEST(PumpStart, FirstCallAnnouncesTheSessionBeforeTheFirstEvent) {
   TEvent event;
   pump.GetEvent(event);
   EXPECT_EQ(event.type, kEventKeyDown);
-  EXPECT_EQ(journal, (std::vector<std::string>{"state loadbroadcast=0", "sleep 500", "state sessionready=0",
-                                               "dispatch 256"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"state loadbroadcast=0", "dispatch 256"}));
   journal.clear();
+  host.timer += 499;
+  pump.GetEvent(event);
+  EXPECT_EQ(event.type, kEventIdle);
+  EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 1"}));
+  journal.clear();
+  host.timer += 1;
+  pump.GetEvent(event);
+  EXPECT_EQ(journal, (std::vector<std::string>{"state sessionready=0", "sound", "tasks", "wait 1"}));
+  journal.clear();
+  host.timer += 1000;
   pump.GetEvent(event);
   EXPECT_EQ(journal, (std::vector<std::string>{"sound", "tasks", "wait 1"}));
   SetPlatformSleep(oldSleep);

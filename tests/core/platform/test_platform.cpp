@@ -400,6 +400,17 @@ TEST_F(FacadeTest, ExitStatisticsAreKeptUntilDelivered) {
   }
 }
 
+TEST(ExitStats, AnHttpsSiteStaysHttpsAndABareHostGetsHttp) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"stats.test", "http://stats.test/servlet/exitStats"},
+      {"127.0.0.1:8080", "http://127.0.0.1:8080/servlet/exitStats"},
+      {"https://stats.test", "https://stats.test/servlet/exitStats"},
+      {"HTTPS://stats.test/", "HTTPS://stats.test/servlet/exitStats"},
+      {"http://stats.test//", "http://stats.test/servlet/exitStats"},
+  };
+  for (const auto& [site, url] : cases) EXPECT_STREQ(ExitStatsUrl(site).CStr(), url) << site;
+}
+
 TEST_F(FacadeTest, ShutdownPostsExitStatisticsWhenMetricsAreOn) {
   WriteAsset("settings.xml", "<settings><postmetrics>1</postmetrics></settings>");
   Make();

@@ -1,4 +1,4 @@
-// ctest-labels: unit windows
+// ctest-labels: unit windows speed
 // The window manager: the modal stack and clocks, deferred deletion, mouse capture, messages,
 // modal windows and hot keys, the frame throttle and the empty-stack quit.
 
@@ -86,7 +86,11 @@ TEST_F(Manager, ClosingModalsPostsOneModalClosedEachAndPoppedSpidersRun) {
   TString id = a->GetIdString();
   mManager->DoPopModal("a");
   EXPECT_EQ(EventLog(), (std::vector<std::string>{"inner:popped", "outer:popped"}));
+  EXPECT_EQ(mHost.releases, 0);
   mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 1) << "the freed heap goes back once the screen is deleted";
+  mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 1) << "nothing deleted, nothing to give back";
   int closed = 0;
   for (TMessage* m : mManager->GetQueue())
     if (m->GetKind() == kModalClosed) {
@@ -380,6 +384,25 @@ TEST_F(Frames, ThrottleAndInvalidation) {
   mManager->SetMovieLock(false);
   mManager->DrawFrame();
   EXPECT_EQ(Presents(), 3);
+}
+
+// At rest once nothing waits to be drawn and no frame was drawn for 100 ms; an invalidation or a
+// frame ends the rest.
+TEST_F(Frames, RestsAfterATenthOfASecondWithoutFrames) {
+  EXPECT_FALSE(mManager->IsResting()) << "the first frame is still to draw";
+  mManager->DrawFrame();
+  EXPECT_FALSE(mManager->IsResting());
+  gFakeNow += TWindowManager::kRestAfterMs - 1;
+  EXPECT_FALSE(mManager->IsResting());
+  gFakeNow += 1;
+  EXPECT_TRUE(mManager->IsResting());
+  mManager->Invalidate();
+  EXPECT_FALSE(mManager->IsResting()) << "a frame waits";
+  mManager->DrawFrame();
+  EXPECT_EQ(Presents(), 2);
+  EXPECT_FALSE(mManager->IsResting()) << "a frame was just drawn";
+  gFakeNow += TWindowManager::kRestAfterMs;
+  EXPECT_TRUE(mManager->IsResting());
 }
 
 TEST_F(Frames, FullScreenOpaqueModalHidesThoseBelowAndOnlyWhileShown) {

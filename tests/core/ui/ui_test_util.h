@@ -31,7 +31,9 @@ class TTestHost : public TWindowManagerHost {
   bool IsDisplayReady() override { return true; }
   void Quit(int exitCode) override { quits.push_back(exitCode); }
   TTaskList* GetPlatformTasks() override { return nullptr; }
+  void ReleaseFreedMemory() override { ++releases; }
 
+  int releases = 0;
   bool fast = true;
   bool presentDone = true;
   std::vector<int> quits;

@@ -36,23 +36,44 @@ if [ ! -f "$assets/scenes/1/scene.xml" ]; then
 fi
 scene_dir=$assets/scenes/1
 
-# The objects to search: "id x y" of every element with a card (centre of its picture).
 picture() { for ext in png jpg; do [ -e "$scene_dir/$1.$ext" ] && { echo "$scene_dir/$1.$ext"; return; }; done; }
+# The objects to search, one line each: id, the point to click, then five points of the picture
+# (its centre and four points around it) with the background's colour at each.
 elements=$E2E_OUT/elements.txt
+objects=$E2E_OUT/objects.txt
 tr '\n' ' ' < "$scene_dir/scene.xml" | sed 's/</\n</g' | grep '^<element ' | grep 'search_by="\(image\|description\|both\)"\|end_element="true"' |
-  sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' |
-  while read -r id x y; do
-    file=$(picture "$id")
-    [ -n "$file" ] || e2e_fail "no picture for $id"
-    set -- $(identify -format '%w %h' "$file")
-    echo "$id $(awk -v x="$x" -v w="$1" 'BEGIN { printf "%d", x + w / 2 }') $(awk -v y="$y" -v h="$2" 'BEGIN { printf "%d", y + h / 2 }') $1 $2"
-  done > "$elements"
-count=$(wc -l < "$elements")
-[ "$count" -ge 8 ] || e2e_fail "level 1 has $count objects to search"
+  sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' > "$objects"
 # The first container's picture is the scene's background: a found object shows it again.
 background=$(picture "$(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<element ' | sed 's/.*id="\([^"]*\)".*/\1/')")
-bg_pixel() { convert "$background" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
+# The colours of pixels "x,y" of a picture, in one call: pixels FILE X,Y...
+pixels() {
+  _file=$1
+  shift
+  _format=
+  for _p in "$@"; do _format="$_format%[hex:p{$_p}] "; done
+  convert "$_file" -format "$_format" info: | awk '{ for (i = 1; i <= NF; i++) printf "%s ", substr($i, 1, 6) }'
+}
 
+while read -r id x y <&3; do
+  file=$(picture "$id")
+  [ -n "$file" ] || e2e_fail "no picture for $id"
+  set -- $(identify -format '%w %h' "$file")
+  points=$(awk -v x="$x" -v y="$y" -v w="$1" -v h="$2" 'BEGIN {
+    cx = int(x + w / 2); cy = int(y + h / 2); dx = int(w / 4); dy = int(h / 4)
+    printf "%d %d %d,%d %d,%d %d,%d %d,%d %d,%d", cx, cy, cx, cy, cx - dx, cy - dy, cx + dx, cy - dy, cx - dx, cy + dy, cx + dx, cy + dy }')
+  set -- $points
+  # The click goes to the first of the five points where the picture is opaque: a press on a
+  # see-through pixel of an object is a miss.
+  click="$1 $2"
+  for p in $3 $4 $5 $6 $7; do
+    a=$(convert "$file" -format "%[fx:p{$(( ${p%,*} - x )),$(( ${p#*,} - y ))}.a]" info: 2>/dev/null)
+    if awk -v a="${a:-0}" 'BEGIN { exit !(a > 0.5) }'; then click="${p%,*} ${p#*,}"; break; fi
+  done
+  shift 2
+  echo "$id $click $* $(pixels "$background" "$@")"
+done 3< "$objects" > "$elements"
+count=$(wc -l < "$elements")
+[ "$count" -ge 8 ] || e2e_fail "level 1 has $count objects to search"
 map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 30 260 482B19 && e2e_near "$1" 945 150 C1B6D0; }
 loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
 # The briefing's dimmed screen and its panel; the scene's tray under the cards.
@@ -66,15 +87,16 @@ banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 not_scene() { ! banner "$1" && ! scene "$1"; }
-# Found: the background shows again at the picture's centre and four points around it (a picture
-# may be see-through at one of them, hardly at all five).
+# Found: the background shows again at all five points of the object (a picture may be
+# see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
 found() {
-  for d in "0 0" "-4 -4" "4 -4" "-4 4" "4 4"; do
-    set -- "$1" "$2" "$3" "$4" "$5" $d
-    px=$(awk -v c="$2" -v s="$4" -v d="$6" 'BEGIN { printf "%d", c + (d == 0 ? 0 : s / d) }')
-    py=$(awk -v c="$3" -v s="$5" -v d="$7" 'BEGIN { printf "%d", c + (d == 0 ? 0 : s / d) }')
-    e2e_near "$1" "$px" "$py" "$(bg_pixel "$px" "$py")" || return 1
-  done
+  _shot=$E2E_OUT/$1.png
+  shift
+  set -- "$@"
+  _got=$(pixels "$_shot" "$4" "$5" "$6" "$7" "$8")
+  echo "$_got ${9} ${10} ${11} ${12} ${13}" | awk 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    { for (k = 1; k <= 5; k++) for (i = 1; i <= 5; i += 2) { d = h($k, i) - h($(k + 5), i); if (d > 24 || d < -24) exit 1 } }'
 }
 
 open_level1() {
@@ -110,24 +132,27 @@ finds=0
 play() {
   limit=$1
   # The list comes in on descriptor 3: the tools in the loop read their standard input.
-  while read -r id x y w h <&3; do
+  while read -r line <&3; do
+    set -- $line
+    id=$1 x=$2 y=$3
     grep -qx "$id" "$found_ids" && continue
     [ "$finds" -ge "$limit" ] && return 0
     [ "$finds" -eq 7 ] && e2e_shot 08-before-last-find
     e2e_click "$x" "$y"
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
     hit=0
-    for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
-      sleep 0.25
+    for _ in 1 2 3 4 5 6; do
+      sleep 0.3
       e2e_shot check
-      if scene_end_popup check; then
-        e2e_shot 09-extra-objects
-        e2e_click 474 440
-        sleep 1
-        e2e_shot check
-      fi
-      if found check "$x" "$y" "$w" "$h"; then hit=1; break; fi
+      if found check $line; then hit=1; break; fi
     done
+    if [ "$hit" -eq 0 ] && scene_end_popup check; then
+      e2e_shot 09-extra-objects
+      e2e_click 474 440
+      sleep 1
+      e2e_shot check
+      found check $line && hit=1
+    fi
     if [ "$hit" -eq 1 ]; then
       echo "$id" >> "$found_ids"
       finds=$((finds + 1))
@@ -152,8 +177,7 @@ e2e_key Return
 e2e_wait_shot 11-main-menu 30 e2e_menu_screen
 open_level1 12
 while read -r id <&3; do
-  set -- $(grep "^$id " "$elements")
-  found "12-scene" "$2" "$3" "$4" "$5" || e2e_fail "$id, found before the restart, is back (12-scene.png)"
+  found 12-scene $(grep "^$id " "$elements") || e2e_fail "$id, found before the restart, is back (12-scene.png)"
 done 3< "$found_ids"
 
 for pass in 1 2 3 4 5; do
@@ -166,8 +190,9 @@ echo "found $finds objects"
 
 # The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,
 # then the first chapter's comics and the map with level 2 open.
-end_popup() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 40 40 000000; }
-end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 F4B044; }
+# (The result panel in place, and its last row with Continue revealed: as in puzzle.sh.)
+end_popup() { e2e_near "$1" 849 200 E6E0D9; }
+end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
 comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 map_level2_open() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 226 530 F7DC9F; }

@@ -1,4 +1,4 @@
-// ctest-labels: content slow
+// ctest-labels: content slow speed
 // The content build: two builds give the same bytes (and the same as the program's assets folder),
 // an unchanged build does nothing, every asset name the game asks for resolves through the file
 // layer, every script label is in the string table, and CREDITS names every clip-art file.
@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/platform/file.h"
@@ -56,10 +57,13 @@ std::map<std::string, std::string> ReadManifest(const fs::path& path) {
   return out;
 }
 
-// Runs the content build into out; returns its standard output, or "<failed>".
-std::string RunBuild(const fs::path& out, const std::string& only) {
-  std::string cmd = std::string(LF_CONTENT_PYTHON) + " '" + (kSource / "tools/content/build.py").string() +
-                    "' --jobs 2 --out '" + out.string() + "' --only " + only + " 2>&1";
+// Runs the content build into out (with the given worker option and environment in front);
+// returns its output, or "<failed>" and the output.
+std::string RunBuild(const fs::path& out, const std::string& only, const std::string& jobs = "--jobs 2",
+                     const std::string& environment = "") {
+  std::string cmd = environment + " " + std::string(LF_CONTENT_PYTHON) + " '" +
+                    (kSource / "tools/content/build.py").string() + "' " + jobs + " --out '" + out.string() +
+                    "' --only " + only + " 2>&1";
   std::string text;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buffer[4096];
@@ -112,13 +116,48 @@ TEST(ContentBuild, TwoBuildsGiveTheSameBytesAsTheProgramsAssets) {
   }
 }
 
+// The lines of a build's output that start with the prefix.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
 TEST(ContentBuild, AnUnchangedBuildDoesNothingAndAChangedInputRebuildsOnlyItsJob) {
   TempDir a;
-  ASSERT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "content: building 9 of 9 jobs\n");
+  std::string first = RunBuild(a.Path(), "ui/buttons ui/arrow");
+  ASSERT_EQ(LinesStarting(first, "content:"), std::vector<std::string>{"content: building 9 of 9 jobs, 2 at a time"})
+      << first;
   EXPECT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "");
   fs::remove(a.Path() / "buttons/arrow.png");
-  EXPECT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"), "content: building 1 of 9 jobs\n");
+  EXPECT_EQ(RunBuild(a.Path(), "ui/buttons ui/arrow"),
+            "content: building 1 of 9 jobs, 2 at a time\n[1/1] content ui/arrow\n");
   EXPECT_TRUE(fs::exists(a.Path() / "buttons/arrow.png"));
+}
+
+// Without --jobs the step takes the build's parallel level, and counts jobs done of all as it goes.
+TEST(ContentBuild, FollowsTheBuildsParallelLevelAndReportsProgress) {
+  struct Case {
+    const char* environment;
+    std::string workers;
+  };
+  const std::string processors = std::to_string(std::thread::hardware_concurrency());
+  for (const Case& c : {Case{"CMAKE_BUILD_PARALLEL_LEVEL=1", "1"}, Case{"CMAKE_BUILD_PARALLEL_LEVEL=3", "3"},
+                        Case{"env -u CMAKE_BUILD_PARALLEL_LEVEL", processors},
+                        Case{"CMAKE_BUILD_PARALLEL_LEVEL=many", processors}}) {
+    TempDir a;
+    std::string out = RunBuild(a.Path(), "ui/buttons/medium ui/arrow", "", c.environment);
+    EXPECT_EQ(LinesStarting(out, "content:"),
+              std::vector<std::string>{"content: building 2 of 2 jobs, " + c.workers + " at a time"})
+        << c.environment << "\n" << out;
+    auto progress = LinesStarting(out, "[");
+    ASSERT_EQ(progress.size(), 2u) << out;
+    EXPECT_EQ(progress[0].rfind("[1/2] content ui/", 0), 0u) << progress[0];
+    EXPECT_EQ(progress[1].rfind("[2/2] content ui/", 0), 0u) << progress[1];
+  }
 }
 
 // The texts between double quotes on one line, each with the position after its closing quote.

@@ -46,6 +46,7 @@ SFX = {
     "efx_scene_flash1": lambda s: A.mix((0, click(s, 0.08, 1)), (0.02, sweep(2000, 500, 0.3) * 0.3)),
     "efx_scene_flash2": lambda s: A.mix((0, click(s, 0.06, 1)), (0.02, sweep(2400, 700, 0.25) * 0.3)),
     "efx_scene_flash3": lambda s: A.mix((0, click(s, 0.1, 1)), (0.02, sweep(1800, 400, 0.35) * 0.3)),
+    "efx_scene_flash4": lambda s: A.mix((0, click(s, 0.07, 1)), (0.02, sweep(2200, 600, 0.28) * 0.3)),
     "efx_scene_gabyfound": lambda s: chime([74, 78, 81, 86], 0.07, 0.7),
     "efx_scene_medalearned": lambda s: chime([72, 79, 84, 88, 91], 0.1, 1.2),
     "efx_scene_starfound": lambda s: A.mix((0, chime([88, 93], 0.05, 0.5)), (0, sweep(1200, 2400, 0.3) * 0.2)),

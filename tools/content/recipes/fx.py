@@ -83,20 +83,20 @@ def scenefx(out):
     ctx.set_line_width(3)
     ctx.stroke()
     save_png(out, "scenefx/belttile", S.to_pil(s))
-    # Stage curtains, one per side.
+    # The curtains of a small stage (a puppet theatre's 300 x 200 opening), one per side.
     for side in ("left", "right"):
-        s, ctx = S.canvas(540, 768)
-        for k in range(9):
-            x = k * 60
-            g = cairo.LinearGradient(x, 0, x + 60, 0)
+        s, ctx = S.canvas(150, 200)
+        for k in range(5):
+            x = k * 30
+            g = cairo.LinearGradient(x, 0, x + 30, 0)
             g.add_color_stop_rgba(0, *S.rgb(S.darker(S.BERRY, 0.35)))
             g.add_color_stop_rgba(0.5, *S.rgb(S.lighter(S.BERRY, 0.1)))
             g.add_color_stop_rgba(1, *S.rgb(S.darker(S.BERRY, 0.35)))
-            ctx.rectangle(x, 0, 61, 768)
+            ctx.rectangle(x, 0, 31, 200)
             ctx.set_source(g)
             ctx.fill()
-        ctx.rectangle(0, 0, 540, 40)
-        ctx.set_source(S.vgrad(ctx, 0, 40, S.BUTTER, S.ORANGE))
+        ctx.rectangle(0, 0, 150, 16)
+        ctx.set_source(S.vgrad(ctx, 0, 16, S.BUTTER, S.ORANGE))
         ctx.fill()
         img = S.to_pil(s)
         if side == "right":

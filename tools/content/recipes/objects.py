@@ -3,7 +3,7 @@
   objects/NNNN.png          the object at scene size (longest side 128), transparent
   scenes/cards/in_NNNN.png  its image card picture (76 x 110)
   scenes/cards/sn_NNNN.png  its silhouette card picture (76 x 110)
-  objects/library.xml       number, theme and name label ("dn_NNNN" in the string table) of every object
+  objects/library.xml       number, places, kind and name label ("dn_NNNN" in the string table) of every object
 """
 import os
 import random
@@ -52,7 +52,7 @@ def silhouette(img):
 
 
 def build(out, rows):
-    for num, theme, rel, name in rows:
+    for num, places, kind, rel, name in rows:
         art = S.outlined(colourise(C.render(rel, 2 * SCENE, 2 * SCENE, 8), int(num)), 4)
         box = art.getchannel("A").getbbox() or (0, 0, art.width, art.height)
         art = art.crop(box)
@@ -67,8 +67,8 @@ def build(out, rows):
 
 def library(out, rows):
     lines = ['<?xml version="1.0"?>', "<objects>"]
-    for num, theme, rel, name in rows:
-        lines.append('<object id="%s" theme="%s" label="dn_%s"/>' % (num, theme, num))
+    for num, places, kind, rel, name in rows:
+        lines.append('<object id="%s" places="%s" kind="%s" label="dn_%s"/>' % (num, places, kind, num))
     lines.append("</objects>")
     save_text(out, "objects/library.xml", "\n".join(lines) + "\n")
 
@@ -83,7 +83,7 @@ def jobs():
         outs = []
         for num, *_ in part:
             outs += ["objects/%s.png" % num, "scenes/cards/in_%s.png" % num, "scenes/cards/sn_%s.png" % num]
-        js.append(Job("objects/%03d" % (k // CHUNK), build, (part,), outs, sources=[C.source(r[2]) for r in part]))
+        js.append(Job("objects/%03d" % (k // CHUNK), build, (part,), outs, sources=[C.source(r[3]) for r in part]))
     js.append(Job("objects/library", library, (tuple(rows),), ["objects/library.xml"],
                   inputs=[os.path.join(LISTS, "objects.txt")]))
     return js

@@ -19,7 +19,7 @@ def row(key, text):
 def generated_rows():
     rows = [row(string_key(page, int(panel)), text) for page, panel, _, text in read_list("comics.txt")]
     if os.path.exists(os.path.join(LISTS, "objects.txt")):
-        rows += [row("dn_" + r[0], r[3]) for r in read_list("objects.txt")]
+        rows += [row("dn_" + r[0], r[-1]) for r in read_list("objects.txt")]
     return rows
 
 

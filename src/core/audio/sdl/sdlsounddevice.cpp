@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint32_t kPeriodFrames = 1024;
+// Outputs open now (the sound manager keeps at most one).
+int gOpenOutputs = 0;
 
 void SDLCALL MixCallback(void* user, Uint8* stream, int length) {
   static_cast<TMixer*>(user)->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
@@ -32,9 +34,12 @@ void SilenceAlsa() {
 class TSdlSoundDevice final : public TSoundDevice {
  public:
   TSdlSoundDevice(std::shared_ptr<TMixer> mixer, std::unique_ptr<TSoundDevice> inner, SDL_AudioDeviceID id)
-      : mMixer(std::move(mixer)), mInner(std::move(inner)), mId(id) {}
+      : mMixer(std::move(mixer)), mInner(std::move(inner)), mId(id) {
+    ++gOpenOutputs;
+  }
 
   ~TSdlSoundDevice() override {
+    --gOpenOutputs;
     SDL_CloseAudioDevice(mId);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -81,4 +86,13 @@ TSndResult CreateSdlSoundDevice(std::unique_ptr<TSoundDevice>& device) {
   device = std::make_unique<TSdlSoundDevice>(mixer, std::move(inner), id);
   SDL_PauseAudioDevice(id, 0);
   return DS_OK;
+}
+
+bool DescribeSdlSoundOutput(std::string& description, std::string& driver) {
+  if (gOpenOutputs == 0) return false;
+  const char* name = SDL_GetNumAudioDevices(0) > 0 ? SDL_GetAudioDeviceName(0, 0) : nullptr;
+  const char* current = SDL_GetCurrentAudioDriver();
+  description = name != nullptr ? name : "";
+  driver = current != nullptr ? current : "";
+  return true;
 }

@@ -29,6 +29,9 @@ class TPlatformPump : public TPumpHost, public TSdlWindowProc {
   uint32_t GetMainWindowId() override {
     return mPlatform.GetWindow() ? SDL_GetWindowID(mPlatform.GetWindow()) : 0;
   }
+  void HostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    mPlatform.OnHostMessage(message, wParam, lParam);
+  }
 
   // TPumpHost
   bool IsUtf8Mode() override { return mPlatform.IsUtf8Mode(); }
@@ -105,6 +108,10 @@ class TPlatformPump : public TPumpHost, public TSdlWindowProc {
     if (TSoundService* sound = mPlatform.GetSoundManager()) sound->Update();
   }
   void RunTasks() override { mPlatform.GetTaskList().Run(0); }
+  uint32_t IdleWaitMs() override {
+    TWindowManagerService* manager = mPlatform.GetWindowManager();
+    return manager && manager->IsResting() ? TEventPump::kRestingWaitMs : 1;
+  }
 
  private:
   TPlatformImpl& mPlatform;

@@ -1,5 +1,7 @@
 #include "core/platform/sdl/platformimpl.h"
 
+#include "core/platform/hostchannel.h"
+
 #include "core/platform/commandline.h"
 #include "core/platform/config.h"
 #include "core/platform/folders.h"
@@ -130,7 +132,7 @@ bool TPlatformImpl::AttachHostWindow() {
   THostHandle window = static_cast<THostHandle>(std::strtoull(value.CStr(), nullptr, 16));
   SetHostWindow(window);
   SetConfig("activex", "1");
-  if (window != 0 && GetHostWindowLink()->IsWindow(window)) return true;
+  if (window != 0 && (GetHostWindowLink()->IsWindow(window) || InstallHostChannel(window))) return true;
   ExitProgram(-1);
   return false;
 }
@@ -479,6 +481,8 @@ void TPlatformImpl::UpdateViewportScale(int width) {
     SDL_GetWindowSize(mWindow, &hostWidth, nullptr);
   else
     hostWidth = GetHostWindowLink()->GetClientWidth(mExternalWindowParent);
+  // A host without a window of its own (the host channel): the picture at its own size.
+  if (hostWidth <= 0) hostWidth = width;
   mViewportScaleX = static_cast<float>(hostWidth) / static_cast<float>(width);
   mViewportScaleY = mViewportScaleX;
 }

@@ -1,5 +1,6 @@
 #include "core/platform/sdl/sdlmessagequeue.h"
 
+#include "core/platform/platformservices.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/utf16.h"
 
@@ -171,6 +172,13 @@ bool TSdlMessageQueue::Peek(TSysMessage& message, bool wide) {
       continue;
     }
     if (QueueHoverWhenDue()) continue;
+    uint32_t hostMessage = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    if (mWindowProc && GetHostWindowLink()->TakeMessage(hostMessage, wParam, lParam)) {
+      mWindowProc->HostMessage(hostMessage, wParam, lParam);
+      continue;
+    }
     // The program's quit comes after everything else.
     int exitCode = 0;
     if (TakePostedQuit(&exitCode)) {
@@ -231,8 +239,10 @@ void TSdlMessageQueue::SetCapture(bool focus) {
 void TSdlMessageQueue::ReleaseCapture() {}
 
 void TSdlMessageQueue::Receive(SDL_Event& event, bool wide) {
+  // SDL_QUIT comes only from SIGTERM and SIGINT (closing the last window doesn't make one): the
+  // program quits as after the quit question's Yes.
   if (event.type == SDL_QUIT) {
-    RequestClose();
+    PostQuit(0);
     return;
   }
   if (mWindowProc) mWindowProc->WindowProc(event);

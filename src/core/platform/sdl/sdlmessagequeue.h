@@ -16,6 +16,12 @@ class TSdlWindowProc {
   virtual void WindowProc(SDL_Event& event) = 0;
   // SDL id of the main window, 0 when there is none.
   virtual uint32_t GetMainWindowId() = 0;
+  // A message the host program sent to the main window.
+  virtual void HostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+  }
 };
 
 // Virtual-key code and extended-key flag of an SDL key; false for keys without one. Letters,

@@ -2,8 +2,9 @@
 //
 // The front and back buffers are framebuffer objects whose row 0 is the picture's top row; the
 // projection flips y so that drawing lands that way, and Present flips once more on the way to the
-// window. Pixel centres are moved by half a pixel to lie at integer coordinates. Textures and plain
-// surfaces keep their pixels in memory; a texture is uploaded when it is drawn after a change.
+// window. Pixel centres are moved by half a pixel to lie at integer coordinates. Plain surfaces keep
+// their pixels in memory; so does a texture until it is first drawn, when its pixels go to the GL
+// texture and the memory copy is freed (later locks and copies read and write the GL texture).
 #define GL_GLEXT_PROTOTYPES 1
 #include "core/render/gl/gl_device.h"
 
@@ -386,11 +387,33 @@ class TGlDevice final : public TDeviceBase {
     }
   }
 
+  // Textures drawn once keep their pixels in the GL texture only, with the alpha shape known
+  // from before; reads, writes, fills and copies then go to the texture.
+  static bool IsTexture(const TSurface& s) { return s.desc.kind == TSurfaceKind::Texture && s.gpuTexture != 0; }
+
+  void KeepInTextureOnly(TSurface& t) {
+    if (t.desc.kind != TSurfaceKind::Texture || t.locked) return;
+    if (!t.shapeKnown) {
+      t.shape = AnalyseAlpha(t.pixels);
+      t.shapeKnown = true;
+      ++mShapeGeneration;
+    }
+    t.pixels = TPixelBuffer();
+    t.external = true;
+  }
+
   void ReadExternal(TSurface& s, const TDevRect& r, TPixelBuffer& out) override {
     Flush();
     MakeCurrent();
     if (s.desc.kind == TSurfaceKind::Front) SettleFront();
     TGlFormat gl = GlFormat(s.desc.format.format);
+    if (IsTexture(s)) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, mCopyFbo);
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.gpuTexture, 0);
+      glReadPixels(r.left, r.top, r.Width(), r.Height(), gl.format, gl.type, out.Data());
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+      return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FboOf(s));
     glReadPixels(r.left, r.top, r.Width(), r.Height(), gl.format, gl.type, out.Data());
   }
@@ -398,6 +421,15 @@ class TGlDevice final : public TDeviceBase {
   void WriteExternal(TSurface& s, int x, int y, const TPixelBuffer& in) override {
     Flush();
     MakeCurrent();
+    if (IsTexture(s)) {
+      TGlFormat gl = GlFormat(in.Format());
+      glBindTexture(GL_TEXTURE_2D, s.gpuTexture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, in.Width(), in.Height(), gl.format, gl.type, in.Data());
+      if (s.desc.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+      s.shapeKnown = false;
+      ++mShapeGeneration;
+      return;
+    }
     SettleFront();
     TGlFormat gl = GlFormat(in.Format());
     glBindTexture(GL_TEXTURE_2D, mStaging);
@@ -412,6 +444,12 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void FillExternal(TSurface& s, const TDevRect& r, uint32_t value) override {
+    if (IsTexture(s)) {
+      TPixelBuffer fill(s.desc.format.format, r.Width(), r.Height());
+      fill.Fill({0, 0, r.Width(), r.Height()}, value);
+      WriteExternal(s, r.left, r.top, fill);
+      return;
+    }
     Flush();
     MakeCurrent();
     SettleFront();
@@ -424,6 +462,14 @@ class TGlDevice final : public TDeviceBase {
   }
 
   void CopyExternal(TSurface& dst, const TDevRect& d, TSurface& src, const TDevRect& s) override {
+    if (IsTexture(dst) || IsTexture(src)) {
+      TPixelBuffer read(src.desc.format.format, s.Width(), s.Height());
+      ReadExternal(src, s, read);
+      TPixelBuffer write(dst.desc.format.format, d.Width(), d.Height());
+      write.CopyFrom(read, {0, 0, s.Width(), s.Height()}, {0, 0, d.Width(), d.Height()});
+      WriteExternal(dst, d.left, d.top, write);
+      return;
+    }
     Flush();
     MakeCurrent();
     SettleFront();
@@ -557,7 +603,7 @@ class TGlDevice final : public TDeviceBase {
     static const TAlphaShape kOpaque;
     TSurface* t = Find(mTexture);
     if (!t) return &kOpaque;
-    if (t->external) return nullptr;
+    if (t->external) return t->shapeKnown ? &t->shape : nullptr;
     if (!t->shapeKnown) {
       t->shape = AnalyseAlpha(t->pixels);
       t->shapeKnown = true;
@@ -771,7 +817,7 @@ class TGlDevice final : public TDeviceBase {
                    TDevRect& pixels) {
     TSurface* t = Find(mTexture);
     TSurface* back = Find(mBack);
-    if (!t || t->external || !back || t->desc.format.format != TDevFormat::A8R8G8B8 ||
+    if (!t || (t->external && !IsTexture(*t)) || !back || t->desc.format.format != TDevFormat::A8R8G8B8 ||
         back->desc.format.format != TDevFormat::A8R8G8B8)
       return false;
     if (RS(TRenderState::ZEnable) || RS(TRenderState::SpecularEnable) ||
@@ -986,7 +1032,7 @@ class TGlDevice final : public TDeviceBase {
       t->dirty = true;
     }
     glBindTexture(GL_TEXTURE_2D, t->gpuTexture);
-    if (t->dirty) {
+    if (t->dirty && !t->external) {
       TGlFormat gl = GlFormat(t->desc.format.format);
       glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, t->desc.width, t->desc.height, 0, gl.format, gl.type,
                    t->pixels.Data());
@@ -994,6 +1040,7 @@ class TGlDevice final : public TDeviceBase {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->desc.mipmaps ? 1000 : 0);
       t->dirty = false;
       if (TDevResult r = GlResult(); DevFailed(r)) return r;
+      KeepInTextureOnly(*t);
     }
     bool linearMag = SS(TStageState::MagFilter) == DevValue(TFilter::Linear) && !exact;
     bool linearMin = SS(TStageState::MinFilter) == DevValue(TFilter::Linear) && !exact;

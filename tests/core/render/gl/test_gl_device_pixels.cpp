@@ -1,4 +1,4 @@
-// ctest-labels: unit device pixel
+// ctest-labels: unit device pixel speed
 // The OpenGL device drawing headless (EGL, software renderer): exact pixels read back.
 #include "core/render/gl/device.h"
 #include "tests/core/render/gl/device_test_util.h"
@@ -538,6 +538,70 @@ TEST_F(GlDevicePixels, CopiesBetweenSurfacesAndTextures) {
   ASSERT_EQ(device->EndScene(), DEV_OK);
   ASSERT_EQ(device->Present(), DEV_OK);
   EXPECT_EQ(ReadPixels(*device, device->GetFrontBuffer()), Pixels());
+  ASSERT_EQ(device->BeginScene(), DEV_OK);
+}
+
+// A texture drawn once keeps its pixels only in GL: locks, loads, fills and copies reach the same
+// pixels as before it was drawn, in every format.
+TEST_F(GlDevicePixels, TexturesDrawnOnceStillLockLoadFillAndCopy) {
+  struct Case {
+    TDevFormat format;
+    uint32_t upload, raw, drawn;
+  } cases[] = {
+      {TDevFormat::A8R8G8B8, 0x80123456u, 0x80123456u, 0x80123456u},
+      {TDevFormat::A4R4G4B4, 0x8F1F3F5Fu, 0x8135u, 0x88113355u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.format));
+    TSurfaceHandle t = MakeTexture(2, 2, k.format, {k.upload, k.upload, k.upload, k.upload});
+    ASSERT_EQ(device->SetTexture(t), DEV_OK);
+    Fill(0);
+    DrawQuad(0, 0, 2, 2, 0xFFFFFFFFu);
+    EXPECT_EQ(Hex(At(1, 1)), Hex(k.drawn));
+    // The lock reads what was uploaded; a write through it shows in the next draw.
+    TSurfaceDesc desc;
+    ASSERT_EQ(device->GetSurfaceDesc(t, &desc), DEV_OK);
+    size_t bytes = static_cast<size_t>(desc.format.bitCount / 8);
+    TLockedRect locked;
+    ASSERT_EQ(device->Lock(t, nullptr, &locked), DEV_OK);
+    uint32_t raw = 0;
+    std::memcpy(&raw, static_cast<uint8_t*>(locked.bits) + locked.pitch + bytes, bytes);
+    EXPECT_EQ(Hex(raw), Hex(k.raw));
+    std::memset(locked.bits, 0xFF, bytes);  // texel (0, 0) white and opaque
+    ASSERT_EQ(device->Unlock(t), DEV_OK);
+    Fill(0);
+    DrawQuad(0, 0, 2, 2, 0xFFFFFFFFu);
+    EXPECT_EQ(Hex(At(0, 0)), Hex(0xFFFFFFFFu));
+    EXPECT_EQ(Hex(At(1, 0)), Hex(k.drawn));
+    ASSERT_EQ(device->SetTexture({}), DEV_OK);
+    ASSERT_EQ(device->ReleaseSurface(t), DEV_OK);
+  }
+
+  TSurfaceHandle t = MakeTexture(2, 2, TDevFormat::A8R8G8B8, {0xFF010203u, 0xFF040506u, 0xFF070809u, 0xFF0A0B0Cu});
+  ASSERT_EQ(device->SetTexture(t), DEV_OK);
+  Fill(0);
+  DrawQuad(0, 0, 2, 2, 0xFFFFFFFFu);
+  ASSERT_EQ(device->SetTexture({}), DEV_OK);
+  // A part loaded from memory, a fill, then the texture to the back buffer and back into it.
+  uint32_t row[1] = {0xFF111111u};
+  TDevRect one{1, 0, 2, 1};
+  ASSERT_EQ(device->LoadFromMemory(t, &one, row, 4), DEV_OK);
+  TDevRect corner{0, 1, 1, 2};
+  ASSERT_EQ(device->ColorFill(t, &corner, 0xFF222222u), DEV_OK);
+  EXPECT_EQ(ReadPixels(*device, t), (std::vector<uint32_t>{0xFF010203u, 0xFF111111u, 0xFF222222u, 0xFF0A0B0Cu}));
+  Fill(0);
+  TDevRect dst{4, 4, 6, 6};
+  ASSERT_EQ(device->Blt(back, &dst, t, nullptr), DEV_OK);
+  EXPECT_EQ(Hex(At(5, 4)), Hex(0xFF111111u));
+  EXPECT_EQ(Hex(At(4, 5)), Hex(0xFF222222u));
+  Fill(0xFF333333u, &dst);
+  ASSERT_EQ(device->Blt(t, nullptr, back, &dst), DEV_OK);
+  EXPECT_EQ(ReadPixels(*device, t), std::vector<uint32_t>(4, 0xFF333333u));
+  // Lost and restored: the content is gone, as for any texture.
+  ASSERT_EQ(device->EndScene(), DEV_OK);
+  device->SimulateDeviceLoss();
+  ASSERT_EQ(device->RestoreAllSurfaces(), DEV_OK);
+  EXPECT_EQ(ReadPixels(*device, t), std::vector<uint32_t>(4, 0u));
   ASSERT_EQ(device->BeginScene(), DEV_OK);
 }
 

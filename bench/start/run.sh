@@ -1,0 +1,12 @@
+#!/bin/sh
+# Runs bench_start on a private 1024 x 768 X server: bench/start/run.sh BENCH_START PROGRAM [ARGS...]
+set -u
+if [ "${1:-}" != "--inner" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh "$0" --inner "$@"
+fi
+shift
+bench=$1
+shift
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+"$bench" "$@"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

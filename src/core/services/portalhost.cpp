@@ -1,0 +1,342 @@
+#include "core/services/portalhost.h"
+
+#include "core/platform/commandline.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/platform.h"
+#include "core/platform/platformhooks.h"
+#include "core/platform/platformservices.h"
+#include "core/platform/platformtime.h"
+#include "core/platform/portal.h"
+#include "core/platform/tasks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kHostUserMessage = 0x400;
+constexpr uint32_t kBroadcastGapMs = 5000;
+
+struct TPortalState {
+  bool sessionReadySent = false;
+  bool restartRequest = false;
+  bool startRequest = false;
+  bool restartPending = false;
+  bool hostMute = false;
+  bool extraMute = false;
+  bool muted = false;
+  float savedVolume = 0.0f;
+  bool hostPaused = false;
+  uint32_t pauseStart = 0;
+  int32_t pausedTotal = 0;
+  bool playRunning = false;
+  bool gamePaused = false;
+  int level = 0;
+  int sublevel = 0;
+  bool broadcastSent = false;
+  uint32_t lastBroadcast = 0;
+  int breakCount = 0;
+};
+
+TPortalState gPortal;
+
+bool InEdition() { return IsYavEdition() || IsTravoEdition(); }
+
+int ClockSeconds() { return gPortalClock.GetTime() / 1000; }
+
+TString CurrentState(const char* key) {
+  TGameState* bus = TGameState::Get();
+  return bus != nullptr ? bus->GetState(key) : TString();
+}
+
+void UpdateMute() {
+  bool mute = gPortal.hostMute || gPortal.gamePaused || gPortal.hostPaused || gPortal.extraMute ||
+              (!IsTravoEdition() && !gPortal.playRunning);
+  TPlatformHooks* hooks = GetPlatformHooks();
+  TVolumeControl* volume = hooks != nullptr ? hooks->GetVolumeControl() : nullptr;
+  if (volume == nullptr) return;
+  if (mute && !gPortal.muted) {
+    gPortal.savedVolume = volume->GetVolume(-1);
+    volume->SetVolume(0.0f);
+    gPortal.muted = true;
+  } else if (!mute && gPortal.muted) {
+    volume->SetVolume(gPortal.savedVolume);
+    gPortal.savedVolume = 0.0f;
+    gPortal.muted = false;
+  }
+}
+
+void HostPause() {
+  if (gPortal.hostPaused) return;
+  gPortal.hostPaused = true;
+  gPortal.pauseStart = PlatformTime();
+  if (gPortal.gamePaused) return;
+  gPortalClock.Pause();
+  if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(false);
+}
+
+void HostResume() {
+  if (!gPortal.hostPaused) return;
+  gPortal.hostPaused = false;
+  gPortal.pausedTotal += static_cast<int32_t>(PlatformTime() - gPortal.pauseStart);
+  gPortal.pauseStart = 0;
+  if (gPortal.gamePaused) return;
+  gPortalClock.Resume();
+  if (TPlatform* platform = GetPlatform()) {
+    platform->ShowMouseCursor(true);
+    platform->RestoreCursors();
+  }
+}
+
+// The host window named by "-wnd=" (hexadecimal), 0 when none.
+THostHandle HostWindow() {
+  if (!HasSwitch("-wnd=")) return 0;
+  return static_cast<THostHandle>(std::strtoull(SwitchValue("-wnd=").CStr(), nullptr, 16));
+}
+
+void SendToHost(const TString& text, bool pauseAfter) {
+  if (IsContainerMode()) {
+    gPortal.playRunning = true;
+    return;
+  }
+  if (THostHandle host = HostWindow()) {
+    for (const auto& [wParam, lParam] : PortalFrames(text))
+      GetHostWindowLink()->SendMessage(host, kHostUserMessage, wParam, static_cast<intptr_t>(static_cast<int32_t>(lParam)));
+  }
+  if (!IsTravoEdition() && pauseAfter) HostPause();
+  UpdateMute();
+}
+
+TGameStateHandler* MakePortalHandler() { return new TYavTravoHandler(); }
+
+}  // namespace
+
+void InstallPortalHost() {
+  SetPortalHandlerFactory(&MakePortalHandler);
+  SetPortalPausedTimeSource(&PortalPausedTime);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> PortalFrames(const TString& text) {
+  std::vector<std::pair<uint32_t, uint32_t>> frames;
+  const char* bytes = text.CStr();
+  const int total = text.Length() + 1;
+  unsigned char piece[8] = {};
+  auto word = [&piece](int at) {
+    return static_cast<uint32_t>(piece[at]) | static_cast<uint32_t>(piece[at + 1]) << 8 |
+           static_cast<uint32_t>(piece[at + 2]) << 16 | static_cast<uint32_t>(piece[at + 3]) << 24;
+  };
+  for (int at = 0; at < total; at += 8) {
+    std::memcpy(piece, bytes + at, static_cast<size_t>(std::min(8, total - at)));
+    frames.emplace_back(word(0), word(4));
+  }
+  return frames;
+}
+
+bool TYavTravoHandler::SetValue(const TString& key, const TString& value) {
+  if (key == "windowmessage") {
+    PortalHandleCommand(value.ToInt());
+    return true;
+  }
+  if (key == "loadbroadcast") {
+    PortalLoadBroadcast(100);
+    return true;
+  }
+  if (key == "sessionready") {
+    PortalSessionReady();
+    return true;
+  }
+  if (key == "mute") {
+    PortalSetMuted(value.ToInt() != 0);
+    return true;
+  }
+  if (key == "cmdline") {
+    if (!IsTravoEdition()) mJub = value.Find("-jub") >= 0;
+  } else if (key == "level") {
+    PortalSetLevel(value.ToInt(), CurrentState("sublevel").ToInt());
+  } else if (key == "sublevel") {
+    PortalSetLevel(CurrentState("level").ToInt(), value.ToInt());
+  } else if (key == "pause") {
+    PortalSetPaused(value.ToInt() != 0);
+  } else if (key == "breaknow") {
+    PortalGameBreak();
+  } else if (key == "score") {
+    PortalScoreBroadcast(value.ToInt());
+  } else if (key == "gamemode") {
+    PortalGameReady(value);
+  } else if (key == "gameover") {
+    PortalScoreSubmit(CurrentState("score").ToInt());
+    PortalGameEnd();
+  }
+  return false;
+}
+
+TString TYavTravoHandler::GetValue(const TString& key, const TString& value) {
+  if (key != "systemmode") return value;
+  TString answer = value;
+  if (IsTravoEdition()) answer = "travo";
+  if (IsYavEdition()) answer = "yav";
+  if (mJub) answer = "jub";
+  return answer;
+}
+
+bool TYavTravoHandler::QueryRestartMode() { return PortalPollStart(); }
+
+bool TYavTravoHandler::QueryJumpToMenu() { return PortalPollRestart(); }
+
+bool TYavTravoHandler::QueryMuteGame() { return PortalIsSoundMuted(); }
+
+bool TYavTravoHandler::QueryPause() { return PortalIsPaused(); }
+
+void PortalHandleCommand(int command) {
+  if (!InEdition()) return;
+  switch (command) {
+    case 1:
+      gPortal.restartRequest = true;
+      break;
+    case 2:
+      gPortal.hostMute = true;
+      break;
+    case 3:
+      gPortal.hostMute = false;
+      break;
+    case 4:
+      HostPause();
+      break;
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+      HostResume();
+      break;
+    case 7:
+      gPortal.playRunning = true;
+      gPortal.broadcastSent = false;
+      gPortal.lastBroadcast = 0;
+      gPortal.gamePaused = false;
+      HostResume();
+      gPortalClock.Reset();
+      gPortalClock.Resume();
+      gPortal.breakCount = 0;
+      if (gPortal.restartPending) {
+        gPortal.restartPending = false;
+      } else {
+        gPortal.startRequest = true;
+      }
+      break;
+    case 8:
+      gPortal.startRequest = true;
+      break;
+    default:
+      break;
+  }
+  UpdateMute();
+}
+
+void PortalLoadBroadcast(int percent) {
+  if (!IsYavEdition() || gPortal.sessionReadySent) return;
+  percent = std::clamp(percent, 0, 100);
+  SendToHost(TString::Format("LoadBroadcast(\"<data><percentcomplete>%d</percentcomplete></data>\")", percent), true);
+}
+
+void PortalSessionReady() {
+  if (!InEdition() || gPortal.sessionReadySent) return;
+  gPortal.sessionReadySent = true;
+  SendToHost("SessionReady(\"<data></data>\")", true);
+}
+
+void PortalSetLevel(int level, int sublevel) {
+  if (!InEdition()) return;
+  gPortal.level = level;
+  gPortal.sublevel = sublevel;
+}
+
+void PortalSetPaused(bool paused) {
+  if (!InEdition() || paused == gPortal.gamePaused) return;
+  gPortal.gamePaused = paused;
+  if (!gPortal.hostPaused) {
+    if (paused) {
+      gPortalClock.Pause();
+    } else {
+      gPortalClock.Resume();
+    }
+    if (IsTravoEdition()) SendToHost(paused ? "GamePause(\"<data>true</data>\")" : "GamePause(\"<data>false</data>\")", true);
+  }
+  UpdateMute();
+}
+
+void PortalSetMuted(bool on) {
+  if (!InEdition()) return;
+  gPortal.extraMute = on;
+  UpdateMute();
+}
+
+void PortalGameBreak() {
+  if (!InEdition()) return;
+  ++gPortal.breakCount;
+  SendToHost(TString::Format("GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", gPortal.breakCount), true);
+}
+
+void PortalScoreBroadcast(long score) {
+  if (!InEdition() || !gPortal.playRunning) return;
+  uint32_t now = PlatformTime();
+  if (gPortal.broadcastSent && now - gPortal.lastBroadcast < kBroadcastGapMs) return;
+  gPortal.broadcastSent = true;
+  gPortal.lastBroadcast = now;
+  SendToHost(TString::Format("ScoreBroadcast(\"<game><score>%ld</score><time>%d</time></game>\")", score,
+                             ClockSeconds()),
+             false);
+}
+
+void PortalGameReady(const TString& mode) {
+  if (!InEdition()) return;
+  SendToHost(TString::Format("GameReady(\"<data><mode>%s</mode></data>\")", mode.CStr()), true);
+}
+
+void PortalScoreSubmit(long score) {
+  if (!InEdition()) return;
+  if (IsTravoEdition()) {
+    SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time><level>%d</level><sublevel>%d"
+                               "</sublevel></game>\")",
+                               score, ClockSeconds(), gPortal.level, gPortal.sublevel),
+               false);
+  } else {
+    SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time></game>\")", score,
+                               ClockSeconds()),
+               false);
+  }
+}
+
+void PortalGameEnd() {
+  if (!InEdition()) return;
+  gPortal.playRunning = false;
+  SendToHost("GameEnd(\"<gamedata></gamedata>\")", true);
+}
+
+bool PortalPollStart() {
+  if (!InEdition() || !gPortal.startRequest) return false;
+  gPortal.startRequest = false;
+  gPortal.playRunning = true;
+  UpdateMute();
+  return true;
+}
+
+bool PortalPollRestart() {
+  if (!InEdition() || !gPortal.restartRequest) return false;
+  gPortal.restartRequest = false;
+  gPortal.restartPending = true;
+  gPortal.playRunning = false;
+  UpdateMute();
+  return true;
+}
+
+bool PortalIsSoundMuted() { return gPortal.muted; }
+
+bool PortalIsPaused() { return InEdition() && gPortal.hostPaused; }
+
+int PortalPausedTime() { return InEdition() ? gPortal.pausedTotal : 0; }
+
+void ResetPortalState() {
+  gPortal = TPortalState();
+  gPortalClock.Reset();
+}

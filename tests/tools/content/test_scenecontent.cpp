@@ -1,0 +1,213 @@
+// ctest-labels: scenecontent content slow
+// The 40 hidden-object scenes: the shipped ones pass the scene validator, broken scene files are refused
+// with the rule they break, a subset builds to the same bytes twice, and every name a description card
+// shows comes from the curated object table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "core/platform/file.h"
+#include "core/platform/stringtable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = std::getenv("LF_SOURCE_DIR");
+const fs::path kAssets = LF_ASSETS_DIR;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Runs a command; returns its exit status and fills output with what it printed.
+int RunCommand(const std::string& cmd, std::string* output) {
+  output->clear();
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) output->append(buffer, n);
+  return pclose(p);
+}
+
+std::string Tool(const char* name) {
+  return std::string(LF_CONTENT_PYTHON) + " '" + (kSource / "tools/content" / name).string() + "'";
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = std::string(std::getenv("HOME")) + "/scenes-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    mPath = pattern;
+  }
+  ~TempDir() { fs::remove_all(mPath); }
+  const fs::path& Path() const { return mPath; }
+
+ private:
+  fs::path mPath;
+};
+
+TEST(SceneContent, EveryShippedScenePassesTheValidator) {
+  std::string out;
+  EXPECT_EQ(RunCommand(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
+  EXPECT_EQ(out, "");
+  for (int level = 1; level <= 40; ++level)
+    EXPECT_TRUE(fs::exists(kAssets / "scenes" / std::to_string(level) / "scene.xml")) << level;
+}
+
+// Width of a PNG picture, from its header.
+int PngWidth(const fs::path& path) {
+  std::string bytes = ReadFile(path);
+  if (bytes.size() < 24) return 0;
+  auto b = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
+  return (b(16) << 24) | (b(17) << 16) | (b(18) << 8) | b(19);
+}
+
+std::string InsertBefore(std::string text, const std::string& mark, const std::string& piece, bool last) {
+  size_t at = last ? text.rfind(mark) : text.find(mark);
+  EXPECT_NE(at, std::string::npos) << mark;
+  if (at != std::string::npos) text.insert(at, piece);
+  return text;
+}
+
+struct Broken {
+  const char* what;
+  const char* rule;
+  std::function<std::string(const std::string&, const fs::path&)> edit;
+};
+
+TEST(SceneContent, BrokenScenesAreRefusedWithTheirRule) {
+  const fs::path shipped = kAssets / "scenes/1";
+  const std::string xml = ReadFile(shipped / "scene.xml");
+  ASSERT_NE(xml.find("id=\"in_0357\""), std::string::npos);
+  const Broken cases[] = {
+      {"six stars", "at most 5 stars",
+       [](const std::string& t, const fs::path&) {
+         return InsertBefore(t, "</container>", "  <star id=\"star\" xpos=\"0\" ypos=\"0\"/>\n  ", true);
+       }},
+      {"a comment child", "only containers",
+       [](const std::string& t, const fs::path&) { return InsertBefore(t, "  <container", "  <!-- later -->\n", false); }},
+      {"no tutorial element", "tutorial element",
+       [](const std::string& t, const fs::path&) {
+         return std::regex_replace(t, std::regex("(id=\"in_0357\"[^/]*) search_by=\"image\""), "$1");
+       }},
+      {"an element covered to 80 %", "half visible",
+       [](const std::string& t, const fs::path& dir) {
+         std::smatch m;
+         std::regex_search(t, m, std::regex("id=\"in_0357\" xpos=\"(-?\\d+)\" ypos=\"(-?\\d+)\""));
+         int x = std::stoi(m[1]) + PngWidth(dir / "in_0357.png") / 5;
+         return InsertBefore(t, "</scene>",
+                             "  <container xpos=\"0\" ypos=\"0\">\n    <element id=\"in_0357\" xpos=\"" +
+                                 std::to_string(x) + "\" ypos=\"" + std::string(m[2]) + "\"/>\n  </container>\n",
+                             true);
+       }},
+      {"a zero duration", "no zero duration, cycle or gap",
+       [](const std::string& t, const fs::path&) {
+         return InsertBefore(t, "</scene>", "  <container xpos=\"0\" ypos=\"0\" effect=\"anim\" duration=\"0\"/>\n", true);
+       }},
+      {"an unknown effect", "known effect",
+       [](const std::string& t, const fs::path&) {
+         return InsertBefore(t, "</scene>", "  <container xpos=\"0\" ypos=\"0\" effect=\"fountain\"/>\n", true);
+       }},
+  };
+  for (const Broken& c : cases) {
+    TempDir tmp;
+    const fs::path assets = tmp.Path() / "assets";
+    fs::create_directories(assets / "scenes");
+    for (const char* shared : {"strings.xml", "scenefx", "sceneui", "audio"})
+      fs::create_symlink(kAssets / shared, assets / shared);
+    fs::create_symlink(kAssets / "scenes/cards", assets / "scenes/cards");
+    fs::copy(shipped, assets / "scenes/1");
+    WriteFile(assets / "scenes/1/scene.xml", c.edit(xml, shipped));
+    std::string out;
+    EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + assets.string() + "' 1", &out), 0) << c.what;
+    EXPECT_NE(out.find("scenes/1/scene.xml: " + std::string(c.rule) + ": "), std::string::npos)
+        << c.what << " gave:\n" << out;
+  }
+}
+
+// "hash  path" lines of a content manifest.
+std::map<std::string, std::string> ReadManifest(const fs::path& path) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() > 66) out[line.substr(66)] = line.substr(0, 64);
+  return out;
+}
+
+TEST(SceneContent, TwoBuildsOfSomeScenesGiveTheSameBytesAsTheProgramsAssets) {
+  TempDir a, b;
+  const std::string only = " --jobs 2 --only scenes/01 scenes/20 scenefx/pictures";
+  std::string out;
+  ASSERT_EQ(RunCommand(Tool("build.py") + " --out '" + a.Path().string() + "'" + only, &out), 0) << out;
+  ASSERT_EQ(RunCommand(Tool("build.py") + " --out '" + b.Path().string() + "'" + only, &out), 0) << out;
+  auto built = ReadManifest(a.Path() / "content-manifest.txt");
+  auto program = ReadManifest(kAssets / "content-manifest.txt");
+  EXPECT_TRUE(built.count("scenes/1/scene.xml"));
+  EXPECT_TRUE(built.count("scenes/20/bg.png"));
+  EXPECT_TRUE(built.count("scenefx/leaf1.png"));
+  for (const auto& [name, hash] : built) {
+    std::string bytes = ReadFile(a.Path() / name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_TRUE(bytes == ReadFile(b.Path() / name)) << name << " differs between two builds";
+    EXPECT_EQ(program[name], hash) << name << " differs from the program's assets folder";
+  }
+}
+
+class SceneLabels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearFileSystem();
+    SetRootFolder(TString(kAssets.parent_path().c_str()));
+    ScanAssetFolder("assets", "");
+  }
+  void TearDown() override { ClearFileSystem(); }
+};
+
+TEST_F(SceneLabels, EveryDescriptionCardReadsANameOfTheCuratedTable) {
+  std::set<std::string> names;
+  std::istringstream table(ReadFile(kSource / "tools/content/lists/objects.txt"));
+  std::string line;
+  const std::regex plain("[a-z][a-z' -]*[a-z]");
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::string name = line.substr(line.rfind('\t') + 1);
+    EXPECT_TRUE(std::regex_match(name, plain)) << "not a plain lower-case name: " << name;
+    EXPECT_TRUE(names.insert(name).second) << "two objects named " << name;
+  }
+  ASSERT_GT(names.size(), 150u);
+  TStringTable strings;
+  ASSERT_TRUE(strings.Load("strings.xml"));
+  int described = 0;
+  const std::regex element("<element id=\"([^\"]+)\"[^>]*search_by=\"(description|both)\"");
+  for (int level = 1; level <= 40; ++level) {
+    std::string xml = ReadFile(kAssets / "scenes" / std::to_string(level) / "scene.xml");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), element), end; it != end; ++it) {
+      std::string label = strings.GetString(TString((*it)[1].str().c_str())).CStr();
+      EXPECT_TRUE(names.count(label)) << "level " << level << ": " << (*it)[1] << " reads \"" << label << "\"";
+      ++described;
+    }
+  }
+  EXPECT_GT(described, 100);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+"""What a hidden-object scene must hold: the level compositions, the effects and their assets, the fairness
+limits. Shared by the scene generator (recipes/scenes.py) and the validator (validate_scenes.py)."""
+import math
+import os
+
+from cb.core import read_list
+
+W, H = 1024, 768
+BAR_Y = 638                     # the card bar covers y >= 638
+MIN_SIDE, MIN_SIDE_HARD = 32, 26
+MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothing drawn later covers
+MIN_CONTRAST = 0.08             # mean luminance difference between an element and what lies behind it
+MAX_QUARTER = 0.6               # no quarter of the play area holds more of the searched elements
+
+# Level -> (easy image, easy description, easy silhouette, hard image); hard description and hard
+# silhouette are 0 on every level.
+_ROWS = [((1,), (8, 0, 0, 0)), ((2, 3), (7, 2, 0, 0)), ((4,), (6, 2, 2, 0)), ((5,), (7, 3, 1, 0)),
+         ((6,), (7, 3, 2, 0)), ((7,), (8, 3, 2, 0)), ((8,), (8, 3, 3, 0)), ((9,), (6, 2, 2, 2)),
+         ((10,), (6, 3, 2, 2)), ((11,), (6, 3, 2, 3)), ((12,), (6, 3, 3, 3)), ((13,), (5, 3, 3, 4)),
+         ((14,), (6, 3, 3, 4)), ((15,), (7, 3, 3, 4)), ((16,), (7, 4, 3, 4)), ((17,), (6, 3, 2, 4)),
+         ((18,), (7, 3, 2, 4)), ((19,), (9, 4, 2, 2)), ((20,), (8, 4, 2, 4)), ((21,), (7, 4, 3, 4)),
+         ((22,), (8, 4, 3, 4)), ((23,), (8, 4, 3, 5)), ((24,), (8, 4, 3, 6)), ((25,), (8, 3, 3, 4)),
+         ((26,), (8, 4, 3, 4)), ((27,), (8, 4, 3, 5)), ((28,), (9, 4, 3, 5)), ((29,), (8, 4, 3, 6)),
+         ((30,), (8, 5, 4, 5)), ((31,), (9, 5, 4, 5)), ((32,), (9, 5, 4, 6)), ((33,), (8, 2, 2, 3)),
+         ((34,), (8, 4, 4, 6)), ((35,), (8, 4, 4, 7)), ((36,), (8, 4, 4, 8)), ((37, 38), (9, 4, 4, 8)),
+         ((39, 40), (10, 4, 4, 8))]
+COMPOSITION = {lv: row for levels, row in _ROWS for lv in levels}
+CATEGORIES = ("easy image", "easy description", "easy silhouette", "hard image")
+PREFIX = ("in_", "dn_", "sn_", "in_")
+
+# Tutorial elements: level -> (id, category index).
+TUTORIAL = {1: ("in_0357", 0), 2: ("dn_0007", 1), 4: ("sn_1014", 2)}
+
+
+def needed(level):
+    """Distinct eligible elements each category list must hold: 1.5 times the composition."""
+    return [math.ceil(1.5 * c) for c in COMPOSITION[level]]
+
+
+EFFECTS = ("boat", "flash", "leaves", "signs", "chef", "belt", "rain", "smoke", "anim", "alpha", "curtains",
+           "switch", "flour", "keyhole", "transport")
+# Keys that divide by themselves or set a period: 0 or less breaks the effect.
+POSITIVE_KEYS = {"alpha": ("duration",), "anim": ("duration",), "belt": ("cycle_duration",),
+                 "curtains": ("duration",), "flash": ("min_distance",), "switch": ("duration",),
+                 "chef": ("switch_duration",)}
+# Texture keys (lists split at ';') with the effect's default when the key is absent.
+TEXTURE_KEYS = {"alpha": {"texture": "scenefx/flash"}, "anim": {"texture": "scenefx/anim1;scenefx/anim2"},
+                "belt": {"texture": "scenefx/belttile",
+                         "item_textures": ";".join("scenefx/belt%d" % i for i in range(1, 7))},
+                "chef": {"texture": "scenefx/chef1;scenefx/chef2"}, "flash": {"texture": "scenefx/flash"},
+                "keyhole": {"texture": "scenefx/keyhole"},
+                "leaves": {"texture": "scenefx/leaf1;scenefx/leaf2;scenefx/leaf3"},
+                "signs": {"texture": "scenefx/sign1;scenefx/sign2"}}
+# Pictures, sounds and particle scripts an effect always uses.
+FIXED_ASSETS = {"belt": ["audio/sfx/sfx_bubble_pop.ogg"], "chef": ["audio/sfx/sfx_bubble_pop.ogg"],
+                "leaves": ["audio/sfx/sfx_bubble_pop.ogg"], "transport": ["audio/sfx/sfx_bubble_pop.ogg"],
+                "flash": ["audio/sfx/efx_scene_flash%d.ogg" % i for i in range(1, 5)],
+                "curtains": ["scenefx/curtain_left.png", "scenefx/curtain_right.png"],
+                "flour": ["scenefx/flour_bag.png", "scenefx/flour.lua"], "rain": ["scenefx/rain.lua"]}
+
+
+def library():
+    """The curated object library: number -> dict(places, kind, clipart, name)."""
+    out = {}
+    for num, places, kind, rel, name in read_list("objects.txt"):
+        out[num] = {"num": num, "places": places, "kind": kind, "clipart": rel, "name": name}
+    return out
+
+
+def luminance(rgb):
+    return (0.299 * rgb[..., 0] + 0.587 * rgb[..., 1] + 0.114 * rgb[..., 2]) / 255.0
+
+
+def exists(assets, name):
+    return os.path.isfile(os.path.join(assets, name))

@@ -1,0 +1,1060 @@
+"""The 40 hidden-object scenes: a drawn place, furnished, with the objects of the library resting on its
+shelves, tables and floor; "scenes/<N>/scene.xml" and every picture it names.
+
+  scenes/<N>/bg.png           the place (walls, floor or ground, furniture), 1024 x 768, no alpha
+  scenes/<N>/<id>.png         in_/dn_/sn_NNNN searched objects, de_NNNN objects only for show
+  scenes/<N>/star.png, maincharacter.png, chapterelement.png, powerup.png, clock.png
+  scenes/<N>/fx_*.png         pictures of effect containers (boat hull, flying distracter, switched signs)
+
+The plan (which objects, which ids) is made when the jobs are listed; the job draws and places them.
+validate_scenes.py checks the result after the build."""
+import math
+import random
+
+import cairo
+import numpy as np
+from PIL import Image
+
+from cb import clipart as C
+from cb import scenerules as R
+from cb import style as S
+from cb.core import Job, save_png, save_text, seed_of
+from recipes import scenefx
+from recipes.objects import colourise
+
+W, H = R.W, R.H
+FLOOR = 540          # where the back wall meets the floor, indoors
+HORIZON = 330        # outdoors
+MAIN_CHARACTER = "people/backpacker_ganson.svg"
+
+# Kinds whose outline says little (a ball, a box, a plate): never searched by silhouette.
+ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bread", "note", "letter", "pizza",
+            "cake", "bowl", "muffin", "cupcake", "burger", "egg", "dice", "blocks", "sweet", "diamond", "potato",
+            "onion", "peach", "apple", "pie", "watermelon", "tiara", "stamp", "eraser", "battery", "calculator",
+            "television", "slate", "book", "honey", "crisps", "juice", "milk", "lemon", "pear", "grapes",
+            "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
+            "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird"}
+# Longest side of each kind at the front of a room, in pixels (default 84).
+SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50, "safetypin": 50, "sweet": 52,
+         "cherry": 56, "acorn": 46, "bee": 52, "ladybird": 48, "egg": 54, "coins": 58, "diamond": 50,
+         "battery": 54, "crayon": 60, "pencil": 70, "note": 60, "letter": 62, "ticket": 62, "dice": 48,
+         "mitten": 58, "glasses": 66, "lemon": 56, "pear": 62, "apple": 60, "orange": 58, "peach": 58,
+         "strawberry": 56, "quill": 70, "cards": 62, "clip_": 40, "lollipop": 70, "onion": 56, "potato": 60,
+         "chilli": 64, "bowtie": 60, "tiara": 64, "honey": 64, "pretzel": 60, "croissant": 66, "muffin": 62,
+         "cupcake": 62, "bird": 70, "butterfly": 68, "mushroom": 64, "hen": 84,
+         "guitar": 136, "drum": 128, "harp": 132, "bicycle": 136, "television": 112, "saxophone": 124,
+         "umbrella": 118, "broom": 134, "suitcase": 104, "barrel": 96, "box": 100, "wagon": 110, "violin": 112,
+         "pig": 104, "sheep": 104, "dog": 100, "cat": 96, "cake": 100, "lantern": 92, "anchor": 104,
+         "telescope": 120, "bat": 120, "racket": 104, "xylophone": 112, "microphone": 120, "horn": 100,
+         "trumpet": 106, "flute": 120, "kettle": 88, "teapot": 92, "pan": 100, "roller": 96, "saw": 104,
+         "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100}
+CHAPTER_PLACE_OK = {2: {"car"}}  # chapter element look-alikes to keep out of a chapter's scenes
+
+# The places: painter, colours, what the place holds, and its effects. Chapter 1 the old town,
+# 2 the harbour, 3 the funfair, 4 the old manor, 5 the grand party.
+LEVELS = {
+    1: ("shop", "bakery", "KS", []),
+    2: ("kitchen", "kitchen", "KH", [("smoke", "kettle")]),
+    3: ("kitchen", "bakehouse", "KS", [("flour",)]),
+    4: ("room", "living room", "HO", []),
+    5: ("shop", "toy shop", "YP", [("anim", "twinkle")]),
+    6: ("garden", "garden", "GK", [("leaves",)]),
+    7: ("street", "high street", "TSG", [("rain", "outdoor")]),
+    8: ("attic", "attic", "HYO", [("switch", "lamp")]),
+    9: ("market", "fish market", "KSB", [("signs",)]),
+    10: ("harbour", "quay", "BTK", [("boat",)]),
+    11: ("kitchen", "harbour cafe", "KP", [("chef", "cook")]),
+    12: ("beach", "beach", "BYP", [("transport", "gull")]),
+    13: ("hall", "ferry terminal", "TSO", [("belt", "luggage")]),
+    14: ("room", "fisherman's hut", "BHK", [("smoke", "stove")]),
+    15: ("room", "lighthouse room", "BOH", [("alpha", "lamp")]),
+    16: ("harbour", "jetty", "BYT", [("boat",)]),
+    17: ("fair", "funfair stalls", "PYK", [("flash",)]),
+    18: ("fair", "carousel", "PYS", [("anim", "lights")]),
+    19: ("market", "sweet stall", "PKY", [("signs",)]),
+    20: ("hall", "puppet theatre", "PYH", [("curtains",)]),
+    21: ("fair", "bandstand", "PGK", [("switch", "bulbs")]),
+    22: ("attic", "ghost train", "PYH", [("keyhole",)]),
+    23: ("kitchen", "candy floss kitchen", "KPY", [("chef", "clown")]),
+    24: ("fair", "fair at dusk", "PYG", [("transport", "balloon")]),
+    25: ("hall", "manor hall", "HPO", [("alpha", "chandelier")]),
+    26: ("attic", "manor attic", "HYO", [("keyhole",)]),
+    27: ("room", "manor library", "OHP", [("anim", "fire")]),
+    28: ("kitchen", "manor kitchen", "KH", [("flour",)]),
+    29: ("garden", "manor garden", "GKT", [("leaves",)]),
+    30: ("hall", "music room", "PHO", [("curtains",)]),
+    31: ("attic", "workshop", "HTO", [("smoke", "stove")]),
+    32: ("room", "guest bedroom", "HSY", [("rain", "window")]),
+    33: ("hall", "party hall", "PKS", [("flash",)]),
+    34: ("hall", "ballroom", "PSH", [("switch", "bulbs")]),
+    35: ("kitchen", "party kitchen", "KP", [("chef", "cook")]),
+    36: ("garden", "garden party", "PGK", [("transport", "balloon")]),
+    37: ("hall", "photo corner", "PSY", [("flash",)]),
+    38: ("hall", "buffet", "KPS", [("belt", "dishes")]),
+    39: ("street", "midnight terrace", "PTG", [("rain", "outdoor")]),
+    40: ("room", "mayor's study", "OHPS", [("alpha", "lamp"), ("smoke", "fire")]),
+}
+# Effects whose distraction a power-up stops: such levels hide one.
+STOPPABLE = {"belt", "chef", "leaves", "signs", "transport", "flash", "rain", "smoke", "flour", "anim", "alpha"}
+END_LEVELS = (8, 16, 24, 32, 40)
+
+
+def chapter(level):
+    return (level - 1) // 8 + 1
+
+
+def size_of(kind):
+    return SIZES.get(kind, 84)
+
+
+def silhouette_ok(obj):
+    return obj["kind"] not in ROUNDISH
+
+
+def plan(level):
+    """Which objects the scene holds and as what: searched elements by category, end elements, objects
+    only for show. Deterministic from the level number."""
+    lib = R.library()
+    painter, title, places, effects = LEVELS[level]
+    rnd = random.Random(seed_of("scene/%d" % level))
+    banned = set(CHAPTER_PLACE_OK.get(chapter(level), ()))
+    fits = [o for o in sorted(lib.values(), key=lambda o: o["num"]) if set(o["places"]) & set(places)]
+    rnd.shuffle(fits)
+    rest = [o for o in sorted(lib.values(), key=lambda o: o["num"]) if o not in fits and set(o["places"]) & set("HK")]
+    rnd.shuffle(rest)
+    pool = fits + rest
+    kinds = set(banned)
+    if any(e[0] == "transport" and e[1] == "balloon" for e in effects):
+        kinds.add("balloon")
+    cats = [[], [], [], []]
+    tut = R.TUTORIAL.get(level)
+    if tut:
+        obj = lib[tut[0][3:]]
+        cats[tut[1]].append(obj["num"])
+        kinds.add(obj["kind"])
+    need = R.needed(level)
+    # The silhouettes first: they need the most telling shapes.
+    for c in (2, 0, 1, 3):
+        for obj in pool:
+            if len(cats[c]) >= need[c]:
+                break
+            if obj["kind"] in kinds or (c == 2 and not silhouette_ok(obj)):
+                continue
+            if c in (0, 3) and obj["kind"] in ("pin", "clip", "note") and rnd.random() < 0.5:
+                continue
+            cats[c].append(obj["num"])
+            kinds.add(obj["kind"])
+    ends = []
+    if level in END_LEVELS:
+        for obj in pool:
+            if len(ends) >= 3:
+                break
+            if obj["kind"] not in kinds:
+                ends.append(obj["num"])
+                kinds.add(obj["kind"])
+    searched = sum(len(c) for c in cats) + len(ends)
+    show = []
+    for obj in pool:
+        if len(show) >= max(16, 62 - searched):
+            break
+        if obj["kind"] not in kinds:
+            show.append(obj["num"])
+            kinds.add(obj["kind"])
+    items = []
+    for c, nums in enumerate(cats):
+        for num in nums:
+            items.append({"id": R.PREFIX[c] + num, "num": num, "cat": c})
+    for num in ends:
+        items.append({"id": "in_" + num, "num": num, "cat": "end"})
+    for num in show:
+        items.append({"id": "de_" + num, "num": num, "cat": None})
+    fx = [tuple(e) for e in effects]
+    stop = any(e[0] in STOPPABLE for e in fx)
+    specials = ["star", "maincharacter", "chapterelement"] + (["powerup"] if stop else []) + \
+        (["clock"] if level >= 5 and level % 2 == 1 else [])
+    return {"level": level, "painter": painter, "title": title, "items": items, "effects": fx,
+            "specials": specials}
+
+
+# ---------------------------------------------------------------------------------------------------
+# Drawing the place. Every painter returns the picture, the surfaces objects may rest on
+# (y, x0, x1, clearance, scale), anchors for the effects and rectangles to keep free.
+
+WOOD = (176, 118, 70)
+DARK_WOOD = (120, 78, 46)
+
+
+def fill_stroke(ctx, colour, top=None, line=3.0, y0=0, y1=1):
+    if top is not None:
+        ctx.set_source(S.vgrad(ctx, y0, y1, top, colour))
+    else:
+        ctx.set_source_rgba(*S.rgb(colour))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(line)
+    ctx.stroke()
+
+
+def box(ctx, x, y, w, h, colour, light=0.2, line=3.0):
+    ctx.rectangle(x, y, w, h)
+    fill_stroke(ctx, S.darker(colour, 0.08), S.lighter(colour, light), line, y, y + h)
+
+
+class Place:
+    def __init__(self, rnd):
+        self.rnd = rnd
+        self.surface, self.ctx = S.canvas(W, H)
+        self.surfaces = []
+        self.anchors = {}
+        self.keep_free = []
+
+    def rest(self, y, x0, x1, clearance, scale=1.0):
+        self.surfaces.append((y, x0, x1, clearance, scale))
+
+    # Backdrops -------------------------------------------------------------------------------
+    def wall(self, colour, pattern="stripes", floor=FLOOR, floor_colour=WOOD, tiles=False):
+        ctx = self.ctx
+        ctx.rectangle(0, 0, W, floor)
+        ctx.set_source(S.vgrad(ctx, 0, floor, S.lighter(colour, 0.25), colour))
+        ctx.fill()
+        ctx.set_source_rgba(*S.rgb(S.darker(colour, 0.12), 0.35))
+        if pattern == "stripes":
+            for x in range(0, W, 48):
+                ctx.rectangle(x, 0, 18, floor)
+            ctx.fill()
+        elif pattern == "dots":
+            for y in range(24, floor, 56):
+                for x in range((y // 56 % 2) * 28 + 14, W, 56):
+                    ctx.arc(x, y, 6, 0, 2 * math.pi)
+                    ctx.fill()
+        elif pattern == "tiles":
+            ctx.set_line_width(2)
+            for y in range(0, floor, 40):
+                ctx.move_to(0, y)
+                ctx.line_to(W, y)
+            for x in range(0, W, 40):
+                ctx.move_to(x, 0)
+                ctx.line_to(x, floor)
+            ctx.stroke()
+        elif pattern == "planks":
+            ctx.set_line_width(3)
+            for x in range(0, W, 64):
+                ctx.move_to(x, 0)
+                ctx.line_to(x, floor)
+            ctx.stroke()
+        elif pattern == "stone":
+            ctx.set_line_width(2)
+            for row, y in enumerate(range(0, floor, 44)):
+                ctx.move_to(0, y)
+                ctx.line_to(W, y)
+                for x in range((row % 2) * 45, W, 90):
+                    ctx.move_to(x, y)
+                    ctx.line_to(x, y + 44)
+            ctx.stroke()
+        # Floor: boards or tiles in perspective-free rows.
+        ctx.rectangle(0, floor, W, H - floor)
+        ctx.set_source(S.vgrad(ctx, floor, H, S.darker(floor_colour, 0.1), S.lighter(floor_colour, 0.1)))
+        ctx.fill()
+        ctx.set_source_rgba(*S.rgb(S.darker(floor_colour, 0.3), 0.6))
+        ctx.set_line_width(2)
+        y, step = floor, 14
+        while y < H:
+            ctx.move_to(0, y)
+            ctx.line_to(W, y)
+            y += step
+            step += 6
+        if tiles:
+            for x in range(0, W + 1, 64):
+                ctx.move_to(x, floor)
+                ctx.line_to(W / 2 + (x - W / 2) * 1.6, H)
+        ctx.stroke()
+        ctx.rectangle(0, floor - 12, W, 14)
+        fill_stroke(ctx, S.darker(floor_colour, 0.25))
+        self.rest(628, 10, W - 10, 140, 1.0)
+        self.rest(585, 30, W - 30, 130, 0.95)
+
+    def sky(self, top, bottom, horizon=HORIZON):
+        ctx = self.ctx
+        ctx.rectangle(0, 0, W, horizon)
+        ctx.set_source(S.vgrad(ctx, 0, horizon, top, bottom))
+        ctx.fill()
+        for k in range(4):
+            x, y = self.rnd.randint(40, W - 200), self.rnd.randint(30, 140)
+            for dx, r in ((0, 26), (30, 34), (64, 24)):
+                ctx.arc(x + dx, y, r, 0, 2 * math.pi)
+                ctx.new_sub_path()
+            ctx.set_source_rgba(1, 1, 1, 0.85)
+            ctx.fill()
+
+    def ground(self, colour, horizon=HORIZON, kind="grass"):
+        ctx = self.ctx
+        ctx.rectangle(0, horizon, W, H - horizon)
+        ctx.set_source(S.vgrad(ctx, horizon, H, S.darker(colour, 0.05), S.lighter(colour, 0.12)))
+        ctx.fill()
+        ctx.set_source_rgba(*S.rgb(S.darker(colour, 0.25), 0.5))
+        ctx.set_line_width(2)
+        if kind == "cobbles":
+            for row, y in enumerate(range(horizon + 10, H, 26)):
+                for x in range((row % 2) * 24, W, 48):
+                    ctx.rectangle(x + 2, y, 42, 20)
+            ctx.stroke()
+        elif kind == "boards":
+            y, step = horizon, 16
+            while y < H:
+                ctx.move_to(0, y)
+                ctx.line_to(W, y)
+                y += step
+                step += 4
+            ctx.stroke()
+        else:
+            for _ in range(220):
+                x, y = self.rnd.uniform(0, W), self.rnd.uniform(horizon + 8, H)
+                ctx.move_to(x, y)
+                ctx.line_to(x + self.rnd.uniform(-4, 4), y - 6 - (y - horizon) / 40)
+            ctx.stroke()
+        self.rest(628, 10, W - 10, 140, 1.0)
+        for y, scale in ((565, 0.85), (505, 0.75)):
+            if y > horizon + 90:
+                self.rest(y, 10, W - 10, 110, scale)
+
+    def houses(self, base, colours, count=5):
+        ctx = self.ctx
+        x = -20
+        for k in range(count + 2):
+            w = self.rnd.randint(150, 230)
+            h = self.rnd.randint(160, 250)
+            col = colours[k % len(colours)]
+            box(ctx, x, base - h, w, h, col, 0.15)
+            ctx.move_to(x - 10, base - h)
+            ctx.line_to(x + w / 2, base - h - 60)
+            ctx.line_to(x + w + 10, base - h)
+            ctx.close_path()
+            fill_stroke(ctx, S.darker(S.TOMATO, 0.2))
+            for wx in range(int(x + 25), int(x + w - 40), 60):
+                box(ctx, wx, base - h + 30, 34, 44, S.SKY, 0.4, 2.5)
+            x += w + self.rnd.randint(-4, 10)
+            if x > W:
+                break
+
+    def hills(self, base, colour):
+        ctx = self.ctx
+        ctx.move_to(0, base)
+        for x in range(0, W + 64, 64):
+            ctx.line_to(x, base - 40 - 26 * math.sin(x / 150.0 + self.rnd.random()))
+        ctx.line_to(W, base)
+        ctx.close_path()
+        fill_stroke(ctx, colour)
+
+    def sea(self, top, bottom):
+        ctx = self.ctx
+        ctx.rectangle(0, top, W, bottom - top)
+        ctx.set_source(S.vgrad(ctx, top, bottom, S.lighter(S.TEAL, 0.3), S.TEAL))
+        ctx.fill()
+        ctx.set_source_rgba(1, 1, 1, 0.6)
+        ctx.set_line_width(2)
+        for y in range(top + 12, bottom, 18):
+            for x in range(self.rnd.randint(0, 60), W, 90):
+                ctx.move_to(x, y)
+                ctx.curve_to(x + 10, y - 5, x + 20, y - 5, x + 30, y)
+        ctx.stroke()
+
+    # Furniture -------------------------------------------------------------------------------
+    def shelf(self, x0, x1, y, clearance, scale=0.85, colour=WOOD):
+        ctx = self.ctx
+        for bx in (x0 + 20, x1 - 34):
+            ctx.move_to(bx, y + 12)
+            ctx.line_to(bx + 14, y + 12)
+            ctx.line_to(bx + 14, y + 34)
+            ctx.close_path()
+            fill_stroke(ctx, S.darker(colour, 0.2), line=2.5)
+        box(ctx, x0, y, x1 - x0, 13, colour, 0.25)
+        self.rest(y + 3, x0 + 6, x1 - 6, clearance, scale)
+
+    def table(self, x0, x1, y, floor, colour=WOOD, cloth=None):
+        ctx = self.ctx
+        for lx in (x0 + 14, x1 - 30):
+            box(ctx, lx, y + 16, 16, floor - y - 16, S.darker(colour, 0.15), 0.1)
+        box(ctx, x0, y, x1 - x0, 18, colour, 0.3)
+        if cloth:
+            ctx.move_to(x0 - 6, y)
+            ctx.line_to(x1 + 6, y)
+            ctx.line_to(x1 + 10, y + 60)
+            for k in range(12, -1, -1):
+                ctx.line_to(x0 - 10 + (x1 - x0 + 20) * k / 12, y + 60 + (6 if k % 2 else 0))
+            ctx.close_path()
+            fill_stroke(ctx, cloth)
+        self.rest(y + 4, x0 + 8, x1 - 8, 150, 0.9)
+
+    def counter(self, x0, x1, y, floor, colour=WOOD, top=None):
+        ctx = self.ctx
+        box(ctx, x0, y + 14, x1 - x0, floor - y - 14, colour, 0.15)
+        for px in range(int(x0 + 14), int(x1 - 60), 90):
+            box(ctx, px, y + 34, 74, floor - y - 54, S.darker(colour, 0.1), 0.25, 2.5)
+        box(ctx, x0 - 8, y, x1 - x0 + 16, 16, top or S.lighter(colour, 0.1), 0.3)
+        self.rest(y + 4, x0 + 4, x1 - 4, 140, 0.95)
+
+    def cupboard(self, x0, x1, top, floor, shelves, colour=WOOD):
+        ctx = self.ctx
+        box(ctx, x0, top, x1 - x0, floor - top, colour, 0.15)
+        ctx.rectangle(x0 + 12, top + 14, x1 - x0 - 24, floor - top - 26)
+        fill_stroke(ctx, S.darker(colour, 0.35), line=2.5)
+        ys = [top + 14 + (floor - top - 26) * (k + 1) / shelves for k in range(shelves)]
+        prev = top + 14
+        for y in ys:
+            box(self.ctx, x0 + 12, y - 8, x1 - x0 - 24, 10, colour, 0.2, 2.5)
+            self.rest(y - 6, x0 + 18, x1 - 18, y - 8 - prev - 6, 0.8)
+            prev = y
+
+    def window(self, x, y, w, h, night=False):
+        ctx = self.ctx
+        box(ctx, x - 10, y - 10, w + 20, h + 20, S.CREAM, 0.2)
+        ctx.rectangle(x, y, w, h)
+        top, bottom = ((40, 50, 110), (90, 80, 150)) if night else (S.lighter(S.SKY, 0.3), S.SKY)
+        ctx.set_source(S.vgrad(ctx, y, y + h, top, bottom))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        ctx.move_to(x + w / 2, y)
+        ctx.line_to(x + w / 2, y + h)
+        ctx.move_to(x, y + h / 2)
+        ctx.line_to(x + w, y + h / 2)
+        ctx.set_line_width(6)
+        ctx.set_source_rgba(*S.rgb(S.CREAM))
+        ctx.stroke()
+        box(ctx, x - 18, y + h + 6, w + 36, 12, S.CREAM, 0.2)
+        self.rest(y + h + 8, x - 12, x + w + 12, 110, 0.8)
+
+    def drapes(self, x, y, w, h, colour):
+        ctx = self.ctx
+        for sx, sign in ((x - 30, 1), (x + w + 30, -1)):
+            ctx.move_to(sx, y - 20)
+            ctx.line_to(sx + sign * 70, y - 20)
+            ctx.curve_to(sx + sign * 40, y + h * 0.5, sx + sign * 60, y + h, sx + sign * 50, y + h + 20)
+            ctx.line_to(sx, y + h + 20)
+            ctx.close_path()
+            fill_stroke(ctx, colour)
+
+    def stall(self, x0, x1, y, floor, stripe, cloth):
+        ctx = self.ctx
+        top = y - 250
+        # The back of the stall, with a shelf high up for the goods on show.
+        box(ctx, x0 + 20, top + 50, x1 - x0 - 40, y - top - 50, S.darker(cloth, 0.18), 0.1)
+        for px in (x0 + 6, x1 - 20):
+            box(ctx, px, top + 40, 14, floor - top - 40, DARK_WOOD, 0.2)
+        box(ctx, x0 + 14, y - 118, x1 - x0 - 28, 12, WOOD, 0.25)
+        self.rest(y - 115, x0 + 24, x1 - 24, 118 - 50 - (x1 - x0 + 40) / 16 - 8, 0.75)
+        n = 8
+        for k in range(n):
+            ctx.move_to(x0 - 20 + (x1 - x0 + 40) * k / n, top)
+            ctx.line_to(x0 - 20 + (x1 - x0 + 40) * (k + 1) / n, top)
+            ctx.line_to(x0 - 20 + (x1 - x0 + 40) * (k + 1) / n, top + 50)
+            ctx.arc(x0 - 20 + (x1 - x0 + 40) * (k + 0.5) / n, top + 50, (x1 - x0 + 40) / n / 2, 0, math.pi)
+            ctx.close_path()
+            fill_stroke(ctx, stripe if k % 2 == 0 else S.CREAM, line=2.5)
+        box(ctx, x0, y, x1 - x0, floor - y, cloth, 0.2)
+        self.rest(y + 4, x0 + 8, x1 - 8, 120, 0.85)
+
+    def bench(self, x0, x1, y, floor, colour=DARK_WOOD):
+        ctx = self.ctx
+        for lx in (x0 + 16, x1 - 30):
+            box(ctx, lx, y + 12, 14, floor - y - 12, colour, 0.1)
+        box(ctx, x0, y, x1 - x0, 14, S.lighter(colour, 0.15), 0.2)
+        self.rest(y + 3, x0 + 6, x1 - 6, 130, 0.9)
+
+    def crate(self, x, y, w, h, colour=WOOD):
+        ctx = self.ctx
+        box(ctx, x, y, w, h, colour, 0.2)
+        ctx.set_line_width(2.5)
+        for k in range(1, 3):
+            ctx.move_to(x, y + h * k / 3)
+            ctx.line_to(x + w, y + h * k / 3)
+        ctx.stroke()
+        self.rest(y + 3, x + 6, x + w - 6, 120, 0.9)
+
+    def fireplace(self, x, floor, w=240, h=230):
+        ctx = self.ctx
+        box(ctx, x, floor - h, w, h, (190, 150, 130), 0.15)
+        ctx.rectangle(x + 40, floor - h + 70, w - 80, h - 70)
+        fill_stroke(ctx, (50, 30, 30))
+        box(ctx, x - 16, floor - h - 4, w + 32, 18, DARK_WOOD, 0.3)
+        self.rest(floor - h, x - 10, x + w + 10, 110, 0.8)
+        self.anchors["fire"] = (x + w / 2, floor - 70)
+        self.keep_free.append((x + 40, floor - h + 70, x + w - 40, floor))
+
+    def stove(self, x, floor, w=170):
+        ctx = self.ctx
+        box(ctx, x, floor - 170, w, 170, (80, 80, 90), 0.3)
+        box(ctx, x + 20, floor - 120, w - 40, 80, (40, 40, 48), 0.3)
+        box(ctx, x + w / 2 - 12, 0, 24, floor - 170, (90, 90, 100), 0.3)
+        self.rest(floor - 168, x + 8, x + w - 8, 120, 0.85)
+        self.anchors["stove"] = (x + w / 2, 60)
+
+    def picture(self, x, y, w, h, colour):
+        ctx = self.ctx
+        box(ctx, x, y, w, h, DARK_WOOD, 0.3)
+        ctx.rectangle(x + 10, y + 10, w - 20, h - 20)
+        ctx.set_source(S.vgrad(ctx, y, y + h, S.lighter(colour, 0.4), colour))
+        ctx.fill()
+        self.hills_in(x + 10, y + h - 10, w - 20)
+
+    def hills_in(self, x, y, w):
+        ctx = self.ctx
+        ctx.move_to(x, y)
+        ctx.curve_to(x + w * 0.3, y - 30, x + w * 0.6, y - 10, x + w, y - 24)
+        ctx.line_to(x + w, y)
+        ctx.close_path()
+        ctx.set_source_rgba(*S.rgb(S.LEAF))
+        ctx.fill()
+
+    def lamp(self, x, y):
+        ctx = self.ctx
+        ctx.move_to(x, 0)
+        ctx.line_to(x, y - 30)
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        ctx.move_to(x - 40, y)
+        ctx.line_to(x - 18, y - 34)
+        ctx.line_to(x + 18, y - 34)
+        ctx.line_to(x + 40, y)
+        ctx.close_path()
+        fill_stroke(ctx, S.BUTTER)
+        self.anchors["lamp"] = (x, y + 10)
+
+    def image(self):
+        return S.to_pil(self.surface)
+
+
+def paint(plan_, rnd):
+    """The place of a level, with its surfaces and anchors."""
+    level, kind, title = plan_["level"], plan_["painter"], plan_["title"]
+    p = Place(rnd)
+    warm = [S.BUTTER, S.SAND, S.ORANGE, S.SKY, S.LEAF, S.BERRY, S.TEAL, S.PLUM]
+    wallc = S.lighter(warm[level % len(warm)], 0.35)
+    ctx = p.ctx
+    night = title in ("ghost train", "midnight terrace", "fair at dusk", "manor attic")
+    if kind in ("shop", "kitchen", "room", "attic", "hall"):
+        pattern = {"shop": "stripes", "kitchen": "tiles", "room": "dots", "attic": "planks",
+                   "hall": "stone"}[kind]
+        if title in ("fisherman's hut", "lighthouse room", "workshop"):
+            pattern = "planks"
+        if night:
+            wallc = S.mix(wallc, (60, 50, 90), 0.45)
+        p.wall(wallc, pattern, tiles=(kind == "kitchen"))
+        if kind == "attic":
+            for x in (0, W):
+                ctx.move_to(x, 0)
+                ctx.line_to(x + (260 if x == 0 else -260), 0)
+                ctx.line_to(x, 300)
+                ctx.close_path()
+                fill_stroke(ctx, DARK_WOOD)
+            box(ctx, 0, 0, W, 26, DARK_WOOD, 0.2)
+    if kind == "shop":
+        for y in (118, 248):
+            p.shelf(30, 480, y, 100)
+            p.shelf(544, 994, y, 100)
+        p.counter(120, 904, 400, FLOOR + 40)
+        p.anchors["twinkle"] = [(160, 80), (512, 60), (860, 80), (330, 210), (700, 210)]
+    elif kind == "kitchen":
+        p.window(400, 60, 224, 170, night)
+        p.shelf(30, 340, 110, 95)
+        p.shelf(30, 340, 230, 100)
+        p.shelf(684, 994, 110, 95)
+        p.shelf(684, 994, 230, 100)
+        p.counter(20, 780, 410, FLOOR + 30, top=S.lighter(S.GREY, 0.3))
+        p.stove(810, FLOOR + 30)
+        p.anchors["kettle"] = (895, 300)
+    elif kind == "room":
+        p.window(420, 60, 200, 180, night or title == "guest bedroom")
+        p.drapes(420, 60, 200, 180, S.darker(wallc, 0.35))
+        p.cupboard(30, 300, 70, FLOOR, 4)
+        if title in ("manor library", "mayor's study"):
+            p.fireplace(700, FLOOR)
+            p.shelf(680, 990, 110, 90)
+            p.table(330, 640, 440, FLOOR + 60, cloth=S.BERRY)
+        elif title in ("fisherman's hut",):
+            p.stove(820, FLOOR)
+            p.anchors["stove"] = (905, 40)
+            p.shelf(660, 800, 150, 100)
+            p.table(340, 720, 440, FLOOR + 60, cloth=S.SKY)
+        else:
+            p.cupboard(724, 994, 70, FLOOR, 4)
+            p.table(340, 690, 440, FLOOR + 60, cloth=S.TEAL if level % 2 else S.TOMATO)
+        p.lamp(560, 330) if title == "lighthouse room" else None
+        p.anchors["window"] = (420, 60, 620, 240)
+        if title == "mayor's study":
+            p.anchors["lamp"] = (520, 30)
+    elif kind == "attic":
+        p.window(450, 40, 124, 110, night)
+        p.shelf(40, 380, 150, 95)
+        p.shelf(644, 984, 150, 95)
+        p.shelf(40, 380, 280, 110)
+        p.shelf(644, 984, 280, 110)
+        for x, w_, h_ in ((60, 150, 110), (410, 200, 80), (820, 150, 110)):
+            p.crate(x, FLOOR + 20 - h_, w_, h_)
+        if title == "workshop":
+            p.stove(440, FLOOR - 10, 150)
+            p.anchors["stove"] = (515, 40)
+        p.lamp(512, 230) if title == "attic" else None
+    elif kind == "hall":
+        for x in (0, 230, 794, 1024):
+            box(ctx, x - 34, 0, 68, FLOOR, S.CREAM, 0.3)
+        p.shelf(280, 500, 120, 95)
+        p.shelf(524, 744, 120, 95)
+        p.shelf(40, 220, 230, 100)
+        p.shelf(804, 984, 230, 100)
+        p.shelf(280, 500, 250, 100)
+        p.shelf(524, 744, 250, 100)
+        if title == "puppet theatre" or title == "music room":
+            bx = 362
+            box(ctx, bx - 30, 180, 360, 300, S.BERRY, 0.2)
+            ctx.rectangle(bx, 210, 300, 200)
+            fill_stroke(ctx, (60, 30, 50))
+            p.anchors["curtains"] = (bx, 210)
+            p.keep_free.append((bx - 30, 170, bx + 330, 480))
+            p.counter(bx - 40, bx + 340, 470, FLOOR + 50, colour=S.BERRY)
+            p.table(40, 300, 440, FLOOR + 60, cloth=S.TEAL)
+            p.table(724, 984, 440, FLOOR + 60, cloth=S.TEAL)
+        else:
+            p.table(60, 964, 420, FLOOR + 60, cloth=S.CREAM if title != "ferry terminal" else None)
+        if title == "manor hall":
+            p.lamp(512, 60)
+            p.anchors["lamp"] = (512, 60)
+        if title in ("party hall", "photo corner", "ballroom"):
+            for x in range(40, W, 80):
+                ctx.arc(x, 20 + 10 * math.sin(x), 9, 0, 2 * math.pi)
+                fill_stroke(ctx, S.PALETTE[(x // 80) % len(S.PALETTE)], line=2)
+        p.anchors["camera"] = (880, 330)
+    elif kind in ("garden", "street", "market", "fair", "beach", "harbour"):
+        if night:
+            p.sky((30, 30, 80), (110, 80, 140))
+        else:
+            p.sky(S.lighter(S.SKY, 0.2), S.lighter(S.SKY, 0.6))
+        if kind == "garden":
+            p.hills(HORIZON + 10, S.mix(S.LEAF, S.SKY, 0.4))
+            p.ground(S.LEAF)
+            for x in range(0, W, 24):  # a fence
+                box(ctx, x, HORIZON - 40, 16, 80, S.CREAM, 0.2, 2)
+            p.bench(40, 330, 470, FLOOR + 60)
+            p.table(400, 660, 420, FLOOR + 60, cloth=S.CREAM)
+            p.bench(720, 990, 470, FLOOR + 60)
+            p.crate(880, 330, 120, 80)
+            p.crate(40, 330, 130, 80)
+        elif kind in ("street", "market"):
+            p.houses(HORIZON + 40, [S.SAND, S.lighter(S.TOMATO, 0.3), S.lighter(S.SKY, 0.2), S.BUTTER])
+            p.ground(S.GREY, HORIZON + 40, "cobbles")
+            if kind == "market":
+                p.stall(30, 490, 400, FLOOR + 60, S.TOMATO, S.SAND)
+                p.stall(534, 994, 400, FLOOR + 60, S.TEAL, S.SAND)
+            else:
+                p.stall(40, 420, 410, FLOOR + 60, S.BERRY, S.CREAM)
+                p.bench(470, 720, 470, FLOOR + 60)
+                p.crate(780, 420, 200, 110)
+        elif kind == "fair":
+            for x, c in ((80, S.TOMATO), (520, S.PLUM), (900, S.TEAL)):
+                ctx.move_to(x - 150, HORIZON + 20)
+                ctx.line_to(x, HORIZON - 160)
+                ctx.line_to(x + 150, HORIZON + 20)
+                ctx.close_path()
+                fill_stroke(ctx, c)
+            p.ground(S.SAND, HORIZON + 20, "grass")
+            p.stall(30, 480, 400, FLOOR + 60, S.TOMATO, S.BUTTER)
+            p.stall(544, 994, 400, FLOOR + 60, S.PLUM, S.SKY)
+            p.anchors["twinkle"] = [(80, 180), (300, 130), (520, 100), (740, 130), (940, 180)]
+            p.anchors["camera"] = (512, 330)
+        elif kind == "beach":
+            p.sea(HORIZON - 100, HORIZON + 20)
+            p.ground(S.SAND, HORIZON + 20, "sand")
+            p.table(360, 660, 430, FLOOR + 60, cloth=S.SKY)
+            p.crate(60, 420, 200, 120)
+            p.crate(780, 420, 200, 120)
+            p.bench(40, 320, 560, FLOOR + 70)
+        elif kind == "harbour":
+            quay = 470
+            p.sea(HORIZON - 60, quay)
+            p.ground((160, 120, 80), quay, "boards")
+            box(ctx, -10, quay - 6, W + 20, 12, S.darker((160, 120, 80), 0.3), 0.2)   # the quay's edge
+            # A net shed on the right, open at the front, its shelves full.
+            ctx.move_to(740, 130)
+            ctx.line_to(885, 60)
+            ctx.line_to(1030, 130)
+            ctx.close_path()
+            fill_stroke(ctx, S.darker(S.TOMATO, 0.2))
+            p.cupboard(760, 1010, 124, quay, 4, colour=S.lighter(S.SKY, 0.1))
+            # Crates stacked on the left.
+            p.crate(20, 320, 190, quay - 320)
+            p.crate(214, 380, 150, quay - 380)
+            p.bench(300, 600, 560, FLOOR + 90)
+            p.anchors["boat"] = (400, 250)
+            p.keep_free.append((400, 240, 720, quay))
+    p.keep_free.append((0, R.BAR_Y, W, H))
+    return p
+
+
+BAR = R.BAR_Y
+
+
+# ---------------------------------------------------------------------------------------------------
+# Objects and their places.
+
+def render_object(obj, longest, angle=0.0):
+    art = S.outlined(colourise(C.render(obj["clipart"], 168, 168, 6), int(obj["num"])), 3)
+    art = art.crop(art.getchannel("A").getbbox())
+    if min(art.size) < 0.4 * max(art.size):
+        # A long thin thing (a pencil, a flute) leans across its shelf: big enough to see, not too long.
+        angle = angle or (38 if int(obj["num"]) % 2 else -38)
+    if angle:
+        art = art.rotate(angle, resample=Image.BICUBIC, expand=True)
+        art = art.crop(art.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
+    scale = longest / max(art.size)
+    return art.resize((max(1, round(art.width * scale)), max(1, round(art.height * scale))), Image.LANCZOS)
+
+
+def overlap(a, b):
+    w = min(a[2], b[2]) - max(a[0], b[0])
+    h = min(a[3], b[3]) - max(a[1], b[1])
+    return w * h if w > 0 and h > 0 else 0
+
+
+def area(r):
+    return (r[2] - r[0]) * (r[3] - r[1])
+
+
+def quarter(r):
+    cx, cy = (r[0] + r[2]) / 2, (r[1] + r[3]) / 2
+    return int(cx >= W / 2) + 2 * int(cy >= BAR / 2)
+
+
+def sized(art_cache, obj, surface, searched, hard, crowd=1.0):
+    """The object's picture for a surface: its world size scaled by the surface, within the clearance,
+    with the shortest side large enough to be found."""
+    y, x0, x1, clearance, scale = surface
+    longest = size_of(obj["kind"]) * scale * (0.8 if hard else 1.0) * (crowd if searched else 1.0)
+    longest = min(longest, clearance, 140)
+    key = (obj["num"], hard)
+    if key not in art_cache:
+        art_cache[key] = render_object(obj, 160, obj["angle"] if hard else 0.0)
+    art = art_cache[key]
+    ratio = min(art.size) / max(art.size)
+    low = (R.MIN_SIDE_HARD + 4 if hard else R.MIN_SIDE + 4) if searched else 20
+    if longest * ratio < low:
+        longest = low / ratio
+    if longest > min(clearance, 150):
+        return None
+    f = longest / max(art.size)
+    return art.resize((max(1, round(art.width * f)), max(1, round(art.height * f))), Image.LANCZOS)
+
+
+def place(p, plan_, rnd, lib):
+    items = [dict(it) for it in plan_["items"]]
+    for it in items:
+        it["obj"] = dict(lib[it["num"]])
+        it["obj"]["angle"] = rnd.choice((-1, 1)) * rnd.uniform(18, 40)
+        it["hard"] = it["cat"] == 3
+        it["searched"] = it["cat"] is not None
+    cache = {}
+    placed = []
+    counts = [0, 0, 0, 0]
+    surfaces = list(p.surfaces)
+    blocked = list(p.keep_free)
+
+    def fits(rect, searched, slack=0.08):
+        if rect[0] < 0 or rect[2] > W or rect[1] < 0:
+            return False
+        if searched and rect[3] > BAR - 2:
+            return False
+        if any(overlap(rect, b) for b in blocked):
+            return False
+        for q in placed:
+            o = overlap(rect, q["rect"])
+            if not o:
+                continue
+            if q["searched"] and (o > slack * area(q["rect"]) or (searched and o > slack * area(rect))):
+                return False
+            if not q["searched"] and o > (0.3 if searched else 0.45) * area(rect):
+                return False
+            if not searched and q["searched"] and o > 0.25 * area(q["rect"]):
+                return False
+        return True
+
+    order = [it for it in items if it["searched"]]
+    rnd.shuffle(order)
+    shows = [it for it in items if not it["searched"]]
+    rnd.shuffle(shows)
+    weights = [s[2] - s[1] for s in surfaces]
+    # The more there is to find, the smaller each thing: a crowded shelf still has room.
+    crowd = max(0.68, min(1.0, 1.0 - 0.011 * (len(order) - 14)))
+    for it in order + shows:
+        want = min(range(4), key=lambda q: (counts[q], rnd.random())) if it["searched"] else None
+        done = False
+        for attempt in range(700 if it["searched"] else 300):
+            s = rnd.choices(surfaces, weights)[0]
+            img = sized(cache, it["obj"], s, it["searched"], it["hard"], crowd)
+            if img is None or img.width > s[2] - s[1]:
+                continue
+            x = rnd.uniform(s[1], s[2] - img.width)
+            yb = s[0] + rnd.uniform(0, 4)
+            rect = (int(x), int(yb - img.height), int(x) + img.width, int(yb - img.height) + img.height)
+            if want is not None and attempt < 150 and quarter(rect) != want:
+                continue
+            if fits(rect, it["searched"], 0.08 if attempt < 400 else 0.2 if attempt < 600 else 0.4):
+                it.update(img=img, rect=rect, depth=s[0] + rnd.uniform(0, 1))
+                placed.append(it)
+                if it["searched"]:
+                    counts[quarter(rect)] += 1
+                done = True
+                break
+        if not done and it["searched"]:
+            raise RuntimeError("level %d: no place for %s" % (plan_["level"], it["id"]))
+        if not done:
+            # An object only for show that finds no room waits under the card bar, on the floor.
+            img = sized(cache, it["obj"], (H - 4, 0, W, 110, 0.9), False, False)
+            x = rnd.uniform(0, W - img.width)
+            it.update(img=img, rect=(int(x), H - 4 - img.height, int(x) + img.width, H - 4), depth=H)
+            placed.append(it)
+    placed.sort(key=lambda q: q["depth"])
+    settle(placed)
+    return placed
+
+
+def cover(a, b):
+    """Opaque pixels of a covered by b's opaque pixels (b drawn after a)."""
+    r = (max(a["rect"][0], b["rect"][0]), max(a["rect"][1], b["rect"][1]),
+         min(a["rect"][2], b["rect"][2]), min(a["rect"][3], b["rect"][3]))
+    if r[2] <= r[0] or r[3] <= r[1]:
+        return None
+    ma = np.asarray(a["img"].getchannel("A"))[r[1] - a["rect"][1]:r[3] - a["rect"][1], r[0] - a["rect"][0]:r[2] - a["rect"][0]] > 40
+    mb = np.asarray(b["img"].getchannel("A"))[r[1] - b["rect"][1]:r[3] - b["rect"][1], r[0] - b["rect"][0]:r[2] - b["rect"][0]] > 40
+    return r, ma & mb
+
+
+def settle(placed):
+    """Objects only for show that hide more than a third of a searched one move behind it."""
+    for _ in range(3):
+        moved = False
+        for i in range(len(placed)):
+            a = placed[i]
+            if not a["searched"]:
+                continue
+            total = int((np.asarray(a["img"].getchannel("A")) > 40).sum()) or 1
+            hidden = np.zeros((a["rect"][3] - a["rect"][1], a["rect"][2] - a["rect"][0]), bool)
+            for j in range(i + 1, len(placed)):
+                c = cover(a, placed[j])
+                if c is None:
+                    continue
+                r, m = c
+                hidden[r[1] - a["rect"][1]:r[3] - a["rect"][1], r[0] - a["rect"][0]:r[2] - a["rect"][0]] |= m
+                if hidden.sum() > 0.3 * total and not placed[j]["searched"]:
+                    placed.insert(i, placed.pop(j))
+                    moved = True
+                    break
+        if not moved:
+            return
+
+
+def place_specials(plan_, p, placed, rnd, pictures):
+    """Stars, the main character, the chapter element, power-up and clock: on surfaces, never over a
+    searched object. Returns (tag, id, rect) in file order."""
+    out = []
+    taken = [q["rect"] for q in placed if q["searched"]]
+    blocked = list(p.keep_free)
+    wanted = [("star", "star")] * 5 + [(t, t) for t in plan_["specials"] if t != "star"]
+    for tag, pid in wanted:
+        img = pictures[pid]
+        for attempt in range(400):
+            s = rnd.choice(p.surfaces)
+            if img.width > s[2] - s[1] or s[0] > BAR - 6:
+                continue
+            x = int(rnd.uniform(s[1], s[2] - img.width))
+            y = int(s[0] - img.height + (rnd.uniform(-30, -6) if tag == "star" and attempt % 3 == 0 else 2))
+            rect = (x - 4, y - 4, x + img.width + 4, y + img.height + 4)
+            if attempt >= 200:
+                # Nowhere on a surface: tucked against the wall or the ground, still clear of searched things.
+                x = int(rnd.uniform(0, W - img.width))
+                y = int(rnd.uniform(90, BAR - 8 - img.height))
+                rect = (x - 4, y - 4, x + img.width + 4, y + img.height + 4)
+            if y < 0 or rect[3] > BAR - 2 or any(overlap(rect, t) for t in taken + blocked):
+                continue
+            taken.append(rect)
+            out.append((tag, pid, (x, y, x + img.width, y + img.height)))
+            break
+        else:
+            raise RuntimeError("level %d: no place for a %s" % (plan_["level"], tag))
+    return out
+
+
+def attr(**kw):
+    return "".join(' %s="%s"' % (k, v) for k, v in kw.items())
+
+
+def effect_containers(effect, p, level, rnd, pictures):
+    """(before objects, after objects): container texts of one effect; pictures gets the pictures they name."""
+    name = effect[0]
+    var = effect[1] if len(effect) > 1 else ""
+    before, after = [], []
+    if name == "smoke":
+        x, y = p.anchors[var] if var in p.anchors else p.anchors.get("stove", (512, 60))
+        after.append("<container%s/>" % attr(xpos=int(x), ypos=int(y), effect="smoke", speed_x=8, speed_y=-36,
+                                             emit_speed=5, duration=3200, duration_variation=900,
+                                             min_scale="0.35", max_scale="1.1", alpha="0.55",
+                                             texture="scenefx/smokepuff"))
+    elif name == "flour":
+        after.append("<container%s/>" % attr(xpos=0, ypos=0, effect="flour"))
+    elif name == "anim":
+        if var == "fire":
+            x, y = p.anchors["fire"]
+            before.append("<container%s/>" % attr(xpos=int(x), ypos=int(y), effect="anim", duration=11,
+                                                  texture="scenefx/fire1;scenefx/fire2;scenefx/fire3"))
+        else:
+            for k, (x, y) in enumerate(p.anchors["twinkle"]):
+                before.append("<container%s/>" % attr(xpos=x, ypos=y, effect="anim", duration=35 + 7 * k,
+                                                      texture="scenefx/anim1;scenefx/anim2"))
+    elif name == "leaves":
+        after.append("<container%s/>" % attr(xpos=0, ypos=0, effect="leaves", frequency=9, distance_min=60,
+                                             distance_max=240, speed_min="0.8", speed_max="2"))
+    elif name == "rain":
+        if var == "window":
+            x0, y0, x1, y1 = p.anchors["window"]
+            before.append("<container%s/>" % attr(xpos=0, ypos=0, effect="rain", start_x=x0 + 4, end_x=x1 - 4,
+                                                  start_y=y0, end_y=y1 - 4, speed_x=-20, speed_y=420,
+                                                  emit_speed=30, texture="scenefx/raindrop"))
+        else:
+            after.append("<container%s/>" % attr(xpos=0, ypos=0, effect="rain", start_x=-40, end_x=1060,
+                                                 start_y=-40, end_y=700, speed_x=-60, speed_y=640,
+                                                 random_x=20, emit_speed=110, texture="scenefx/raindrop"))
+    elif name == "signs":
+        tex = "scenefx/sign1;scenefx/sign2" if level < 16 else "scenefx/sign3;scenefx/sign4"
+        after.append("<container%s/>" % attr(xpos=0, ypos=0, effect="signs", texture=tex, frequency=12,
+                                             distance_min=500, distance_max=1100, lateral_amplitude_min=120,
+                                             lateral_amplitude_max=260, duration_min=300, duration_max=500))
+    elif name == "chef":
+        tex = "scenefx/chef1;scenefx/chef2" if var == "cook" else "scenefx/clown1;scenefx/clown2"
+        after.append("<container%s/>" % attr(xpos=0, ypos=0, effect="chef", texture=tex, frequency=15,
+                                             distance_min=500, distance_max=1400, duration_min=250,
+                                             duration_max=450, lateral_min_amplitude=200,
+                                             lateral_max_amplitude=450, switch_duration=24, switch_chance=40))
+    elif name == "belt":
+        x, y = 600, 470
+        p.keep_free.append((x - 70, y - 60, W, H))
+        tex = ";".join("scenefx/%s%d" % (var, k) for k in range(1, 5))
+        before.append("<container%s/>" % attr(xpos=x, ypos=y, effect="belt", item_textures=tex, frequency=60,
+                                              distance_max=140, cycle_duration=70))
+    elif name == "boat":
+        x, y = p.anchors["boat"]
+        pictures["fx_boat"] = scenefx.boat(320, 230, level)
+        before.append('<container%s>\n    <element%s/>\n  </container>' % (
+            attr(xpos=x, ypos=y, effect="boat", horizontal_amplitude=6, horizontal_speed="0.7",
+                 vertical_amplitude=5, vertical_speed="1.9"), attr(id="fx_boat", xpos=x, ypos=y)))
+    elif name == "flash":
+        x, y = p.anchors.get("camera", (880, 330))
+        after.append("<container%s/>" % attr(xpos=int(x), ypos=int(y), effect="flash", frequency=3,
+                                             min_distance=600))
+    elif name == "curtains":
+        x, y = p.anchors["curtains"]
+        before.append("<container%s/>" % attr(xpos=x, ypos=y, effect="curtains", duration=700, always_on="true"))
+    elif name == "alpha":
+        x, y = p.anchors["lamp"]
+        after.append("<container%s/>" % attr(xpos=int(x), ypos=int(y), effect="alpha",
+                                             texture="scenefx/glow_warm", min_alpha="0.15", max_alpha="0.6",
+                                             duration=320, additive="true"))
+    elif name == "keyhole":
+        after.append("<container%s/>" % attr(xpos=0, ypos=0, effect="keyhole", always_on="true"))
+    elif name == "switch":
+        frames = scenefx.switch_frames(var, level)
+        for k, img in enumerate(frames):
+            pid = "fx_switch%d" % (k + 1)
+            pictures[pid] = img
+            before.append('<container%s>\n    <element%s/>\n  </container>' % (
+                attr(xpos=0, ypos=0, effect="switch", slot=k, total_slots=len(frames), duration=60),
+                attr(id=pid, xpos=0, ypos=0)))
+    elif name == "transport":
+        img = scenefx.flyer(var)
+        pictures["fx_flyer"] = img
+        keys = dict(xpos=-600, ypos=-600, effect="transport", begin_x=-img.width - 20, begin_y=70,
+                    end_x=W + 20, end_y=110, duration=1100, duration_random=400, delay=300, delay_random=300,
+                    stay_out=700, stay_out_random=700, y_float=10, y_float_frequency=2, clickable="true")
+        if var == "balloon":
+            keys.update(middle_x=620, middle_y=40, stay_middle=300, stay_middle_random=200, x_float=6,
+                        x_float_frequency=1, doclock="true")
+        after.append('<container%s>\n    <element%s/>\n  </container>' % (
+            attr(**keys), attr(id="fx_flyer", xpos=-600, ypos=-600)))
+    return before, after
+
+
+def build_scene(out, plan_):
+    level = plan_["level"]
+    rnd = random.Random(seed_of("scene-layout/%d" % level))
+    lib = R.library()
+    p = paint(plan_, rnd)
+    p.keep_free.append((0, 0, 112, 80))     # the countdown clock's corner
+    pictures = {}
+    fx_before, fx_after = [], []
+    for eff in plan_["effects"]:
+        b, a = effect_containers(eff, p, level, rnd, pictures)
+        fx_before += b
+        fx_after += a
+    placed = place(p, plan_, rnd, lib)
+    pictures.update({k: v for k, v in scenefx.specials(chapter(level)).items()
+                     if k in plan_["specials"] or k == "star"})
+    specials = place_specials(plan_, p, placed, rnd, pictures)
+    save_png(out, "scenes/%d/bg" % level, p.image().convert("RGB"))
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",
+             '  <container xpos="0" ypos="0" no_alpha="true">', '    <element id="bg" xpos="0" ypos="0"/>',
+             "  </container>"]
+    lines += ["  " + c for c in fx_before]
+    lines.append('  <container xpos="0" ypos="0">')
+    for it in placed:
+        keys = dict(id=it["id"], xpos=it["rect"][0], ypos=it["rect"][1])
+        if it["cat"] == 0:
+            keys["search_by"] = "image"
+        elif it["cat"] == 1:
+            keys["search_by"] = "description"
+        elif it["cat"] == 2:
+            keys.update(search_by="image", image_type="silhouette")
+        elif it["cat"] == 3:
+            keys.update(search_by="image", difficulty="hard")
+        elif it["cat"] == "end":
+            keys.update(search_by="image", end_element="true")
+        lines.append("    <element%s/>" % attr(**keys))
+        save_png(out, "scenes/%d/%s" % (level, it["id"]), it["img"])
+    lines.append("  </container>")
+    lines += ["  " + c for c in fx_after if 'effect="keyhole"' not in c]
+    lines.append('  <container xpos="0" ypos="0">')
+    for tag, pid, rect in specials:
+        lines.append("    <%s%s/>" % (tag, attr(id=pid, xpos=rect[0], ypos=rect[1])))
+    lines.append("  </container>")
+    lines += ["  " + c for c in fx_after if 'effect="keyhole"' in c]
+    lines.append("</scene>")
+    for pid, img in pictures.items():
+        save_png(out, "scenes/%d/%s" % (level, pid), img)
+    save_text(out, "scenes/%d/scene.xml" % level, "\n".join(lines) + "\n")
+
+
+def outputs(plan_):
+    level = plan_["level"]
+    names = ["scene.xml", "bg.png", "star.png", "maincharacter.png", "chapterelement.png"]
+    names += ["%s.png" % t for t in plan_["specials"] if t not in ("star", "maincharacter", "chapterelement")]
+    names += ["%s.png" % it["id"] for it in plan_["items"]]
+    for eff in plan_["effects"]:
+        if eff[0] == "boat":
+            names.append("fx_boat.png")
+        elif eff[0] == "transport":
+            names.append("fx_flyer.png")
+        elif eff[0] == "switch":
+            names += ["fx_switch%d.png" % (k + 1) for k in range(scenefx.SWITCH_FRAMES)]
+    return ["scenes/%d/%s" % (level, n) for n in names]
+
+
+def jobs():
+    lib = R.library()
+    js = []
+    for level in range(1, 41):
+        pl = plan(level)
+        rels = sorted({lib[it["num"]]["clipart"] for it in pl["items"]} | {MAIN_CHARACTER})
+        js.append(Job("scenes/%02d" % level, build_scene, (pl,), outputs(pl),
+                      sources=[C.source(r) for r in rels] + scenefx.SOURCES))
+    return js
+
+
+build_scene.weight = 5

@@ -1,0 +1,301 @@
+#!/usr/bin/python3
+"""Checks the hidden-object scenes of an assets folder; the build runs it after the content.
+
+  validate_scenes.py ASSETS [LEVEL ...]
+
+Every broken rule is one line "scenes/<N>/scene.xml: <rule>: <detail>"; the exit status is 1 when a line
+was printed. The rules are those of the scene format and of fair play (cb/scenerules.py)."""
+import math
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+import numpy as np
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cb import scenerules as R  # noqa: E402
+
+SPECIALS = ("maincharacter", "chapterelement", "star", "powerup", "clock")
+
+
+class Picture:
+    """One picture of the scene in drawing order."""
+
+    def __init__(self, tag, node, img, x, y):
+        self.tag, self.node, self.img = tag, node, img
+        self.x, self.y = int(round(x)), int(round(y))
+        self.id = node.get("id", "")
+        self.alpha = np.asarray(img.getchannel("A")) > 40 if img is not None else None
+
+    @property
+    def rect(self):
+        return (self.x, self.y, self.x + self.img.width, self.y + self.img.height)
+
+    def cards(self):
+        sb, end = self.node.get("search_by", ""), self.node.get("end_element", "") == "true"
+        return (sb in ("image", "both") or end), sb in ("description", "both")
+
+    @property
+    def searchable(self):
+        return self.tag == "element" and any(self.cards())
+
+    def category(self):
+        """Index of the category list (0 easy image, 1 easy description, 2 easy silhouette, 3 hard image,
+        4 hard description, 5 hard silhouette) for each card, as the scene files it."""
+        image, desc = self.cards()
+        hard = self.node.get("difficulty", "") == "hard"
+        sil = self.node.get("image_type", "") == "silhouette"
+        out = []
+        if image:
+            out.append((5 if sil else 3) if hard else (2 if sil else 0))
+        if desc:
+            out.append(4 if hard else 1)
+        return out
+
+
+def load_strings(assets):
+    path = os.path.join(assets, "strings.xml")
+    table = {}
+    if os.path.exists(path):
+        text = open(path, encoding="utf-8").read()
+        for key, val in re.findall(r'<Row><Cell><Data ss:Type="String">([^<]*)</Data></Cell><Cell><Data '
+                                   r'ss:Type="String">([^<]*)</Data></Cell></Row>', text):
+            table[key] = val.replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&")
+    return table
+
+
+def num(node, key):
+    try:
+        return float(node.get(key, "") or 0)
+    except ValueError:
+        return 0.0
+
+
+def parse(path):
+    parser = ET.XMLParser(target=ET.TreeBuilder(insert_comments=True))
+    with open(path, "rb") as f:
+        return ET.fromstring(f.read(), parser=parser)
+
+
+def picture(assets, level, pid, cache):
+    key = (level, pid)
+    if key not in cache:
+        path = os.path.join(assets, "scenes", str(level), pid + ".png")
+        cache[key] = Image.open(path).convert("RGBA") if os.path.isfile(path) else None
+    return cache[key]
+
+
+def draw_list(assets, level, root, problems):
+    """The scene's pictures in drawing order, placed as the game places them when the scene starts."""
+    cache = {}
+    out = []
+    for cont in root:
+        if cont.tag != "container":
+            continue
+        cx, cy = num(cont, "xpos"), num(cont, "ypos")
+        if cont.get("effect") == "switch" and int(num(cont, "slot")) != 0:
+            continue  # shown later in the cycle
+        for child in cont:
+            if child.tag is ET.Comment or child.tag not in ("element",) + SPECIALS:
+                continue
+            pid = child.get("id", "")
+            img = picture(assets, level, pid, cache) if pid and ";" not in pid else None
+            if img is None:
+                problems.append(("asset exists", "picture scenes/%d/%s is missing" % (level, pid)))
+                continue
+            if child.tag == "element":
+                x, y = num(child, "xpos"), num(child, "ypos")
+            else:
+                x, y = cx + num(child, "xpos"), cy + num(child, "ypos")
+            out.append(Picture(child.tag, child, img, x, y))
+    return out
+
+
+def composite(pics, upto=None):
+    canvas = Image.new("RGBA", (R.W, R.H), (0, 0, 0, 255))
+    for p in pics[:upto]:
+        if p.x + p.img.width <= 0 or p.y + p.img.height <= 0 or p.x >= R.W or p.y >= R.H:
+            continue
+        canvas.alpha_composite(p.img, (max(0, p.x), max(0, p.y)),
+                               (max(0, -p.x), max(0, -p.y)))
+    return canvas
+
+
+def visible_share(pics, i):
+    a = pics[i]
+    mask = a.alpha.copy()
+    total = int(mask.sum()) or 1
+    ax0, ay0, ax1, ay1 = a.rect
+    for b in pics[i + 1:]:
+        bx0, by0, bx1, by1 = b.rect
+        x0, y0, x1, y1 = max(ax0, bx0), max(ay0, by0), min(ax1, bx1), min(ay1, by1)
+        if x1 <= x0 or y1 <= y0:
+            continue
+        mask[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] &= ~b.alpha[y0 - by0:y1 - by0, x0 - bx0:x1 - bx0]
+    return float(mask.sum()) / total
+
+
+def contrast(pics, i, behind):
+    a = pics[i]
+    x0, y0, x1, y1 = a.rect
+    cx0, cy0, cx1, cy1 = max(0, x0), max(0, y0), min(R.W, x1), min(R.H, y1)
+    if cx1 <= cx0 or cy1 <= cy0:
+        return 0.0
+    obj = np.asarray(a.img, dtype=np.float32)[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0]
+    back = np.asarray(behind, dtype=np.float32)[cy0:cy1, cx0:cx1]
+    m = obj[..., 3] > 128
+    if not m.any():
+        return 0.0
+    return float(np.abs(R.luminance(obj[..., :3]) - R.luminance(back[..., :3]))[m].mean())
+
+
+def check_effects(assets, cont, problems):
+    eff = cont.get("effect", "")
+    if not eff:
+        return
+    if eff not in R.EFFECTS:
+        problems.append(("known effect", "container effect \"%s\" is not one of the 15 effects" % eff))
+        return
+    for key in R.POSITIVE_KEYS.get(eff, ()):
+        if cont.get(key, "") != "" and num(cont, key) <= 0:
+            problems.append(("no zero duration, cycle or gap", "%s %s=\"%s\"" % (eff, key, cont.get(key))))
+    if eff == "chef" and cont.get("duration_max") and num(cont, "duration_max") <= num(cont, "duration_min"):
+        problems.append(("no zero duration, cycle or gap", "chef duration_max not above duration_min"))
+    if eff == "switch" and cont.get("total_slots", "") != "" and num(cont, "total_slots") <= 0:
+        problems.append(("no zero duration, cycle or gap", "switch total_slots=\"%s\"" % cont.get("total_slots")))
+    names = []
+    for key, default in R.TEXTURE_KEYS.get(eff, {}).items():
+        names += [n + ".png" for n in (cont.get(key, "") or default).split(";")]
+    if eff in ("rain", "smoke") and cont.get("texture"):
+        names.append(cont.get("texture") + ".png")
+    if eff == "smoke":
+        names.append(cont.get("particleslua", "") or "scenefx/smoke.lua")
+    if eff == "transport" and cont.get("doclock") == "true":
+        names.append("sceneui/distracter_timeout.png")
+    for name in names + R.FIXED_ASSETS.get(eff, []):
+        if not R.exists(assets, name):
+            problems.append(("asset exists", "%s names %s, which is missing" % (eff, name)))
+
+
+def check(assets, level, lib, strings):
+    rel = "scenes/%d/scene.xml" % level
+    path = os.path.join(assets, rel)
+    problems = []
+    if not os.path.isfile(path):
+        return [(rel, "asset exists", "the scene file is missing")]
+    try:
+        root = parse(path)
+    except ET.ParseError as e:
+        return [(rel, "well-formed", str(e))]
+    if root.tag != "scene":
+        return [(rel, "only containers", "the top element is \"%s\", not \"scene\"" % root.tag)]
+    for child in root:
+        if child.tag is ET.Comment:
+            problems.append(("only containers", "a comment among the children of \"scene\""))
+        elif child.tag != "container":
+            problems.append(("only containers", "a \"%s\" child of \"scene\"" % child.tag))
+        else:
+            check_effects(assets, child, problems)
+    stars = sum(1 for c in root if c.tag == "container" for s in c if s.tag == "star")
+    if stars > 5:
+        problems.append(("at most 5 stars", "%d stars" % stars))
+    for c in root:
+        for n in c.iter():
+            if n.tag is not ET.Comment and ";" in n.get("id", ""):
+                problems.append(("id without ';'", "id \"%s\"" % n.get("id")))
+    pics = draw_list(assets, level, root, problems)
+    searched = [i for i, p in enumerate(pics) if p.searchable]
+    ids = [pics[i].id for i in searched]
+    for d in sorted({x for x in ids if ids.count(x) > 1}):
+        problems.append(("one of each", "id %s used twice" % d))
+    # The same object, or two of one kind, anywhere in the scene.
+    kinds = {}
+    for p in pics:
+        if p.tag == "element" and re.match(r"^[a-z]{2}_\d{4}$", p.id) and p.id[3:] in lib:
+            kinds.setdefault(lib[p.id[3:]]["kind"], []).append(p.id)
+    for kind, who in sorted(kinds.items()):
+        if len(who) > 1 and any(pics[i].id in who for i in searched):
+            problems.append(("one of each", "%s look alike (%s)" % (" and ".join(who), kind)))
+    # Cards and labels.
+    for i in searched:
+        p = pics[i]
+        image, desc = p.cards()
+        if image and not R.exists(assets, "scenes/cards/%s.png" % p.id):
+            problems.append(("asset exists", "card scenes/cards/%s is missing" % p.id))
+        if desc:
+            text = strings.get(p.id)
+            names = {o["name"] for o in lib.values()}
+            if text is None:
+                problems.append(("asset exists", "label %s is not in the string table" % p.id))
+            elif text not in names:
+                problems.append(("curated name", "label %s reads \"%s\", not a name of the object library" %
+                                 (p.id, text)))
+    # Composition and tutorials.
+    lists = [set() for _ in range(6)]
+    for i in searched:
+        if pics[i].node.get("end_element", "") != "true":
+            for c in pics[i].category():
+                lists[c].add(pics[i].id)
+    for c, need in enumerate(R.needed(level)):
+        if len(lists[c]) < need:
+            problems.append(("composition", "%s: %d elements, %d needed (1.5 x %d)" %
+                             (R.CATEGORIES[c], len(lists[c]), need, R.COMPOSITION[level][c])))
+    tut = R.TUTORIAL.get(level)
+    if tut:
+        tid, cat = tut
+        home = [c for c in root if c.tag == "container" for e in c if e.tag == "element" and e.get("id") == tid]
+        if tid not in lists[cat]:
+            problems.append(("tutorial element", "%s is not an %s element" % (tid, R.CATEGORIES[cat])))
+        elif any(num(c, "xpos") or num(c, "ypos") for c in home):
+            problems.append(("tutorial element", "%s is in a container away from (0, 0)" % tid))
+    # Fair finds.
+    quarters = [0, 0, 0, 0]
+    specials = [p for p in pics if p.tag in SPECIALS]
+    for i in searched:
+        p = pics[i]
+        x0, y0, x1, y1 = p.rect
+        if x0 < 0 or y0 < 0 or x1 > R.W or y1 > R.BAR_Y:
+            problems.append(("inside the play area", "%s at %s reaches outside 0..1024 x 0..%d" %
+                             (p.id, p.rect, R.BAR_Y)))
+        share = visible_share(pics, i)
+        if share < R.MIN_VISIBLE:
+            problems.append(("half visible", "%s: only %d%% of it is visible" % (p.id, round(100 * share))))
+        ys, xs = np.nonzero(p.alpha)
+        side = min(xs.max() - xs.min() + 1, ys.max() - ys.min() + 1) if len(xs) else 0
+        low = R.MIN_SIDE_HARD if p.node.get("difficulty") == "hard" else R.MIN_SIDE
+        if side < low:
+            problems.append(("size", "%s is %d px on its shortest side (at least %d)" % (p.id, side, low)))
+        k = contrast(pics, i, composite(pics, i))
+        if k < R.MIN_CONTRAST:
+            problems.append(("contrast", "%s differs from what lies behind it by %.2f (at least %.2f)" %
+                             (p.id, k, R.MIN_CONTRAST)))
+        for s in specials:
+            sx0, sy0, sx1, sy1 = s.rect
+            if min(x1, sx1) > max(x0, sx0) and min(y1, sy1) > max(y0, sy0):
+                problems.append(("not under a special item", "%s lies under the %s at %s" % (p.id, s.tag, s.rect)))
+        quarters[int((x0 + x1) / 2 >= R.W / 2) + 2 * int((y0 + y1) / 2 >= R.BAR_Y / 2)] += 1
+    if searched and max(quarters) > R.MAX_QUARTER * len(searched):
+        problems.append(("spread", "one quarter holds %d of the %d searched elements" % (max(quarters), len(searched))))
+    return [(rel,) + p for p in problems]
+
+
+def main(argv):
+    if not argv:
+        print(__doc__)
+        return 2
+    assets = argv[0]
+    levels = [int(a) for a in argv[1:]] or list(range(1, 41))
+    lib = R.library()
+    strings = load_strings(assets)
+    bad = 0
+    for level in levels:
+        for rel, rule, detail in check(assets, level, lib, strings):
+            print("%s: %s: %s" % (rel, rule, detail))
+            bad += 1
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

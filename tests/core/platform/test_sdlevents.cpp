@@ -305,6 +305,34 @@ TEST_F(SdlPump, MouseButtonsWheelAndHover) {
   EXPECT_EQ(Events(), (std::vector<Ev>{{10, 0, 300, 400, 0}}));
 }
 
+// The pointer a mouse event reads is the one of that event, not of moves still waiting behind it:
+// a late click lands where it was made.
+TEST_F(SdlPump, MouseEventsSeeThePointerOfTheirOwnTime) {
+  Make();
+  auto motion = [&](int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = WindowId();
+    event.motion.x = x;
+    event.motion.y = y;
+    Push(event);
+  };
+  motion(40, 50);
+  Button(SDL_BUTTON_LEFT, true);
+  Button(SDL_BUTTON_LEFT, false);
+  motion(500, 600);
+  std::vector<std::vector<int>> seen;
+  for (int guard = 0; guard < 100 && seen.size() < 4; ++guard) {
+    TEvent event;
+    mImpl->GetEvent(event);
+    if (event.type == kEventIdle) continue;
+    int x = -1, y = -1;
+    EXPECT_TRUE(SdlPointerInWindow(x, y));
+    seen.push_back({event.type, x, y});
+  }
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{8, 40, 50}, {5, 10, 20}, {7, 10, 20}, {8, 500, 600}}));
+}
+
 TEST(SdlKeys, VirtualKeysAndExtendedFlag) {
   struct Case {
     SDL_Scancode scancode;

@@ -4,9 +4,23 @@
 #include "core/platform/platformtime.h"
 #include "core/platform/utf16.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
+
+// Read by the display (and its cursor thread) when a mouse message asks where the pointer is. SDL's
+// own mouse state runs ahead of the events still queued: a click handled late would otherwise take
+// the place the pointer moved to after it.
+std::atomic<bool> gPointerKnown{false};
+std::atomic<int> gPointerX{0};
+std::atomic<int> gPointerY{0};
+
+void NotePointer(int x, int y) {
+  gPointerX.store(x);
+  gPointerY.store(y);
+  gPointerKnown.store(true);
+}
 
 constexpr int kVirtualKeyAlt = 18;
 constexpr int kVirtualKeyF4 = 115;
@@ -156,6 +170,13 @@ bool VirtualKeyOf(const SDL_Keysym& keysym, int& virtualKey, bool& extended) {
 
 TSdlMessageQueue::TSdlMessageQueue(TSdlWindowProc* windowProc) : mWindowProc(windowProc) {}
 
+bool SdlPointerInWindow(int& x, int& y) {
+  if (!gPointerKnown.load()) return false;
+  x = gPointerX.load();
+  y = gPointerY.load();
+  return true;
+}
+
 bool TSdlMessageQueue::Peek(TSysMessage& message, bool wide) {
   const bool sdlEvents = SDL_WasInit(SDL_INIT_EVENTS) != 0;
   for (;;) {
@@ -245,6 +266,10 @@ void TSdlMessageQueue::Receive(SDL_Event& event, bool wide) {
     PostQuit(0);
     return;
   }
+  // In window pixels, before the window procedure turns a move into game coordinates.
+  if (event.type == SDL_MOUSEMOTION) NotePointer(event.motion.x, event.motion.y);
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+    NotePointer(event.button.x, event.button.y);
   if (mWindowProc) mWindowProc->WindowProc(event);
   switch (event.type) {
     case SDL_KEYDOWN:

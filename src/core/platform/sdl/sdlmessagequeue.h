@@ -28,6 +28,10 @@ class TSdlWindowProc {
 // digits and punctuation follow the keyboard layout; the keypad follows Num Lock.
 bool VirtualKeyOf(const SDL_Keysym& keysym, int& virtualKey, bool& extended);
 
+// The pointer's place in the window as of the last mouse event taken from SDL: the event being
+// handled, never one still waiting in SDL's queue. False before the first mouse event.
+bool SdlPointerInWindow(int& x, int& y);
+
 class TSdlMessageQueue : public TMessageQueue {
  public:
   // A pointer resting this long inside the hover square gives a hover message.

@@ -8,6 +8,7 @@
 #include "core/platform/commandline.h"
 #include "core/platform/platform.h"
 #include "core/platform/sdl/platformimpl.h"
+#include "core/platform/sdl/sdlmessagequeue.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/processexit.h"
@@ -112,6 +113,7 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
   }
   void GetMouseInWindow(int& x, int& y) override {
     x = y = 0;
+    if (SdlPointerInWindow(x, y)) return;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(&x, &y);
   }
   bool IsMouseInWindow() override {

@@ -16,6 +16,6 @@ class TSceneEffectAnim : public TSceneEffect {
 
  private:
   int mFrameTime = 50;
-  TString mTextureList = "scenefx/anim1;scenefx/anim2";
+  TString mTextureList = "scenefx/anim1" ";" "scenefx/anim2";  // two names, each an asset
   std::vector<std::shared_ptr<TTexture>> mFrames;  // never empty
 };

@@ -23,6 +23,7 @@
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
 #include "game/scenes/sceneviewer.h"
+#include "game/scenes/sceneviewerover.h"
 
 // One line per type: a class that is not built yet has a stand-in (game/puzzles/standin.h) until
 // its own creator takes the line.
@@ -82,7 +83,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSwapJigSaw_3", &NotBuiltPuzzle<"TSwapJigSaw_3">},
       {"TPasswordCracker_4", &NotBuiltPuzzle<"TPasswordCracker_4">},
       {"SceneViewerWindow", &TSceneViewer::Create},
-      {"SceneViewerOver", &NotBuiltWindow<"SceneViewerOver">},
+      {"SceneViewerOver", &TSceneViewerOver::Create},
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
       {"TPictureShot_4", &NotBuiltPuzzle<"TPictureShot_4">},
       {"TPictureShot_5", &NotBuiltPuzzle<"TPictureShot_5">},

@@ -25,10 +25,13 @@ local function Line(name, label, y, h, size, title)
   return Label { name = name, label = label, x = 10, y = y, w = kPanelW - 20, h = h, size = size, title = title }
 end
 
+-- Each star over its empty place, so the row reads "found of five".
 local stars = {}
 for i = 1, 5 do
-  stars[i] = Bitmap { name = "starimage" .. i, image = "sceneui/star", x = 20 + (i - 1) * kStarSize, y = 262,
-                      scale = 0.6 }
+  local x = 20 + (i - 1) * kStarSize
+  table.insert(stars, Bitmap { name = "starplace" .. i, image = "puzzles/common/star_empty", x = x, y = 262,
+                               scale = 0.6 })
+  table.insert(stars, Bitmap { name = "starimage" .. i, image = "sceneui/star", x = x, y = 262, scale = 0.6 })
 end
 
 local expert = "end_expert_no"
@@ -38,7 +41,7 @@ end
 
 MakeDialog {
   name = "endPuzzle",
-  Bitmap { name = "alphabackgroundimage", image = "backgrounds/dim", x = 0, y = 0 },
+  Bitmap { name = "alphabackgroundimage", image = "backgrounds/dim", x = 0, y = 0, alpha = true },
   EndPuzzlePop {
     name = "endpuzzle", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight,
     animDelayTime = 100, animTime = 700, finalPosX = kPanelX, finalPosY = kPanelY,
@@ -50,7 +53,7 @@ MakeDialog {
       Line("scenepointstitle", "end_scene_points", 152, 30, 20),
       Line("scenepoints", "#0", 184, 40, 28, true),
       Line("starstitle", "end_stars", 234, 28, 20),
-      stars[1], stars[2], stars[3], stars[4], stars[5],
+      stars[1], stars[2], stars[3], stars[4], stars[5], stars[6], stars[7], stars[8], stars[9], stars[10],
       Line("experttitle", "end_expert", 316, 30, 20),
       Line("expert", expert, 348, 36, 22, true),
       Line("levelscoretitle", "end_level_score", 396, 34, 24, true),

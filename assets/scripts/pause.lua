@@ -28,7 +28,7 @@ end
 
 MakeDialog {
   name = "pause",
-  Bitmap { name = "dim", image = "backgrounds/dim", x = 0, y = 0 },
+  Bitmap { name = "dim", image = "backgrounds/dim", x = 0, y = 0, alpha = true },
   Panel {
     name = "panel", kind = "popup", x = 232, y = 150,
     Label { name = "title", label = "pause_title", x = 0, y = 26, w = 560, h = 60, size = 46, title = true },

@@ -13,7 +13,7 @@ end
 
 MakeDialog {
   name = "puzzleIntro",
-  Bitmap { name = "dim", image = "backgrounds/dim", x = 0, y = 0 },
+  Bitmap { name = "dim", image = "backgrounds/dim", x = 0, y = 0, alpha = true },
   Panel {
     name = "panel", kind = "popup", x = kPanelX, y = kPanelY,
     Label { name = "title", label = "#" .. GetString("puzzle_level", gPuzzleLevel or GetState("level")), x = 0,

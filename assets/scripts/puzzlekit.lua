@@ -95,10 +95,10 @@ function PuzzleScreen(level)
             w = 624, h = 48, size = 34, title = true, color = kCreamColor },
     Label { name = "puzzlename", label = "puzzle_family_" .. row.family, x = 200, y = kPlayAreaHeight + 64,
             w = 624, h = 36, size = 24, color = kCreamColor },
-    KitButton(PuzzleHintButton, { name = "hintbutton", icon = "hint", x = 67, y = kPlayAreaHeight + 12,
+    -- The round button with its word: the word hides while the bar fills.
+    KitButton(PuzzleHintButton, { name = "hintbutton", icon = "round", x = 67, y = kPlayAreaHeight + 12,
       command = PuzzleHint,
-      Label { name = "label", label = "puzzle_hint", x = -20, y = 78, w = 120, h = 30, size = 20, title = true,
-              color = kCreamColor },
+      Label { name = "label", label = "puzzle_hint", x = 4, y = 0, w = 72, h = 76, size = 24, title = true },
     }),
     KitButton(PuzzlePauseButton, { name = "pausebutton", icon = "pause", x = 877, y = kPlayAreaHeight + 12,
       command = function() SendPuzzleGameMessage("dopause") end }),

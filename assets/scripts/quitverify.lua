@@ -1,6 +1,6 @@
 -- Runs on a close request (the window's close box, Alt+F4): asks before the game quits. While
--- the screens wait for a message, they run this file themselves; otherwise the answered function
--- becomes the screens' script.
+-- the screens wait for a message (the game sets gScreensRunning to tell), they run this file
+-- themselves; otherwise the answered function becomes the screens' script.
 ReadFile("scripts/screenkit.lua")
 
 if gScreensRunning then

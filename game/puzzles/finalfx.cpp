@@ -83,9 +83,8 @@ float TFinalFx_1::GetFlashAlpha() const {
 void TFinalFx_1::Draw() {
   if (!mImage) return;
   T2dDrawScope scope;
-  TRect screen = GetScreenRect();
-  float x = static_cast<float>(screen.left) + static_cast<float>(Width()) / 2;
-  float y = static_cast<float>(screen.top) + static_cast<float>(Height()) / 2;
+  float x = static_cast<float>(Width()) / 2;
+  float y = static_cast<float>(Height()) / 2;
   mImage->DrawAt(x, y, GetImageAlpha(), 1.0f, 0, 0);
   if (!mOpening) return;
   TRenderer* renderer = TRenderer::Instance();

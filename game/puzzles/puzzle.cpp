@@ -99,6 +99,8 @@ void TPuzzle::Init(TWindowStyle& style) {
   SetupPuzzle();
   SetFinalFxDuration(kFinalFxMs);
   StartAnimation(kTickMs, true, true, false);
+  // The first tick counts from here, not from the start of the modal's clock.
+  if (TWindowAnim* task = GetAnimTask()) mLastTickTime = task->GetTime();
 }
 
 void TPuzzle::RunInPuzzle(const char* text) {
@@ -307,6 +309,17 @@ bool TPuzzle::OnKeyDown(uint8_t key, int flags) {
 
 void TPuzzle::PostDraw() {
   if (!mHintParticle) return;
-  T2dDrawScope scope;
-  mHintParticle->Draw(TDrawSpec(TVec2(kHintParticleX, kHintParticleY), 1.0f, 1.0f, 0), -1);
+  // The particle sits on the hint button in the bar below the play area: its canvas is the
+  // whole screen from the puzzle's corner.
+  TRenderer* renderer = TRenderer::Instance();
+  TRect screen = GetScreenRect();
+  TRect whole(screen.left, screen.top, screen.left + kScreenWidth, screen.top + kScreenHeight);
+  renderer->PushViewport(whole);
+  renderer->PushClipRect(whole);
+  {
+    T2dDrawScope scope;
+    mHintParticle->Draw(TDrawSpec(TVec2(kHintParticleX, kHintParticleY), 1.0f, 1.0f, 0), -1);
+  }
+  renderer->PopClipRect();
+  renderer->PopViewport();
 }

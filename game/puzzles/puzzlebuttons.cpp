@@ -1,5 +1,6 @@
 #include "game/puzzles/puzzlebuttons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,27 +39,16 @@ TWindow* TPuzzleHintButton::Create() { return new TPuzzleHintButton(); }
 
 TPuzzleHintButton::TPuzzleHintButton() {
   for (int i = 0; i < kUsesInTable; ++i) mRechargeTable[i] = (i + 1) * 15000;
-  mRestore = std::make_unique<TRestoreTask>(this);
-  if (TPlatform* platform = GetPlatform()) platform->AddRestoreTask(mRestore.get());
   mBindings = NewWindowSystemBindings();
   mBindings->Member("DisableHintButton", this, &TPuzzleHintButton::DisableHintButton);
   mBindings->Member("EnableHintButton", this, &TPuzzleHintButton::EnableHintButton);
 }
 
-TPuzzleHintButton::~TPuzzleHintButton() {
-  mBindings.reset();
-  if (TPlatform* platform = GetPlatform()) platform->RemoveRestoreTask(mRestore.get());
-}
+TPuzzleHintButton::~TPuzzleHintButton() { mBindings.reset(); }
 
 std::shared_ptr<TTexture> TPuzzleHintButton::OverImage() {
   TSettings* settings = TSettings::Get();
   return settings && settings->GetAssetMap() ? settings->GetAssetMap()->GetTexture(kOverImage) : nullptr;
-}
-
-void TPuzzleHintButton::PostCreate(TWindowStyle& style) {
-  TButton::PostCreate(style);
-  if (std::shared_ptr<TTexture> over = OverImage())
-    mProgressImage = TTexture::Create(over->GetWidth(), over->GetHeight(), true);
 }
 
 int TPuzzleHintButton::RechargeTimeFor(int uses) const {
@@ -115,18 +105,13 @@ void TPuzzleHintButton::ReportElapsed(int elapsed) {
     mProgress = mRechargeTime > 0 ? static_cast<float>(elapsed) / static_cast<float>(mRechargeTime) : 1.0f;
   else if (mGlowing)
     mProgress = static_cast<float>(elapsed) / static_cast<float>(kGlowMs);
-  RebuildProgressImage();
 }
 
-void TPuzzleHintButton::RebuildProgressImage() {
-  if (!mProgressImage) return;
-  mProgressImage->Clear();
+int TPuzzleHintButton::GetFilledWidth() {
   std::shared_ptr<TTexture> over = OverImage();
-  if (!over) return;
+  if (!over || !mCharging) return 0;
   int w = static_cast<int>(static_cast<float>(over->GetWidth()) * mProgress);
-  if (w < 1) return;
-  TRect source(0, 0, w, over->GetHeight());
-  over->CopyRect(0, 0, &source, mProgressImage.get());
+  return std::clamp(w, 0, over->GetWidth());
 }
 
 void TPuzzleHintButton::OnDelayedTask(TString name) {
@@ -134,14 +119,12 @@ void TPuzzleHintButton::OnDelayedTask(TString name) {
   if (name == TString("finish_loading")) {
     mProgress = 0;
     mCharging = false;
-    if (mProgressImage) mProgressImage->Clear();
     SelectLayer(0);
     ShowLabel(false);
     mGlowing = true;
     StartTimer("finish_glowing", kGlowMs);
   } else if (name == TString("finish_glowing")) {
     mGlowing = false;
-    if (mProgressImage) mProgressImage->Clear();
     if (!mCharging) {
       mProgress = 0;
       ShowLabel(true);
@@ -167,19 +150,29 @@ void TPuzzleHintButton::EnableHintButton() {
 
 void TPuzzleHintButton::PostDraw() {
   if (!mEnabled) return;
-  TRect screen = GetScreenRect();
-  float x = static_cast<float>(screen.left) + static_cast<float>(Width()) / 2;
-  float y = static_cast<float>(screen.top) + static_cast<float>(Height()) / 2;
+  // Window drawing is in the button's own pixels; clip rectangles are in screen pixels.
+  float x = static_cast<float>(Width()) / 2;
+  float y = static_cast<float>(Height()) / 2;
   T2dDrawScope scope;
+  TRenderer* renderer = TRenderer::Instance();
   if (mCharging) {
-    if (mProgressImage) mProgressImage->DrawAt(x, y, 1.0f, 1.0f, 0, 0);
+    // The picture over the button, shown up to the filled width: it fills from the left.
+    int w = GetFilledWidth();
+    std::shared_ptr<TTexture> over = OverImage();
+    if (w >= 1 && over) {
+      TRect screen = GetScreenRect();
+      int left = screen.left + (Width() - over->GetWidth()) / 2;
+      int top = screen.top + (Height() - over->GetHeight()) / 2;
+      renderer->PushClipRect(TRect(left, top, left + w, top + over->GetHeight()));
+      over->DrawAt(x, y, 1.0f, 1.0f, 0, 0);
+      renderer->PopClipRect();
+    }
   } else {
     TButton::PostDraw();
   }
   if (mGlowing && mProgress >= 0 && mProgress <= 1) {
     std::shared_ptr<TTexture> glow = TTexture::Get(kGlowImage, 0);
     if (!glow) return;
-    TRenderer* renderer = TRenderer::Instance();
     renderer->SetBlendMode(2);
     glow->DrawAt(x, y, std::sin(mProgress * std::numbers::pi_v<float>), 1.0f, 0, 0);
     renderer->SetBlendMode(0);

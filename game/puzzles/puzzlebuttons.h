@@ -1,6 +1,6 @@
 // The two buttons of a puzzle's bottom bar. The hint button ("PuzzleHintButton") locks itself
-// after each use for a recharge time that grows with the uses (15, 30, 45, 60, then 75 s), fills a
-// bar meanwhile, then glows once; the puzzle switches it with "DisableHintButton()" and
+// after each use for a recharge time that grows with the uses (15, 30, 45, 60, then 75 s), fills
+// "sceneui/si_hint_over" over itself from the left meanwhile, then glows once; the puzzle switches it with "DisableHintButton()" and
 // "EnableHintButton()". The pause button ("PuzzlePauseButton") lets its mouse-up go on to the
 // parents. What either button does when pressed is its style's command.
 #pragma once
@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 
-#include "core/platform/tasks.h"
 #include "core/ui/button.h"
 #include "game/shell/timedtask.h"
 
@@ -28,7 +27,6 @@ class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
   TString GetClassName() const override { return "TPuzzleHintButton"; }
   bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TButton::IsKindOf(id); }
 
-  void PostCreate(TWindowStyle& style) override;
   void PostDraw() override;
   bool OnMouseDown(const TPoint& p) override;
   bool OnMouseUp(const TPoint& p) override;
@@ -45,8 +43,8 @@ class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
   int RechargeTimeFor(int uses) const;
   // From the running timer: elapsed ms of the recharge or of the glow.
   void ReportElapsed(int elapsed);
-  // Clears the progress image and copies the filled part of "sceneui/si_hint_over" into it.
-  void RebuildProgressImage();
+  // Columns of "sceneui/si_hint_over" shown over the button while it recharges.
+  int GetFilledWidth();
 
   bool IsEnabledForHints() const { return mEnabled; }
   bool IsCharging() const { return mCharging; }
@@ -67,19 +65,6 @@ class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
     TPuzzleHintButton* mButton;  // guarded by the alive flag
   };
 
-  class TRestoreTask : public TAnimTask {
-   public:
-    explicit TRestoreTask(TPuzzleHintButton* button) : mButton(button) {}
-    bool Animate() override { return true; }
-    bool Run() override {
-      mButton->RebuildProgressImage();
-      return true;
-    }
-
-   private:
-    TPuzzleHintButton* mButton;
-  };
-
   void StartTimer(const TString& name, int duration);
   void ShowLabel(bool show);
   std::shared_ptr<TTexture> OverImage();
@@ -91,8 +76,6 @@ class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
   float mProgress = 0;
   int mUses = 0;
   std::map<int, int> mRechargeTable;
-  std::shared_ptr<TTexture> mProgressImage;
-  std::unique_ptr<TRestoreTask> mRestore;
   std::unique_ptr<TLuaBindingSet> mBindings;
 };
 

@@ -1,5 +1,6 @@
 #include "game/puzzles/standin.h"
 
+#include "core/platform/config.h"
 #include "core/platform/log.h"
 
 void LogNotBuiltYet(const char* type, bool& logged) {
@@ -8,9 +9,20 @@ void LogNotBuiltYet(const char* type, bool& logged) {
   Log("%s: not built yet", type);
 }
 
+void TPuzzleStandIn::SetupPuzzle() {
+  mWaits = GetConfig("puzzletest") == TString("2");
+  if (!mWaits) MarkIntroShown();
+}
+
+bool TPuzzleStandIn::OnMouseDown(const TPoint& p) {
+  if (!mWaits || IsUILocked() || IsVictory() || !IsInPlayArea(p)) return false;
+  SetVictory(true);
+  return true;
+}
+
 bool TPuzzleStandIn::UpdatePuzzle(int elapsed) {
   (void)elapsed;
-  if (!mWon) {
+  if (!mWaits && !mWon) {
     mWon = true;
     SetFinalFxDuration(0);
     SetVictory(true);

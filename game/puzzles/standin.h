@@ -20,16 +20,20 @@ struct TTypeName {
 void LogNotBuiltYet(const char* type, bool& logged);
 
 // The puzzle in place of one not built yet: no intro, victory on its first tick and no
-// completion delay, so the result is recorded and the end pop-up opens at once.
+// completion delay, so the result is recorded and the end pop-up opens at once. For tests of the
+// frame (config "puzzletest" = "2") it plays as an empty puzzle instead: the intro shows, and a
+// click in the play area once the input is unlocked wins it with the usual completion effect.
 class TPuzzleStandIn : public TPuzzle {
  public:
   explicit TPuzzleStandIn(const char* type) : mType(type) {}
   TString GetClassName() const override { return mType; }
-  void SetupPuzzle() override { MarkIntroShown(); }
+  void SetupPuzzle() override;
   bool UpdatePuzzle(int elapsed) override;
+  bool OnMouseDown(const TPoint& p) override;
 
  private:
   TString mType;
+  bool mWaits = false;
   bool mWon = false;
 };
 

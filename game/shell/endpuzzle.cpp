@@ -179,10 +179,11 @@ void TEndPuzzle::PostDraw() {
     float d = 1;
     if (mTick >= 40 * i + 120) d = 1 - static_cast<float>(mTick - (40 * i + 120)) / 70;
     if (!texture) continue;
-    TRect r = panel->GetScreenRect();
+    // The panel's place in this window's pixels; the rows are screen rectangles.
+    TPoint at = ScreenToClient(panel->ClientToScreen({0, 0}));
     renderer->PushClipRect(mRows[i]);
-    texture->DrawAt(static_cast<float>(r.left) + static_cast<float>(r.right - r.left) / 2,
-                    static_cast<float>(r.top) + static_cast<float>(r.bottom - r.top) / 2,
+    texture->DrawAt(static_cast<float>(at.x) + static_cast<float>(panel->Width()) / 2,
+                    static_cast<float>(at.y) + static_cast<float>(panel->Height()) / 2,
                     std::sin(d * std::numbers::pi_v<float> / 2), 1, 0, 0);
     renderer->PopClipRect();
   }

@@ -4,6 +4,7 @@
 
 #include "core/platform/config.h"
 #include "core/platform/event.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/render/imageprefetch.h"
 #include "core/render/renderer.h"
@@ -32,6 +33,31 @@ TWindowScript* WindowScript() {
   return manager ? manager->GetScript() : nullptr;
 }
 
+// The screens' script runs "scripts/mainloop.lua" and waits for messages while screens show. Once
+// a start of it has reached a wait, a script that dies of an error (or ends) is started again,
+// which goes back to the main menu.
+bool gScreensRestartable = false;
+
+void StartScreens(TWindowScript* script) {
+  script->RunScript("scripts/mainloop.lua");
+  gScreensRestartable = script->IsYielded();
+}
+
+void KeepScreensRunning(TWindowManager* manager) {
+  TWindowScript* script = manager->GetScript();
+  if (script == nullptr || script->IsYielded() || !gScreensRestartable) return;
+  Log("The screens' script stopped; back to the main menu");
+  while (manager->GetTopModal() != nullptr && manager->GetTopModal() != manager->GetBaseWindow())
+    manager->PopModal();
+  StartScreens(script);
+}
+
+void SaveLevelInPlay() {
+  if (TopModalNamed("sceneViewerWindow")) {
+    if (TSettings* settings = TSettings::Get()) settings->SaveCurrentLevel();
+  }
+}
+
 void StoreFullScreen() {
   if (TSettings* settings = TSettings::Get()) settings->SaveFullScreen();
 }
@@ -53,11 +79,13 @@ void HandleGameEvent(TPlatform* platform, const TEvent& event) {
       gMousePos.y = event.y;
       break;
     case kEventClose:
-      if (TopModalNamed("sceneViewerWindow")) {
-        if (TSettings* settings = TSettings::Get()) settings->SaveCurrentLevel();
-      }
+      SaveLevelInPlay();
       platform->ShowMouseCursor(true);
-      if (TWindowScript* script = WindowScript()) script->RunScript("scripts/quitverify.lua");
+      if (TWindowScript* script = WindowScript()) {
+        // The question runs inside the screens' script only while it waits for a message.
+        script->SetGlobalBool("gScreensRunning", script->IsYielded());
+        script->RunScript("scripts/quitverify.lua");
+      }
       break;
     case kEventFullScreenToggle:
       StoreFullScreen();
@@ -97,7 +125,7 @@ int GameMain(TPlatform* platform, const char*) {
       screen->SetAlwaysFill(true);
       screen->SetFillColor(GameRootColour());
     }
-    if (TWindowScript* script = manager->GetScript()) script->RunScript("scripts/mainloop.lua");
+    if (TWindowScript* script = manager->GetScript()) StartScreens(script);
   }
 
   TEvent event;
@@ -105,11 +133,18 @@ int GameMain(TPlatform* platform, const char*) {
   event.y = 0;
   for (;;) {
     platform->GetEvent(event);
-    if (event.type == kEventQuit) break;
+    if (event.type == kEventQuit) {
+      // A quit that came without a close request (a termination signal) keeps the level too.
+      SaveLevelInPlay();
+      break;
+    }
     HandleDisplayDebugKey(event);
     HandleGameEvent(platform, event);
     if (manager != nullptr) manager->HandleEvent(event);
-    if (event.type == kEventIdle) AfterDisplayIdlePass();
+    if (event.type == kEventIdle) {
+      AfterDisplayIdlePass();
+      if (manager != nullptr) KeepScreensRunning(manager);
+    }
   }
 
   TScene::ClearCache();

@@ -42,7 +42,9 @@ TGenericWindowMovement::TGenericWindowMovement(TAliveFlag alive, TWindow* window
 }
 
 void TGenericWindowMovement::UpdatePosition() {
-  float s = std::sin(static_cast<float>(mElapsed) / static_cast<float>(mDuration) * mAngle);
+  // A move without a duration is over at once: its factor is the one at the end.
+  float progress = mDuration != 0 ? static_cast<float>(mElapsed) / static_cast<float>(mDuration) : 1.0f;
+  float s = std::sin(progress * mAngle);
   int x = static_cast<int>(s * static_cast<float>(mX1) + (1.0f - s) * static_cast<float>(mX0));
   int y = static_cast<int>(s * static_cast<float>(mY1) + (1.0f - s) * static_cast<float>(mY0));
   mWindow->SetPosition(x, y);

@@ -11,6 +11,7 @@
 #include "game/shell/credits.h"
 #include "game/shell/customtextedit.h"
 #include "game/shell/endpuzzle.h"
+#include "game/shell/hiscorewindow.h"
 #include "game/shell/ingameachievement.h"
 #include "game/shell/ingameload.h"
 #include "game/shell/mainloadwindow.h"
@@ -20,6 +21,7 @@
 #include "game/shell/options.h"
 #include "game/shell/rolloverwindow.h"
 #include "game/shell/secretinfbutton.h"
+#include "game/shell/serversubmit.h"
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
 #include "game/scenes/sceneviewer.h"
@@ -33,8 +35,8 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"InGameLoadWindow", &TInGameLoadWindow::Create},
       {"MainMenu", &TMainMenu::Create},
       {"OptionsWindow", &TOptions::Create},
-      {"HiscoreWindow", &NotBuiltWindow<"HiscoreWindow">},
-      {"SubmitWindow", &NotBuiltWindow<"SubmitWindow">},
+      {"HiscoreWindow", &THiscore::Create},
+      {"SubmitWindow", &TServerSubmit::Create},
       {"ChoosePlayerWindow", &TChoosePlayer::Create},
       {"CreditsWindow", &TCredits::Create},
       {"RolloverWindow", &TRolloverWindow::Create},
@@ -95,4 +97,5 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
 
 void RegisterGameWindowTypes(TWindowManager& manager) {
   for (const TGameWindowType& type : GameWindowTypes()) manager.AddWindowType(type.name, type.creator);
+  TServerSubmit::RegisterScriptFunctions(manager);
 }

@@ -18,6 +18,9 @@ int Trunc(float f) {
   return int(f);
 }
 
+// Offsets and indices are worked out in 64 bits, where sums of truncated values can't overflow.
+int64_t Trunc64(float f) { return Trunc(f); }
+
 // An operator class with a creator whose address is its identity.
 template <class Derived>
 class TOperator : public TParticleFunction {
@@ -43,7 +46,7 @@ class FAssign : public TOperator<FAssign> {
   bool Evaluate(TParticleAttributeBlock& block, TParticleStack& s) override {
     if (s.operandCount != 3) return false;
     int w = s.Width(0);
-    int o = Trunc(s.Operand(1)[0]);
+    int64_t o = Trunc64(s.Operand(1)[0]);
     if (o < 0 || o + w > block.table.FloatCount()) return false;
     std::memmove(block.table.values + o, s.Operand(0), sizeof(float) * size_t(w));
     return true;
@@ -139,20 +142,23 @@ class FIndex : public TOperator<FIndex> {
   bool Evaluate(TParticleAttributeBlock& block, TParticleStack& s) override {
     if (s.operandCount != 2 || s.Width(0) != 1 || s.Width(1) != 1) return false;
     float base = s.Operand(0)[0];
-    int k = Trunc(s.Operand(1)[0]) - 1;
+    int64_t k = Trunc64(s.Operand(1)[0]) - 1;
     if (base >= 0) {
-      uint32_t i = uint32_t((Trunc(base) & 0xFF) + k);
-      if (i >= uint32_t(block.table.FloatCount())) {
-        gFailure->Report(TString::Format("Out of range parameter index [%d]", k + 1), __LINE__, __FILE__);
+      int64_t i = (Trunc(base) & 0xFF) + k;
+      if (i < 0 || i >= block.table.FloatCount()) {
+        gFailure->Report(TString::Format("Out of range parameter index [%lld]", static_cast<long long>(k + 1)),
+                         __LINE__, __FILE__);
         return false;
       }
       float v = block.table.values[i];
       return s.Push(&v, 1);
     }
-    TParticleFunction* f = s.Parameter(-Trunc(base));
+    int64_t parameter = -Trunc64(base);
+    TParticleFunction* f = parameter <= INT32_MAX ? s.Parameter(int(parameter)) : nullptr;
     if (!f) return false;
-    if (uint32_t(k) >= f->ResultWidth(0, nullptr)) {
-      gFailure->Report(TString::Format("Out of range parameter index [%d] when indexing %s", k + 1, f->mName.CStr()),
+    if (k < 0 || k >= f->ResultWidth(0, nullptr)) {
+      gFailure->Report(TString::Format("Out of range parameter index [%lld] when indexing %s",
+                                       static_cast<long long>(k + 1), f->mName.CStr()),
                        __LINE__, __FILE__);
       return false;
     }
@@ -174,8 +180,8 @@ class FVIndex : public TOperator<FVIndex> {
   uint8_t ResultWidth(int, const uint8_t*) const override { return 1; }
   bool Evaluate(TParticleAttributeBlock&, TParticleStack& s) override {
     if (s.operandCount != 2) return false;
-    uint32_t k = uint32_t(Trunc(s.Operand(1)[0]) - 1);
-    if (k >= uint32_t(s.Width(0))) return false;
+    int64_t k = Trunc64(s.Operand(1)[0]) - 1;
+    if (k < 0 || k >= s.Width(0)) return false;
     float v = s.Operand(0)[k];
     return s.Push(&v, 1);
   }
@@ -189,7 +195,7 @@ class FNewIndex : public TOperator<FNewIndex> {
     if (s.operandCount != 3 || s.Width(0) != 1 || s.Width(1) != 1 || s.Width(2) != 1) return false;
     float base = s.Operand(0)[0];
     if (base < 0) return false;
-    int i = (Trunc(base) & 0xFF) + Trunc(s.Operand(1)[0]) - 1;
+    int64_t i = (Trunc(base) & 0xFF) + Trunc64(s.Operand(1)[0]) - 1;
     if (i < 0 || i >= block.table.FloatCount()) return false;
     float v = s.Operand(2)[0];
     block.table.values[i] = v;

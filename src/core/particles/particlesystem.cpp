@@ -374,7 +374,7 @@ int TLuaParticleSystem::LuaCreateParticles(lua_State* state) {
 
 int TLuaParticleSystem::LuaAllocate(lua_State* state) {
   int n = TruncArg(state, 1);
-  if (mCollection.GetCapacity() > 0 || n < 1 || int(mStride) + n > TParticleValueTable::kMaxEntries) {
+  if (mCollection.GetCapacity() > 0 || n < 1 || n > TParticleValueTable::kMaxEntries - int(mStride)) {
     Log("Allocate(%d) refused: members are allocated before SetNumParticles, %d floats at most (%d in use)", n,
         TParticleValueTable::kMaxEntries, int(mStride));
     return 0;

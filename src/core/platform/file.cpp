@@ -459,12 +459,15 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, TSaveSteps& steps)
 
 namespace {
 
-// The whole-file save of a real path; the failed step's name, or null.
-const char* SaveWholePath(const std::string& real, const void* data, size_t size) {
+// The whole-file save of a real path; the failed step's name, or null. mode: the new file's
+// permission bits (before the umask).
+const char* SaveWholePath(const std::string& real, const void* data, size_t size, int mode) {
   std::string temp = real + ".tmp";
   TSaveSteps steps;
   const char* failed = nullptr;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A temporary file left by an earlier run would keep its permission bits: start afresh.
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     failed = "open";
   } else {
@@ -497,14 +500,14 @@ const char* SaveWholePath(const std::string& real, const void* data, size_t size
 
 }  // namespace
 
-bool SaveWholeFile(const TString& name, const void* data, size_t size) {
+bool SaveWholeFile(const TString& name, const void* data, size_t size, int mode) {
   std::string path = DataFilePath(name, false);
   if (path.empty()) {
     Log("Error: %s can't be saved (not a user or common file)", name.CStr());
     return false;
   }
   MakeFolders(path);
-  if (const char* failed = SaveWholePath(RealPath(path), data, size)) {
+  if (const char* failed = SaveWholePath(RealPath(path), data, size, mode)) {
     Log("Error: %s can't be saved (%s: %s); the old file is kept", name.CStr(), failed, std::strerror(errno));
     return false;
   }
@@ -515,7 +518,7 @@ bool SaveWholeFile(const TString& name, const void* data, size_t size) {
 }
 
 bool SaveWholeDiskFile(const TString& path, const void* data, size_t size) {
-  if (const char* failed = SaveWholePath(Str(path), data, size)) {
+  if (const char* failed = SaveWholePath(Str(path), data, size, 0666)) {
     Log("Error: %s can't be saved (%s: %s); the old file is kept", path.CStr(), failed, std::strerror(errno));
     return false;
   }

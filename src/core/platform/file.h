@@ -149,8 +149,8 @@ bool DeleteUserFile(const TString& name);
 // Writes a whole "user:" or "common:" file so that it holds its old bytes or its new ones, whatever
 // stops the program: a temporary file in the same folder is written, flushed to disk and renamed
 // over the old one, then the folder is flushed. False, with a log line, when any step fails; the
-// old file is then untouched.
-bool SaveWholeFile(const TString& name, const void* data, size_t size);
+// old file is then untouched. mode: the new file's permission bits (before the umask).
+bool SaveWholeFile(const TString& name, const void* data, size_t size, int mode = 0666);
 // The same for a real path (its folder must exist).
 bool SaveWholeDiskFile(const TString& path, const void* data, size_t size);
 // Renames an unreadable "user:" or "common:" disk file to "<file>.YYYYMMDD-HHMMSS" (UTC, with "-2",

@@ -174,7 +174,9 @@ int GetAppDataFolder(bool common, const char* gameName, char* buffer, int size) 
   std::string result = publisherFolder + gameName + "/";
   if (size < 0 || result.size() + 1 > size_t(size)) return int(result.size());
   mkdir(publisherFolder.c_str(), 0777);
-  mkdir(result.c_str(), 0777);
+  mkdir(result.c_str(), common ? 0777 : 0700);
+  // The user's own folder holds the scores and account names: only the user may enter it.
+  if (!common) chmod(result.c_str(), 0700);
   // A folder we can't write to is no data folder: the caller falls back.
   if (!IsFolder(result) || access(result.c_str(), R_OK | W_OK | X_OK) != 0) return -1;
   std::memcpy(buffer, result.c_str(), result.size() + 1);

@@ -39,19 +39,25 @@ bool IsDigits(const std::string& s) {
 
 }  // namespace
 
-void TStringTable::AddRows(const char* data, size_t size) {
+bool TStringTable::AddRows(const char* data, size_t size) {
     std::vector<char> inflated;
     if (IsZxml(data, size)) {
-        if (!InflateZxml(data, size, inflated)) return;
+        if (!InflateZxml(data, size, inflated)) return false;
         data = inflated.data();
         size = inflated.size();
     }
     std::string_view text(data, size);
+    bool whole = true;
     size_t row = text.find("<Row");
     while (row != std::string_view::npos) {
         size_t next = text.find("<Row", row + 4);
         size_t end = next == std::string_view::npos ? text.size() : next;
         std::string_view cells = text.substr(row, end - row);
+        // Every row is closed, and the table after the last one.
+        if (cells.find("</Row>") == std::string_view::npos ||
+            (next == std::string_view::npos && cells.find("</Table>") == std::string_view::npos)) {
+            whole = false;
+        }
         size_t pos = 0;
         TString label;
         TString value;
@@ -61,6 +67,7 @@ void TStringTable::AddRows(const char* data, size_t size) {
         }
         row = next;
     }
+    return whole;
 }
 
 const TString* TStringTable::Find(const TString& label) const {

@@ -14,7 +14,8 @@ public:
     // Adds the rows of one table file; later rows override earlier labels. True when the file opened.
     bool LoadTable(const TString& path);
     // Adds the rows of a table file's bytes, plain or "ZXML".
-    void AddRows(const char* data, size_t size);
+    // False when the data ends before its table does (rows read up to there are kept).
+    bool AddRows(const char* data, size_t size);
 
     // "strings.xml", then every "user:" and "common:" file whose name begins with "string" and
     // contains ".xml". True when "strings.xml" loaded.

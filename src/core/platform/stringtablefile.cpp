@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "core/platform/file.h"
+#include "core/platform/log.h"
 #include "core/platform/stringtable.h"
 #include "core/platform/xml.h"
 
@@ -26,7 +27,8 @@ bool TStringTable::Load(const TString& path) {
 bool TStringTable::LoadTable(const TString& path) {
     std::vector<char> bytes;
     if (!ReadXmlFile(path, bytes)) return false;
-    AddRows(bytes.data(), bytes.size());
+    if (!AddRows(bytes.data(), bytes.size()))
+        Log("String table %s is damaged or cut short: only the rows before the damage are read", path.CStr());
     return true;
 }
 

@@ -146,18 +146,21 @@ void ParseXml(TXmlNode& node, TGetChar& src) {
             node.OnText(token.bytes.data(), static_cast<int>(token.bytes.size()));
         }
     }
+    // The input ended before this element's closing tag.
+    if (src.mDepth > 0) src.mCut = true;
 }
 
 namespace {
 
-// Parses bytes from memory; a leading byte-order mark is skipped.
-void ParseBytes(TXmlNode& node, const char* data, size_t size) {
+// Parses bytes from memory; a leading byte-order mark is skipped. False when the document is cut.
+bool ParseBytes(TXmlNode& node, const char* data, size_t size) {
     if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         data += 3;
         size -= 3;
     }
     TGetCharString src(data, size);
     ParseXml(node, src);
+    return !src.mCut;
 }
 
 uint32_t ReadLe32(const char* p) {
@@ -429,13 +432,12 @@ void TXmlNode::WriteNode(TString& out, int& pos, int indent) const {
     WriteText(out, pos, ">\n");
 }
 
-void TXmlNode::Parse(const char* text, int length) {
-    if (!text) return;
+bool TXmlNode::Parse(const char* text, int length) {
+    if (!text) return false;
     size_t size = length < 0 ? strlen(text) : static_cast<size_t>(length);
     if (IsZxml(text, size)) {
         std::vector<char> inflated;
-        if (InflateZxml(text, size, inflated)) ParseBytes(*this, inflated.data(), inflated.size());
-        return;
+        return InflateZxml(text, size, inflated) && ParseBytes(*this, inflated.data(), inflated.size());
     }
-    ParseBytes(*this, text, size);
+    return ParseBytes(*this, text, size);
 }

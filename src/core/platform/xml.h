@@ -33,6 +33,8 @@ public:
 
     bool mEnd = false;
     int mDepth = 0;
+    // Set when the input ended inside an element (a cut document).
+    bool mCut = false;
 };
 
 // Reads a file opened through the file layer (mode 0).
@@ -107,8 +109,10 @@ public:
     TString Write() const;
 
     // Parses a NUL-terminated text, or `length` bytes when given (needed for a "ZXML" buffer).
-    void Parse(const char* text, int length = -1);
-    // Parses a file, plain or "ZXML"; false when the file could not be opened.
+    // False when the text ends inside an element or its "ZXML" data can't be inflated.
+    bool Parse(const char* text, int length = -1);
+    // Parses a file, plain or "ZXML"; false when the file could not be opened. A document that
+    // ends inside an element is kept as far as it goes, with a log line.
     bool Load(const TString& path);
 
 private:

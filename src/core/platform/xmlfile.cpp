@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 
 #include "core/platform/file.h"
@@ -63,12 +64,16 @@ bool TXmlNode::Load(const TString& path) {
     if (!src.IsOpen()) return false;
     char magic[4];
     if (FileRead(src.GetFile(), magic, 4) == 4 && memcmp(magic, "ZXML", 4) == 0) {
-        std::vector<char> bytes;
-        if (src.Reopen() && ReadOpenFile(src.GetFile(), path, bytes))
-            Parse(bytes.data(), static_cast<int>(bytes.size()));
+        // Data that doesn't inflate is reported by InflateZxml.
+        std::vector<char> bytes, inflated;
+        if (src.Reopen() && ReadOpenFile(src.GetFile(), path, bytes) &&
+            InflateZxml(bytes.data(), bytes.size(), inflated) && inflated.size() <= size_t(INT_MAX) &&
+            !Parse(inflated.data(), static_cast<int>(inflated.size())))
+            Log("XML file %s ends inside an element: it is cut short", path.CStr());
         return true;
     }
     src.Rewind();
     ParseXml(*this, src);
+    if (src.mCut) Log("XML file %s ends inside an element: it is cut short", path.CStr());
     return true;
 }

@@ -1,5 +1,8 @@
 #include "core/render/animatedtexture.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,8 +15,23 @@ namespace {
 // Largest ".anm" file read (a description, not an image).
 constexpr int kMaxAnmBytes = 16 << 20;
 
-long AttrInt(const TXmlNode* node, const char* name) {
-  return std::atol(node->GetAttribute(name).CStr());
+// An integer attribute, clamped to int's range (0 when it isn't a number).
+int AttrInt(const TXmlNode* node, const char* name) {
+  long long v = std::strtoll(node->GetAttribute(name).CStr(), nullptr, 10);
+  return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+// Sheets are far smaller than this: a frame's corners stay well inside int's range.
+constexpr int64_t kMaxSheetSide = 1 << 20;
+
+bool FrameInSheet(const TAnimatedTexture::TFrame& f) {
+  return f.x >= 0 && f.y >= 0 && f.w >= 0 && f.h >= 0 && int64_t(f.x) + f.w <= kMaxSheetSide &&
+         int64_t(f.y) + f.h <= kMaxSheetSide;
+}
+
+void LogFrameOutside(const TString& path, size_t i, const TAnimatedTexture::TFrame& f) {
+  Log("Animation %s: frame %d (%d, %d, %d x %d) lies outside any sheet", path.CStr(), int(i + 1), f.x, f.y, f.w,
+      f.h);
 }
 
 // Little-endian reader over a byte range; a read past the end fails and stays failed.
@@ -160,11 +178,11 @@ bool TAnimatedTexture::ReadXml(const TXmlNode& document) {
   mSource = sequence->GetAttribute("source");
   if (TXmlNode* img = sequence->FindChild("img")) {
     if (img->GetAttribute("regx").Length() > 0) {
-      mImagePivotX = int(AttrInt(img, "regx"));
-      mImagePivotY = int(AttrInt(img, "regy"));
+      mImagePivotX = AttrInt(img, "regx");
+      mImagePivotY = AttrInt(img, "regy");
     }
-    mImageWidth = int(AttrInt(img, "w"));
-    mImageHeight = int(AttrInt(img, "h"));
+    mImageWidth = AttrInt(img, "w");
+    mImageHeight = AttrInt(img, "h");
     mImageName = img->GetAttribute("name");
     mMaskName = img->GetAttribute("mask");
   } else {
@@ -193,17 +211,22 @@ bool TAnimatedTexture::ReadXml(const TXmlNode& document) {
       while (list->NextChild(name, node)) {
         if (name != "frame") continue;
         TFrame f;
-        f.x = int(AttrInt(node, "x"));
-        f.y = int(AttrInt(node, "y"));
-        f.w = int(AttrInt(node, "w"));
-        f.h = int(AttrInt(node, "h"));
+        f.x = AttrInt(node, "x");
+        f.y = AttrInt(node, "y");
+        f.w = AttrInt(node, "w");
+        f.h = AttrInt(node, "h");
+        if (!FrameInSheet(f)) {
+          LogFrameOutside(mPath, mFrames.size(), f);
+          mFrames.clear();
+          return false;
+        }
         f.name = node->GetAttribute("name");
         TString alpha = node->GetAttribute("alpha");
         f.alpha = alpha.Length() > 0 ? float(std::atof(alpha.CStr())) : 1.0f;
         const TFrame* previous = mFrames.empty() ? nullptr : &mFrames.back();
         if (node->GetAttribute("regx").Length() > 0) {
-          f.pivotX = int(AttrInt(node, "regx"));
-          f.pivotY = int(AttrInt(node, "regy"));
+          f.pivotX = AttrInt(node, "regx");
+          f.pivotY = AttrInt(node, "regy");
         } else if (previous) {
           f.pivotX = previous->pivotX;
           f.pivotY = previous->pivotY;
@@ -227,7 +250,7 @@ bool TAnimatedTexture::ReadXml(const TXmlNode& document) {
         while (node->NextChild(childName, child))
           if (childName == "anchor")
             f.anchors.push_back(
-                {child->GetAttribute("name"), int(AttrInt(child, "x")), int(AttrInt(child, "y"))});
+                {child->GetAttribute("name"), AttrInt(child, "x"), AttrInt(child, "y")});
         mFrames.push_back(std::move(f));
       }
     }
@@ -297,6 +320,11 @@ bool TAnimatedTexture::ReadAnm(const uint8_t* bytes, size_t size) {
     f.y = in.Int();
     f.w = in.Int();
     f.h = in.Int();
+    if (in.Ok() && !FrameInSheet(f)) {
+      LogFrameOutside(mPath, mFrames.size(), f);
+      mFrames.clear();
+      return false;
+    }
     f.alpha = version > 1 ? in.Float() : 1.0f;
     for (float& v : f.transform) v = in.Float();
     f.name = in.String();

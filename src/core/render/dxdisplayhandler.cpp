@@ -1,16 +1,10 @@
 #include "core/render/dxdisplayhandler.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include "core/platform/config.h"
 #include "core/platform/file.h"
@@ -42,34 +36,6 @@ uint32_t MaskedChannel(float value, uint32_t mask) {
   return static_cast<uint32_t>(v * mask) & mask;
 }
 
-
-// Writes the text to a disk file through a temporary file in the same folder, so that the old
-// file or the new one is there whatever happens; false when the file can't be written.
-bool WriteFileReplacing(const TString& name, const TString& text) {
-  TFileLocation location = ResolvePath(name, false);
-  if (location.kind != TFileLocation::kDisk) return false;
-  std::string path = location.path.CStr();
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* bytes = text.CStr();
-  size_t left = static_cast<size_t>(text.Length());
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, bytes, left);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      bytes += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
-}
 
 constexpr const char* kDisplaySettings = "common:display.xml";
 constexpr const char* kTooSmallForMemory =
@@ -543,7 +509,8 @@ void TDisplayHandler::OnOutOfVideoMemory() {
   mData.reconfigureLowMemory = true;
   TXmlNode settings("Settings");
   settings.SetAttribute("LowMemoryVideo", "1");
-  WriteFileReplacing(kDisplaySettings, settings.Write());
+  TString text = settings.Write();
+  SaveWholeFile(kDisplaySettings, text.CStr(), static_cast<size_t>(text.Length()));
 }
 
 void TPlatformData::Restore() {
@@ -1219,10 +1186,24 @@ const TDevVertex* TDisplayHandler::DeviceVertices(const TVertexSet& set, TVertex
     std::memcpy(static_cast<void*>(out.data()), set.GetVertices(), count * sizeof(TDevVertex));
     return out.data();
   }
-  // Unlit vertices are drawn white; the device has no lighting of its own.
+  // Unlit vertices are lit here, as with no lights: the ambient light times the material's
+  // ambient colour, plus its emissive colour, each clamped to 1; alpha is the material's diffuse
+  // alpha. The device's own layouts carry their colours.
+  uint32_t colour = 0xFFFFFFFFu;
+  if (mData.device) {
+    TColor32 ambient;
+    ambient.SetPacked(mData.device->GetRenderState(TRenderState::Ambient));
+    const TDevMaterial material = mData.device->GetMaterial();
+    const float light[3] = {ambient.GetRed() / 255.0f, ambient.GetGreen() / 255.0f, ambient.GetBlue() / 255.0f};
+    float lit[3];
+    for (int c = 0; c < 3; ++c)
+      lit[c] = std::clamp(material.emissive[c] + light[c] * material.ambient[c], 0.0f, 1.0f);
+    colour = TColor32::FromColor(TColor(lit[0], lit[1], lit[2], std::clamp(material.diffuse[3], 0.0f, 1.0f)))
+                 .GetPacked();
+  }
   const TDxUnlitVertex* in = set.GetUnlitVertices();
   for (int i = 0; i < count; ++i)
-    out[i] = TDevVertex{in[i].x, in[i].y, in[i].z, 0, 0xFFFFFFFFu, 0, in[i].u, in[i].v};
+    out[i] = TDevVertex{in[i].x, in[i].y, in[i].z, 0, colour, 0, in[i].u, in[i].v};
   return out.data();
 }
 

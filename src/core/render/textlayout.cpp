@@ -230,6 +230,7 @@ void TTextLayout::SetRotation(float degrees, int pivotX, int pivotY) {
 }
 
 void TTextLayout::Layout() {
+  ++mLayoutCount;
   mLines.clear();
   mTotalHeight = 0;
   mMarkup.Reset();

@@ -105,6 +105,8 @@ class TTextLayout {
   const TString& GetFontName() const { return mFontName; }
   int GetFontSize() const { return mFontSize; }
   int GetLineCount() const { return int(mLines.size()); }
+  // How many times the text was laid out so far.
+  int GetLayoutCount() const { return mLayoutCount; }
   const TTextLine& GetLine(int i) const { return *mLines[i]; }
   int GetTotalHeight() const { return mTotalHeight; }
   int GetTop() const { return mTop; }
@@ -135,6 +137,7 @@ class TTextLayout {
   void Layout();
 
   TString mText;
+  int mLayoutCount = 0;
   TMarkupState mMarkup;
   int mTop = 0;
   int mTotalHeight = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/platform/platform.h"
 #include "core/platform/platformservices.h"
@@ -106,6 +107,7 @@ void TQvMiniVecDraw::DrawOutline(const uint8_t* outline, int penX, int penY) {
     }
     return;
   }
+  if (mCacheEntries >= kMaxCacheEntries || mSpans.size() >= kMaxCachedSpans) ClearCache();
   mCache.push_back(TCacheEntry{key, mSpans.size(), mCacheHeads[bucket]});
   mCacheHeads[bucket] = int(mCache.size()) - 1;
   ++mCacheEntries;
@@ -470,6 +472,22 @@ void TQvMiniVecDraw::ClearCache() {
   mCache.clear();
   mSpans.clear();
   mCacheEntries = 0;
+}
+
+void TQvMiniVecDraw::ForgetOutlines(const uint8_t* begin, const uint8_t* end) {
+  auto inside = [&](const TCacheEntry& e) {
+    return std::less_equal<const uint8_t*>()(begin, e.key.outline) && std::less<const uint8_t*>()(e.key.outline, end);
+  };
+  if (std::none_of(mCache.begin(), mCache.end(), inside)) return;
+  // The other entries keep their spans; the chains are linked again in the same order.
+  std::erase_if(mCache, inside);
+  std::fill(mCacheHeads.begin(), mCacheHeads.end(), -1);
+  for (size_t i = 0; i < mCache.size(); ++i) {
+    size_t bucket = reinterpret_cast<uintptr_t>(mCache[i].key.outline) % kCacheBuckets;
+    mCache[i].next = mCacheHeads[bucket];
+    mCacheHeads[bucket] = int(i);
+  }
+  mCacheEntries = int(mCache.size());
 }
 
 void TQvMiniVecDraw::DrawProbeSpan(int qx0, int qx1, int qrow) {

@@ -46,8 +46,11 @@ class TQvMiniVecDraw {
   // Calibrates the span offsets against the device's line drawing.
   void TestRenderTarget();
 
-  // Cached glyphs (outline pointers stay valid while their fonts live).
+  // Cached glyphs, keyed by outline address: a font that goes forgets its outlines
+  // (ForgetOutlines of its data), so a later font at the same addresses never replays them.
   void ClearCache();
+  // Drops the cached glyphs whose outlines lie in [begin, end).
+  void ForgetOutlines(const uint8_t* begin, const uint8_t* end);
   int GetCacheEntryCount() const { return mCacheEntries; }
   // Glyphs rasterised (cache misses) and replayed (hits) so far.
   int GetRasterisedCount() const { return mRasterised; }
@@ -65,6 +68,10 @@ class TQvMiniVecDraw {
   static constexpr int kBatchSize = 256;
   static constexpr int kRowPixels = 3200;
   static constexpr int kCacheBuckets = 2039;
+  // The cache starts over when a new glyph would pass either bound (text drawn at a changing
+  // scale or angle makes new entries every frame).
+  static constexpr int kMaxCacheEntries = 4096;
+  static constexpr size_t kMaxCachedSpans = 1 << 20;
   static constexpr int kMaxLayer = 3;
 
  private:

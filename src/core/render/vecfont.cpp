@@ -34,6 +34,11 @@ int VecCommandLength(uint8_t opcode) {
   }
 }
 
+TVecFont::~TVecFont() {
+  if (TQvMiniVecDraw* vecDraw = GetVecDraw(); vecDraw && !mData.empty())
+    vecDraw->ForgetOutlines(mData.data(), mData.data() + mData.size());
+}
+
 TVecFont::TVecFont(std::vector<uint8_t> data) : mData(std::move(data)) {
   if (mData.size() < 4 || std::memcmp(mData.data(), "MVC4", 4) != 0) return;
   if (!Validate()) {
@@ -184,6 +189,10 @@ TVecFont* TFontManager::GetFont(const TString& name) {
     TString fileName = name;
     TFile* file = FileOpen(fileName, kFileReadBinary);
     if (!file) {
+      // Said once (the font stays cached under its name); without a default file the built-in
+      // font is the default.
+      if (fileName != TString("fonts/default.mvec"))
+        Log("Font file %s could not be opened; the default font stands in", name.CStr());
       fileName = "fonts/default.mvec";
       file = FileOpen(fileName, kFileReadBinary);
     }

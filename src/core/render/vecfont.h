@@ -32,7 +32,8 @@ class TVecFont {
   // Takes the font data. Data without "MVC4" gives an empty font; data whose counts, offsets or
   // outline streams don't fit in it is logged and also gives an empty font.
   explicit TVecFont(std::vector<uint8_t> data);
-  ~TVecFont() = default;
+  // Cached glyphs of this font are forgotten.
+  ~TVecFont();
   TVecFont(const TVecFont&) = delete;
   TVecFont& operator=(const TVecFont&) = delete;
 

@@ -377,6 +377,12 @@ void TScript::SetGlobalNumber(const char* name, double value) {
   lua_settable(mState, LUA_GLOBALSINDEX);
 }
 
+void TScript::SetGlobalBool(const char* name, bool value) {
+  lua_pushstring(mState, name);
+  lua_pushboolean(mState, value ? 1 : 0);
+  lua_settable(mState, LUA_GLOBALSINDEX);
+}
+
 double TScript::GetGlobalNumber(const char* name) {
   PushGlobal(mState, name);
   double value = lua_tonumber(mState, -1);

@@ -83,6 +83,7 @@ class TScript : public TAnimTask {
   TString GetGlobalString(const char* name);
   void SetGlobalString(const char* name, const TString& text);
   void SetGlobalNumber(const char* name, double value);
+  void SetGlobalBool(const char* name, bool value);
   double GetGlobalNumber(const char* name);
   // A new table wrapper (the caller deletes it), or null when the global is not a table.
   TLuaTable* GetGlobalTable(const char* name);

@@ -34,14 +34,23 @@ void SetIfNotEmpty(TXmlNode* node, const char* name, const TString& value) {
   if (value.Length() > 0) node->SetAttribute(name, value);
 }
 
-void CopyText(const TString& text, char* buffer, int size) {
+}  // namespace
+
+void CopyHiscoreText(const TString& text, char* buffer, int size) {
   if (!buffer || size <= 0) return;
   int n = std::min(text.Length(), size - 1);
   std::memcpy(buffer, text.CStr(), size_t(n));
   buffer[n] = '\0';
 }
 
-}  // namespace
+void ReadHiscoreRow(const THiscoreRow& row, int* rank, char* name, int nameSize, uint8_t* anonymous, int* score,
+                    char* gameData, int gameDataSize) {
+  if (rank) *rank = row.rank;
+  CopyHiscoreText(row.name, name, nameSize);
+  if (anonymous) *anonymous = row.anonymous;
+  if (score) *score = row.score;
+  CopyHiscoreText(row.gameData, gameData, gameDataSize);
+}
 
 uint32_t HiscoreChecksum(const uint8_t* bytes, int n) {
   uint8_t lanes[4] = {0, 0, 0, 0};
@@ -167,12 +176,7 @@ bool THiscoreStore::GetScore(const TString& mode, int i, int* rank, char* name, 
                              uint8_t* anonymous, int* score, char* gameData, int gameDataSize) const {
   const THiscoreTable* table = FindTable(mode);
   if (!table || i < 0 || i >= int(table->rows.size())) return false;
-  const THiscoreRow& row = table->rows[size_t(i)];
-  if (rank) *rank = row.rank;
-  CopyText(row.name, name, nameSize);
-  if (anonymous) *anonymous = row.anonymous;
-  if (score) *score = row.score;
-  CopyText(row.gameData, gameData, gameDataSize);
+  ReadHiscoreRow(table->rows[size_t(i)], rank, name, nameSize, anonymous, score, gameData, gameDataSize);
   return true;
 }
 
@@ -182,9 +186,7 @@ bool THiscoreStore::GetPlayerScore(const TString& player, const TString& mode, i
   if (!table || (kind != 0 && kind != 2)) return false;
   for (const THiscoreRow& row : table->rows) {
     if (row.name != player || (kind == 0 && row.submitted)) continue;
-    if (score) *score = row.score;
-    if (rank) *rank = row.rank;
-    CopyText(row.gameData, gameData, gameDataSize);
+    ReadHiscoreRow(row, rank, nullptr, 0, nullptr, score, gameData, gameDataSize);
     return true;
   }
   return false;
@@ -237,7 +239,8 @@ void THiscoreStore::SaveScores() {
   if (body.empty() || tail.size() != 8) return;
 
   body.insert(body.end(), tail.begin(), tail.end());
-  SaveWholeFile(kHiscoreFile, body.data(), body.size());
+  // Only the player may read the scores and the account names.
+  SaveWholeFile(kHiscoreFile, body.data(), body.size(), 0600);
 }
 
 void THiscoreStore::LoadSavedScores() {
@@ -293,7 +296,8 @@ void THiscoreStore::LoadSavedScores() {
   while (root.NextChild(name, node)) {
     if (name != "user") continue;
     TString player = node->GetAttribute("player");
-    mAccounts[player] = THiscoreAccount{player, node->GetAttribute("name"), node->GetAttribute("pass")};
+    // Passwords are never kept: one written by an older version is dropped.
+    mAccounts[player] = THiscoreAccount{player, node->GetAttribute("name"), TString()};
   }
   root.BeginChildren();
   while (root.NextChild(name, node)) {

@@ -44,6 +44,13 @@ struct THiscoreAccount {
 inline constexpr int kHiscoreMaxRows = 500;
 inline constexpr const char* kHiscoreFile = "user:hiscore.dat";
 
+// Copies the text into the buffer, cut to size - 1 bytes and terminated; nothing for a null buffer
+// or a size below 1.
+void CopyHiscoreText(const TString& text, char* buffer, int size);
+// Copies a row's fields into the outputs that are given (null pointers and zero sizes skip).
+void ReadHiscoreRow(const THiscoreRow& row, int* rank, char* name, int nameSize, uint8_t* anonymous, int* score,
+                    char* gameData, int gameDataSize);
+
 // XOR of the bytes into four lanes (byte i into lane i mod 4), read as a little-endian value.
 uint32_t HiscoreChecksum(const uint8_t* bytes, int n);
 

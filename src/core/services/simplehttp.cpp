@@ -18,6 +18,7 @@ struct TSimpleHttpRequest {
   std::string outputFile;
   std::string extraHeader;
   std::string body;
+  std::string caFile;
   bool post = false;
   int options = 0;
   int maxReply = 0;
@@ -119,6 +120,7 @@ void TSimpleHttpRequest::Run() {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kHttpLowSpeedSeconds);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReply));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -202,6 +204,7 @@ TSimpleHttpRequest* TSimpleHttp::Send(int options) {
   request->outputFile = mOutputFile.CStr();
   request->extraHeader = mExtraHeader.CStr();
   request->body.assign(mForm.CStr(), static_cast<size_t>(mForm.Length()));
+  request->caFile = mCaFile.CStr();
   request->post = mPost;
   request->options = options;
   request->maxReply = mMaxReply;

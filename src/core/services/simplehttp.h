@@ -39,6 +39,9 @@ class TSimpleHttp : public THttpClient {
 
   // Replies longer than this fail.
   void SetMaxReplyBytes(int bytes) { mMaxReply = bytes; }
+  // Certificates of later requests are checked against this PEM file instead of the system's
+  // store (empty: the system's store).
+  void SetCaFile(const TString& path) { mCaFile = path; }
 
  private:
   void Release();
@@ -50,6 +53,7 @@ class TSimpleHttp : public THttpClient {
   bool mFirstField = true;
   bool mPost = false;
   int mMaxReply = kHttpDefaultMaxReply;
+  TString mCaFile;
   std::shared_ptr<TSimpleHttpRequest> mRequest;
 };
 

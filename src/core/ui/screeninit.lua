@@ -202,10 +202,32 @@ function WaitForCloseMessage(id)
   end
 end
 
+-- A window script that is missing or does not compile is reported with its file and line, and
+-- nothing of it runs.
+local function LoadWindowScript(script)
+  local chunk, problem = loadfile("assets/" .. script)
+  if not chunk then
+    _ALERT(problem)
+  end
+  return chunk
+end
+
+-- Builds the modal's children from a window script; without one the modal closes at once.
+local function BuildModal(id, script)
+  local chunk = LoadWindowScript(script)
+  if not chunk then
+    PopModal(id)
+    return false
+  end
+  chunk()
+  return true
+end
+
 function DoModal(script)
   local id = PushModal(script)
-  ReadFile(script)
-  DoFitToChildren()
+  if BuildModal(id, script) then
+    DoFitToChildren()
+  end
   WaitForCloseMessage(id)
   local result = gReturnValue
   gReturnValue = nil
@@ -213,9 +235,11 @@ function DoModal(script)
 end
 
 function DoMainWindow(script)
-  PushModal(script)
+  local id = PushModal(script)
   local depth = GetWindowDepth()
-  ReadFile(script)
+  if not BuildModal(id, script) then
+    return
+  end
   DoFitToChildren()
   while true do
     local m = WaitForMessage()
@@ -349,7 +373,13 @@ end
 
 function SwapToModal(script)
   ClearModalChildren()
-  ReadFile(script)
+  local chunk = LoadWindowScript(script)
+  if not chunk then
+    -- The emptied modal closes, so the screen waiting for it goes on.
+    PostMessage(CreateCloseMessage())
+    return
+  end
+  chunk()
   DoFitToChildren()
 end
 
@@ -363,7 +393,7 @@ function DisplayDialog(t)
   end
   local id = PushModal(script)
   gDialogTable = t
-  ReadFile(script)
+  BuildModal(id, script)
   WaitForCloseMessage(id)
   local result = gReturnValue
   gReturnValue = nil

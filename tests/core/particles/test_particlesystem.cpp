@@ -213,3 +213,42 @@ TEST_F(ParticleSystemTest, SharedScriptModeKeepsUpdatesApart) {
   b.Update(12);
   EXPECT_EQ(script->GetGlobalNumber("hits"), 2);
 }
+
+// Offsets, indices and sizes far out of range (or NaN) are refused without touching memory:
+// each program below would write or read billions of floats past the particle if a sum
+// overflowed. The particle keeps its values.
+TEST_F(ParticleSystemTest, HugeOffsetsIndicesAndSizesAreRefused) {
+  const char* programs[] = {
+      "Anim(CreateValue('assign', { 7, 2147483647, 1 }))",
+      "Anim(CreateValue('assign', { 7, 1e10, 1 }))",
+      "Anim(CreateValue('assign', { Vec2(7, 7), 3.4e38, 2 }))",
+      "Anim(CreateValue('assign', { 7, 0/0, 1 }))",
+      "pA:Anim(pA[2147483647])",
+      "pA:Anim(pA[-2147483648])",
+      "pA:Anim(pA[0/0])",
+      "pA:Anim(Vec2(1, 2)[-3.4e38])",
+      "pA:Anim(Vec2(1, 2)[1e10])",
+      "Anim(CreateValue('newindex', { 3, 2147483647, 7 }))",
+      "Anim(CreateValue('newindex', { 3, -3.4e38, 7 }))",
+      "pA:Anim(CreateValue('index', { -3.4e38, 1 }))",
+      "pA:Anim(CreateValue('index', { -1, 2147483647 }))",
+  };
+  for (const char* program : programs) {
+    TLuaParticleSystem s;
+    TEmitterLocus locus;
+    s.RegisterParameter("dLocus", &locus);
+    TLogCapture log;
+    Run(s, (std::string("pA = Allocate(1); pA:Init(5); ") + program + "; SetNumParticles(1); CreateParticles(1)").c_str());
+    s.RunAnimStream(12);
+    const float* p = s.GetCollection().GetLive().front();
+    EXPECT_EQ(p[10], 5) << program;
+    EXPECT_EQ(p[0], 0) << program;
+  }
+  for (const char* size : {"2147483647", "1e10", "3.4e38", "0/0", "-2147483648"}) {
+    TLuaParticleSystem s;
+    TLogCapture log;
+    Run(s, (std::string("pA = Allocate(1); big = Allocate(") + size + ")").c_str());
+    EXPECT_EQ(s.GetStride(), 11) << size;
+    EXPECT_EQ(s.GetScript()->GetGlobalString("big"), "") << size;
+  }
+}

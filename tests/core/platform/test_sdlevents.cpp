@@ -207,13 +207,15 @@ TEST_F(SdlPump, CloseRequestsAndQuit) {
   EXPECT_EQ(Events(), (std::vector<Ev>{{11, 115, 0, 0, 4}, {3, 0, 0, 0, 0}}));
   EXPECT_EQ(gWindowManager->aborts, 1);
 
-  // Termination signals ask to close; they don't quit.
+  // Termination signals (SIGTERM, Ctrl+C) quit as the game's own quit does, without asking.
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
-  EXPECT_EQ(Events(), (std::vector<Ev>{{3, 0, 0, 0, 0}}));
-  ASSERT_EQ(std::raise(SIGTERM), 0);
-  EXPECT_EQ(Events(), (std::vector<Ev>{{3, 0, 0, 0, 0}}));
+  EXPECT_EQ(Events(), (std::vector<Ev>{{4, 0, 0, 0, 0}}));
+  for (int signal : {SIGTERM, SIGINT}) {
+    ASSERT_EQ(std::raise(signal), 0);
+    EXPECT_EQ(Events(), (std::vector<Ev>{{4, 0, 0, 0, 0}})) << signal;
+  }
 
   // The program's own quit comes after the waiting messages.
   Key(SDL_SCANCODE_B, SDLK_b, KMOD_NONE);

@@ -192,6 +192,24 @@ TEST_F(StringFiles, StartupOrderAndOverrides) {
     EXPECT_STREQ(table.GetString("baseonly").CStr(), "#####");
 }
 
+TEST_F(StringFiles, AHalfFileKeepsItsWholeRowsAndSaysSoOnce) {
+    const std::string whole = Sheet(Row(Cell("first") + Cell("one")) + Row(Cell("second") + Cell("two")) +
+                                    Row(Cell("third") + Cell("three")));
+    const size_t cut = whole.find("three");
+    Write("assets/strings.xml", whole.substr(0, cut));
+    Write("user/strings_cut.xml", whole.substr(0, whole.find("</Table>")));
+    Write("user/strings_whole.xml", whole);
+    Index();
+    TLogCapture log;
+    TStringTable table;
+    EXPECT_TRUE(table.LoadStartupTables());
+    EXPECT_STREQ(table.GetString("second").CStr(), "two");
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "String table strings.xml is damaged or cut short: only the rows before the damage are read",
+                  "String table user:strings_cut.xml is damaged or cut short: only the rows before the damage are read"}));
+}
+
 TEST_F(StringFiles, WithoutStringsXml) {
     Write("user/strings_extra.xml", Sheet(Row(Cell("label") + Cell("user"))));
     Index();

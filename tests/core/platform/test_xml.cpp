@@ -346,9 +346,22 @@ TEST_F(XmlFile, LoadPlainAndZxml) {
     EXPECT_FALSE(damaged.HasChildren());
     EXPECT_EQ(log.Lines().size(), 1u);
 
+    // A cut document keeps what it has and says so once; whole ones say nothing.
+    log.Clear();
     TXmlNode cut;
     EXPECT_TRUE(cut.Load("short.xml"));
     EXPECT_NE(cut.FindChild("a"), nullptr);
+    Write("assets/halfpacked.xml", MakeZxml(plain.substr(0, plain.size() / 2)));
+    Index();
+    TXmlNode halfPacked;
+    EXPECT_TRUE(halfPacked.Load("halfpacked.xml"));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"XML file short.xml ends inside an element: it is cut short",
+                                                     "XML file halfpacked.xml ends inside an element: it is cut short"}));
+    log.Clear();
+    TXmlNode again;
+    EXPECT_TRUE(again.Load("plain.xml"));
+    EXPECT_TRUE(again.Load("packed.xml"));
+    EXPECT_TRUE(log.Lines().empty());
 
     TXmlNode missing;
     EXPECT_FALSE(missing.Load("nothing.xml"));

@@ -170,6 +170,41 @@ TEST_F(AnimatedTextureTest, DamagedAnmFilesFailWithoutReadingPastTheEnd) {
   EXPECT_EQ(t->GetScript(), "function DoAnim()\n    delay(60);\n    frames{1};\nend\n");
 }
 
+// A frame whose corner would overflow (or that has a negative side) fails the file with a line
+// naming the frame, in both formats; before the check, GetFrameRect added x + w past INT_MAX.
+TEST_F(AnimatedTextureTest, FramesOutsideAnySheetFailTheFile) {
+  struct {
+    int x, y, w, h;
+  } bad[] = {{2147483000, 0, 1000, 4}, {0, 2147483647, 4, 1}, {0, 0, -4, 4}, {-1, 0, 4, 4}, {0, 0, 4, 2000000}};
+  for (auto f : bad) {
+    std::string frame = std::to_string(f.x) + ", " + std::to_string(f.y) + ", " + std::to_string(f.w) + " x " +
+                        std::to_string(f.h);
+    TAnmWriter w;
+    w.Head(2, "sheet.png").Tag("FRMS").Int(2);
+    w.Frame(2, 0, 0, 0, 0, 4, 4, 1, kNoXform, "a");
+    w.Frame(2, 0, 0, f.x, f.y, f.w, f.h, 1, kNoXform, "b");
+    mFiles.Add("anim/far.anm", w.Bytes());
+    std::string xml = "<sequence><img name=\"sheet.png\"/><framelist><frame x=\"0\" y=\"0\" w=\"4\" h=\"4\"/>"
+                      "<frame x=\"" + std::to_string(f.x) + "\" y=\"" + std::to_string(f.y) + "\" w=\"" +
+                      std::to_string(f.w) + "\" h=\"" + std::to_string(f.h) + "\"/></framelist></sequence>";
+    mFiles.Add("anim/far.xml", Text(xml));
+    for (const char* file : {"anim/far.anm", "anim/far.xml"}) {
+      TLogCapture log;
+      EXPECT_FALSE(TAnimatedTexture::Get(file, "", "")) << file << " " << frame;
+      EXPECT_TRUE(log.Contains(std::string("Animation ") + file + ": frame 2 (" + frame + ") lies outside any sheet"))
+          << file << " " << frame;
+    }
+    mFiles.Remove("anim/far.anm");
+    mFiles.Remove("anim/far.xml");
+  }
+  // A number past int's range in XML is taken as the nearest int, so it fails the same way.
+  mFiles.Add("anim/far.xml", Text("<sequence><img name=\"sheet.png\"/><framelist>"
+                                  "<frame x=\"99999999999999999999\" y=\"0\" w=\"4\" h=\"4\"/></framelist></sequence>"));
+  TLogCapture log;
+  EXPECT_FALSE(TAnimatedTexture::Get("anim/far.xml", "", ""));
+  EXPECT_TRUE(log.Contains("frame 1 (2147483647, 0, 4 x 4)"));
+}
+
 TEST_F(AnimatedTextureTest, SetCurrentFrameRulesAndFrameSize) {
   mFiles.Add("anim/walk.xml", Text(kXml));
   std::shared_ptr<TAnimatedTexture> t = TAnimatedTexture::Get("anim/walk", "", "");

@@ -1,5 +1,6 @@
 // ctest-labels: unit render
 // Device state of blending, texture stages, the 2D projection, drawing and fills.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -343,7 +344,8 @@ TEST_F(RenderStates, VertexKindsReachTheDeviceInTheirLayouts) {
     const TDevVertex& v = draw.vertices[0];
     if (c.set.GetKind() == 0) {
       EXPECT_EQ(v.x, 5);
-      EXPECT_EQ(v.diffuse, 0xFFFFFFFFu);
+      // Lit by the set-up's ambient light (1) and material (ambient 0.5, diffuse alpha 1): grey.
+      EXPECT_EQ(v.diffuse, 0xFF7F7F7Fu);
       EXPECT_EQ(v.v, 1);
     } else {
       EXPECT_EQ(v.y, 2);
@@ -351,6 +353,19 @@ TEST_F(RenderStates, VertexKindsReachTheDeviceInTheirLayouts) {
       EXPECT_EQ(v.u, 0.25f);
     }
   }
+  // Another light and material: red 0.25 + (127 / 255) x 1, green 0.6 + 1 x 0.5 clamped to 1,
+  // blue 0 x 1, alpha the diffuse 0.5.
+  mHandler->SetAmbient(TColor(0.5f, 1, 0, 1));
+  TDevMaterial material;
+  const float ambient[4] = {1, 0.5f, 1, 1}, emissive[4] = {0.25f, 0.6f, 0, 1};
+  std::copy(ambient, ambient + 4, material.ambient);
+  std::copy(emissive, emissive + 4, material.emissive);
+  material.diffuse[3] = 0.5f;
+  mDevice->SetMaterial(material);
+  mDevice->ClearCalls();
+  mRenderer->DrawVertices(4, TVertexSet(0, unlit, 3));
+  ASSERT_EQ(mDevice->Draws().size(), 1u);
+  EXPECT_EQ(mDevice->Draws()[0].vertices[1].diffuse, 0x7FBEFF00u);
   mRenderer->End2d();
   mRenderer->EndDraw(false);
 }

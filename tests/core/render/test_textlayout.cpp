@@ -292,18 +292,20 @@ TEST_F(Layout, BoundsAndLinesFromEnd) {
 
 TEST_F(Layout, SettersLayOutOnlyOnChange) {
   TTextLayout* l = Make("abc");
-  const TTextLine* before = &l->GetLine(0);
+  const int first = l->GetLayoutCount();
   l->SetText("abc");
   l->SetColor(TColor(1, 1, 1, 1));
   l->SetFontSize(20);
   l->SetFont("fonts/fixed.mvec");
-  EXPECT_EQ(&l->GetLine(0), before);
+  EXPECT_EQ(l->GetLayoutCount(), first);
   l->SetFontSize(10);
+  EXPECT_EQ(l->GetLayoutCount(), first + 1);
   EXPECT_EQ(l->GetLine(0).height, 10);
   l->SetFont(nullptr);
+  EXPECT_EQ(l->GetLayoutCount(), first + 2);
   EXPECT_EQ(l->GetFontName(), TString("__DEFAULT"));
   l->SetRotation(0.00001f, 3, 4);  // nearly unrotated counts as unrotated, laid out again
-  EXPECT_NE(&l->GetLine(0), before);
+  EXPECT_EQ(l->GetLayoutCount(), first + 3);
 }
 
 // Drawing into a texture with the fixed font (boxes for glyphs, an empty space).

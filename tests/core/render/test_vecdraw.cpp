@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/render/vecdraw.h"
+#include "core/render/vecfont.h"
 #include "tests/core/render/render_test_util.h"
 #include "tests/core/render/text_test_util.h"
 
@@ -110,9 +111,11 @@ TEST_F(VecDraw, BlendSkipsTransparentSpansButWritesLaterOnes) {
   mDraw.mBlendMode = true;
   mDraw.AddColor(1, TColor(1, 1, 1, 1), 0.0f);
   mDraw.SetOrigin(4, 6.75f, mTarget);
-  mDraw.DrawOutline(TOutline().Box(0, -1, 1, 0).End().Data(), 0, 0);
+  // The cache keys glyphs by outline address, as fonts keep theirs: both outlines stay alive.
+  const TOutline first = TOutline().Box(0, -1, 1, 0).End(), second = TOutline().Box(4, -1, 5, 0).End();
+  mDraw.DrawOutline(first.Data(), 0, 0);
   mDraw.AddColor(1, TColor(1, 1, 1, 1), 1.0f);
-  mDraw.DrawOutline(TOutline().Box(4, -1, 5, 0).End().Data(), 0, 0);
+  mDraw.DrawOutline(second.Data(), 0, 0);
   mDraw.End();
   EXPECT_EQ(At(4, 6), kBlue);
   EXPECT_EQ(At(8, 6), 0xFF7F7FFFu);  // (pixel x 255 + white x 255) / 510
@@ -121,13 +124,15 @@ TEST_F(VecDraw, BlendSkipsTransparentSpansButWritesLaterOnes) {
 TEST_F(VecDraw, SpansAreClippedToTheTarget) {
   mDraw.mCopyMode = true;
   // Columns 14 to 17 of rows -1 to 0: the last column (15) is written, the rest dropped.
-  Draw(TOutline().Box(0, -2, 4, 0).End(), 14, 1.75f);
+  // Both outlines stay alive: the cache keys glyphs by outline address.
+  const TOutline wide = TOutline().Box(0, -2, 4, 0).End(), narrow = TOutline().Box(0, -1, 3, 0).End();
+  Draw(wide, 14, 1.75f);
   EXPECT_EQ(At(14, 0), 0xFFFFFFFFu);
   EXPECT_EQ(At(15, 0), 0xFFFFFFFFu);
   EXPECT_EQ(At(0, 1), 0u);  // nothing wrapped into the next row
   // Left of the target: clipped at column 0.
   Fill(0);
-  Draw(TOutline().Box(0, -1, 3, 0).End(), -2, 4.75f);
+  Draw(narrow, -2, 4.75f);
   EXPECT_EQ(At(0, 4), 0xFFFFFFFFu);
   EXPECT_EQ(At(1, 4), 0u);
 }
@@ -179,6 +184,50 @@ TEST_F(VecDraw, CacheHitsByWholePixelsMissesByPhase) {
   Draw(box, 12, 8);
   EXPECT_EQ(mDraw.GetRasterisedCount(), 3);
   EXPECT_EQ(At(12, 7), 0xFF00FF00u);
+}
+
+// A font that goes takes its glyphs out of the cache; the other fonts' glyphs stay.
+TEST_F(VecDraw, AFontThatGoesForgetsItsCachedGlyphs) {
+  TQvMiniVecDraw* previous = SetVecDraw(&mDraw);
+  mDraw.mCopyMode = true;
+  auto font = std::make_unique<TVecFont>(FixedFont());
+  auto other = std::make_unique<TVecFont>(FixedFont());
+  const uint8_t* a = font->GetOutline(font->FindGlyph('a'));
+  const uint8_t* b = font->GetOutline(font->FindGlyph('b'));
+  const uint8_t* kept = other->GetOutline(other->FindGlyph('a'));
+  mDraw.mXScale = mDraw.mYScale = 0.5f;
+  mDraw.SetOrigin(2, 12, mTarget);
+  for (const uint8_t* outline : {a, b, kept}) mDraw.DrawOutline(outline, 0, 0);
+  mDraw.End();
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 3);
+  font.reset();
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 1);
+  mDraw.SetOrigin(2, 12, mTarget);
+  mDraw.DrawOutline(kept, 0, 0);
+  mDraw.End();
+  EXPECT_EQ(mDraw.GetRasterisedCount(), 3);
+  EXPECT_EQ(mDraw.GetReplayedCount(), 1) << "the other font's glyph is still cached";
+  other.reset();
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 0);
+  SetVecDraw(previous);
+}
+
+// Text drawn at a new scale every frame would add a cache entry each time: the cache starts over
+// at its bound, and a glyph drawn after that is still right.
+TEST_F(VecDraw, TheCacheStaysWithinItsBound) {
+  mDraw.mCopyMode = true;
+  const TOutline box = Box2x2();
+  for (int i = 0; i < TQvMiniVecDraw::kMaxCacheEntries + 50; ++i) {
+    mDraw.mXScale = 4.0f + float(i) / 8192.0f;
+    Draw(box, 4, 8);
+    ASSERT_LE(mDraw.GetCacheEntryCount(), TQvMiniVecDraw::kMaxCacheEntries) << i;
+  }
+  EXPECT_EQ(mDraw.GetCacheEntryCount(), 50);
+  Fill(0);
+  mDraw.mXScale = 4;
+  Draw(box, 4, 8);
+  EXPECT_EQ(At(5, 7), 0xFFFFFFFFu);
+  EXPECT_EQ(At(7, 7), 0u);
 }
 
 TEST_F(VecDraw, EmptyGlyphDrawsNothing) {

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -390,6 +391,12 @@ TEST_F(FontManagerTest, MissingFileFallsBackToTheBuiltInFontOnce) {
   std::vector<uint8_t> small = BuildFont(MetricGlyphs());
   Register("fonts/nothere.mvec", small);
   EXPECT_EQ(mManager.GetFont("fonts/nothere.mvec"), font);
+  // Said once, naming the file.
+  EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                          [](const std::string& line) {
+                            return line == "Font file fonts/nothere.mvec could not be opened; the default font stands in";
+                          }),
+            1);
 
   TVecFont* builtIn = mManager.GetFont("__DEFAULT");
   EXPECT_EQ(builtIn->GetCount(), 468);

@@ -276,7 +276,7 @@ TEST_F(HiscoreStoreTest, RoundTripThroughTheSavedFile) {
     const THiscoreAccount& account = loaded.Accounts().begin()->second;
     EXPECT_STREQ(account.player.CStr(), "Ann & <Co>");
     EXPECT_STREQ(account.user.CStr(), "ann\"x");
-    EXPECT_STREQ(account.password.CStr(), "secret");
+    EXPECT_STREQ(account.password.CStr(), "");  // passwords are not kept
     ASSERT_EQ(loaded.GetMedalCount("Bob"), 2);
     EXPECT_EQ(loaded.GetNewMedalCount("Bob"), 1);
     TString name, mode, data;
@@ -407,6 +407,7 @@ TEST_F(HiscoreStoreTest, LoadingTakesWhatTheDocumentHolds) {
   EXPECT_EQ(store.Medals().size(), 1u);
   EXPECT_EQ(store.GetNewMedalCount("A"), 0);
   EXPECT_STREQ(store.Accounts()["A"].user.CStr(), "a1");
+  EXPECT_STREQ(store.Accounts()["A"].password.CStr(), "");  // an older file's password is dropped
 }
 
 TEST_F(HiscoreStoreTest, UnwritableFileLeavesTheOldOne) {

@@ -80,7 +80,7 @@ TEST_F(QvHiscoresTest, WithoutSavingNothingReachesTheDiskAndAccountsAreRemembere
     TString user, password;
     ASSERT_TRUE(client.GetAccount(&user, &password));
     EXPECT_STREQ(user.CStr(), "ann42");
-    EXPECT_STREQ(password.CStr(), "secret");
+    EXPECT_STREQ(password.CStr(), "");  // a password is never handed out
   }
   EXPECT_FALSE(FileExists("user:hiscore.dat"));
 }

@@ -69,14 +69,15 @@ TEST_F(TextWidgets, InitLayoutAndErrors) {
 
 TEST_F(TextWidgets, SameTextIsNotLaidOutAgainNorInvalidated) {
   TText* t = Add<TText>("label = 'abc'");
-  const TTextLine* before = &t->GetLayout()->GetLine(0);
+  const int before = t->GetLayout()->GetLayoutCount();
   mManager->DrawFrame();
   ASSERT_FALSE(mManager->IsInvalidated());
   t->SetText("abc");
-  EXPECT_EQ(&t->GetLayout()->GetLine(0), before);
+  EXPECT_EQ(t->GetLayout()->GetLayoutCount(), before);
   EXPECT_FALSE(mManager->IsInvalidated());
   t->SetText("abd");
-  EXPECT_NE(&t->GetLayout()->GetLine(0), before);
+  EXPECT_EQ(t->GetLayout()->GetLayoutCount(), before + 1);
+  EXPECT_EQ(t->GetLayout()->GetText(), TString("abd"));
   EXPECT_TRUE(mManager->IsInvalidated());
 }
 

@@ -58,6 +58,31 @@ TEST_F(WinScript, DoModalBuildsTheTreeAndReturnsTheCloseButtonsName) {
   EXPECT_FALSE(mScript->IsYielded()) << "the coroutine ended";
 }
 
+TEST_F(WinScript, AScriptThatFailsToLoadIsLoggedAndItsCallerGoesOn) {
+  AddScript("scripts/broken.lua", "MakeDialog {\n  Window { name = 'x' \n  Window { }\n}\n");
+  AddScript("scripts/menu.lua", kMenu);
+  TLogCapture log;
+  Start("gA = DoModal('scripts/broken.lua') or 'on'; gB = DisplayDialog { 'scripts/missing.lua' } or 'on'; "
+        "gC = DoModal('scripts/menu.lua') or 'back'");
+  Handle(Ev(kEventIdle));
+  Handle(Ev(kEventIdle));
+  EXPECT_EQ(Global("gA"), "on");
+  EXPECT_EQ(Global("gB"), "on");
+  EXPECT_TRUE(log.Contains("scripts/broken.lua:3:")) << "the file and line of the fault";
+  EXPECT_TRUE(log.Contains("scripts/missing.lua"));
+  // The caller went on to the next screen, which works as usual.
+  ASSERT_TRUE(mScript->IsWaitingForMessage());
+  EXPECT_NE(mManager->GetTopModal()->FindChild("play", -1), nullptr);
+
+  // A swap to a broken script closes the emptied modal: the wait for it ends.
+  Run("SwapToModal('scripts/broken.lua')");
+  Handle(Ev(kEventIdle));
+  Handle(Ev(kEventIdle));
+  EXPECT_EQ(mManager->GetTopModal(), mScreen);
+  EXPECT_EQ(Global("gC"), "back");
+  EXPECT_FALSE(mScript->IsYielded()) << "the coroutine ended";
+}
+
 TEST_F(WinScript, HandleGetMessageTimesOutOnTheFakeClock) {
   Start("gGot = 'waiting'; local m = HandleGetMessage(500); gGot = tostring(m); gAt = GetTimer()");
   Tick(499);

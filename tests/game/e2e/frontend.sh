@@ -1,9 +1,10 @@
 #!/bin/sh
 # The front end as a player meets it, on a private X server with a fresh user folder: the loading
-# screen, the new player's name typed in, the main menu greeting that player, credits and options
-# (a slider moved) when their screens exist, the quit question; then a second start offers the
+# screen, the new player's name typed in, the main menu greeting that player, credits (their card
+# holding text) and options (a slider moved), the quit question; then a second start offers the
 # stored player, and the options show the moved slider where it was left.
-# Every screen is saved as a screenshot in the output folder; the logs must stay clean.
+# Every screen is checked by polling shots for what it must show and saved in the output folder;
+# the logs must stay clean.
 #   frontend.sh <program> <output folder>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -23,18 +24,24 @@ options_x=338 options_y=318
 quit_x=929 quit_y=724
 back_x=150 back_y=714
 
-# Opens a menu screen when its script exists, shoots it and goes back: visit SCRIPT X Y SHOT
+# The credits card of "scripts/credits.lua" (kCardX, kCardY, kCardW, kCardH) holds text.
+card=$(sed -n 's/^local kCardX, kCardY, kCardW, kCardH = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p' \
+  "$assets/scripts/credits.lua")
+[ -n "$card" ] || e2e_fail "no card in scripts/credits.lua"
+set -- $card
+card_x0=$1 card_y0=$2 card_x1=$(($1 + $3)) card_y1=$(($2 + $4))
+credits_shown() {
+  e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_text_in "$1" "$card_x0" "$card_y0" "$card_x1" "$card_y1" 150
+}
+options_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1" && [ -n "$(thumb_x "$1")" ]; }
+
+# Opens a menu screen, waits until it shows what it must, goes back: visit SCRIPT X Y SHOT CHECK
 visit() {
-  if [ ! -f "$assets/scripts/$1" ]; then
-    echo "note: scripts/$1 does not exist yet; its step is left out"
-    return 0
-  fi
+  [ -f "$assets/scripts/$1" ] || e2e_fail "scripts/$1 does not exist"
   e2e_click "$2" "$3"
-  e2e_wait_shot "$4" 20 e2e_not_menu_screen
-  sleep 1
-  e2e_shot "$4"
+  e2e_wait_shot "$4" 60 "$5"
   e2e_click "$back_x" "$back_y"
-  e2e_wait_shot menu-after-$4 20 e2e_menu_screen
+  e2e_wait_shot menu-after-$4 60 e2e_menu_screen
 }
 
 e2e_start
@@ -46,17 +53,14 @@ loading 01-loading || echo "note: the loading ended before a shot caught its scr
 # software drawing, so the waits for the next screen are long. On a fast machine the loading may
 # be over before a shot catches the bar.
 e2e_wait_shot 01-loading-bar 240 bar_or_player_screen
-bar_filling 01-loading-bar || echo "note: the loading ended before a shot caught the bar filling"
 e2e_wait_shot 02-new-player 240 e2e_new_player_screen
 e2e_type "$player"
-e2e_wait_shot 03-name-typed 20 e2e_ok_shown
+e2e_wait_shot 03-name-typed 60 e2e_ok_shown
 e2e_key Return
-e2e_wait_shot 04-main-menu 30 e2e_menu_screen
+e2e_wait_shot 04-main-menu 60 e2e_menu_screen
 # "Welcome, Zoe O'Hara!" is far wider than the greeting without a name ("Welcome!").
 width=$(e2e_ink_width 04-main-menu 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting is $width pixels wide: no player name in it"
-
-visit credits.lua "$credits_x" "$credits_y" 05-credits
 
 # Options: the effects slider dragged from its default place (0.75 of the track) to the left end
 # is kept for the player and shows there after a restart.
@@ -72,29 +76,26 @@ same_row() {
   b=$(thumb_x "$2")
   [ -n "$a" ] && [ -n "$b" ] && [ $((a - b)) -le 4 ] && [ $((b - a)) -le 4 ]
 }
-options=0
-if [ -f "$assets/scripts/options.lua" ]; then
-  options=1
-  e2e_click "$options_x" "$options_y"
-  e2e_wait_shot 06-options 20 e2e_not_menu_screen
-  sleep 1
-  e2e_shot 06-options
-  e2e_move "$sfx_thumb_x" "$sfx_y"
-  sleep 0.3
-  timeout 10 xdotool mousedown 1 || e2e_fail "xdotool mousedown"
-  for x in 640 580 520 470 440; do e2e_move "$x" "$sfx_y"; sleep 0.1; done
-  timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
-  sleep 0.5
-  e2e_shot 06-options-moved
-  same_row 06-options 06-options-moved && e2e_fail "the effects slider did not move"
-  e2e_click "$back_x" "$back_y"
-  e2e_wait_shot menu-after-options 20 e2e_menu_screen
-else
-  echo "note: scripts/options.lua does not exist yet; its step is left out"
-fi
+moved() { [ -n "$(thumb_x "$1")" ] && ! same_row 06-options "$1"; }
+kept() { options_shown "$1" && same_row 06-options-moved "$1"; }
+
+visit credits.lua "$credits_x" "$credits_y" 05-credits credits_shown
+
+[ -f "$assets/scripts/options.lua" ] || e2e_fail "scripts/options.lua does not exist"
+e2e_click "$options_x" "$options_y"
+e2e_wait_shot 06-options 60 options_shown
+e2e_move "$sfx_thumb_x" "$sfx_y"
+sleep 0.3
+timeout 10 xdotool mousedown 1 || e2e_fail "xdotool mousedown"
+for x in 640 580 520 470 440; do e2e_move "$x" "$sfx_y"; sleep 0.1; done
+timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
+e2e_move 900 620  # off the thumb: its roll-over picture hides its colour
+e2e_wait_shot 06-options-moved 30 moved
+e2e_click "$back_x" "$back_y"
+e2e_wait_shot menu-after-options 60 e2e_menu_screen
 
 e2e_click "$quit_x" "$quit_y"
-e2e_wait_shot 07-quit-question 20 dialog
+e2e_wait_shot 07-quit-question 60 dialog
 e2e_click "$E2E_YES_X" "$E2E_YES_Y"
 e2e_wait_exit 20
 e2e_check_log
@@ -103,18 +104,13 @@ e2e_check_log
 e2e_start
 e2e_wait_shot 08-choose-player 240 e2e_new_player_screen
 e2e_key Return
-e2e_wait_shot 09-main-menu-again 30 e2e_menu_screen
+e2e_wait_shot 09-main-menu-again 60 e2e_menu_screen
 width=$(e2e_ink_width 09-main-menu-again 200 150 824 198)
 [ "$width" -gt 260 ] || e2e_fail "the greeting after a restart is $width pixels wide: no player name in it"
-if [ "$options" -eq 1 ]; then
-  e2e_click "$options_x" "$options_y"
-  e2e_wait_shot 10-options-after-restart 20 e2e_not_menu_screen
-  sleep 1
-  e2e_shot 10-options-after-restart
-  same_row 06-options-moved 10-options-after-restart || e2e_fail "the effects volume was not kept"
-  e2e_key Escape
-  e2e_wait_shot 11-main-menu-last 20 e2e_menu_screen
-fi
+e2e_click "$options_x" "$options_y"
+e2e_wait_shot 10-options-after-restart 60 kept
+e2e_key Escape
+e2e_wait_shot 11-main-menu-last 60 e2e_menu_screen
 e2e_quit
 e2e_check_log
 echo "ok"

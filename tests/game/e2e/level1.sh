@@ -190,8 +190,9 @@ echo "found $finds objects"
 
 # The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,
 # then the first chapter's comics and the map with level 2 open.
-end_popup() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 40 40 000000; }
-end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 F4B044; }
+# (The result panel in place, and its last row with Continue revealed: as in puzzle.sh.)
+end_popup() { e2e_near "$1" 849 200 E6E0D9; }
+end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
 comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 map_level2_open() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 226 530 F7DC9F; }

@@ -43,6 +43,31 @@ e2e_init() {
   E2E_RUN=0
   E2E_PID=
   trap 'e2e_stop' EXIT
+  # The private X server may still be starting on a busy machine: the program would find no video.
+  _e2e_end=$(($(date +%s) + 60))
+  until timeout 10 xdotool getmouselocation >/dev/null 2>&1; do
+    [ "$(date +%s)" -lt "$_e2e_end" ] || e2e_fail "the X server $DISPLAY never answered"
+    sleep 0.2
+  done
+}
+
+# Waits up to SECONDS (default 60) for the game's visible window and sets E2E_WINDOW. The search
+# is repeated rather than left to "xdotool search --sync": a window that goes while xdotool walks
+# the window tree (the program's start makes and drops windows of its own) aborts that walk with
+# an X error ("BadWindow ... X_QueryTree"), which is no answer. A window found must still exist
+# when asked for its place. e2e_find_window [SECONDS]
+e2e_find_window() {
+  _e2e_end=$(($(date +%s) + ${1:-60}))
+  while :; do
+    _e2e_found=$(timeout 10 xdotool search --onlyvisible --name '^Vinzor, Marquelle and Pellund$' 2>/dev/null | head -n 1)
+    if [ -n "$_e2e_found" ] && timeout 10 xdotool getwindowgeometry "$_e2e_found" >/dev/null 2>&1; then
+      E2E_WINDOW=$_e2e_found
+      return 0
+    fi
+    [ -n "${E2E_PID:-}" ] && ! kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program ended before its window showed"
+    [ "$(date +%s)" -lt "$_e2e_end" ] || e2e_fail "the window never showed"
+    sleep 0.2
+  done
 }
 
 # Starts the program (the user folder is kept between starts) and waits for its window.
@@ -51,8 +76,8 @@ e2e_start() {
   # Each run's log is kept beside the artifacts; the program writes a fresh one.
   "$E2E_PROGRAM" "$@" &
   E2E_PID=$!
-  E2E_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
-  [ -n "$E2E_WINDOW" ] || e2e_fail "the window never showed"
+  E2E_WINDOW=
+  e2e_find_window 60
   timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }
 
@@ -62,9 +87,14 @@ e2e_stop() {
   fi
 }
 
-# The window's place and the game screen's scale in it: sets E2E_X0 E2E_Y0 E2E_SCALE.
+# The window's place and the game screen's scale in it: sets E2E_X0 E2E_Y0 E2E_SCALE. A window
+# that is gone (made again) is looked for anew.
 e2e_geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW" 2>/dev/null)"
+  _e2e_geometry=$(timeout 10 xdotool getwindowgeometry --shell "$E2E_WINDOW" 2>/dev/null) || {
+    e2e_find_window 30
+    _e2e_geometry=$(timeout 10 xdotool getwindowgeometry --shell "$E2E_WINDOW" 2>/dev/null)
+  }
+  eval "$_e2e_geometry"
   : "${WIDTH:=1024}" "${HEIGHT:=768}" "${X:=0}" "${Y:=0}"
   set -- $(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$X" -v y="$Y" 'BEGIN {
     s = w / 1024; if (h / 768 < s) s = h / 768
@@ -167,11 +197,21 @@ e2e_close() {
   e2e_key alt+F4
 }
 
-# The run's log has no script error, no missing string and no missing asset; keeps a copy.
+# The lines of the run's log in any of the forms the engine writes errors in: script errors
+# ("Lua Error", "Lua error", "lua_resume error"/"ERROR"), missing strings, missing or damaged
+# files, assets, fonts and device failures.
+e2e_log_errors() {
+  grep -n -e 'Lua Error' -e 'Lua error' -e 'lua_resume error' -e 'lua_resume ERROR' -e 'ERROR' -e 'Error' \
+    -e 'error reading' -e '#####' -e 'Failed to' -e 'failed' -e 'FAILED' -e 'No valid' -e 'could not be opened' \
+    -e 'does not contain' -e "can't" -e 'cut short' -e 'damaged' -e 'lies outside' -e 'not found' -e 'Not found' \
+    -e 'refused' -e 'too large' -e 'too many' -e 'bad length' -e 'read failed' -e 'bad outline' -e 'Missing' \
+    -e 'missing' "$E2E_LOG" 2>/dev/null | head -n 20
+}
+
+# The run's log has no error line (e2e_log_errors); keeps a copy.
 e2e_check_log() {
-  cp "$E2E_LOG" "$E2E_OUT/log-$E2E_RUN.txt" 2>/dev/null
-  _e2e_bad=$(grep -n -e 'Lua Error' -e 'ERROR' -e '#####' -e 'Failed to' -e 'No valid' -e 'Error loading' -e 'could not be opened' \
-    -e 'does not contain' "$E2E_LOG" | head -n 20)
+  cp "$E2E_LOG" "$E2E_OUT/log-$E2E_RUN.txt" 2>/dev/null || e2e_fail "no log at $E2E_LOG"
+  _e2e_bad=$(e2e_log_errors)
   [ -z "$_e2e_bad" ] || e2e_fail "the log has errors:
 $_e2e_bad"
 }
@@ -242,6 +282,29 @@ e2e_ink_width() {
       END { if (first == "") print 0; else print last - first + 1 }'
 }
 
+# True when rows y0..y1 of shot NAME hold text (ink, e2e_ink_width) at least MIN pixels wide
+# between x0 and x1: e2e_text_in NAME X0 Y0 X1 Y1 MIN
+e2e_text_in() {
+  [ "$(e2e_ink_width "$1" "$2" "$3" "$4" "$5")" -ge "$6" ]
+}
+
+# True when shot NAME shows a screen title: text across the top band of the screen, where the
+# screen kit's ScreenTitle puts it.
+e2e_title_shown() { e2e_text_in "$1" 0 16 1024 112 120; }
+
+# Pixels whose ink (e2e_ink_width's dark pixels) differs between the same region of shots A and
+# B: text that moved or changed, whatever moves in lighter colours around it:
+# e2e_ink_changes A B X0 Y0 X1 Y1
+e2e_ink_changes() {
+  _e2e_geom="$(($5 - $3))x$(($6 - $4))+$3+$4"
+  for _e2e_s in "$1" "$2"; do
+    convert "$E2E_OUT/$_e2e_s.png" -crop "$_e2e_geom" +repage -depth 8 txt:- 2>/dev/null |
+      awk -F'[(),:]' 'NR > 1 { print ($4 < 110 && $5 < 110 && $6 < 110) ? 1 : 0 }' > "$E2E_OUT/.ink-$_e2e_s"
+  done
+  paste "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2" | awk '$1 != $2 { n++ } END { print n + 0 }'
+  rm -f "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2"
+}
+
 # From the first (full-screen) start to the 1024 x 768 window at (128, 128) of the root window.
 # Alt+Enter is refused while the first display set-up is still under way, so it is pressed again
 # when the picture stays full screen for 10 s.
@@ -262,7 +325,7 @@ e2e_windowed() {
     _e2e_tries=$((_e2e_tries + 1))
     [ "$_e2e_tries" -lt 4 ] || e2e_fail "windowed: screenshot in $E2E_OUT/windowed.png"
   done
-  E2E_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vinzor, Marquelle and Pellund$' | head -n 1)
+  e2e_find_window 60
   timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || e2e_fail "the window took no focus after Alt+Enter"
 }
 
@@ -280,7 +343,7 @@ e2e_ok_shown() { e2e_near "$1" 470 520 7AAA27; }
 e2e_new_player() {
   e2e_wait_shot "$2-new-player" "$3" e2e_new_player_screen
   e2e_type "$1"
-  e2e_wait_shot "$2-name-typed" 20 e2e_ok_shown
+  e2e_wait_shot "$2-name-typed" 60 e2e_ok_shown
   e2e_key Return
-  e2e_wait_shot "$2-main-menu" 30 e2e_menu_screen
+  e2e_wait_shot "$2-main-menu" 60 e2e_menu_screen
 }

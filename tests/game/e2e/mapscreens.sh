@@ -3,7 +3,8 @@
 # fresh user folder: the map with its 40 levels and the first one open, a level started as far as
 # the in-game loading window goes (it comes back to the map while levels have no scenes), Escape
 # back to the menu, the medals and the skins screens and back. Screenshots of every screen stay
-# in the output folder; the logs must stay clean. (The comics after a level: puzzle.sh.)
+# in the output folder, each checked by polling shots for what it must show (the medals and skins
+# screens their titles); the logs must stay clean. (The comics after a level: puzzle.sh.)
 #   mapscreens.sh <program> <output folder>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -23,34 +24,23 @@ e2e_start
 e2e_new_player "Map Tester" 01 60
 
 e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 30 map
-sleep 1
-e2e_shot 02-level-map
+e2e_wait_shot 02-level-map 60 map
 
-# Without the shipped scenes, level 1 goes through the loading screen and back to the map (with
-# them, level1.sh plays it).
-if [ ! -f "$(dirname "$E2E_PROGRAM")/assets/scenes/1/scene.xml" ]; then
-  e2e_click "$level1_x" "$level1_y"
-  e2e_wait_log "level 1 has no scene to load" 30
-  e2e_wait_shot 03-level-map-again 30 map
-fi
+# Playing a level from the map is level1.sh's run.
 
 e2e_key Escape
-e2e_wait_shot 04-main-menu-again 30 e2e_menu_screen
+e2e_wait_shot 04-main-menu-again 60 e2e_menu_screen
 
+screen_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1"; }
 e2e_click "$medals_x" "$medals_y"
-e2e_wait_shot 05-medals 20 e2e_not_menu_screen
-sleep 1
-e2e_shot 05-medals
+e2e_wait_shot 05-medals 60 screen_shown
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 06-menu-after-medals 20 e2e_menu_screen
+e2e_wait_shot 06-menu-after-medals 60 e2e_menu_screen
 
 e2e_click "$skins_x" "$skins_y"
-e2e_wait_shot 07-skins 20 e2e_not_menu_screen
-sleep 1
-e2e_shot 07-skins
+e2e_wait_shot 07-skins 60 screen_shown
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 08-menu-after-skins 20 e2e_menu_screen
+e2e_wait_shot 08-menu-after-skins 60 e2e_menu_screen
 
 e2e_quit
 e2e_check_log

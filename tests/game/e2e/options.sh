@@ -14,8 +14,20 @@ e2e_init "$1" "$2"
 # (the thumb is red, the track butter yellow).
 options_at_default() { e2e_near "$1" 691 244 DC7053 && e2e_near "$1" 553 244 DDC078; }
 options_at_quarter() { e2e_near "$1" 553 244 DC7053 && e2e_near "$1" 691 244 DDC078; }
-# The credits screen: its golden sky and the tinted paper of its card.
-credits_shown() { e2e_near "$1" 60 60 967E4A && e2e_near "$1" 305 400 F2E3BB; }
+# The credits screen: its title, and text on its card (the card of "scripts/credits.lua").
+assets=$(dirname "$E2E_PROGRAM")/assets
+card=$(sed -n 's/^local kCardX, kCardY, kCardW, kCardH = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p' \
+  "$assets/scripts/credits.lua")
+[ -n "$card" ] || e2e_fail "no card in scripts/credits.lua"
+set -- $card
+card_x0=$1 card_y0=$2 card_x1=$(($1 + $3)) card_y1=$(($2 + $4))
+credits_shown() {
+  e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_text_in "$1" "$card_x0" "$card_y0" "$card_x1" "$card_y1" 150
+}
+# The credits roll: the text on the card moved since the first shot.
+credits_rolled() {
+  credits_shown "$1" && [ "$(e2e_ink_changes 11-credits "$1" "$card_x0" "$card_y0" "$card_x1" "$card_y1")" -gt 200 ]
+}
 options_x=338 options_y=318
 credits_x=512 credits_y=380
 back_x=150 back_y=714
@@ -24,7 +36,7 @@ e2e_start
 e2e_new_player "Ann" 01 90
 
 e2e_click "$options_x" "$options_y"
-e2e_wait_shot 04-options 20 options_at_default
+e2e_wait_shot 04-options 60 options_at_default
 # The sound slider's thumb dragged from three quarters to a quarter of its track.
 e2e_move 691 244
 sleep 0.3
@@ -35,9 +47,9 @@ for x in 670 640 610 580 553; do
 done
 timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
 e2e_move 900 620  # off the thumb: its roll-over picture and the pointer hide its colour
-e2e_wait_shot 05-options-moved 10 options_at_quarter
+e2e_wait_shot 05-options-moved 30 options_at_quarter
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 06-main-menu 20 e2e_menu_screen
+e2e_wait_shot 06-main-menu 60 e2e_menu_screen
 e2e_quit
 e2e_check_log
 
@@ -45,18 +57,17 @@ e2e_check_log
 e2e_start
 e2e_wait_shot 07-choose-player 90 e2e_new_player_screen
 e2e_key Return
-e2e_wait_shot 08-main-menu 30 e2e_menu_screen
+e2e_wait_shot 08-main-menu 60 e2e_menu_screen
 e2e_click "$options_x" "$options_y"
-e2e_wait_shot 09-options-again 20 options_at_quarter
+e2e_wait_shot 09-options-again 60 options_at_quarter
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 10-main-menu 20 e2e_menu_screen
+e2e_wait_shot 10-main-menu 60 e2e_menu_screen
 
 e2e_click "$credits_x" "$credits_y"
-e2e_wait_shot 11-credits 20 credits_shown
-sleep 4
-e2e_shot 12-credits-rolling
+e2e_wait_shot 11-credits 60 credits_shown
+e2e_wait_shot 12-credits-rolling 60 credits_rolled
 e2e_click "$back_x" "$back_y"
-e2e_wait_shot 13-main-menu 20 e2e_menu_screen
+e2e_wait_shot 13-main-menu 60 e2e_menu_screen
 e2e_quit
 e2e_check_log
 echo "ok"

@@ -59,6 +59,7 @@ TEST_F(PuzzleBase, OpensWithItsInputLockedAndTheIntroOnTheFirstTick) {
   EXPECT_EQ(Intros(), 0);
   Tick(16);
   EXPECT_EQ(Intros(), 1);
+  EXPECT_EQ(puzzle->counted, 16);  // the first tick's time runs from the puzzle's start
   Tick(160);  // covered by the intro: the puzzle's clock stands
   EXPECT_EQ(Intros(), 1);
   int updates = puzzle->updates;

@@ -44,6 +44,24 @@ TEST_F(HintButton, RechargesFifteenThirtyFortyFiveSixtySeventyFiveSecondsThenSta
   EXPECT_EQ(button->GetUses(), 7);
 }
 
+TEST_F(HintButton, TheBarFillsFromTheLeftWhileItRecharges) {
+  // A 40 x 10 bar picture.
+  std::string png = shelltest::SourceText("tests/game/puzzles/data/hint_over.png");
+  ASSERT_FALSE(png.empty());
+  AddFile("sceneui/si_hint_over.png", png);
+  TPuzzleHintButton* button = Open();
+  EXPECT_EQ(button->GetFilledWidth(), 0);
+  ClickHint();
+  EXPECT_EQ(button->GetFilledWidth(), 0);
+  Tick(7500, 250);
+  EXPECT_NEAR(button->GetFilledWidth(), 20, 1);
+  Tick(7000, 250);
+  EXPECT_NEAR(button->GetFilledWidth(), 38, 1);
+  Tick(750, 250);  // recharged: the bar goes, the glow comes
+  EXPECT_EQ(button->GetFilledWidth(), 0);
+  EXPECT_TRUE(button->IsGlowing());
+}
+
 TEST_F(HintButton, AClickReleasedOutsideRunsNothingAndStartsNoRecharge) {
   TPuzzleHintButton* button = Open();
   Mouse(kEventMouseMove, 107, 692);

@@ -102,7 +102,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   TLogCapture log;
   for (int i = 0; i < 2; ++i) {
     for (const auto& t : types) {
-      if (std::string(t.name) != "HiscoreWindow" && std::string(t.name) != "TMemGame_2") continue;
+      if (std::string(t.name) != "SecretInformerWindow" && std::string(t.name) != "TMemGame_2") continue;
       TWindow* window = t.creator();
       ASSERT_NE(window, nullptr);
       if (std::string(t.name) == "TMemGame_2") {
@@ -114,7 +114,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   int lines = 0;
   for (const std::string& line : log.Lines()) lines += line.find("not built yet") != std::string::npos;
   EXPECT_EQ(lines, 2);
-  EXPECT_TRUE(log.Contains("HiscoreWindow: not built yet"));
+  EXPECT_TRUE(log.Contains("SecretInformerWindow: not built yet"));
   EXPECT_TRUE(log.Contains("TMemGame_2: not built yet"));
 }
 
@@ -139,6 +139,27 @@ TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPo
     EXPECT_EQ(EndPopups(), ends + 1) << level;
     ClosePuzzle();
   }
+}
+
+TEST_F(Levels, UnderTheFrameTestSwitchAStandInWaitsForAClickAfterTheIntro) {
+  SetConfig("puzzletest", "2");
+  OpenLevel(2);
+  Tick(16);
+  EXPECT_EQ(Intros(), 1);
+  Click(500, 300);  // still locked behind the intro
+  Run("PopModal('puzzleIntro')");
+  Tick(160);
+  Click(500, 300);
+  EXPECT_FALSE(Puzzle()->IsVictory());
+  Run("SetPuzzleUIlock(false)");
+  Click(500, 700);  // the bottom bar is not the puzzle
+  EXPECT_FALSE(Puzzle()->IsVictory());
+  Click(500, 300);
+  EXPECT_TRUE(Puzzle()->IsVictory());
+  Tick(3200);
+  EXPECT_EQ(EndPopups(), 0);
+  Tick(64);
+  EXPECT_EQ(EndPopups(), 1);
 }
 
 TEST_F(Levels, AFamilyScriptBuildsItsLevelsPuzzleWindow) {

@@ -97,6 +97,21 @@ TEST_F(Movements, ABoomerangSlidesInStandsAndReturns) {
   EXPECT_EQ(X(), -200);
 }
 
+TEST_F(Movements, AZeroDurationBoomerangJumpsInAndBack) {
+  mWindow.SetPosition(-200, 10);
+  Start(new TBoomerangWindowMovement(mOwner->GetAliveFlag(), &mWindow, -200, 10, 0, 30, 0, 100, 400, kHalfPi));
+  Advance(70);
+  EXPECT_EQ(X(), 0);  // in, with no frames between
+  EXPECT_EQ(Y(), 30);
+  Advance(100);
+  EXPECT_EQ(X(), 0);  // standing
+  Advance(300);
+  EXPECT_EQ(X(), -200);  // and back
+  EXPECT_EQ(Y(), 10);
+  Advance(500);
+  EXPECT_FALSE(Running());
+}
+
 TEST_F(Movements, ADestroyedOwnerStopsItsMovementsAtTheNextTick) {
   Start(new TGenericWindowMovement(mOwner->GetAliveFlag(), &mWindow, 0, 0, 100, 0, 1000, 0, kHalfPi));
   Advance(200);

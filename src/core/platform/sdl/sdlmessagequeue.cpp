@@ -239,8 +239,10 @@ void TSdlMessageQueue::SetCapture(bool focus) {
 void TSdlMessageQueue::ReleaseCapture() {}
 
 void TSdlMessageQueue::Receive(SDL_Event& event, bool wide) {
+  // SDL_QUIT comes only from SIGTERM and SIGINT (closing the last window doesn't make one): the
+  // program quits as after the quit question's Yes.
   if (event.type == SDL_QUIT) {
-    RequestClose();
+    PostQuit(0);
     return;
   }
   if (mWindowProc) mWindowProc->WindowProc(event);

@@ -246,6 +246,7 @@ inline int32_t luaO_toint32(double d) { return static_cast<int32_t>(luaO_touint3
 // Counts, sizes and indices: the truncated value clamped to the int range.
 inline int luaO_toint(double d) {
   double t = luaO_trunc(d);
+  if (t != t) return 0;  // NaN
   if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
   if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
   return static_cast<int>(t);

@@ -344,9 +344,10 @@ namespace {
 
 // Array slot of a number key when it lies in the array part and holds a value; nullptr otherwise.
 inline const TValue* arrayslot(Table* h, lua_Number n) {
+  // The range check comes first: a number outside int's range (or NaN) may not be cast.
+  if (!(n >= 1 && n <= static_cast<lua_Number>(h->sizearray))) return nullptr;
   int idx = static_cast<int>(n);
-  if (static_cast<lua_Number>(idx) != n || static_cast<unsigned>(idx - 1) >= static_cast<unsigned>(h->sizearray))
-    return nullptr;
+  if (static_cast<lua_Number>(idx) != n) return nullptr;
   const TValue* v = &h->array[idx - 1];
   return ttisnil(v) ? nullptr : v;
 }

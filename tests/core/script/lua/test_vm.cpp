@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/script/lua/lfapi.h"
+#include "core/script/lua/lfauxlib.h"
 #include "lua_asm.h"
 #include "lua_test_util.h"
 
@@ -401,6 +403,25 @@ TEST(LuaVm, ErrorHandlerRunsBeforeUnwinding) {
   ASSERT_EQ(lua_pcall(L, 0, 0, 1), LUA_ERRERR);
   EXPECT_EQ(errorOf(L), "error in error handling");
   EXPECT_EQ(L->errfunc, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Number keys far outside int's range (and NaN) are looked up without being cast first: each
+// read below went through an out-of-range float-to-int conversion before its range check.
+TEST(LuaVm, NumberKeysOutsideIntRangeAreLookedUpSafely) {
+  ScriptState s;
+  lua_State* L = s.L;
+  const char* text =
+      "local t = {1, 2, 3}; t[1e10] = 'far'; local nan = 0/0; "
+      "return t[1e10], t[-1e10], t[2^31], t[-2^31 - 1], t[3.4e38], t[nan], t[2], t[4], t[2.5]";
+  ASSERT_EQ(luaL_loadbuffer(L, text, std::strlen(text), "=keys"), 0);
+  ASSERT_EQ(pcall(L, 0, 9), 0) << errorOf(L);
+  EXPECT_STREQ(lua_tostring(L, 1), "far");
+  for (int i : {2, 3, 4, 5, 6, 8, 9}) EXPECT_TRUE(lua_isnil(L, i)) << i;
+  EXPECT_EQ(lua_tonumber(L, 7), 2);
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+pA = Allocate(1)
+big = Allocate(1e10)
+pA:Init(5)
+Anim(CreateValue('assign', { 7, 2147483647, 1 }))
+pA:Anim(pA[-2147483648] + Vec2(1, 2)[3.4e38])
+Anim(CreateValue('newindex', { 3, 0/0, 7 }))
+pA:Anim(CreateValue('index', { -3.4e38, 1 }))
+SetNumParticles(3)
+function Update(dt)
+  CreateParticles(1)
+end

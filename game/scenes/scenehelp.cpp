@@ -108,16 +108,20 @@ void TSceneViewer::UpdateHint() {
   Play(mHintSound);
 }
 
+float TSceneViewer::HintGlowAlpha() {
+  if (!Shown(FindChild("hintbutton", -1))) return -1;
+  uint32_t since = mStepCount - mHintUseStep - kRechargeSteps;  // huge, not negative, before the recharge ends
+  if (since > kGlowSteps) return -1;
+  return F(std::sin(kPi * since / double(kGlowSteps)));
+}
+
 void TSceneViewer::DrawHintGlow() {
-  TWindow* button = FindChild("hintbutton", -1);
-  if (!Shown(button) || !mHintGlow) return;
-  uint32_t since = mStepCount - mHintUseStep - kRechargeSteps;
-  if (since > kGlowSteps) return;
+  float alpha = HintGlowAlpha();
+  if (alpha < 0 || !mHintGlow) return;
   TRenderer* renderer = TRenderer::Instance();
-  TRect r = button->GetScreenRect();
+  TRect r = FindChild("hintbutton", -1)->GetScreenRect();
   renderer->SetBlendMode(2);
-  mHintGlow->DrawAt(F(r.left + mHintGlow->GetWidth() / 2.0), F(r.top + mHintGlow->GetHeight() / 2.0),
-                    F(std::sin(kPi * since / double(kGlowSteps))), 1, 0, 0);
+  mHintGlow->DrawAt(F(r.left + mHintGlow->GetWidth() / 2.0), F(r.top + mHintGlow->GetHeight() / 2.0), alpha, 1, 0, 0);
   renderer->SetBlendMode(0);
 }
 

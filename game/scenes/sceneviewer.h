@@ -155,6 +155,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   std::deque<uint32_t> mMisclicks;
   int mFiveStarStart = 0;
   int mLastStoredPowerups = -1;
+  // The hint glow's alpha this step; below 0 while it is not drawn.
+  float HintGlowAlpha();
   std::list<TSceneFlyingItem> mFlyingItems;
   std::list<TSceneBonusPopup> mBonusPopups;
 

@@ -99,19 +99,40 @@ found() {
     { for (k = 1; k <= 5; k++) for (i = 1; i <= 5; i += 2) { d = h($k, i) - h($(k + 5), i); if (d > 24 || d < -24) exit 1 } }'
 }
 
+# Level N's badge centre on the map, from the map's own table: spot N -> "X Y".
+spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }
+set -- $(spot 1)
+level1_x=$1 level1_y=$2
+set -- $(spot 2)
+# An open badge's face, 10 left of and 8 above its centre.
+level2_probe="$(($1 - 10)) $(($2 - 8))"
+map_level2_open() { set -- "$1" $level2_probe; e2e_near "$1" 300 30 EDA692 && e2e_near "$1" "$2" "$3" F7DC9F; }
+
+# Clicks X Y until a fresh shot NAME satisfies COMMAND, clicking again every few seconds (a screen
+# that has just appeared may not take presses yet): click_until X Y NAME SECONDS COMMAND
+click_until() {
+  _end=$(($(date +%s) + $4))
+  while :; do
+    e2e_click "$1" "$2"
+    _next=$(($(date +%s) + 4))
+    while [ "$(date +%s)" -lt "$_next" ]; do
+      e2e_shot "$3"
+      "$5" "$3" && return 0
+      sleep 0.2
+    done
+    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
+  done
+}
+loading_or_briefing() { loading "$1" || briefing "$1"; }
+scene_only() { scene "$1" && ! briefing "$1"; }
+
 open_level1() {
   e2e_click 504 232
-  e2e_wait_shot "$1-level-map" 30 map
-  sleep 1
-  e2e_click 206 486
+  e2e_wait_shot "$1-level-map" 60 map
   # The bar fills while the scene loads; a short scene may be built before a shot catches it.
-  if e2e_wait_shot_quiet "$1-loading" 10 loading; then :; else echo "note: the loading screen went by between two shots"; fi
-  e2e_wait_shot "$1-briefing" 60 briefing
-  sleep 1.5
-  e2e_shot "$1-briefing"
-  e2e_click 650 522
-  e2e_wait_shot "$1-scene" 30 scene
-  sleep 2  # the first cards rise before presses count
+  click_until "$level1_x" "$level1_y" "$1-loading" 60 loading_or_briefing
+  e2e_wait_shot "$1-briefing" 120 briefing
+  click_until 650 522 "$1-scene" 60 scene_only
 }
 
 e2e_wait_shot_quiet() {
@@ -137,21 +158,25 @@ play() {
     id=$1 x=$2 y=$3
     grep -qx "$id" "$found_ids" && continue
     [ "$finds" -ge "$limit" ] && return 0
-    [ "$finds" -eq 7 ] && e2e_shot 08-before-last-find
+    [ "$finds" -eq $((count - 1)) ] && e2e_shot 08-before-last-find
     e2e_click "$x" "$y"
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
     hit=0
-    for _ in 1 2 3 4 5 6; do
-      sleep 0.3
+    _end=$(($(date +%s) + 3))
+    while [ "$(date +%s)" -lt "$_end" ]; do
       e2e_shot check
       if found check $line; then hit=1; break; fi
+      sleep 0.2
     done
     if [ "$hit" -eq 0 ] && scene_end_popup check; then
       e2e_shot 09-extra-objects
       e2e_click 474 440
-      sleep 1
-      e2e_shot check
-      found check $line && hit=1
+      _end=$(($(date +%s) + 6))
+      while [ "$(date +%s)" -lt "$_end" ]; do
+        e2e_shot check
+        if found check $line; then hit=1; break; fi
+        sleep 0.2
+      done
     fi
     if [ "$hit" -eq 1 ]; then
       echo "$id" >> "$found_ids"
@@ -165,8 +190,12 @@ play() {
 e2e_start
 e2e_new_player "Scene Tester" 01 60
 open_level1 02
-play 3
-[ "$finds" -eq 3 ] || e2e_fail "3 clicks on listed objects found $finds"
+# The first cards rise before presses count: a refused press is no miss, the next pass tries again.
+for pass in 1 2 3 4 5; do
+  play 3
+  [ "$finds" -ge 3 ] && break
+done
+[ "$finds" -eq 3 ] || e2e_fail "5 passes over the listed objects found $finds"
 
 # A restart in the middle: the close request saves the level; level 1 resumes its finds.
 e2e_quit
@@ -195,7 +224,6 @@ end_popup() { e2e_near "$1" 849 200 E6E0D9; }
 end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
 comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
-map_level2_open() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 226 530 F7DC9F; }
 [ -f "$assets/scripts/puzzle_1.lua" ] || e2e_fail "no scripts/puzzle_1.lua to swap to"
 e2e_wait_log "TMemGame_1: not built yet" 60
 e2e_wait_shot 14-end-popup 60 end_popup_ready

@@ -209,12 +209,35 @@ while read -r id <&3; do
   found 12-scene $(grep "^$id " "$elements") || e2e_fail "$id, found before the restart, is back (12-scene.png)"
 done 3< "$found_ids"
 
+# The hint (its button at 866, 660, 80 x 80): the button goes while the hint recharges, a card sways
+# and sparkles gather round its object. The pointer leaves the button so its hover look can't count.
+hint_x=906 hint_y=700
+hint_look=$(e2e_pixel 12-scene $hint_x $hint_y)
+hint_used() { ! e2e_near "$1" $hint_x $hint_y "$hint_look" && scene "$1"; }
+e2e_click $hint_x $hint_y
+e2e_move 512 200
+e2e_wait_shot 13-hint 30 hint_used
+# A star found stores a power-up; the power-up button (936, 4) spends it: the distracters stop for
+# a minute and the countdown's clock shows at the top left.
+set -- $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<star ' | sed 's/.*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2/')
+set -- $(identify -format "%w %h $1 $2" "$(picture star)")
+star_x=$(($3 + $1 / 2)) star_y=$(($4 + $2 / 2))
+star_bg=$(pixels "$background" "$star_x,$star_y" | tr -d ' ')
+star_found() { e2e_near "$1" "$star_x" "$star_y" "$star_bg"; }
+click_until "$star_x" "$star_y" 14-star 20 star_found
+countdown() { e2e_near "$1" 15 23 D1C5AE && e2e_near "$1" 53 55 E1D7BE; }
+countdown_gone() { ! countdown "$1"; }
+countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
+e2e_click 976 44
+e2e_move 512 200
+e2e_wait_shot 15-powerup 30 countdown
+
 for pass in 1 2 3 4 5; do
   play 1000
   banner check && break
 done
-banner check || e2e_wait_shot 13-scene-clear 20 banner
-cp "$E2E_OUT/check.png" "$E2E_OUT/13-scene-clear.png"
+banner check || e2e_wait_shot 16-scene-clear 20 banner
+cp "$E2E_OUT/check.png" "$E2E_OUT/16-scene-clear.png"
 echo "found $finds objects"
 
 # The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,
@@ -226,13 +249,13 @@ comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 [ -f "$assets/scripts/puzzle_1.lua" ] || e2e_fail "no scripts/puzzle_1.lua to swap to"
 e2e_wait_log "TMemGame_1: not built yet" 60
-e2e_wait_shot 14-end-popup 60 end_popup_ready
+e2e_wait_shot 17-end-popup 60 end_popup_ready
 e2e_click 849 652
-e2e_wait_shot 15-comics 30 comics_first
+e2e_wait_shot 18-comics 30 comics_first
 e2e_click 968 714
-e2e_wait_shot 16-comics-last 20 comics_last
+e2e_wait_shot 19-comics-last 20 comics_last
 e2e_click 860 710
-e2e_wait_shot 17-map-level2-open 30 map_level2_open
+e2e_wait_shot 20-map-level2-open 30 map_level2_open
 e2e_quit
 e2e_check_log
 echo "ok"

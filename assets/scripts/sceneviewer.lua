@@ -5,7 +5,11 @@
 ReadFile("scripts/screenkit.lua")
 
 local kTrayTop = 634
-local kChapter = math.floor((GetCurrentLevel() - 1) / 8) + 1
+-- The chapter of the level: levels 1 to 8 are chapter 1, 9 to 16 chapter 2, and so on.
+local kChapter = 1
+while GetCurrentLevel() > 8 * kChapter do
+  kChapter = kChapter + 1
+end
 
 -- The search tutorials of levels 1, 2 and 4 lock every other object until their tutorial screen
 -- finishes them; while the game has no tutorial screens, they count as done.
@@ -13,6 +17,11 @@ if not ScreenExists("scripts/tutorialoverlay.lua") then
   SetTutorialDone("kSearchByImageTut", true)
   SetTutorialDone("kSearchByDescriptionTut", true)
   SetTutorialDone("kSearchBySilhouetteTut", true)
+end
+-- The scene asks for its other tutorials by name; with no tutorial screens the request shows nothing.
+if not EnableTutorial then
+  function EnableTutorial(name, on)
+  end
 end
 
 -- Found stars fly to (174, 655 + 20 x n): a column of small stars left of the cards.
@@ -63,7 +72,7 @@ MakeDialog {
 -- The stored power-ups on the power-up button; the viewer calls this when their number changes.
 function ShowStoredPowerups()
   local n = GetStoredPowerups()
-  SetLabel("powerupcount", "#" .. n)
+  SetLabel("powerupcount", "" .. n)
 end
 ShowStoredPowerups()
 -- Shown by the scene's finds, the hint, the expert bar and the tooltips when their time comes.

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Level 1 played through with real clicks: the level map, the loading bar, the briefing, every
 # card found by clicking the objects where the scene file puts them, a restart in the middle that
-# resumes the objects already found, the end transition, the swap to the level's puzzle, and on
-# through its end pop-up and the chapter's comics to the map with level 2 open.
+# resumes the objects already found, a hint, a star found and spent as a power-up, the end
+# transition, the swap to the level's puzzle, and on through its end pop-up and the chapter's
+# comics to the map with level 2 open.
 # Without the shipped level 1 in the build, the run plays a stand-in scene (fixtures/scene1)
 # through a copy of the program whose assets folder adds it.
 #   level1.sh <program> <output folder>

@@ -91,7 +91,7 @@ class SceneHelp : public SceneTest {
   }
   TPoint OnElement(int i) { return TPoint{100 + 40 * i + 10, 637}; }
   static bool Shown(TWindow* window) { return window && (window->GetFlags() & kWindowShown); }
-  TWindow* Expert(const char* name) { return mManager->FindWindow("overexpert")->FindChild(name, -1); }
+  TWindow* Expert(const char* name) { return gSceneViewer->GetParent()->FindChild("overexpert", -1)->FindChild(name, -1); }
 };
 
 // Five misses: the fifth 499 steps after the first starts a 400-step penalty; 500 steps after it
@@ -328,7 +328,8 @@ TEST_F(SceneHelp, TheMedalWindowShowsTheMedalAndRisesAndFalls) {
   TWindow* window = viewer->FindChild("medal_window", -1);
   auto* image = static_cast<TImage*>(window->FindChild("medal_image", -1));
   ASSERT_NE(image->GetTexture(), nullptr);
-  EXPECT_EQ(image->GetTexture(), TTexture::Get("sceneui/medal7"));
+  EXPECT_EQ(std::string(image->GetTexture()->GetSourceName().CStr()).rfind("sceneui/medal7.", 0), 0u)
+      << image->GetTexture()->GetSourceName().CStr();
   EXPECT_EQ(std::string(static_cast<TText*>(window->FindChild("medal_name", -1))->GetText().CStr()), "Expert");
   Tick(1200, 16);
   EXPECT_EQ(window->GetRect().top, 446);

@@ -146,6 +146,20 @@ e2e_wait_shot_quiet() {
   return 1
 }
 
+# Polls for a find of the object of LINE-FIELDS: at least six shots and three seconds (a shot may
+# take seconds on a loaded machine): seen LINE-FIELDS...
+seen() {
+  _end=$(($(date +%s) + 3))
+  _n=0
+  while [ "$_n" -lt 6 ] || [ "$(date +%s)" -lt "$_end" ]; do
+    e2e_shot check
+    found check "$@" && return 0
+    _n=$((_n + 1))
+    sleep 0.2
+  done
+  return 1
+}
+
 found_ids=$E2E_OUT/found.txt
 : > "$found_ids"
 finds=0
@@ -163,21 +177,11 @@ play() {
     e2e_click "$x" "$y"
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
     hit=0
-    _end=$(($(date +%s) + 3))
-    while [ "$(date +%s)" -lt "$_end" ]; do
-      e2e_shot check
-      if found check $line; then hit=1; break; fi
-      sleep 0.2
-    done
+    if seen $line; then hit=1; fi
     if [ "$hit" -eq 0 ] && scene_end_popup check; then
       e2e_shot 09-extra-objects
       e2e_click 474 440
-      _end=$(($(date +%s) + 6))
-      while [ "$(date +%s)" -lt "$_end" ]; do
-        e2e_shot check
-        if found check $line; then hit=1; break; fi
-        sleep 0.2
-      done
+      if seen $line; then hit=1; fi
     fi
     if [ "$hit" -eq 1 ]; then
       echo "$id" >> "$found_ids"

@@ -115,6 +115,7 @@ click_until() {
   _end=$(($(date +%s) + $4))
   while :; do
     e2e_click "$1" "$2"
+    e2e_move 1016 762  # the game's own pointer would cover what the shot looks at
     _next=$(($(date +%s) + 4))
     while [ "$(date +%s)" -lt "$_next" ]; do
       e2e_shot "$3"
@@ -175,12 +176,14 @@ play() {
     [ "$finds" -ge "$limit" ] && return 0
     [ "$finds" -eq $((count - 1)) ] && e2e_shot 08-before-last-find
     e2e_click "$x" "$y"
+    e2e_move 1016 762  # the game's own pointer would cover the object's centre
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
     hit=0
     if seen $line; then hit=1; fi
     if [ "$hit" -eq 0 ] && scene_end_popup check; then
       e2e_shot 09-extra-objects
       e2e_click 474 440
+      e2e_move 1016 762
       if seen $line; then hit=1; fi
     fi
     if [ "$hit" -eq 1 ]; then

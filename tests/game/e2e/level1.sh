@@ -226,14 +226,14 @@ e2e_click $hint_x $hint_y
 e2e_move 512 200
 e2e_wait_shot 13-hint 30 hint_used
 # A star found stores a power-up; the power-up button (936, 4) spends it: the distracters stop for
-# a minute and the countdown's clock shows at the top left.
+# a minute and the countdown shows on its clock at the top left.
 set -- $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<star ' | sed 's/.*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2/')
 set -- $(identify -format "%w %h $1 $2" "$(picture star)")
 star_x=$(($3 + $1 / 2)) star_y=$(($4 + $2 / 2))
 star_bg=$(pixels "$background" "$star_x,$star_y" | tr -d ' ')
 star_found() { e2e_near "$1" "$star_x" "$star_y" "$star_bg"; }
 click_until "$star_x" "$star_y" 14-star 20 star_found
-countdown() { e2e_near "$1" 15 23 D1C5AE && e2e_near "$1" 53 55 E1D7BE; }
+countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
 countdown_gone() { ! countdown "$1"; }
 countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
 e2e_click 976 44

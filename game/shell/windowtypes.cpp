@@ -29,6 +29,7 @@
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
 #include "game/scenes/sceneviewer.h"
+#include "game/scenes/sceneviewerover.h"
 
 // One line per type: a class that is not built yet has a stand-in (game/puzzles/standin.h) until
 // its own creator takes the line.
@@ -88,7 +89,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSwapJigSaw_3", &TSwapJigSaw_3::Create},
       {"TPasswordCracker_4", &TPasswordCracker_4::Create},
       {"SceneViewerWindow", &TSceneViewer::Create},
-      {"SceneViewerOver", &NotBuiltWindow<"SceneViewerOver">},
+      {"SceneViewerOver", &TSceneViewerOver::Create},
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
       {"TPictureShot_4", &TPictureShot_4::Create},
       {"TPictureShot_5", &TPictureShot_5::Create},

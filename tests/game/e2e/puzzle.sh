@@ -16,7 +16,7 @@ e2e_init "$1" "$2"
 # The map's header; level N's badge open (kLevelSpots of levelscreen.lua, 10 left and 8 up).
 map() { e2e_near "$1" 300 30 EDA692; }
 map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
-map_level2_open() { map "$1" && e2e_near "$1" 230 529 F7DC9F; }
+map_level2_open() { map "$1" && e2e_near "$1" 254 478 F7DC9F; }
 # The puzzle screen: its bottom bar, dimmed under the intro's and the pause screen's panels.
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }

@@ -2,9 +2,9 @@
 
 #include "core/ui/windowmanager.h"
 #include "game/puzzles/families/codes.h"
-#include "game/puzzles/families/swap.h"
 #include "game/puzzles/families/photoshot.h"
 #include "game/puzzles/families/spotjigsaw.h"
+#include "game/puzzles/families/swap.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/puzzlebuttons.h"
 #include "game/puzzles/standin.h"

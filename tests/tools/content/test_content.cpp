@@ -239,7 +239,8 @@ TEST_F(ContentCheck, EveryScriptLabelIsInTheStringTable) {
     if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
     std::string text = ReadFile(entry.path());
     for (const auto& [key, at] : Quoted(text)) {
-      if (!IsLabelValue(text, at) || key.empty() || key[0] == '#' ||
+      // A label ending in '_' is a prefix the script completes at run time (a family or level name).
+      if (!IsLabelValue(text, at) || key.empty() || key[0] == '#' || key.back() == '_' ||
           key.find_first_not_of("0123456789.") == std::string::npos)
         continue;
       EXPECT_STRNE(table.GetString(TString(key.c_str())).CStr(), "#####")

@@ -45,7 +45,7 @@ MakeDialog {
     Label { name = "foundelements2", label = "#", x = 16, y = 704, w = 130, h = 40, size = 24 },
     Star(1), Star(2), Star(3), Star(4), Star(5),
     Bitmap { name = "gabyfound", image = "characters/pellund_portrait", scale = 0.2, x = 829, y = 642 },
-    Bitmap { name = "chapterelementfound", image = "sceneui/chapterelement" .. kChapter, scale = 0.5, x = 826, y = 703 },
+    Bitmap { name = "chapterelementfound", image = string.format("sceneui/chapterelement%d", kChapter), scale = 0.5, x = 826, y = 703 },
     Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 10, y = 606 },
     IconButton { name = "hintbutton", icon = "hint", x = 866, y = 660, command = function() DoSceneHint() end },
     Bitmap { name = "hintbuttonfake", image = "buttons/hint_disabled", x = 866, y = 660 },

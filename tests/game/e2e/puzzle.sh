@@ -27,7 +27,7 @@ completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
 end_popup() { e2e_near "$1" 849 200 E6E0D9; }
 end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
 light_pause() { end_popup "$1" && e2e_near "$1" 420 340 FAF6EC; }
-comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 46 722 699A14; }
+comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 860 722 FFF3D6; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 play_x=504 play_y=232
 level1_x=206 level1_y=486

@@ -189,7 +189,9 @@ std::set<std::string> AskedNames() {
       for (const auto& [name, at] : Quoted(ReadFile(entry.path()))) {
         bool inFolder = false;
         for (const char* folder : kFolders) inFolder = inFolder || name.rfind(folder, 0) == 0;
-        if (inFolder && name.size() > name.find('/') + 1 && name.find('%') == std::string::npos)
+        // Names built at run time ('%' formats) and folders (ending in '/') are not asset names.
+        if (inFolder && name.size() > name.find('/') + 1 && name.find('%') == std::string::npos &&
+            name.back() != '/' && name.find('<') == std::string::npos)
           names.insert(name.substr(0, name.find('?')));
       }
     }

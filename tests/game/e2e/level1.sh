@@ -227,11 +227,19 @@ e2e_move 512 200
 e2e_wait_shot 13-hint 30 hint_used
 # A star found stores a power-up; the power-up button (936, 4) spends it: the distracters stop for
 # a minute and the countdown shows on its clock at the top left.
-set -- $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<star ' | sed 's/.*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2/')
-set -- $(identify -format "%w %h $1 $2" "$(picture star)")
-star_x=$(($3 + $1 / 2)) star_y=$(($4 + $2 / 2))
-star_bg=$(pixels "$background" "$star_x,$star_y" | tr -d ' ')
-star_found() { e2e_near "$1" "$star_x" "$star_y" "$star_bg"; }
+# The star clicked is the first whose centre shows on top of the scene (another object may lie over
+# a star); once found, its colour has gone from there.
+set -- $(identify -format "%w %h" "$(picture star)")
+star_w=$1 star_h=$2
+star_look=$(pixels "$(picture star)" "$((star_w / 2)),$((star_h / 2))" | tr -d ' ')
+star_x= star_y=
+for star in $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep '^<star ' |
+    sed 's/.*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1,\2/'); do
+  x=$((${star%,*} + star_w / 2)) y=$((${star#*,} + star_h / 2))
+  if e2e_near 12-scene "$x" "$y" "$star_look"; then star_x=$x star_y=$y; break; fi
+done
+[ -n "$star_x" ] || e2e_fail "no star of the scene shows on top in 12-scene.png"
+star_found() { ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
 click_until "$star_x" "$star_y" 14-star 20 star_found
 countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
 countdown_gone() { ! countdown "$1"; }

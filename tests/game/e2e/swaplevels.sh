@@ -32,6 +32,19 @@ map_chapters_done() { map "$1" && ! e2e_near "$1" "$done_x" "$done_y" "$locked_c
 end_popup_ready() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
 play_x=504 play_y=232
 end_continue_x=849 end_continue_y=652
+# A chapter's comics may come between the end pop-up and the map (after levels 1, 9, 17, 25, 33):
+# their pages go on with Next (968, 714) and end with Continue (860, 710).
+comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
+comics_last() { e2e_near "$1" 860 722 E9A859; }
+map_or_comics() { map "$1" || comics_next "$1" || comics_last "$1"; }
+back_to_map() {
+  for _page in 1 2 3 4; do
+    e2e_wait_shot "$1" 60 map_or_comics
+    map "$1" && return 0
+    if comics_last "$1"; then e2e_click 860 710; else e2e_click 968 714; fi
+  done
+  e2e_wait_shot "$1" 60 map
+}
 
 e2e_start "options=puzzletest=1" "--cheat=$code"
 e2e_new_player "Swap Tester" 01 60
@@ -50,7 +63,7 @@ for level in $levels; do
   e2e_shot "level$level-won"
   e2e_wait_shot "level$level-end-popup" 60 end_popup_ready
   e2e_click "$end_continue_x" "$end_continue_y"
-  e2e_wait_shot "level$level-map-again" 60 map
+  back_to_map "level$level-map-again"
 done
 e2e_quit
 e2e_check_log

@@ -252,8 +252,15 @@ for pass in 1 2 3 4 5; do
   play 1000
   banner check && break
 done
-banner check || e2e_wait_shot 16-scene-clear 20 banner
-cp "$E2E_OUT/check.png" "$E2E_OUT/16-scene-clear.png"
+# The banner shows for a moment only: a fast machine may be on the puzzle (its bottom bar, bright or
+# dimmed under the intro or the end pop-up) before a shot catches it.
+after_scene() { e2e_near "$1" 20 700 825622 || e2e_near "$1" 20 700 402912 || e2e_near "$1" 849 200 E6E0D9; }
+banner_or_after() { banner "$1" || after_scene "$1"; }
+if banner check; then
+  cp "$E2E_OUT/check.png" "$E2E_OUT/16-scene-clear.png"
+else
+  e2e_wait_shot 16-scene-clear 20 banner_or_after
+fi
 echo "found $finds objects"
 
 # The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,

@@ -17,12 +17,13 @@ e2e_init "$1" "$2"
 map() { e2e_near "$1" 300 30 EDA692; }
 map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
 map_level2_open() { map "$1" && e2e_near "$1" 254 478 F7DC9F; }
-# The puzzle screen: its bottom bar, dimmed under the intro's and the pause screen's panels.
-intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
-puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
-pause_screen() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 300 7AAA27; }
+# The puzzle screen: its bottom bar (probed clear of the hint button, whose sparkles may linger),
+# dimmed under the intro's and the pause screen's panels.
+intro() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
+puzzle() { e2e_near "$1" 300 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
+pause_screen() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 300 7AAA27; }
 # The completion picture over the whole screen, bottom bar included.
-completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
+completion() { ! e2e_near "$1" 300 700 825622 && ! e2e_near "$1" 300 700 402912; }
 # The end pop-up with its panel in place, and its last row (Continue) revealed.
 end_popup() { e2e_near "$1" 849 200 E6E0D9; }
 end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }

@@ -239,7 +239,7 @@ for star in $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep '^<star ' |
   if e2e_near 12-scene "$x" "$y" "$star_look"; then star_x=$x star_y=$y; break; fi
 done
 [ -n "$star_x" ] || e2e_fail "no star of the scene shows on top in 12-scene.png"
-star_found() { ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
+star_found() { scene "$1" && ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
 click_until "$star_x" "$star_y" 14-star 20 star_found
 countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
 countdown_gone() { ! countdown "$1"; }

@@ -205,7 +205,8 @@ e2e_log_errors() {
     -e 'error reading' -e '#####' -e 'Failed to' -e 'failed' -e 'FAILED' -e 'No valid' -e 'could not be opened' \
     -e 'does not contain' -e "can't" -e 'cut short' -e 'damaged' -e 'lies outside' -e 'not found' -e 'Not found' \
     -e 'refused' -e 'too large' -e 'too many' -e 'bad length' -e 'read failed' -e 'bad outline' -e 'Missing' \
-    -e 'missing' "$E2E_LOG" 2>/dev/null | grep -v -e "${E2E_LOG_EXPECTED:-^\$^}" | head -n 20
+    -e 'missing' "$E2E_LOG" 2>/dev/null |
+    if [ -n "${E2E_LOG_EXPECTED:-}" ]; then grep -v -e "$E2E_LOG_EXPECTED"; else cat; fi | head -n 20
 }
 
 # The run's log has no error line (e2e_log_errors) but those a run expects (E2E_LOG_EXPECTED, a

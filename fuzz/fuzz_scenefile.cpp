@@ -1,6 +1,7 @@
 // fuzz-libs: lf_game_shell lf_game_scenes
 // Scene files: the input is "scenes/1/scene.xml", loaded step by step with its containers,
-// elements, special items and effect slots, then played fresh and saved and restored.
+// elements, special items and effects, then played fresh, saved and restored, its effects
+// stepped, offered a press, stopped and reset.
 #include <cstdint>
 
 #include "core/platform/file.h"
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene->Deserialize(scene->Serialize());
     scene->SetupElements(true);
     scene->HandleFoundObject(10, 10);
+    scene->HandleEffectClick(10, 10);
     for (int i = 0; i < 3; ++i) scene->Update();
+    scene->StopDistracters();
+    scene->Update();
+    scene->ResetPlayState();
+    scene->Update();
   }
   TScene::ClearCache();
   FileRegisterMemory("scenes/1/scene.xml", nullptr, 0);

@@ -31,7 +31,7 @@ PuzzleLevels = {
   { class = "TPictureShot_5", style = "photo_peek", family = "photoshot" },
   { class = "TMemGame_2", style = "memory_gadgets", family = "memory" },
   { class = "TSpotDif_3", style = "spot_harbour", family = "spotjigsaw" },
-  { class = "TPasswordCracker_4", style = "code_swaporder", family = "codes" },
+  { class = "TPasswordCracker_4", style = "code_swaporder", family = "swap" },
   { class = "TGuessWho_2", style = "guess_gala", family = "guesswho" },
   { class = "TPasswordCracker_5", style = "code_chairs", family = "codes" },
   { class = "TSwapJigSaw_3", style = "swap_gallery", family = "swap" },

@@ -5,6 +5,11 @@
 ReadFile("scripts/screenkit.lua")
 
 local kTrayTop = 634
+-- The chapter of the level: levels 1 to 8 are chapter 1, 9 to 16 chapter 2, and so on.
+local kChapter = 1
+while GetCurrentLevel() > 8 * kChapter do
+  kChapter = kChapter + 1
+end
 
 -- The search tutorials of levels 1, 2 and 4 lock every other object until their tutorial screen
 -- finishes them; while the game has no tutorial screens, they count as done.
@@ -12,6 +17,11 @@ if not ScreenExists("scripts/tutorialoverlay.lua") then
   SetTutorialDone("kSearchByImageTut", true)
   SetTutorialDone("kSearchByDescriptionTut", true)
   SetTutorialDone("kSearchBySilhouetteTut", true)
+end
+-- The scene asks for its other tutorials by name; with no tutorial screens the request shows nothing.
+if not EnableTutorial then
+  function EnableTutorial(name, on)
+  end
 end
 
 -- Found stars fly to (174, 655 + 20 x n): a column of small stars left of the cards.
@@ -35,23 +45,38 @@ MakeDialog {
     Label { name = "foundelements2", label = "#", x = 16, y = 704, w = 130, h = 40, size = 24 },
     Star(1), Star(2), Star(3), Star(4), Star(5),
     Bitmap { name = "gabyfound", image = "characters/pellund_portrait", scale = 0.2, x = 829, y = 642 },
-    Bitmap { name = "chapterelementfound", image = "sceneui/medal1", scale = 0.2, x = 828, y = 703 },
+    Bitmap { name = "chapterelementfound", image = string.format("sceneui/chapterelement%d", kChapter), scale = 0.5, x = 826, y = 703 },
     Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 10, y = 606 },
     IconButton { name = "hintbutton", icon = "hint", x = 866, y = 660, command = function() DoSceneHint() end },
     Bitmap { name = "hintbuttonfake", image = "buttons/hint_disabled", x = 866, y = 660 },
     IconButton { name = "pause", icon = "pause", x = 950, y = 668, scale = 0.8,
                  command = function() OpenScreen("scripts/pause.lua") end },
+    -- The power-up: one stored star stops the scene's distracters for a minute.
+    IconButton { name = "powerup", icon = "powerup", x = 936, y = 4, command = function() DoDistracter() end,
+      Label { name = "powerupcount", label = "#0", x = 46, y = 46, w = 34, h = 34, size = 22, title = true },
+    },
   },
+  -- The expert time left: the bar slides out to the left of its frame as the scene time runs.
   Window {
-    name = "overexpert", x = 362, y = 4, w = 300, h = 40,
-    Bitmap { name = "expertbar", image = "sceneui/hintbar_fill", x = 0, y = 8 },
-    Bitmap { name = "clockpaused", image = "sceneui/distracter_timeout", scale = 0.4, x = 270, y = 0 },
+    name = "overexpert", x = 332, y = 2, w = 360, h = 48,
+    Bitmap { name = "expertbar", image = "sceneui/expertbar", x = 0, y = 0 },
+    Bitmap { name = "expertframe", image = "sceneui/expertframe", x = 0, y = 0 },
+    Bitmap { name = "clockpaused", image = "sceneui/distracter_timeout", scale = 0.4, x = 322, y = 5 },
   },
   Panel { name = "zudeHover", kind = "tooltip", x = 700, y = 560 },
   Panel { name = "chapterelementHover", kind = "tooltip", x = 700, y = 600 },
+  -- Last, so the hint glow, flying finds, pop-ups and banners lie above everything else.
+  SceneViewerOver { name = "sceneViewerOver", x = 0, y = 0, w = 1, h = 1 },
 }
+
+-- The stored power-ups on the power-up button; the viewer calls this when their number changes.
+function ShowStoredPowerups()
+  local n = GetStoredPowerups()
+  SetLabel("powerupcount", "" .. n)
+end
+ShowStoredPowerups()
 -- Shown by the scene's finds, the hint, the expert bar and the tooltips when their time comes.
-for _, name in ipairs({ "gabyfound", "chapterelementfound", "hintbar", "overexpert", "clockpaused", "zudeHover",
+for _, name in ipairs({ "gabyfound", "chapterelementfound", "hintbar", "clockpaused", "zudeHover",
                         "chapterelementHover" }) do
   EnableWindow(name, false)
 end

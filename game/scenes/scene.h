@@ -26,6 +26,8 @@ class TTexture;
 
 // A string-table text; "#####" when the label or the table is missing.
 TString SceneString(const TString& label);
+// A quad over the whole screen in one colour, drawn untextured with that blend mode.
+void SceneScreenQuad(const TColor& color, int blend);
 
 class TScene : public TSprite {
  public:

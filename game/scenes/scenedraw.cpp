@@ -16,8 +16,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kBlendAlpha = 0;
 constexpr int kBlendAdd = 2;
 
-// A quad over the whole screen in one colour.
-void ScreenQuad(const TColor& color, int blend) {
+float F(double v) { return static_cast<float>(v); }
+
+}  // namespace
+
+void SceneScreenQuad(const TColor& color, int blend) {
   TRenderer* renderer = TRenderer::Instance();
   TColor32 c = TColor32::FromColor(color);
   TDxVertex v[4] = {};
@@ -33,10 +36,6 @@ void ScreenQuad(const TColor& color, int blend) {
   renderer->SetBlendMode(kBlendAlpha);
 }
 
-float F(double v) { return static_cast<float>(v); }
-
-}  // namespace
-
 void TScene::Draw(const TDrawSpec& parent, int depth) {
   if (mEndCounter < 50) TSprite::Draw(parent, depth);
   DrawEndTransition();
@@ -50,17 +49,17 @@ void TScene::DrawEndTransition() {
   if (c == 0) return;
   if (mTransitionPicture)
     mTransitionPicture->DrawAt(512, 384, c < 50 ? F(1 - std::cos(c / 50.0 * kPi / 2)) : 1, 1, 0, 0);
-  if (c < 100) ScreenQuad(TColor(1, 1, 1, F(0.5 * std::sin(c / 100.0 * kPi))), kBlendAdd);
+  if (c < 100) SceneScreenQuad(TColor(1, 1, 1, F(0.5 * std::sin(c / 100.0 * kPi))), kBlendAdd);
   if (mStarTransition) mStarTransition->Draw(IdentitySpec(), -1);
-  if (c > 300) ScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 300.0, 100.0) / 100.0 * kPi / 2))), kBlendAdd);
-  if (c >= 351) ScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 350.0, 50.0) / 50.0 * kPi / 2))), kBlendAlpha);
+  if (c > 300) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 300.0, 100.0) / 100.0 * kPi / 2))), kBlendAdd);
+  if (c >= 351) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 350.0, 50.0) / 50.0 * kPi / 2))), kBlendAlpha);
 }
 
 void TScene::DrawDistracterFlash() {
   if (mDistracterCountdown == 0) return;
   int since = mDistracterStart - mDistracterCountdown;
   if (since < 0 || since > 199) return;
-  ScreenQuad(TColor(1, 1, 1, F(0.5 * (1 - std::sin(since / 200.0 * kPi / 2)))), kBlendAdd);
+  SceneScreenQuad(TColor(1, 1, 1, F(0.5 * (1 - std::sin(since / 200.0 * kPi / 2)))), kBlendAdd);
 }
 
 TString TScene::CountdownText() const {
@@ -87,7 +86,7 @@ void TScene::DrawTutorialSpotlight() {
     for (const std::shared_ptr<TSceneElement>& element : mSearchList)
       if (element->GetId() == TString(id)) mSpotlightElement = element;
   }
-  ScreenQuad(TColor(0, 0, 0, 0.55f), kBlendAlpha);
+  SceneScreenQuad(TColor(0, 0, 0, 0.55f), kBlendAlpha);
   if (!mSpotlightElement) return;
   TSprite* container = mSpotlightElement->GetParent();
   mSpotlightElement->Draw(container ? container->mSpec : IdentitySpec(), -1);

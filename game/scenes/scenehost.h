@@ -40,6 +40,8 @@ class TSceneHost {
   virtual void ShowChildWindow(const char* name) = 0;
   // The hint effect's particles, advanced fast during the end transition; null when none.
   virtual TLuaParticleSystem* GetHintParticles() = 0;
+  // Every distracter stop first zeroes the transports' return count, so they all restart.
+  virtual void ResetTransportReturns() {}
 };
 
 // The live viewer's side for the scene, else null.

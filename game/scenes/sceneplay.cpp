@@ -353,6 +353,7 @@ void TScene::StartFoundAnimation(const std::shared_ptr<TSprite>& item, bool part
 }
 
 void TScene::StopDistracters() {
+  if (TSceneHost* host = GetSceneHost()) host->ResetTransportReturns();
   for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->SuspendEffect();
   mDistracterCountdown += kDistracterSteps;
   mDistracterStart = mDistracterCountdown;

@@ -199,6 +199,7 @@ bool TSceneViewer::OnTaskAnimate() {
   UpdateHint();
   UpdateExpertBar();
   UpdateStarsRow();
+  UpdateStoredPowerups();
   DoEndOfScene();
   std::shared_ptr<TScene> scene = Scene();
   if (scene && scene->IsEndTransitionDone()) {
@@ -263,8 +264,12 @@ void TSceneViewer::PostDraw() {
 void TSceneViewer::DrawOverlay() {
   TRenderer* renderer = TRenderer::Instance();
   bool in2d = renderer->Begin2d();
-  for (const std::shared_ptr<TFxSprite>& sprite : {mHintParticle, mHintEffect, mFindTutorialParticle, mFiveStars})
-    if (sprite) sprite->Draw(IdentitySpec(), -1);
+  DrawHintGlow();
+  if (mHintParticle) mHintParticle->Draw(IdentitySpec(), -1);
+  DrawHintEffect();
+  if (mFindTutorialParticle) mFindTutorialParticle->Draw(IdentitySpec(), -1);
+  DrawPresentation();
+  DrawFiveStarBanner();
   if (in2d) renderer->End2d();
 }
 
@@ -372,29 +377,12 @@ void TSceneViewer::SendGameMessage(const TString& message) {
   if (message == TString("finish_stars_and_bolts_tutorial") && settings) settings->SetTutorialDone(4, true);
 }
 
-// ---- Filled in by the hint, presentation and tutorial code ----
+// ---- Filled in by the tutorial code ----
 
-void TSceneViewer::UpdateHint() {}
-void TSceneViewer::UpdateExpertBar() {}
-void TSceneViewer::UpdateStarsRow() {}
-void TSceneViewer::DrawPenalty() {}
+// The hint, power-up, penalty and find presentation are in scenehelp.cpp.
+
 void TSceneViewer::DrawHighlights() {}
-void TSceneViewer::DoSceneHint() {}
-void TSceneViewer::DoDistracter() {}
 void TSceneViewer::DoTutorialFx() {}
-void TSceneViewer::UpdateFoundCounters() {}
-void TSceneViewer::StartMedalAnimation() {}
-void TSceneViewer::RegisterMiss() {}
-void TSceneViewer::PrepareEndPhase() {}
-void TSceneViewer::PresentItem(const std::shared_ptr<TSprite>& item, const TVec2& from, const TVec2& to,
-                               const TString& picture, int rotation, bool bonus) {
-  (void)item;
-  (void)from;
-  (void)to;
-  (void)picture;
-  (void)rotation;
-  (void)bonus;
-}
 void TSceneViewer::OnDelayedTask(TString name) { (void)name; }
 bool TSceneViewer::OnMouseMove(const TPoint& point) {
   (void)point;

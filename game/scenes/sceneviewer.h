@@ -24,6 +24,22 @@ class TSound;
 class TTextSprite;
 class TTexture;
 
+// A found special item flying to its place on the screen (1.2 s of the viewer's clock).
+struct TSceneFlyingItem {
+  std::shared_ptr<TFxSprite> sprite;
+  TVec3 from;
+  TVec3 to;
+  int startTime = 0;
+};
+
+// A "bonus" label rising from a found star for 150 steps.
+struct TSceneBonusPopup {
+  uint32_t startStep = 0;
+  std::shared_ptr<TSprite> root;
+  float baseY = 0;
+  TMat3 savedTransform;
+};
+
 class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSceneHost {
  public:
   TSceneViewer();
@@ -56,6 +72,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void DoTutorialFx();
   void UpdateFoundCounters();
   void StartMedalAnimation();
+  // The medal picture number of a medal's server name: 1 to 10, else -1.
+  static int GetMedalIndex(const TString& name);
 
   // TSceneHost.
   uint32_t GetStepCount() const override { return mStepCount; }
@@ -69,6 +87,7 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void RebuildCards(int firstIndex) override;
   void ShowChildWindow(const char* name) override;
   TLuaParticleSystem* GetHintParticles() override;
+  void ResetTransportReturns() override;
 
   int GetLevel() const { return mLevel; }
   const TPlaqueList& GetCards() const { return mCards; }
@@ -100,6 +119,12 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void UpdateStarsRow();
   void DrawPenalty();
   void DrawHighlights();
+  void UpdateClockIndicator();
+  void UpdateStoredPowerups();
+  void DrawHintGlow();
+  void DrawHintEffect();
+  void DrawPresentation();
+  void DrawFiveStarBanner();
 
   std::unique_ptr<TLuaBindingSet> mBindings;
   int mLevel = 0;
@@ -129,6 +154,11 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   int mPenaltyStart = 0;
   std::deque<uint32_t> mMisclicks;
   int mFiveStarStart = 0;
+  int mLastStoredPowerups = -1;
+  // The hint glow's alpha this step; below 0 while it is not drawn.
+  float HintGlowAlpha();
+  std::list<TSceneFlyingItem> mFlyingItems;
+  std::list<TSceneBonusPopup> mBonusPopups;
 
   TFxSpriteAnimTask* mFxTask = nullptr;  // in the platform's task list until orphaned
   std::shared_ptr<TFxSprite> mHintParticle;

@@ -56,6 +56,7 @@ void TSettings::RegisterScriptFunctions() {
   b.Member("HasExpertLevelAchieved", this, &TSettings::HasExpertLevelAchieved);
   b.Member("IsGameFinished", this, &TSettings::IsGameFinished);
   b.Member("GetStarsFound", this, &TSettings::GetStarsFound);
+  b.Member("GetStoredPowerups", this, &TSettings::GetStoredPowerups);
   // Collectibles and counters.
   b.Member("MainCharactersToFind", this, &TSettings::MainCharactersToFind);
   b.Member("SetMainCharactersToSpend", this, &TSettings::SetMainCharactersToSpend);

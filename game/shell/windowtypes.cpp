@@ -1,7 +1,11 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/codes.h"
 #include "game/puzzles/families/memory.h"
+#include "game/puzzles/families/photoshot.h"
+#include "game/puzzles/families/spotjigsaw.h"
+#include "game/puzzles/families/swap.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/memcard.h"
 #include "game/puzzles/puzzlebuttons.h"
@@ -27,6 +31,7 @@
 #include "game/shell/skinswindow.h"
 #include "game/shell/starswindow.h"
 #include "game/scenes/sceneviewer.h"
+#include "game/scenes/sceneviewerover.h"
 
 // One line per type: a class that is not built yet has a stand-in (game/puzzles/standin.h) until
 // its own creator takes the line.
@@ -60,37 +65,37 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSwapFaces_1", &NotBuiltPuzzle<"TSwapFaces_1">},
       {"SwapImageButton", &NotBuiltWindow<"SwapImageButton">},
       {"TGuessWho_1", &NotBuiltPuzzle<"TGuessWho_1">},
-      {"TSpotDif_1", &NotBuiltPuzzle<"TSpotDif_1">},
-      {"TJigSaw_1", &NotBuiltPuzzle<"TJigSaw_1">},
-      {"TPasswordCracker_1", &NotBuiltPuzzle<"TPasswordCracker_1">},
+      {"TSpotDif_1", TSpotDif_1::GetCreator()},
+      {"TJigSaw_1", TJigSaw_1::GetCreator()},
+      {"TPasswordCracker_1", &TPasswordCracker_1::Create},
       {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
       {"TMemGame_1", &TMemGame_1::Create},
       {"MemPuzzleCard", &TMemPuzzleCard::Create},
-      {"TPictureShot_1", &NotBuiltPuzzle<"TPictureShot_1">},
-      {"TSwapJigSaw_1", &NotBuiltPuzzle<"TSwapJigSaw_1">},
-      {"TSpotDif_2", &NotBuiltPuzzle<"TSpotDif_2">},
-      {"TSwapOrder_2", &NotBuiltPuzzle<"TSwapOrder_2">},
-      {"TSwapOrder_1", &NotBuiltPuzzle<"TSwapOrder_1">},
-      {"TPasswordCracker_2", &NotBuiltPuzzle<"TPasswordCracker_2">},
+      {"TPictureShot_1", &TPictureShot_1::Create},
+      {"TSwapJigSaw_1", &TSwapJigSaw_1::Create},
+      {"TSpotDif_2", TSpotDif_2::GetCreator()},
+      {"TSwapOrder_2", &TSwapOrder_2::Create},
+      {"TSwapOrder_1", &TSwapOrder_1::Create},
+      {"TPasswordCracker_2", &TPasswordCracker_2::Create},
       {"TMemGame_2", &TMemGame_2::Create},
-      {"TSwapJigSaw_2", &NotBuiltPuzzle<"TSwapJigSaw_2">},
-      {"TPictureShot_2", &NotBuiltPuzzle<"TPictureShot_2">},
+      {"TSwapJigSaw_2", &TSwapJigSaw_2::Create},
+      {"TPictureShot_2", &TPictureShot_2::Create},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
-      {"TSpotDif_3", &NotBuiltPuzzle<"TSpotDif_3">},
-      {"TSwapOrder_3", &NotBuiltPuzzle<"TSwapOrder_3">},
-      {"TPasswordCracker_3", &NotBuiltPuzzle<"TPasswordCracker_3">},
+      {"TSpotDif_3", TSpotDif_3::GetCreator()},
+      {"TSwapOrder_3", &TSwapOrder_3::Create},
+      {"TPasswordCracker_3", &TPasswordCracker_3::Create},
       {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
-      {"TJigSaw_2", &NotBuiltPuzzle<"TJigSaw_2">},
-      {"TPictureShot_3", &NotBuiltPuzzle<"TPictureShot_3">},
-      {"TSwapJigSaw_3", &NotBuiltPuzzle<"TSwapJigSaw_3">},
-      {"TPasswordCracker_4", &NotBuiltPuzzle<"TPasswordCracker_4">},
+      {"TJigSaw_2", TJigSaw_2::GetCreator()},
+      {"TPictureShot_3", &TPictureShot_3::Create},
+      {"TSwapJigSaw_3", &TSwapJigSaw_3::Create},
+      {"TPasswordCracker_4", &TPasswordCracker_4::Create},
       {"SceneViewerWindow", &TSceneViewer::Create},
-      {"SceneViewerOver", &NotBuiltWindow<"SceneViewerOver">},
+      {"SceneViewerOver", &TSceneViewerOver::Create},
       {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
-      {"TPictureShot_4", &NotBuiltPuzzle<"TPictureShot_4">},
-      {"TPictureShot_5", &NotBuiltPuzzle<"TPictureShot_5">},
-      {"TPasswordCracker_5", &NotBuiltPuzzle<"TPasswordCracker_5">},
+      {"TPictureShot_4", &TPictureShot_4::Create},
+      {"TPictureShot_5", &TPictureShot_5::Create},
+      {"TPasswordCracker_5", &TPasswordCracker_5::Create},
       {"TextEdit", &TCustomTextEdit::Create},
   };
   return kTypes;

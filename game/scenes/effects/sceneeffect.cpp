@@ -1,6 +1,15 @@
 #include "game/scenes/effects/sceneeffect.h"
 
+#include "core/audio/sound.h"
+#include "core/platform/platform.h"
 #include "core/platform/xml.h"
+#include "core/render/texture.h"
+#include "game/scenes/effects/alphapulse.h"
+#include "game/scenes/effects/anim.h"
+#include "game/scenes/effects/boat.h"
+#include "game/scenes/effects/curtains.h"
+#include "game/scenes/effects/keyhole.h"
+#include "game/scenes/effects/switch.h"
 #include "game/scenes/scenehost.h"
 
 void TSceneEffect::SetActive(bool active) {
@@ -13,6 +22,19 @@ void TSceneEffect::SetActive(bool active) {
 }
 
 uint32_t TSceneEffect::Now() { return SceneStepCount(); }
+
+uint32_t TSceneEffect::Random() {
+  TPlatform* platform = GetPlatform();
+  return platform ? platform->Random() : 0;
+}
+
+uint32_t TSceneEffect::Random(uint32_t n) { return n == 0 ? 0 : Random() % n; }
+
+float TSceneEffect::PopFactor(uint32_t clickStep, uint32_t now) {
+  if (clickStep == 0) return 1;
+  uint32_t d = now - clickStep;
+  return d < 10 ? 1 - static_cast<float>(d) / 10 : 0;
+}
 
 int TSceneEffect::ReadInt(const TXmlNode& node, const char* key, int fallback) {
   TString value = node.GetAttribute(key);
@@ -34,11 +56,57 @@ TString TSceneEffect::ReadText(const TXmlNode& node, const char* key, const TStr
   return value.Length() == 0 ? fallback : value;
 }
 
+int TSceneEffect::ReadPeriod(const TXmlNode& node, const char* key, int fallback) {
+  int value = ReadInt(node, key, fallback);
+  return value == 0 ? 1 : value;
+}
+
+std::vector<TString> TSceneEffect::SplitList(const TString& list) {
+  std::vector<TString> names;
+  int start = 0;
+  for (int semicolon; (semicolon = list.FindChar(';', 0, start)) >= 0; start = semicolon + 1)
+    names.push_back(list.Substr(start, semicolon - start));
+  names.push_back(list.Substr(start));
+  return names;
+}
+
+std::shared_ptr<TTexture> TSceneEffect::LoadTexture(const TString& name) { return TTexture::Get(name, 0); }
+
+std::vector<std::shared_ptr<TTexture>> TSceneEffect::LoadTextures(const std::vector<TString>& names) {
+  std::vector<std::shared_ptr<TTexture>> textures;
+  textures.reserve(names.size());
+  for (const TString& name : names) textures.push_back(LoadTexture(name));
+  return textures;
+}
+
+std::shared_ptr<TSound> TSceneEffect::LoadSound(const TString& name) { return TSound::Get(name, true, 1000); }
+
+bool TSceneEffectFade::Update(bool active, uint32_t now) {
+  if (active) {
+    if (mWasActive) return false;
+    mWasActive = true;
+    mFade = 1;
+    return true;
+  }
+  if (mWasActive) {
+    mWasActive = false;
+    mOffStep = now;
+  }
+  uint32_t d = now - mOffStep;
+  if (d <= kSteps) mFade = 1 - static_cast<float>(d) / kSteps;
+  return false;
+}
+
+void TSceneEffectFade::Reset() {
+  mWasActive = true;
+  mFade = 1;
+}
+
 namespace {
 
 // Each kind's creator goes here as its file is added.
 TSceneEffectKind gKinds[] = {
-    {"boat", nullptr},
+    {"boat", TSceneEffectBoat::Create},
     {"flash", nullptr},
     {"leaves", nullptr},
     {"signs", nullptr},
@@ -46,12 +114,12 @@ TSceneEffectKind gKinds[] = {
     {"belt", nullptr},
     {"rain", nullptr},
     {"smoke", nullptr},
-    {"anim", nullptr},
-    {"alpha", nullptr},
-    {"curtains", nullptr},
-    {"switch", nullptr},
+    {"anim", TSceneEffectAnim::Create},
+    {"alpha", TSceneEffectAlphaPulse::Create},
+    {"curtains", TSceneEffectCurtains::Create},
+    {"switch", TSceneEffectSwitch::Create},
     {"flour", nullptr},
-    {"keyhole", nullptr},
+    {"keyhole", TSceneEffectKeyhole::Create},
     {"transport", nullptr},
 };
 constexpr int kKindCount = static_cast<int>(sizeof(gKinds) / sizeof(gKinds[0]));
@@ -70,6 +138,12 @@ bool SetSceneEffectCreator(const char* name, TSceneEffectCreator creator) {
     return true;
   }
   return false;
+}
+
+TSceneEffectCreator GetSceneEffectCreator(const char* name) {
+  for (const TSceneEffectKind& kind : gKinds)
+    if (TString(kind.name) == TString(name)) return kind.creator;
+  return nullptr;
 }
 
 std::shared_ptr<TSceneEffect> CreateSceneEffect(const TString& name, const TXmlNode& node,

@@ -130,5 +130,8 @@ e2e_shot 09-no-server
 click_until 10-menu "$back_x" "$back_y" 30 e2e_menu_screen
 grep -q "s3cret" "$E2E_LOG" && e2e_fail "the password is in the log"
 e2e_quit
+# The world page asked for after the server went away logs the refused connection: expected.
+grep -q "Error creating connection" "$E2E_LOG" || e2e_fail "the refused connection was not logged"
+E2E_LOG_EXPECTED="Error creating connection"
 e2e_check_log
 echo "ok"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Level 1 played through with real clicks: the level map, the loading bar, the briefing, every
 # card found by clicking the objects where the scene file puts them, a restart in the middle that
-# resumes the objects already found, the end transition, the swap to the level's puzzle, and on
-# through its end pop-up and the chapter's comics to the map with level 2 open.
+# resumes the objects already found, a hint, a star found and spent as a power-up, the end
+# transition, the swap to the level's puzzle, and on through its end pop-up and the chapter's
+# comics to the map with level 2 open.
 # Without the shipped level 1 in the build, the run plays a stand-in scene (fixtures/scene1)
 # through a copy of the program whose assets folder adds it.
 #   level1.sh <program> <output folder>
@@ -99,19 +100,41 @@ found() {
     { for (k = 1; k <= 5; k++) for (i = 1; i <= 5; i += 2) { d = h($k, i) - h($(k + 5), i); if (d > 24 || d < -24) exit 1 } }'
 }
 
+# Level N's badge centre on the map, from the map's own table: spot N -> "X Y".
+spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }
+set -- $(spot 1)
+level1_x=$1 level1_y=$2
+set -- $(spot 2)
+# An open badge's face, 10 left of and 8 above its centre.
+level2_probe="$(($1 - 10)) $(($2 - 8))"
+map_level2_open() { set -- "$1" $level2_probe; e2e_near "$1" 300 30 EDA692 && e2e_near "$1" "$2" "$3" F7DC9F; }
+
+# Clicks X Y until a fresh shot NAME satisfies COMMAND, clicking again every few seconds (a screen
+# that has just appeared may not take presses yet): click_until X Y NAME SECONDS COMMAND
+click_until() {
+  _end=$(($(date +%s) + $4))
+  while :; do
+    e2e_click "$1" "$2"
+    e2e_move 1016 762  # the game's own pointer would cover what the shot looks at
+    _next=$(($(date +%s) + 4))
+    while [ "$(date +%s)" -lt "$_next" ]; do
+      e2e_shot "$3"
+      "$5" "$3" && return 0
+      sleep 0.2
+    done
+    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
+  done
+}
+loading_or_briefing() { loading "$1" || briefing "$1"; }
+scene_only() { scene "$1" && ! briefing "$1"; }
+
 open_level1() {
   e2e_click 504 232
-  e2e_wait_shot "$1-level-map" 30 map
-  sleep 1
-  e2e_click 206 486
+  e2e_wait_shot "$1-level-map" 60 map
   # The bar fills while the scene loads; a short scene may be built before a shot catches it.
-  if e2e_wait_shot_quiet "$1-loading" 10 loading; then :; else echo "note: the loading screen went by between two shots"; fi
-  e2e_wait_shot "$1-briefing" 60 briefing
-  sleep 1.5
-  e2e_shot "$1-briefing"
-  e2e_click 650 522
-  e2e_wait_shot "$1-scene" 30 scene
-  sleep 2  # the first cards rise before presses count
+  click_until "$level1_x" "$level1_y" "$1-loading" 60 loading_or_briefing
+  e2e_wait_shot "$1-briefing" 120 briefing
+  click_until 650 522 "$1-scene" 60 scene_only
 }
 
 e2e_wait_shot_quiet() {
@@ -120,6 +143,20 @@ e2e_wait_shot_quiet() {
     e2e_shot "$1"
     "$3" "$1" && return 0
     sleep 0.1
+  done
+  return 1
+}
+
+# Polls for a find of the object of LINE-FIELDS: at least six shots and three seconds (a shot may
+# take seconds on a loaded machine): seen LINE-FIELDS...
+seen() {
+  _end=$(($(date +%s) + 3))
+  _n=0
+  while [ "$_n" -lt 6 ] || [ "$(date +%s)" -lt "$_end" ]; do
+    e2e_shot check
+    found check "$@" && return 0
+    _n=$((_n + 1))
+    sleep 0.2
   done
   return 1
 }
@@ -137,21 +174,17 @@ play() {
     id=$1 x=$2 y=$3
     grep -qx "$id" "$found_ids" && continue
     [ "$finds" -ge "$limit" ] && return 0
-    [ "$finds" -eq 7 ] && e2e_shot 08-before-last-find
+    [ "$finds" -eq $((count - 1)) ] && e2e_shot 08-before-last-find
     e2e_click "$x" "$y"
+    e2e_move 1016 762  # the game's own pointer would cover the object's centre
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
     hit=0
-    for _ in 1 2 3 4 5 6; do
-      sleep 0.3
-      e2e_shot check
-      if found check $line; then hit=1; break; fi
-    done
+    if seen $line; then hit=1; fi
     if [ "$hit" -eq 0 ] && scene_end_popup check; then
       e2e_shot 09-extra-objects
       e2e_click 474 440
-      sleep 1
-      e2e_shot check
-      found check $line && hit=1
+      e2e_move 1016 762
+      if seen $line; then hit=1; fi
     fi
     if [ "$hit" -eq 1 ]; then
       echo "$id" >> "$found_ids"
@@ -165,8 +198,12 @@ play() {
 e2e_start
 e2e_new_player "Scene Tester" 01 60
 open_level1 02
-play 3
-[ "$finds" -eq 3 ] || e2e_fail "3 clicks on listed objects found $finds"
+# The first cards rise before presses count: a refused press is no miss, the next pass tries again.
+for pass in 1 2 3 4 5; do
+  play 3
+  [ "$finds" -ge 3 ] && break
+done
+[ "$finds" -eq 3 ] || e2e_fail "5 passes over the listed objects found $finds"
 
 # A restart in the middle: the close request saves the level; level 1 resumes its finds.
 e2e_quit
@@ -180,12 +217,50 @@ while read -r id <&3; do
   found 12-scene $(grep "^$id " "$elements") || e2e_fail "$id, found before the restart, is back (12-scene.png)"
 done 3< "$found_ids"
 
+# The hint (its button at 866, 660, 80 x 80): the button goes while the hint recharges, a card sways
+# and sparkles gather round its object. The pointer leaves the button so its hover look can't count.
+hint_x=906 hint_y=700
+hint_look=$(e2e_pixel 12-scene $hint_x $hint_y)
+hint_used() { ! e2e_near "$1" $hint_x $hint_y "$hint_look" && scene "$1"; }
+e2e_click $hint_x $hint_y
+e2e_move 512 200
+e2e_wait_shot 13-hint 30 hint_used
+# A star found stores a power-up; the power-up button (936, 4) spends it: the distracters stop for
+# a minute and the countdown shows on its clock at the top left.
+# The star clicked is the first whose centre shows on top of the scene (another object may lie over
+# a star); once found, its colour has gone from there.
+set -- $(identify -format "%w %h" "$(picture star)")
+star_w=$1 star_h=$2
+star_look=$(pixels "$(picture star)" "$((star_w / 2)),$((star_h / 2))" | tr -d ' ')
+star_x= star_y=
+for star in $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep '^<star ' |
+    sed 's/.*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1,\2/'); do
+  x=$((${star%,*} + star_w / 2)) y=$((${star#*,} + star_h / 2))
+  if e2e_near 12-scene "$x" "$y" "$star_look"; then star_x=$x star_y=$y; break; fi
+done
+[ -n "$star_x" ] || e2e_fail "no star of the scene shows on top in 12-scene.png"
+star_found() { scene "$1" && ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
+click_until "$star_x" "$star_y" 14-star 20 star_found
+countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
+countdown_gone() { ! countdown "$1"; }
+countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
+e2e_click 976 44
+e2e_move 512 200
+e2e_wait_shot 15-powerup 30 countdown
+
 for pass in 1 2 3 4 5; do
   play 1000
   banner check && break
 done
-banner check || e2e_wait_shot 13-scene-clear 20 banner
-cp "$E2E_OUT/check.png" "$E2E_OUT/13-scene-clear.png"
+# The banner shows for a moment only: a fast machine may be on the puzzle (its bottom bar, bright or
+# dimmed under the intro or the end pop-up) before a shot catches it.
+after_scene() { e2e_near "$1" 20 700 825622 || e2e_near "$1" 20 700 402912 || e2e_near "$1" 849 200 E6E0D9; }
+banner_or_after() { banner "$1" || after_scene "$1"; }
+if banner check; then
+  cp "$E2E_OUT/check.png" "$E2E_OUT/16-scene-clear.png"
+else
+  e2e_wait_shot 16-scene-clear 20 banner_or_after
+fi
 echo "found $finds objects"
 
 # The puzzle's screen replaces the scene: its intro, then the memory puzzle played by its solver;
@@ -195,22 +270,21 @@ end_popup() { e2e_near "$1" 849 200 E6E0D9; }
 end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
 comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
-map_level2_open() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 226 530 F7DC9F; }
 [ -f "$assets/scripts/puzzle_1.lua" ] || e2e_fail "no scripts/puzzle_1.lua to swap to"
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
-e2e_wait_shot 14-puzzle-intro 60 intro
+e2e_wait_shot 17-puzzle-intro 60 intro
 e2e_click 512 440
-e2e_wait_shot 14-puzzle 30 puzzle
+e2e_wait_shot 17-puzzle 30 puzzle
 . "$here/solvers/memory.sh"
-memory_solve 1 14-puzzle
-e2e_wait_shot 14-end-popup 60 end_popup_ready
+memory_solve 1 17-puzzle
+e2e_wait_shot 17-end-popup 60 end_popup_ready
 e2e_click 849 652
-e2e_wait_shot 15-comics 30 comics_first
+e2e_wait_shot 18-comics 30 comics_first
 e2e_click 968 714
-e2e_wait_shot 16-comics-last 20 comics_last
+e2e_wait_shot 19-comics-last 20 comics_last
 e2e_click 860 710
-e2e_wait_shot 17-map-level2-open 30 map_level2_open
+e2e_wait_shot 20-map-level2-open 30 map_level2_open
 e2e_quit
 e2e_check_log
 echo "ok"

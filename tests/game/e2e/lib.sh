@@ -205,10 +205,12 @@ e2e_log_errors() {
     -e 'error reading' -e '#####' -e 'Failed to' -e 'failed' -e 'FAILED' -e 'No valid' -e 'could not be opened' \
     -e 'does not contain' -e "can't" -e 'cut short' -e 'damaged' -e 'lies outside' -e 'not found' -e 'Not found' \
     -e 'refused' -e 'too large' -e 'too many' -e 'bad length' -e 'read failed' -e 'bad outline' -e 'Missing' \
-    -e 'missing' "$E2E_LOG" 2>/dev/null | head -n 20
+    -e 'missing' "$E2E_LOG" 2>/dev/null |
+    if [ -n "${E2E_LOG_EXPECTED:-}" ]; then grep -v -e "$E2E_LOG_EXPECTED"; else cat; fi | head -n 20
 }
 
-# The run's log has no error line (e2e_log_errors); keeps a copy.
+# The run's log has no error line (e2e_log_errors) but those a run expects (E2E_LOG_EXPECTED, a
+# grep pattern); keeps a copy.
 e2e_check_log() {
   cp "$E2E_LOG" "$E2E_OUT/log-$E2E_RUN.txt" 2>/dev/null || e2e_fail "no log at $E2E_LOG"
   _e2e_bad=$(e2e_log_errors)

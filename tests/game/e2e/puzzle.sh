@@ -17,18 +17,19 @@ e2e_init "$1" "$2"
 # The map's header; level N's badge open (kLevelSpots of levelscreen.lua, 10 left and 8 up).
 map() { e2e_near "$1" 300 30 EDA692; }
 map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
-map_level2_open() { map "$1" && e2e_near "$1" 230 529 F7DC9F; }
-# The puzzle screen: its bottom bar, dimmed under the intro's and the pause screen's panels.
-intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
-puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
-pause_screen() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 300 7AAA27; }
+map_level2_open() { map "$1" && e2e_near "$1" 254 478 F7DC9F; }
+# The puzzle screen: its bottom bar (probed clear of the hint button, whose sparkles may linger),
+# dimmed under the intro's and the pause screen's panels.
+intro() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
+puzzle() { e2e_near "$1" 300 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
+pause_screen() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 300 7AAA27; }
 # The completion picture over the whole screen, bottom bar included.
-completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
+completion() { ! e2e_near "$1" 300 700 825622 && ! e2e_near "$1" 300 700 402912; }
 # The end pop-up with its panel in place, and its last row (Continue) revealed.
 end_popup() { e2e_near "$1" 849 200 E6E0D9; }
 end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
 light_pause() { end_popup "$1" && e2e_near "$1" 420 340 FAF6EC; }
-comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 46 722 699A14; }
+comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 860 722 FFF3D6; }
 comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 play_x=504 play_y=232
 level1_x=206 level1_y=486

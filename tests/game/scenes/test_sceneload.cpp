@@ -232,6 +232,7 @@ class TProbeEffect : public TSceneEffect {
 };
 
 TEST_F(SceneLoad, ContainersDriveTheirEffects) {
+  TSceneEffectCreator boat = GetSceneEffectCreator("boat");
   ASSERT_TRUE(SetSceneEffectCreator("boat", [](const TXmlNode& node, const std::shared_ptr<TSceneContainer>& c) {
     return std::shared_ptr<TSceneEffect>(
         new TProbeEffect(c, node.GetAttribute("name").CStr(), node.GetAttribute("takes") == TString("yes")));
@@ -264,7 +265,7 @@ TEST_F(SceneLoad, ContainersDriveTheirEffects) {
   gEffectCalls.clear();
   scene->GetContainers()[0]->Reset();
   EXPECT_EQ(gEffectCalls, (std::vector<std::string>{"a reset", "a on"}));
-  SetSceneEffectCreator("boat", nullptr);
+  SetSceneEffectCreator("boat", boat);
 }
 
 }  // namespace

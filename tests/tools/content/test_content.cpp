@@ -189,7 +189,9 @@ std::set<std::string> AskedNames() {
       for (const auto& [name, at] : Quoted(ReadFile(entry.path()))) {
         bool inFolder = false;
         for (const char* folder : kFolders) inFolder = inFolder || name.rfind(folder, 0) == 0;
-        if (inFolder && name.size() > name.find('/') + 1 && name.find('%') == std::string::npos)
+        // Names built at run time ('%' formats) and folders (ending in '/') are not asset names.
+        if (inFolder && name.size() > name.find('/') + 1 && name.find('%') == std::string::npos &&
+            name.back() != '/' && name.find('<') == std::string::npos)
           names.insert(name.substr(0, name.find('?')));
       }
     }
@@ -239,7 +241,8 @@ TEST_F(ContentCheck, EveryScriptLabelIsInTheStringTable) {
     if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
     std::string text = ReadFile(entry.path());
     for (const auto& [key, at] : Quoted(text)) {
-      if (!IsLabelValue(text, at) || key.empty() || key[0] == '#' ||
+      // A label ending in '_' is a prefix the script completes at run time (a family or level name).
+      if (!IsLabelValue(text, at) || key.empty() || key[0] == '#' || key.back() == '_' ||
           key.find_first_not_of("0123456789.") == std::string::npos)
         continue;
       EXPECT_STRNE(table.GetString(TString(key.c_str())).CStr(), "#####")

@@ -9,8 +9,8 @@ W, H = 1024, 768
 BAR_Y = 638                     # the card bar covers y >= 638
 MIN_SIDE, MIN_SIDE_HARD = 32, 26
 MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothing drawn later covers
-MIN_CONTRAST = 0.08             # mean luminance difference between an element and what lies behind it
-MAX_QUARTER = 0.6               # no quarter of the play area holds more of the searched elements
+MIN_CONTRAST = 0.10              # mean luminance difference between an element and what lies behind it
+MAX_QUARTER = 0.4               # no quarter of the play area holds more of the searched elements
 
 # Level -> (easy image, easy description, easy silhouette, hard image); hard description and hard
 # silhouette are 0 on every level.

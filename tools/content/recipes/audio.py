@@ -146,9 +146,9 @@ for i, (tempo, key, style, inst) in enumerate([
         (90, "D", "gentle", (73, 46, 32)), (116, "A", "walk", (22, 0, 35)), (100, "F", "gentle", (71, 48, 32)),
         (124, "Bb", "bouncy", (61, 4, 33)), (104, "Eb", "walk", (64, 24, 32))]):
     MUSIC["lf_mus_theme_%02d" % (i + 1)] = (tempo, key.replace("b", "#") if False else key, 24, style, inst, True)
-STINGS = {"lf_mus_sting_01": "C", "lf_mus_sting_02": "F", "lf_mus_sting_03": "G", "lf_mus_sting_04_award": "D",
-          "lf_mus_sting_05": "A", "lf_mus_sting_06": "E", "lf_mus_sting_07": "Bb", "lf_mus_sting_08": "D",
-          "lf_mus_sting_09": "G", "lf_mus_sting_10": "C", "lf_mus_sting_11": "F"}
+STINGS = {"lf_mus_sting_01": "C", "lf_mus_sting_02": "F", "lf_mus_sting_03": "G", "lf_mus_sting_04": "Eb",
+          "lf_mus_sting_04_award": "D", "lf_mus_sting_05": "A", "lf_mus_sting_06": "E", "lf_mus_sting_07": "Bb",
+          "lf_mus_sting_08": "D", "lf_mus_sting_09": "G", "lf_mus_sting_10": "C", "lf_mus_sting_11": "F"}
 
 PROGRESSIONS = {"bouncy": [0, 5, 3, 4], "walk": [0, 3, 4, 0], "gentle": [0, 5, 1, 4], "tick": [0, 4, 5, 3]}
 MAJOR = [0, 2, 4, 5, 7, 9, 11]

@@ -53,15 +53,6 @@ def fx_pictures(out):
         ctx.set_source_rgba(*S.rgb(col))
         ctx.fill()
         save_png(out, "fx/confetti%d" % (i + 1), S.to_pil(s))
-    # The five-star banner of a completed scene.
-    w, h = 420, 110
-    s, ctx = S.canvas(w, h)
-    S.panel(ctx, 10, 24, w - 20, 64, S.TOMATO, r=30, line=4, shadow=6)
-    img = S.to_pil(s)
-    for i in range(5):
-        star = particle("star", 70, S.BUTTER)
-        img.alpha_composite(star, (35 + i * 72, 18 + (6 if i in (0, 4) else 0) - (6 if i == 2 else 0)))
-    save_png(out, "fx/5starsover", img)
 
 
 def scenefx(out):
@@ -177,18 +168,6 @@ def sceneui(out):
     s, ctx = S.canvas(88, 122)
     S.panel(ctx, 4, 4, 78, 112, S.CREAM, r=12, line=3, shadow=4, gloss=False)
     save_png(out, "sceneui/plaque_background", S.to_pil(s))
-    # The misclick penalty: a red cross badge.
-    s, ctx = S.canvas(96, 96)
-    S.panel(ctx, 8, 6, 78, 78, S.TOMATO, r=39, line=4, shadow=5)
-    ctx.set_source_rgba(*S.rgb(S.CREAM))
-    ctx.set_line_width(10)
-    ctx.set_line_cap(1)
-    ctx.move_to(30, 28)
-    ctx.line_to(64, 62)
-    ctx.move_to(64, 28)
-    ctx.line_to(30, 62)
-    ctx.stroke()
-    save_png(out, "sceneui/penalty", S.to_pil(s))
     save_png(out, "sceneui/si_hint_up", glow(128, S.BUTTER, 0.15))
     save_png(out, "sceneui/star", particle("star", 64, S.BUTTER))
     s, ctx = S.canvas(360, 48)
@@ -209,8 +188,7 @@ def sceneui(out):
 
 
 def jobs():
-    fx_out = ["fx/%s.png" % p[0] for p in PARTICLES] + ["fx/glow.png", "fx/dot.png", "fx/sparkle.png",
-                                                        "fx/5starsover.png"]
+    fx_out = ["fx/%s.png" % p[0] for p in PARTICLES] + ["fx/glow.png", "fx/dot.png", "fx/sparkle.png"]
     fx_out += ["fx/confetti%d.png" % i for i in range(1, 6)]
     return [
         Job("fx/particles", fx_pictures, (), fx_out, sources=S.FONT_SOURCES),
@@ -218,6 +196,6 @@ def jobs():
             "anim1", "anim2", "belttile", "curtain_left", "curtain_right", "flour_bag", "keyhole", "raindrop",
             "smokepuff", "flourdust")], sources=S.FONT_SOURCES),
         Job("fx/sceneui", sceneui, (), ["sceneui/%s.png" % n for n in (
-            "distracter_timeout", "message", "plaque_background", "penalty", "si_hint_up", "star",
+            "distracter_timeout", "message", "plaque_background", "si_hint_up", "star",
             "hintbar_back", "hintbar_fill", "cardbar")]),
     ]

@@ -34,6 +34,12 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "television", "slate", "book", "honey", "crisps", "juice", "milk", "lemon", "pear", "grapes",
             "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
             "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird"}
+# Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
+FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
+        "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",
+        "muffin", "onion", "orange", "peach", "pear", "pie", "pineapple", "pizza", "plate", "potato", "pretzel",
+        "sandwich", "sausage", "strawberry", "sweet", "teapot", "toffee", "watermelon", "bowl", "can", "kettle",
+        "fish", "pan"}
 # Longest side of each kind at the front of a room, in pixels (default 84).
 SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50, "safetypin": 50, "sweet": 52,
          "cherry": 56, "acorn": 46, "bee": 52, "ladybird": 48, "egg": 54, "coins": 58, "diamond": 50,
@@ -133,6 +139,19 @@ def plan(level):
         cats[tut[1]].append(obj["num"])
         kinds.add(obj["kind"])
     need = R.needed(level)
+    # Food may not stand on the floor: outside kitchens and shops it is a smaller part of the clutter.
+    share = 0.45 if painter in ("kitchen", "shop", "market") else 0.3
+    chosen = [0, 0]   # objects, of them food
+
+    def take(obj):
+        food = obj["kind"] in FOOD
+        if food and chosen[1] + 1 > share * (chosen[0] + 1) + 1:
+            return False
+        chosen[0] += 1
+        chosen[1] += food
+        kinds.add(obj["kind"])
+        return True
+
     # The silhouettes first: they need the most telling shapes.
     for c in (2, 0, 1, 3):
         for obj in pool:
@@ -142,24 +161,22 @@ def plan(level):
                 continue
             if c in (0, 3) and obj["kind"] in ("pin", "clip", "note") and rnd.random() < 0.5:
                 continue
-            cats[c].append(obj["num"])
-            kinds.add(obj["kind"])
+            if take(obj):
+                cats[c].append(obj["num"])
     ends = []
     if level in END_LEVELS:
         for obj in pool:
             if len(ends) >= 3:
                 break
-            if obj["kind"] not in kinds:
+            if obj["kind"] not in kinds and take(obj):
                 ends.append(obj["num"])
-                kinds.add(obj["kind"])
     searched = sum(len(c) for c in cats) + len(ends)
     show = []
     for obj in pool:
-        if len(show) >= max(16, 62 - searched):
+        if len(show) >= max(14, 56 - searched):
             break
-        if obj["kind"] not in kinds:
+        if obj["kind"] not in kinds and take(obj):
             show.append(obj["num"])
-            kinds.add(obj["kind"])
     items = []
     for c, nums in enumerate(cats):
         for num in nums:
@@ -208,8 +225,10 @@ class Place:
         self.anchors = {}
         self.keep_free = []
 
-    def rest(self, y, x0, x1, clearance, scale=1.0):
-        self.surfaces.append((y, x0, x1, clearance, scale))
+    def rest(self, y, x0, x1, clearance, scale=1.0, floor=False):
+        """A surface things may rest on: its height, its extent, the room above it, the size of things
+        on it (1 at the front), and whether it is the floor or the ground."""
+        self.surfaces.append((y, x0, x1, clearance, scale, floor))
 
     # Backdrops -------------------------------------------------------------------------------
     def wall(self, colour, pattern="stripes", floor=FLOOR, floor_colour=WOOD, tiles=False):
@@ -270,8 +289,8 @@ class Place:
         ctx.stroke()
         ctx.rectangle(0, floor - 12, W, 14)
         fill_stroke(ctx, S.darker(floor_colour, 0.25))
-        self.rest(628, 10, W - 10, 140, 1.0)
-        self.rest(585, 30, W - 30, 130, 0.95)
+        self.rest(628, 10, W - 10, 140, 1.0, True)
+        self.rest(585, 30, W - 30, 130, 0.95, True)
 
     def sky(self, top, bottom, horizon=HORIZON):
         ctx = self.ctx
@@ -312,10 +331,10 @@ class Place:
                 ctx.move_to(x, y)
                 ctx.line_to(x + self.rnd.uniform(-4, 4), y - 6 - (y - horizon) / 40)
             ctx.stroke()
-        self.rest(628, 10, W - 10, 140, 1.0)
+        self.rest(628, 10, W - 10, 140, 1.0, True)
         for y, scale in ((565, 0.85), (505, 0.75)):
             if y > horizon + 90:
-                self.rest(y, 10, W - 10, 110, scale)
+                self.rest(y, 10, W - 10, 110, scale, True)
 
     def houses(self, base, colours, count=5):
         ctx = self.ctx
@@ -405,6 +424,16 @@ class Place:
             self.rest(y - 6, x0 + 18, x1 - 18, y - 8 - prev - 6, 0.8)
             prev = y
 
+    def shed(self, x0, x1, top, floor, shelves, colour, roof=S.TOMATO):
+        """A small shed, open at the front, its shelves full: a roof over an open cupboard."""
+        ctx = self.ctx
+        ctx.move_to(x0 - 20, top + 6)
+        ctx.line_to((x0 + x1) / 2, top - 64)
+        ctx.line_to(x1 + 20, top + 6)
+        ctx.close_path()
+        fill_stroke(ctx, S.darker(roof, 0.2))
+        self.cupboard(x0, x1, top, floor, shelves, colour=colour)
+
     def window(self, x, y, w, h, night=False):
         ctx = self.ctx
         box(ctx, x - 10, y - 10, w + 20, h + 20, S.CREAM, 0.2)
@@ -437,13 +466,13 @@ class Place:
 
     def stall(self, x0, x1, y, floor, stripe, cloth):
         ctx = self.ctx
-        top = y - 250
-        # The back of the stall, with a shelf high up for the goods on show.
+        top = y - 270
+        # The back of the stall, with a shelf high up for the goods on show, under the awning.
         box(ctx, x0 + 20, top + 50, x1 - x0 - 40, y - top - 50, S.darker(cloth, 0.18), 0.1)
         for px in (x0 + 6, x1 - 20):
             box(ctx, px, top + 40, 14, floor - top - 40, DARK_WOOD, 0.2)
-        box(ctx, x0 + 14, y - 118, x1 - x0 - 28, 12, WOOD, 0.25)
-        self.rest(y - 115, x0 + 24, x1 - 24, 118 - 50 - (x1 - x0 + 40) / 16 - 8, 0.75)
+        box(ctx, x0 + 14, y - 93, x1 - x0 - 28, 12, WOOD, 0.25)
+        self.rest(y - 90, x0 + 24, x1 - 24, (y - 90) - (top + 50 + (x1 - x0 + 40) / 16) - 6, 0.75)
         n = 8
         for k in range(n):
             ctx.move_to(x0 - 20 + (x1 - x0 + 40) * k / n, top)
@@ -560,8 +589,10 @@ def paint(plan_, rnd):
         p.window(400, 60, 224, 170, night)
         p.shelf(30, 340, 110, 95)
         p.shelf(30, 340, 230, 100)
+        p.shelf(30, 340, 330, 80)
         p.shelf(684, 994, 110, 95)
         p.shelf(684, 994, 230, 100)
+        p.shelf(684, 800, 330, 80)
         p.counter(20, 780, 410, FLOOR + 30, top=S.lighter(S.GREY, 0.3))
         p.stove(810, FLOOR + 30)
         p.anchors["kettle"] = (895, 300)
@@ -618,6 +649,8 @@ def paint(plan_, rnd):
             p.table(724, 984, 440, FLOOR + 60, cloth=S.TEAL)
         else:
             p.table(60, 964, 420, FLOOR + 60, cloth=S.CREAM if title != "ferry terminal" else None)
+        if title in ("ferry terminal", "buffet"):
+            p.shelf(560, 990, 385, 80)   # over the belt, a shelf the right half of the room can use
         if title == "manor hall":
             p.lamp(512, 60)
             p.anchors["lamp"] = (512, 60)
@@ -636,21 +669,21 @@ def paint(plan_, rnd):
             p.ground(S.LEAF)
             for x in range(0, W, 24):  # a fence
                 box(ctx, x, HORIZON - 40, 16, 80, S.CREAM, 0.2, 2)
-            p.bench(40, 330, 470, FLOOR + 60)
+            p.shed(24, 250, 150, 470, 4, S.lighter(S.LEAF, 0.25), S.PLUM)   # the garden shed
             p.table(400, 660, 420, FLOOR + 60, cloth=S.CREAM)
             p.bench(720, 990, 470, FLOOR + 60)
-            p.crate(880, 330, 120, 80)
-            p.crate(40, 330, 130, 80)
+            p.crate(860, 330, 140, 80)
+            p.crate(290, 360, 90, 110)
         elif kind in ("street", "market"):
             p.houses(HORIZON + 40, [S.SAND, S.lighter(S.TOMATO, 0.3), S.lighter(S.SKY, 0.2), S.BUTTER])
             p.ground(S.GREY, HORIZON + 40, "cobbles")
             if kind == "market":
-                p.stall(30, 490, 400, FLOOR + 60, S.TOMATO, S.SAND)
-                p.stall(534, 994, 400, FLOOR + 60, S.TEAL, S.SAND)
+                p.stall(30, 490, 400, 560, S.TOMATO, S.SAND)
+                p.stall(534, 994, 400, 560, S.TEAL, S.SAND)
             else:
-                p.stall(40, 420, 410, FLOOR + 60, S.BERRY, S.CREAM)
+                p.stall(40, 420, 410, 560, S.BERRY, S.CREAM)
                 p.bench(470, 720, 470, FLOOR + 60)
-                p.crate(780, 420, 200, 110)
+                p.shed(770, 1000, 170, 480, 4, S.lighter(S.SAND, 0.2), S.TEAL)   # a corner shop
         elif kind == "fair":
             for x, c in ((80, S.TOMATO), (520, S.PLUM), (900, S.TEAL)):
                 ctx.move_to(x - 150, HORIZON + 20)
@@ -659,29 +692,23 @@ def paint(plan_, rnd):
                 ctx.close_path()
                 fill_stroke(ctx, c)
             p.ground(S.SAND, HORIZON + 20, "grass")
-            p.stall(30, 480, 400, FLOOR + 60, S.TOMATO, S.BUTTER)
-            p.stall(544, 994, 400, FLOOR + 60, S.PLUM, S.SKY)
+            p.stall(30, 480, 400, 560, S.TOMATO, S.BUTTER)
+            p.stall(544, 994, 400, 560, S.PLUM, S.SKY)
             p.anchors["twinkle"] = [(80, 180), (300, 130), (520, 100), (740, 130), (940, 180)]
             p.anchors["camera"] = (512, 330)
         elif kind == "beach":
             p.sea(HORIZON - 100, HORIZON + 20)
             p.ground(S.SAND, HORIZON + 20, "sand")
             p.table(360, 660, 430, FLOOR + 60, cloth=S.SKY)
-            p.crate(60, 420, 200, 120)
-            p.crate(780, 420, 200, 120)
-            p.bench(40, 320, 560, FLOOR + 70)
+            p.shed(30, 260, 150, 470, 4, S.lighter(S.SKY, 0.3), S.BERRY)   # a beach hut
+            p.shed(790, 1000, 170, 470, 4, S.lighter(S.BUTTER, 0.3), S.TEAL)   # a kiosk
+            p.bench(290, 330 + 250, 560, FLOOR + 70)
         elif kind == "harbour":
             quay = 470
             p.sea(HORIZON - 60, quay)
             p.ground((160, 120, 80), quay, "boards")
             box(ctx, -10, quay - 6, W + 20, 12, S.darker((160, 120, 80), 0.3), 0.2)   # the quay's edge
-            # A net shed on the right, open at the front, its shelves full.
-            ctx.move_to(740, 130)
-            ctx.line_to(885, 60)
-            ctx.line_to(1030, 130)
-            ctx.close_path()
-            fill_stroke(ctx, S.darker(S.TOMATO, 0.2))
-            p.cupboard(760, 1010, 124, quay, 4, colour=S.lighter(S.SKY, 0.1))
+            p.shed(760, 1010, 124, quay, 4, S.lighter(S.SKY, 0.1))   # the net shed
             # Crates stacked on the left.
             p.crate(20, 320, 190, quay - 320)
             p.crate(214, 380, 150, quay - 380)
@@ -717,6 +744,26 @@ def overlap(a, b):
     return w * h if w > 0 and h > 0 else 0
 
 
+def contrast_with(img, rect, back):
+    """Mean luminance difference between a picture's opaque pixels and the place behind it."""
+    a = np.asarray(img, dtype=np.float32)
+    m = a[..., 3] > 128
+    if not m.any():
+        return 0.0
+    behind = back[rect[1]:rect[3], rect[0]:rect[2]]
+    return float(np.abs(R.luminance(a[..., :3]) - behind)[m].mean())
+
+
+def shared_pixels(ra, ma, rb, mb):
+    """Opaque pixels two pictures share where their frames ra and rb overlap."""
+    x0, y0, x1, y1 = max(ra[0], rb[0]), max(ra[1], rb[1]), min(ra[2], rb[2]), min(ra[3], rb[3])
+    if x1 <= x0 or y1 <= y0:
+        return 0
+    a = ma[y0 - ra[1]:y1 - ra[1], x0 - ra[0]:x1 - ra[0]]
+    b = mb[y0 - rb[1]:y1 - rb[1], x0 - rb[0]:x1 - rb[0]]
+    return int((a & b).sum())
+
+
 def area(r):
     return (r[2] - r[0]) * (r[3] - r[1])
 
@@ -726,16 +773,30 @@ def quarter(r):
     return int(cx >= W / 2) + 2 * int(cy >= BAR / 2)
 
 
-def sized(art_cache, obj, surface, searched, hard, crowd=1.0):
+def solid_centre(img):
+    """The picture is opaque at its centre: a click there finds it."""
+    return img.getpixel((img.width // 2, img.height // 2))[3] > 128
+
+
+def art_of(obj, hard, searched):
+    """The object's drawing, turned when hard. An object to find is turned a little further when its
+    centre is a hole (a ring, a wagon's handle), so that a click at its middle finds it."""
+    base = obj["angle"] if hard else 0.0
+    art = render_object(obj, 160, base)
+    if searched and not solid_centre(art):
+        for turn in (25, -25, 50, -50, 90, 180):
+            other = render_object(obj, 160, base + turn)
+            if solid_centre(other):
+                return other
+    return art
+
+
+def sized(art, obj, surface, searched, hard, crowd=1.0):
     """The object's picture for a surface: its world size scaled by the surface, within the clearance,
     with the shortest side large enough to be found."""
-    y, x0, x1, clearance, scale = surface
+    y, x0, x1, clearance, scale = surface[:5]
     longest = size_of(obj["kind"]) * scale * (0.8 if hard else 1.0) * (crowd if searched else 1.0)
     longest = min(longest, clearance, 140)
-    key = (obj["num"], hard)
-    if key not in art_cache:
-        art_cache[key] = render_object(obj, 160, obj["angle"] if hard else 0.0)
-    art = art_cache[key]
     ratio = min(art.size) / max(art.size)
     low = (R.MIN_SIDE_HARD + 4 if hard else R.MIN_SIDE + 4) if searched else 20
     if longest * ratio < low:
@@ -743,76 +804,134 @@ def sized(art_cache, obj, surface, searched, hard, crowd=1.0):
     if longest > min(clearance, 150):
         return None
     f = longest / max(art.size)
-    return art.resize((max(1, round(art.width * f)), max(1, round(art.height * f))), Image.LANCZOS)
+    img = art.resize((max(1, round(art.width * f)), max(1, round(art.height * f))), Image.LANCZOS)
+    # Faint edges don't count as seen: the solid part's shortest side must reach the minimum.
+    box_ = img.getchannel("A").point(lambda v: 255 if v > 40 else 0).getbbox()
+    solid = min(box_[2] - box_[0], box_[3] - box_[1]) if box_ else 0
+    if searched and 0 < solid < low - 2:
+        f *= (low - 1) / solid
+        if max(art.size) * f > min(clearance, 150):
+            return None
+        img = art.resize((max(1, round(art.width * f)), max(1, round(art.height * f))), Image.LANCZOS)
+    return img
 
 
-def place(p, plan_, rnd, lib):
+def place(p, plan_, rnd, lib, reserved):
+    """Puts every object of the plan on a surface: the objects to find first, spread over the four
+    quarters, then the others. Nothing covers the special items' places (reserved). A crowded place
+    that leaves an object no room is laid out again with everything a little smaller."""
+    for attempt in range(4):
+        try:
+            return place_once(p, plan_, rnd, lib, reserved, 0.88 ** attempt)
+        except NoRoom:
+            if attempt == 3:
+                raise
+
+
+class NoRoom(RuntimeError):
+    pass
+
+
+def place_once(p, plan_, rnd, lib, reserved, shrink):
     items = [dict(it) for it in plan_["items"]]
     for it in items:
         it["obj"] = dict(lib[it["num"]])
         it["obj"]["angle"] = rnd.choice((-1, 1)) * rnd.uniform(18, 40)
         it["hard"] = it["cat"] == 3
         it["searched"] = it["cat"] is not None
-    cache = {}
+    # The first level teaches the game: what is to be found stands clear of everything else.
+    apart = plan_["level"] == 1
     placed = []
     counts = [0, 0, 0, 0]
     surfaces = list(p.surfaces)
     blocked = list(p.keep_free)
 
-    def fits(rect, searched, slack=0.08):
+    def fits(rect, mask, searched, crowded=False, touch=0.08):
+        """Whether a picture may go there. Overlaps count opaque pixels, not frames: a round thing
+        tucks in beside another."""
         if rect[0] < 0 or rect[2] > W or rect[1] < 0:
             return False
         if searched and rect[3] > BAR - 2:
             return False
         if any(overlap(rect, b) for b in blocked):
             return False
+        for r in reserved:
+            o = overlap(rect, r)
+            if o and (searched or o > 0.3 * area(rect)):
+                return False
+        pixels = int(mask.sum()) or 1
         for q in placed:
-            o = overlap(rect, q["rect"])
-            if not o:
+            if not overlap(rect, q["rect"]):
                 continue
-            if q["searched"] and (o > slack * area(q["rect"]) or (searched and o > slack * area(rect))):
+            if apart and (searched or q["searched"]):
                 return False
-            if not q["searched"] and o > (0.3 if searched else 0.45) * area(rect):
+            o = shared_pixels(rect, mask, q["rect"], q["mask"])
+            if q["searched"] and o > touch * q["pixels"]:
                 return False
-            if not searched and q["searched"] and o > 0.25 * area(q["rect"]):
+            if searched and o > (touch if q["searched"] else 0.3) * pixels:
+                return False
+            if not searched and not q["searched"] and not crowded and o > 0.45 * pixels:
                 return False
         return True
 
     order = [it for it in items if it["searched"]]
     rnd.shuffle(order)
+    # No quarter of the scene holds more than its share of the things to find.
+    most = int(R.MAX_QUARTER * len(order))
+    back = R.luminance(np.asarray(p.image().convert("RGB"), dtype=np.float32))
     shows = [it for it in items if not it["searched"]]
     rnd.shuffle(shows)
     weights = [s[2] - s[1] for s in surfaces]
     # The more there is to find, the smaller each thing: a crowded shelf still has room.
-    crowd = max(0.68, min(1.0, 1.0 - 0.011 * (len(order) - 14)))
+    crowd = max(0.68, min(1.0, 1.0 - 0.011 * (len(order) - 14))) * shrink
     for it in order + shows:
+        art = art_of(it["obj"], it["hard"], it["searched"])
         want = min(range(4), key=lambda q: (counts[q], rnd.random())) if it["searched"] else None
         done = False
-        for attempt in range(700 if it["searched"] else 300):
+        # An object only for show that finds no room of its own may stand in a crowd of others like it.
+        for attempt in range(900 if it["searched"] else 600):
             s = rnd.choices(surfaces, weights)[0]
-            img = sized(cache, it["obj"], s, it["searched"], it["hard"], crowd)
+            # Food stays off the floor; only a crowd of things for show may push some down there.
+            if s[5] and it["obj"]["kind"] in FOOD and (it["searched"] or attempt < 450):
+                continue
+            target = None
+            if it["searched"]:
+                # The quarter it goes to: the emptiest first, later any that still has room.
+                target = want if attempt < 300 else rnd.choice([q for q in range(4) if counts[q] < most])
+                if (s[0] - min(s[3], size_of(it["obj"]["kind"]) * s[4]) / 3 < BAR / 2) != (target < 2):
+                    continue
+            img = sized(art, it["obj"], s, it["searched"], it["hard"], crowd)
             if img is None or img.width > s[2] - s[1]:
                 continue
-            x = rnd.uniform(s[1], s[2] - img.width)
+            lo, hi = s[1], s[2] - img.width
+            if target is not None:
+                if target % 2:
+                    lo = max(lo, W / 2 - img.width / 2)
+                else:
+                    hi = min(hi, W / 2 - img.width / 2 - 1)
+                if hi < lo:
+                    continue
+            x = rnd.uniform(lo, hi)
             yb = s[0] + rnd.uniform(0, 4)
             rect = (int(x), int(yb - img.height), int(x) + img.width, int(yb - img.height) + img.height)
-            if want is not None and attempt < 150 and quarter(rect) != want:
-                continue
-            if fits(rect, it["searched"], 0.08 if attempt < 400 else 0.2 if attempt < 600 else 0.4):
-                it.update(img=img, rect=rect, depth=s[0] + rnd.uniform(0, 1))
+            if it["searched"]:
+                if quarter(rect) != target:
+                    continue
+                if contrast_with(img, rect, back) < R.MIN_CONTRAST + 0.03:
+                    continue
+            crowded = attempt >= 300
+            mask = np.asarray(img.getchannel("A")) > 40
+            if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08):
+                # In a crowd it goes to the back of its surface.
+                it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
+                          pixels=int(mask.sum()) or 1)
                 placed.append(it)
                 if it["searched"]:
                     counts[quarter(rect)] += 1
                 done = True
                 break
-        if not done and it["searched"]:
-            raise RuntimeError("level %d: no place for %s" % (plan_["level"], it["id"]))
         if not done:
-            # An object only for show that finds no room waits under the card bar, on the floor.
-            img = sized(cache, it["obj"], (H - 4, 0, W, 110, 0.9), False, False)
-            x = rnd.uniform(0, W - img.width)
-            it.update(img=img, rect=(int(x), H - 4 - img.height, int(x) + img.width, H - 4), depth=H)
-            placed.append(it)
+            raise NoRoom("level %d: no place for %s" % (plan_["level"], it["id"]))
     placed.sort(key=lambda q: q["depth"])
     settle(placed)
     return placed
@@ -853,30 +972,31 @@ def settle(placed):
             return
 
 
-def place_specials(plan_, p, placed, rnd, pictures):
-    """Stars, the main character, the chapter element, power-up and clock: on surfaces, never over a
-    searched object. Returns (tag, id, rect) in file order."""
+def place_specials(plan_, p, rnd, pictures):
+    """Stars, the main character, the chapter element, power-up and clock rest on surfaces, spread
+    over the quarters, before anything else is placed. Returns (tag, id, rect) in file order."""
     out = []
-    taken = [q["rect"] for q in placed if q["searched"]]
-    blocked = list(p.keep_free)
+    taken = []
+    counts = [0, 0, 0, 0]
     wanted = [("star", "star")] * 5 + [(t, t) for t in plan_["specials"] if t != "star"]
+    surfaces = [s for s in p.surfaces if s[0] < BAR - 6]
+    weights = [s[2] - s[1] for s in surfaces]
     for tag, pid in wanted:
         img = pictures[pid]
-        for attempt in range(400):
-            s = rnd.choice(p.surfaces)
-            if img.width > s[2] - s[1] or s[0] > BAR - 6:
+        want = min(range(4), key=lambda q: (counts[q], rnd.random()))
+        for attempt in range(600):
+            s = rnd.choices(surfaces, weights)[0]
+            if img.width > s[2] - s[1] or img.height > s[3]:
                 continue
             x = int(rnd.uniform(s[1], s[2] - img.width))
-            y = int(s[0] - img.height + (rnd.uniform(-30, -6) if tag == "star" and attempt % 3 == 0 else 2))
-            rect = (x - 4, y - 4, x + img.width + 4, y + img.height + 4)
-            if attempt >= 200:
-                # Nowhere on a surface: tucked against the wall or the ground, still clear of searched things.
-                x = int(rnd.uniform(0, W - img.width))
-                y = int(rnd.uniform(90, BAR - 8 - img.height))
-                rect = (x - 4, y - 4, x + img.width + 4, y + img.height + 4)
-            if y < 0 or rect[3] > BAR - 2 or any(overlap(rect, t) for t in taken + blocked):
+            y = int(s[0] - img.height + 2)
+            rect = (x - 6, y - 6, x + img.width + 6, y + img.height + 6)
+            if attempt < 300 and quarter(rect) != want:
+                continue
+            if y < 0 or any(overlap(rect, t) for t in taken + p.keep_free):
                 continue
             taken.append(rect)
+            counts[quarter(rect)] += 1
             out.append((tag, pid, (x, y, x + img.width, y + img.height)))
             break
         else:
@@ -994,10 +1114,10 @@ def build_scene(out, plan_):
         b, a = effect_containers(eff, p, level, rnd, pictures)
         fx_before += b
         fx_after += a
-    placed = place(p, plan_, rnd, lib)
     pictures.update({k: v for k, v in scenefx.specials(chapter(level)).items()
                      if k in plan_["specials"] or k == "star"})
-    specials = place_specials(plan_, p, placed, rnd, pictures)
+    specials = place_specials(plan_, p, rnd, pictures)
+    placed = place(p, plan_, rnd, lib, [(r[0] - 4, r[1] - 4, r[2] + 4, r[3] + 4) for _, _, r in specials])
     save_png(out, "scenes/%d/bg" % level, p.image().convert("RGB"))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",
              '  <container xpos="0" ypos="0" no_alpha="true">', '    <element id="bg" xpos="0" ypos="0"/>',

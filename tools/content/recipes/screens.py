@@ -641,11 +641,10 @@ def medals(out):
         medal_icon(ctx, i + 1)
         img.alpha_composite(S.to_pil(s))
         save_png(out, "medals/medal_%d" % (i + 1), img)
+        save_png(out, "sceneui/medal%d" % (i + 1), img)  # the scene's medal window shows the same
     img = medal(S.GREY, S.lighter(S.GREY, 0.3))
     S.label(img, (80, 92), "?", 60, fill=S.CREAM, stroke=S.INK)
     save_png(out, "medals/medal_locked", img)
-    for k, col in ((1, (205, 127, 50)), (2, (200, 200, 210)), (3, S.BUTTER)):  # bronze, silver, gold
-        save_png(out, "sceneui/medal%d" % k, medal(S.TEAL, col))
 
 
 def medal(ribbon, coin):
@@ -920,7 +919,7 @@ def jobs():
                   ["metamap/images/secret_informer.png", "metamap/anim/anim_anim_secret_informer.png",
                    "metamap/anim/anim_anim_secret_informer.xml"], sources=clip([INFORMER]) + S.FONT_SOURCES))
     js.append(Job("screens/medals", medals, (), ["medals/medal_%d.png" % i for i in range(1, 11)] +
-                  ["medals/medal_locked.png"] + ["sceneui/medal%d.png" % k for k in (1, 2, 3)],
+                  ["medals/medal_locked.png"] + ["sceneui/medal%d.png" % k for k in range(1, 11)],
                   sources=S.FONT_SOURCES))
     js.append(Job("screens/skins", skins, (), ["skins/%s_%d.png" % (c, v) for c in
                                               ("metamap_zude", "metamap_header", "metamap_back_fx")

@@ -1,0 +1,544 @@
+#include "game/puzzles/families/spotjigsaw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/audio/sound.h"
+#include "core/particles/fxsprite.h"
+#include "core/platform/log.h"
+#include "core/platform/platform.h"
+#include "core/render/animatedtexture.h"
+#include "core/render/renderer.h"
+#include "core/render/sprite.h"
+#include "core/render/sprites/animatedsprite.h"
+#include "core/render/texture.h"
+#include "core/script/bindingset.h"
+#include "core/script/gamestatescript.h"
+#include "core/script/script.h"
+#include "core/ui/text.h"
+#include "game/puzzles/puzzlesprite.h"
+#include "game/shell/gameelement.h"
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kBlendAlpha = 0;
+constexpr int kBlendAdd = 2;
+const char kFound[] = "found";
+const char kMarkSound[] = "audio/sfx/efx_puzzle_spot_mark";
+const char kMarker[] = "puzzles/spotdif_1/images/alpha_block2";
+const char kPencil1[] = "puzzles/spotdif_1/anim/anim_spot_pencil";
+
+uint32_t NextRandom() {
+  TPlatform* platform = GetPlatform();
+  return platform ? platform->Random() : 0;
+}
+
+bool IsOdd(uint32_t n) { return (n & 1) != 0; }
+
+void PlayOnce(const std::shared_ptr<TSound>& sound) {
+  if (sound) sound->Play(false);
+}
+
+// The effect drawn where its position puts it.
+void DrawEffect(const std::shared_ptr<TFxSprite>& effect) {
+  if (effect) effect->Draw(IdentitySpec(), -1);
+}
+
+// Restarts an effect at a point: its position, then "mElapsed = 0;" in its own script.
+void RestartEffectAt(const std::shared_ptr<TFxSprite>& effect, const TVec2& point) {
+  if (!effect) return;
+  TMat3& t = effect->mSpec.mTransform;
+  t.m[2][0] = point.x;
+  t.m[2][1] = point.y;
+  if (TScript* script = effect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Spot the difference, shared parts
+
+TSpotDifBase::TSpotDifBase() { mMarkSound = TSound::Get(kMarkSound, false, 1000); }
+
+TSpotDifBase::~TSpotDifBase() {
+  mHintEffect.reset();
+  mMarkSound.reset();
+}
+
+void TSpotDifBase::OnDelayedTask(TString name) {
+  TPuzzle::OnDelayedTask(name);
+  if (name == TString("victory")) SetVictory(true);
+}
+
+void TSpotDifBase::SetCounterText(const TString& text) {
+  TWindow* window = FindChild("number_found", -1);
+  if (!window || !window->IsKindOf(TText::ClassId())) {
+    Log("%s: no text window \"number_found\" for the count \"%s\"", GetClassName().CStr(), text.CStr());
+    return;
+  }
+  static_cast<TText*>(window)->SetText(text);
+}
+
+void TSpotDifBase::ShowHintAt(const TVec2& point) { RestartEffectAt(mHintEffect, point); }
+
+void TSpotDifBase::PlayMarkSound() { PlayOnce(mMarkSound); }
+
+void TSpotDifBase::DrawHintEffect() { DrawEffect(mHintEffect); }
+
+// ---------------------------------------------------------------------------------------------
+// TSpotDif_1
+
+const TVec2 TSpotDif_1::kPoints[kPairs] = {{927, 81},  {532, 185}, {638, 187}, {765, 208},
+                                           {996, 223}, {672, 538}, {986, 393}};
+
+TWindow* TSpotDif_1::Create() { return new TSpotDif_1(); }
+
+TSpotDif_1::TSpotDif_1() { mHintEffect = TFxSprite::Create(0, "puzzles/spotdif_1/fx/hintparticle.lua"); }
+
+TSpotDif_1::~TSpotDif_1() {
+  mDifferences.clear();
+  mPencilMarks.clear();
+}
+
+void TSpotDif_1::SetupPuzzle() {
+  for (int n = 1; n <= kPairs; ++n) {
+    const TVec2& p = kPoints[n - 1];
+    AddDifferencePair(CreateGameElement(n, p.x, p.y, kMarker), CreateGameElement(n, p.x - 512, p.y, kMarker));
+  }
+}
+
+void TSpotDif_1::AddDifferencePair(const std::shared_ptr<TGameElement>& first,
+                                   const std::shared_ptr<TGameElement>& second) {
+  first->Load();
+  second->Load();
+  mDifferences[first->GetId()] = {first, second};
+}
+
+bool TSpotDif_1::OnMouseDown(const TPoint& p) {
+  if (IsVictory() || IsUILocked()) return true;
+  int hit = 0;
+  for (const auto& [number, pair] : mDifferences) {
+    for (const std::shared_ptr<TGameElement>& point : pair) {
+      if (point->HitTest(p, -1)) {
+        hit = number;
+        break;
+      }
+    }
+  }
+  if (hit != 0)
+    MarkFound(hit);
+  else
+    PlayErrorSound();
+  if (mDifferences.empty()) {
+    SetPuzzleUIlock(true);
+    StartDelayedTask("victory", kVictoryDelayMs, true);
+  }
+  return true;
+}
+
+void TSpotDif_1::MarkFound(int number) {
+  auto pair = mDifferences.find(number);
+  if (pair == mDifferences.end()) return;
+  for (const std::shared_ptr<TGameElement>& point : pair->second) {
+    std::shared_ptr<TAnimGameElement> mark = CreateAnimGameElement(0, point->GetX() + 10, point->GetY() - 20, kPencil1);
+    mark->Load();
+    mPencilMarks.push_back(mark);
+    mark->DoAnim();
+    PlayMarkSound();
+  }
+  mDifferences.erase(pair);
+  SetCounterText(TString::Format(": %d %c7", kPairs - static_cast<int>(mDifferences.size()), '/'));
+}
+
+void TSpotDif_1::DoHint() {
+  if (mDifferences.empty()) return;
+  const auto& pair = IsOdd(NextRandom()) ? mDifferences.begin()->second : mDifferences.rbegin()->second;
+  const std::shared_ptr<TGameElement>& point = IsOdd(NextRandom()) ? pair[0] : pair[1];
+  ShowHintAt(TVec2(point->GetX(), point->GetY()));
+}
+
+void TSpotDif_1::Draw() {
+  T2dDrawScope scope;
+  for (const auto& [number, pair] : mDifferences) {
+    for (const std::shared_ptr<TGameElement>& point : pair) point->Draw();
+  }
+  for (const std::shared_ptr<TAnimGameElement>& mark : mPencilMarks) mark->Draw();
+  DrawHintEffect();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSpotDif_2 and TSpotDif_3
+
+TWindow* TSpotDif_2::Create() { return new TSpotDif_2(); }
+TWindow* TSpotDif_3::Create() { return new TSpotDif_3(); }
+
+TSpotDif_2::TSpotDif_2() {
+  mBindings = NewWindowSystemBindings();
+  mBindings->Member("AddDifference", this, &TSpotDif_2::AddDifference);
+  mBindings->Member("UpdateFoundDiff", this, &TSpotDif_2::UpdateFoundDiff);
+}
+
+TSpotDif_2::~TSpotDif_2() {
+  mBindings.reset();
+  mDifferences.clear();
+}
+
+void TSpotDif_2::SetupPuzzle() {
+  mHintEffect = TFxSprite::Create(0, HintScript());
+}
+
+void TSpotDif_2::AddDifference(const TString& name, int x, int y, int w, int h, int dx) {
+  if (w < 1 || h < 1) {
+    Log("%s: AddDifference \"%s\" refused: %d x %d is no area", GetClassName().CStr(), name.CStr(), w, h);
+    return;
+  }
+  TVec2 centre(static_cast<float>(x) + static_cast<float>(w) * 0.5f,
+               static_cast<float>(y) + static_cast<float>(h) * 0.5f);
+  auto area = [&](const TVec2& at) {
+    std::shared_ptr<TSprite> sprite = TSprite::Create(0, TTexture::Create(w, h, true));
+    return TPuzzleSprite::CreateFromSprite(name, sprite, at);
+  };
+  std::shared_ptr<TPuzzleSprite> first = area(centre);
+  std::shared_ptr<TPuzzleSprite> second = area(TVec2(centre.x + static_cast<float>(dx), centre.y));
+  int key = static_cast<int>(mDifferences.size());
+  mDifferences[key] = {first, second};
+}
+
+bool TSpotDif_2::OnMouseUp(const TPoint& p) {
+  if (IsVictory() || IsUILocked()) return true;
+  TString candidate;
+  bool found = false;
+  for (const auto& [index, areas] : mDifferences) {
+    for (const std::shared_ptr<TPuzzleSprite>& area : areas) {
+      if (area->HitTest(p.x, p.y, -1) && area->GetName() != TString(kFound)) {
+        candidate = area->GetName();
+        found = true;
+        break;
+      }
+    }
+  }
+  if (found)
+    MarkFound(candidate);
+  else
+    PlayErrorSound();
+  if (static_cast<int>(mDifferences.size()) == CountFound()) {
+    LockAndCheer();
+    StartDelayedTask("victory", kVictoryDelayMs, true);
+  }
+  return true;
+}
+
+void TSpotDif_2::LockAndCheer() {
+  SetPuzzleUIlock(true);
+  PlayOkSound(false);
+}
+
+void TSpotDif_3::LockAndCheer() {
+  PlayOkSound(false);
+  SetPuzzleUIlock(true);
+}
+
+void TSpotDif_2::MarkFound(const TString& name) {
+  TString pencil = PencilAnimation();
+  for (const auto& [index, areas] : mDifferences) {
+    for (const std::shared_ptr<TPuzzleSprite>& area : areas) {
+      if (area->GetName() != name) continue;
+      std::shared_ptr<TAnimatedSprite> mark = TAnimatedSprite::Create(0);
+      if (std::shared_ptr<TAnimatedTexture> texture = TAnimatedTexture::Get(pencil, "", "")) mark->SetTexture(texture);
+      mark->SetCurrentFrame(0);
+      mark->Play("DoAnim");
+      area->AddAnimation(mark);
+      area->SetName(kFound);
+      PlayMarkSound();
+    }
+  }
+  UpdateFoundDiff();
+}
+
+int TSpotDif_2::CountFound() const {
+  int found = 0;
+  for (const auto& [index, areas] : mDifferences) {
+    if (!areas.empty() && areas.front()->GetName() == TString(kFound)) ++found;
+  }
+  return found;
+}
+
+void TSpotDif_2::UpdateFoundDiff() {
+  SetCounterText(TString::Format(": %d %c%d", CountFound(), '/', static_cast<int>(mDifferences.size())));
+}
+
+void TSpotDif_2::DoHint() {
+  if (IsUILocked() || CountFound() == static_cast<int>(mDifferences.size())) return;
+  for (const auto& [index, areas] : mDifferences) {
+    bool open = std::any_of(areas.begin(), areas.end(),
+                            [](const std::shared_ptr<TPuzzleSprite>& a) { return a->GetName() != TString(kFound); });
+    if (!open) continue;
+    const std::shared_ptr<TPuzzleSprite>& area = IsOdd(NextRandom()) ? areas[0] : areas[1];
+    ShowHintAt(area->GetPosition());
+  }
+}
+
+void TSpotDif_2::Draw() {
+  T2dDrawScope scope;
+  for (const auto& [index, areas] : mDifferences) {
+    for (const std::shared_ptr<TPuzzleSprite>& area : areas) area->Draw();
+  }
+  if (IsDebugOverlay()) DrawDebugAreas();
+  DrawHintEffect();
+}
+
+void TSpotDif_2::DrawDebugAreas() {
+  TRenderer* renderer = TRenderer::Instance();
+  renderer->SetTexture(nullptr);
+  TColor32 red = TColor32::FromColor(TColor(1, 0, 0, 0.3f));
+  for (const auto& [index, areas] : mDifferences) {
+    for (const std::shared_ptr<TPuzzleSprite>& area : areas) {
+      std::shared_ptr<TTexture> texture = area->GetSprite()->GetTexture();
+      float hw = texture ? static_cast<float>(texture->GetWidth()) / 2 : 0;
+      float hh = texture ? static_cast<float>(texture->GetHeight()) / 2 : 0;
+      TVec2 c = area->GetPosition();
+      TDxVertex v[4] = {};
+      const float corners[4][2] = {{c.x - hw, c.y - hh}, {c.x + hw, c.y - hh}, {c.x - hw, c.y + hh}, {c.x + hw, c.y + hh}};
+      for (int i = 0; i < 4; ++i) {
+        v[i].x = corners[i][0];
+        v[i].y = corners[i][1];
+        v[i].diffuse = red;
+      }
+      renderer->DrawVertices(5, TVertexSet(v, 4));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJigSaw_1 and TJigSaw_2
+
+TWindow* TJigSaw_1::Create() { return new TJigSaw_1(); }
+TWindow* TJigSaw_2::Create() { return new TJigSaw_2(); }
+
+TJigSaw_1::TJigSaw_1() {
+  mBindings = NewWindowSystemBindings();
+  mBindings->Member("DoHint", this, &TJigSaw_1::DoHint);
+  mBindings->Member("AddVictoryPosition", this, &TJigSaw_1::AddVictoryPosition);
+  mBindings->Member("AddPiece", this, &TJigSaw_1::AddPiece);
+  mBindings->Member("AddVictoryPositionCenter", this, &TJigSaw_1::AddVictoryPositionCenter);
+  mBindings->Member("AddPieceCenter", this, &TJigSaw_1::AddPieceCenter);
+}
+
+TJigSaw_1::~TJigSaw_1() {
+  mBindings.reset();
+  mHeld.reset();
+  mHinted.reset();
+  mHovered.reset();
+  mPieces.clear();
+  mHintEffect.reset();
+  mRightPlaceSound.reset();
+}
+
+void TJigSaw_1::InitPuzzle(TWindowStyle& style) {
+  (void)style;
+  mHintTime = 0;
+  mHintRunning = false;
+  mHintEffect = TFxSprite::Create(0, HintScript());
+  mRightPlaceSound = TSound::Get("audio/sfx/efx_puzzle_jigsaw_right_place", true, 1000);
+}
+
+void TJigSaw_1::AddPiece(const TString& name, const TString& image, float x, float y) {
+  mPieces.push_back(TPuzzleSprite::Create(name, image, TVec2(x, y)));
+  ++mPiecesLeft;
+}
+
+void TJigSaw_1::AddPieceCenter(const TString& name, const TString& image, float left, float top) {
+  std::shared_ptr<TPuzzleSprite> piece = TPuzzleSprite::Create(name, image, TVec2(left, top));
+  std::shared_ptr<TTexture> texture = piece->GetSprite()->GetTexture();
+  float w = texture ? static_cast<float>(texture->GetWidth()) : 0;
+  float h = texture ? static_cast<float>(texture->GetHeight()) : 0;
+  piece->SetHomePosition(left + w * 0.5f, top + h * 0.5f);
+  piece->SetPosition(left + w * 0.5f, top + h * 0.5f);
+  mPieces.push_back(piece);
+  ++mPiecesLeft;
+}
+
+void TJigSaw_1::AddVictoryPosition(const TString& name, float x, float y) { mVictoryPositions[name] = TVec2(x, y); }
+
+void TJigSaw_1::AddVictoryPositionCenter(const TString& name, float left, float top, const TString& image) {
+  std::shared_ptr<TTexture> texture = TTexture::Get(image, 0);
+  float hw = texture ? static_cast<float>(texture->GetWidth()) * 0.5f : 0;
+  float hh = texture ? static_cast<float>(texture->GetHeight()) * 0.5f : 0;
+  mVictoryPositions[name] = TVec2(left + hw, top + hh);
+}
+
+TVec2 TJigSaw_1::VictoryPosition(const TString& name) { return mVictoryPositions[name]; }
+
+bool TJigSaw_1::InputBlocked() const { return IsVictory() || IsUILocked() || mHintRunning; }
+
+std::shared_ptr<TPuzzleSprite> TJigSaw_1::RaisePieceAt(const TPoint& p) {
+  for (auto it = mPieces.rbegin(); it != mPieces.rend(); ++it) {
+    std::shared_ptr<TPuzzleSprite> piece = *it;
+    if (piece->GetName().Length() == 0 || !piece->HitTest(p.x, p.y, kPickAlpha)) continue;
+    mPieces.erase(std::next(it).base());
+    mPieces.push_back(piece);
+    return piece;
+  }
+  return nullptr;
+}
+
+bool TJigSaw_1::OnMouseDown(const TPoint& p) {
+  if (InputBlocked()) return true;
+  if (std::shared_ptr<TPuzzleSprite> piece = RaisePieceAt(p)) {
+    mHeld = piece;
+    DragPieceTo(p);
+    PlayOkSound(false);
+  }
+  mHovered.reset();
+  return true;
+}
+
+bool TJigSaw_1::OnMouseMove(const TPoint& p) {
+  if (InputBlocked()) return true;
+  mHovered.reset();
+  if (mHeld) {
+    DragPieceTo(p);
+    return true;
+  }
+  mHovered = RaisePieceAt(p);
+  RouteMouseMove(p);
+  return true;
+}
+
+void TJigSaw_1::DragPieceTo(const TPoint& p) {
+  if (!mHeld) return;
+  std::shared_ptr<TTexture> texture = mHeld->GetSprite()->GetTexture();
+  float w = texture ? static_cast<float>(texture->GetWidth()) : 0;
+  float h = texture ? static_cast<float>(texture->GetHeight()) : 0;
+  float x = static_cast<float>(p.x);
+  float y = static_cast<float>(p.y);
+  if (x < w / 2)
+    x = w / 2;
+  else if (x > kScreenWidth - w / 2)
+    x = kScreenWidth - w / 2;
+  if (y < h / 2)
+    y = h / 2;
+  else if (y > kDragBottom - h / 2)
+    y = kDragBottom - h / 2;
+  mHeld->SetPosition(x, y);
+}
+
+bool TJigSaw_1::OnMouseUp(const TPoint& p) {
+  (void)p;
+  if (InputBlocked()) return true;
+  if (mHeld) {
+    TVec2 place = VictoryPosition(mHeld->GetName());
+    TVec2 offset = mHeld->GetPosition() - place;
+    if (offset.Length() < kSnapDistance) {
+      mHeld->SetPosition(place.x, place.y);
+      mHeld->SetName("");
+      PlayOnce(mRightPlaceSound);
+      --mPiecesLeft;
+    } else {
+      mHeld->ReturnHome();
+      PlayErrorSound();
+    }
+    mHeld.reset();
+  }
+  if (mPiecesLeft > 0) {
+    mHovered.reset();
+    return true;
+  }
+  RunWindowSystemText("EnableWindow('full_picture', true)");
+  StartDelayedTask("victory", kVictoryDelayMs, true);
+  SetPuzzleUIlock(true);
+  return true;
+}
+
+void TJigSaw_1::CancelDrag() {
+  if (!mHeld) return;
+  mHeld->ReturnHome();
+  mHeld.reset();
+}
+
+void TJigSaw_1::DoHint() {
+  if (mHintRunning) return;
+  mHintTime = 0;
+  for (auto it = mPieces.rbegin(); it != mPieces.rend(); ++it) {
+    if ((*it)->GetName().Length() == 0) continue;
+    mHinted = *it;
+    RestartEffectAt(mHintEffect, VictoryPosition(mHinted->GetName()));
+    break;
+  }
+  mHintRunning = true;
+  mHovered.reset();
+}
+
+void TJigSaw_1::AdvanceHint(float elapsed, bool releaseHinted) {
+  if (!mHintRunning) return;
+  if (mHintTime >= kHintMs) {
+    mHintRunning = false;
+    mHintTime = 0;
+    if (releaseHinted) mHinted.reset();
+  } else {
+    mHintTime += elapsed;
+  }
+}
+
+bool TJigSaw_1::UpdatePuzzle(int elapsed) {
+  AdvanceHint(static_cast<float>(elapsed), true);
+  return true;
+}
+
+void TJigSaw_1::OnFinalFxTick() { AdvanceHint(static_cast<float>(GetFrameDelta()), false); }
+
+float TJigSaw_1::GetHintPulse() const {
+  if (!mHintRunning) return 0.1f;
+  float time = std::min(mHintTime, kHintMs);
+  return std::sin(kPi * time / kHintMs);
+}
+
+void TJigSaw_1::OnDelayedTask(TString name) {
+  TPuzzle::OnDelayedTask(name);
+  if (name == TString("victory")) SetVictory(true);
+}
+
+void TJigSaw_1::Draw() {
+  T2dDrawScope scope;
+  for (const std::shared_ptr<TPuzzleSprite>& piece : mPieces) piece->Draw();
+  if (mHintRunning && mHinted) DrawHint();
+  if (mHeld)
+    mHeld->Draw();
+  else if (mHovered)
+    DrawHovered();
+  DrawEffect(mHintEffect);
+}
+
+void TJigSaw_1::DrawHint() {
+  float g = GetHintPulse();
+  TVec2 place = VictoryPosition(mHinted->GetName());
+  TVec2 home = mHinted->GetHomePosition();
+  TVec2 now = mHinted->GetPosition();
+  mHinted->Draw();
+  std::shared_ptr<TTexture> image = mHinted->GetSprite()->GetTexture();
+  if (!image) return;
+  TRenderer* renderer = TRenderer::Instance();
+  renderer->SetBlendMode(kBlendAdd);
+  image->DrawAt(now.x, now.y, g * 0.4f, 1, 0, 0);
+  renderer->SetBlendMode(kBlendAlpha);
+  image->DrawAt(place.x, place.y, 0.4f, 1, 0, 0);
+  renderer->SetBlendMode(kBlendAdd);
+  image->DrawAt(place.x, place.y, std::sin(4 * kPi * g) * 0.4f, 1, 0, 0);
+  renderer->SetBlendMode(kBlendAlpha);
+  image->DrawAt(g * place.x + (1 - g) * home.x, g * place.y + (1 - g) * home.y, 1, 1, 2 * kPi * g, 0);
+}
+
+void TJigSaw_1::DrawHovered() {
+  TDrawSpec& spec = mHovered->GetSprite()->mSpec;
+  TRenderer* renderer = TRenderer::Instance();
+  spec.mColor = TColor(1, 0.83f, 0, 1);
+  mHovered->Draw();
+  spec.mColor = TColor(1, 1, 1, 1);
+  renderer->SetBlendMode(kBlendAdd);
+  spec.mAlpha = 0.4f;
+  mHovered->Draw();
+  spec.mAlpha = 1;
+  renderer->SetBlendMode(kBlendAlpha);
+}

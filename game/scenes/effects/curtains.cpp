@@ -1,0 +1,62 @@
+#include "game/scenes/effects/curtains.h"
+
+#include <cmath>
+
+#include "core/render/sprite.h"
+#include "core/render/texture.h"
+
+namespace {
+constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5707964f;
+
+float TextureWidth(const std::shared_ptr<TTexture>& texture) {
+  return texture ? static_cast<float>(texture->GetWidth()) : 0;
+}
+}  // namespace
+
+std::shared_ptr<TSceneEffect> TSceneEffectCurtains::Create(const TXmlNode& node,
+                                                           const std::shared_ptr<TSceneContainer>& container) {
+  return std::make_shared<TSceneEffectCurtains>(node, container);
+}
+
+TSceneEffectCurtains::TSceneEffectCurtains(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
+    : TSceneEffect(container) {
+  mX = ReadFloat(node, "xpos", mX);
+  mY = ReadFloat(node, "ypos", mY);
+  mDuration = ReadPeriod(node, "duration", mDuration);
+  std::shared_ptr<TTexture> left = LoadTexture("scenefx/curtain_left");
+  std::shared_ptr<TTexture> right = LoadTexture("scenefx/curtain_right");
+  mLeft = TSprite::Create(0, left);
+  mRight = TSprite::Create(0, right);
+  mLeftWidth = TextureWidth(left);
+  float rightWidth = TextureWidth(right);
+  float leftHeight = left ? static_cast<float>(left->GetHeight()) : 0;
+  mLeftRestX = mX + mLeftWidth * 0.5f;
+  mRightRestX = mX + mLeftWidth * 0.5f + rightWidth;
+  mLeft->mSpec.mTransform.m[2][0] = mLeftRestX;
+  mRight->mSpec.mTransform.m[2][0] = mRightRestX;
+  // Both hang from the same top edge: the left curtain's height places the right one too.
+  mLeft->mSpec.mTransform.m[2][1] = mY + leftHeight * 0.5f;
+  mRight->mSpec.mTransform.m[2][1] = mY + leftHeight * 0.5f;
+}
+
+float TSceneEffectCurtains::ScaleAt(uint32_t step) const {
+  float theta = static_cast<float>(step) / static_cast<float>(mDuration) * 2 * kPi - kHalfPi;
+  float u = (std::sin(theta) + 1) * 0.5f;
+  return (1 - u) * 0.9f + 0.1f;
+}
+
+void TSceneEffectCurtains::Update() {
+  float s = ScaleAt(Now());
+  // The left curtain keeps its left edge; the right one moves by the left one's width too.
+  float shift = (1 - s) * mLeftWidth * 0.5f;
+  mLeft->mSpec.mTransform.m[0][0] = s;
+  mLeft->mSpec.mTransform.m[2][0] = mLeftRestX - shift;
+  mRight->mSpec.mTransform.m[0][0] = s;
+  mRight->mSpec.mTransform.m[2][0] = mRightRestX + shift;
+}
+
+void TSceneEffectCurtains::PostDraw() {
+  mLeft->Draw(IdentitySpec(), -1);
+  mRight->Draw(IdentitySpec(), -1);
+}

@@ -2,6 +2,7 @@
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/render/renderer.h"
 #include "core/script/bindingset.h"
@@ -77,19 +78,26 @@ void TMemGame::CardEnabled(const TString& name) {
   if (!card) return;
   if (!mFirstCard) {
     mFirstCard = card;
-    card->SetCardState(TMemPuzzleCard::kTurningUpBack);
   } else {
     mSecondCard = card;
-    card->SetCardState(TMemPuzzleCard::kTurningUpBack);
     mCompareTimer = 0;
   }
+  card->SetCardState(TMemPuzzleCard::kTurningUpBack);
+  Log("%s: %s turned, pair %d", GetClassName().CStr(), name.CStr(), card->GetPairId());
 }
 
 bool TMemGame::UpdatePuzzle(int elapsed) {
   if (!mFirstCard || !mSecondCard) return true;
   mCompareTimer += static_cast<uint32_t>(elapsed);
   if (mCompareTimer <= kCompareMs) return true;
-  if (mFirstCard->GetPairId() == mSecondCard->GetPairId()) {
+  // A slow machine may still be turning a card: the pair is judged once both faces are up, so a
+  // found card never stops half turned and a wrong one turns back from its whole face.
+  if (mFirstCard->GetState() != TMemPuzzleCard::kFaceUp || mSecondCard->GetState() != TMemPuzzleCard::kFaceUp)
+    return true;
+  bool match = mFirstCard->GetPairId() == mSecondCard->GetPairId();
+  Log("%s: %s and %s %s", GetClassName().CStr(), mFirstCard->GetName().CStr(), mSecondCard->GetName().CStr(),
+      match ? "match" : "don't match");
+  if (match) {
     mFirstCard->SetCardState(TMemPuzzleCard::kMatched);
     mSecondCard->SetCardState(TMemPuzzleCard::kMatched);
     PlayOnce(mCorrectSound);

@@ -1,6 +1,7 @@
 // The memory puzzles: the pairs game over the "MemPuzzleCard" windows "card_1" to "card_N" that the
-// level's script lays out. The player turns two cards; more than 1000 ms after the second, a pair
-// stays up as matched and any other two turn back. When the last pair to find is found the game
+// level's script lays out. The player turns two cards; more than 1000 ms after the second, once
+// both show their faces, a pair stays up as matched and any other two turn back (each judgement
+// and each card turned goes to the log, which the end-to-end solver reads). When the last pair to find is found the game
 // ends, once: `TMemGame_1` flies its winning card (script global "winningCardId") to the centre and
 // wins 4000 ms later, `TMemGame_2` wins 3000 ms later. A hint sparkles over a pair: the card in hand
 // or a face-down one, and its partner, never the winning card.

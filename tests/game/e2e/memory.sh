@@ -1,10 +1,10 @@
 #!/bin/sh
 # The memory puzzles played to their end with real clicks, on a private X server with a fresh user
-# folder: level 11 (TMemGame_2) and level 1 (TMemGame_1), each opened from the level map as the
-# puzzle frame's run opens them (the test switch "puzzletest=2" skips the scenes; the developer
-# code opens the second chapter). The solver (solvers/memory.sh) turns the cards and learns them
-# from the screen. Shots of each: the intro, the cards dealt, the first pair found, the last, level
-# 1's winning card in the middle, the completion effect and the end pop-up.
+# folder: levels 11 and 28 (TMemGame_2) and level 1 (TMemGame_1), each opened from the level map as
+# the puzzle frame's run opens them (the test switch "puzzletest=2" skips the scenes; the developer
+# code finishes the first four chapters). The solver (solvers/memory.sh) turns the cards, a wrong
+# pair first. Shots of each: the intro, the cards dealt, the wrong pair turning back, the first pair
+# found, the last, level 1's winning card in the middle, the completion effect and the end pop-up.
 #   memory.sh <program> <e2e_cheatcode program> <output folder>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -39,14 +39,20 @@ e2e_start "--cheat=$code" "options=puzzletest=2"
 e2e_new_player "Memory Tester" 01 60
 e2e_click 504 232
 e2e_wait_shot 02-level-map 30 map_level1_open
-e2e_key 2
-# The second chapter done: level 11's badge (kLevelSpots of mapspots.lua) is open to play again.
-e2e_wait_shot 03-chapter2-done 20 map
+e2e_key 4
+# The first four chapters done: the badges of levels 11 and 28 (kLevelSpots of levelscreen.lua) are
+# open to play again.
+e2e_wait_shot 03-chapters-done 20 map
 play 11 786 486 04-level11
 e2e_wait_shot 04-level11-completion 20 completion
 e2e_wait_shot 04-level11-end-popup 30 end_popup_ready
 e2e_click 849 652
 e2e_wait_shot 05-map 30 map
+play 28 280 330 05-level28
+e2e_wait_shot 05-level28-completion 20 completion
+e2e_wait_shot 05-level28-end-popup 30 end_popup_ready
+e2e_click 849 652
+e2e_wait_shot 05-map-again 30 map
 
 play 1 206 486 06-level1
 e2e_wait_shot 06-level1-winner 20 winner_centred

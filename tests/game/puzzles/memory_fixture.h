@@ -62,8 +62,8 @@ class MemoryTest : public puzzletest::PuzzleTest {
     ASSERT_TRUE(in) << name << " is not in the build's assets";
     AddFile(as, TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
-  // A three-frame turning animation of w x h cells.
-  void AddAnimation(const std::string& name, TPixelFn pixel, int w = kCardW, int h = kCardH) {
+  // A three-frame turning animation of w x h cells, frameMs a frame.
+  void AddAnimation(const std::string& name, TPixelFn pixel, int w = kCardW, int h = kCardH, int frameMs = 30) {
     std::string base = name.substr(name.rfind('/') + 1);
     AddFile(name + ".png", EncodePng(3 * w, h, true, pixel));
     std::string xml = "<sequence name=\"" + base + "\" source=\"" + base + ".png\"><img name=\"" + base +
@@ -72,14 +72,16 @@ class MemoryTest : public puzzletest::PuzzleTest {
       xml += "<frame name=\"f" + std::to_string(i) + "\" x=\"" + std::to_string(i * w) + "\" y=\"0\" w=\"" +
              std::to_string(w) + "\" h=\"" + std::to_string(h) + "\" regx=\"" + std::to_string(w / 2) +
              "\" regy=\"" + std::to_string(h / 2) + "\"/>";
-    xml += "</framelist><script luascript=\"function DoAnim() delay(30); frames{1,2,3}; end "
-           "function DoAnimBackwards() delay(30); frames{3,2,1}; end\"/></sequence>";
+    std::string delay = "delay(" + std::to_string(frameMs) + "); ";
+    xml += "</framelist><script luascript=\"function DoAnim() " + delay + "frames{1,2,3}; end function DoAnimBackwards() " +
+           delay + "frames{3,2,1}; end\"/></sequence>";
     AddFile(name + ".xml", xml);
   }
-  // A card command: its name, top-left corner, pair (front "test/front_<pair>") and extra keys.
-  static std::string Card(const std::string& name, int x, int y, int pair, const std::string& extra = "") {
+  // A card command: its name, top-left corner, pair (front "<deck>/front_<pair>") and extra keys.
+  std::string Card(const std::string& name, int x, int y, int pair, const std::string& extra = "") const {
     return "MemPuzzleCard { name = '" + name + "', x = " + std::to_string(x) + ", y = " + std::to_string(y) +
-           ", pairId = " + std::to_string(pair) + ", back_anim = 'test/back', front_anim = 'test/front_" +
+           ", pairId = " + std::to_string(pair) + ", back_anim = '" + mDeck + "/back', front_anim = '" + mDeck +
+           "/front_" +
            std::to_string(pair) + "'" + (extra.empty() ? "" : ", " + extra) + " }";
   }
   // A memory puzzle of the class over the cards "card_1".."card_N" with these pairs, 100 pixels
@@ -112,6 +114,7 @@ class MemoryTest : public puzzletest::PuzzleTest {
   }
 
   std::unique_ptr<TDisplayDevice> mGl;
+  std::string mDeck = "test";  // the folder of the cards' animations
 };
 
 }  // namespace memtest

@@ -254,6 +254,42 @@ TEST_F(MemGame, AWrongPairTurnsBackOnlyAfterMoreThan1000MsAndAThirdCardWaits) {
   EXPECT_EQ(StateOf(2), TMemPuzzleCard::kFaceDown);
 }
 
+// Cards that take longer to turn than the comparison's 1000 ms (a slow machine): a pair is judged
+// only once both faces are up, so a found card shows its whole face and a wrong one turns back
+// through both halves to its flat back.
+TEST_F(MemGame, APairIsJudgedOnlyOnceBothCardsShowTheirFaces) {
+  mDeck = "slow";
+  AddAnimation("slow/back", &memtest::CardPixel<memtest::kBackColour>, kCardW, kCardH, 300);
+  for (int pair : {1, 2})
+    AddAnimation("slow/front_" + std::to_string(pair),
+                 pair == 1 ? &memtest::CardPixel<memtest::kFrontColours[0]> : &memtest::CardPixel<memtest::kFrontColours[1]>,
+                 kCardW, kCardH, 300);
+  TMemGame* game = OpenGame("TMemGame_2", {1, 2, 1, 2}, 2, nullptr);
+  // A wrong pair: each half turn takes 900 ms, so 1100 ms after the clicks both still turn up.
+  Try(1, 2);
+  EXPECT_EQ(StateOf(1), TMemPuzzleCard::kTurningUpFront);
+  EXPECT_EQ(StateOf(2), TMemPuzzleCard::kTurningUpFront);
+  EXPECT_EQ(game->GetSecondCard(), CardAt(2));
+  Tick(1000);
+  EXPECT_EQ(StateOf(1), TMemPuzzleCard::kTurningDownFront);
+  EXPECT_EQ(StateOf(2), TMemPuzzleCard::kTurningDownFront);
+  EXPECT_EQ(game->GetFirstCard(), nullptr);
+  Tick(2000);
+  for (int n : {1, 2}) {
+    EXPECT_EQ(StateOf(n), TMemPuzzleCard::kFaceDown) << n;
+    EXPECT_EQ(CardAt(n)->GetBack()->GetCurrentFrame(), 0) << n;
+  }
+  // A pair: matched with the front's last frame, the whole face.
+  Try(1, 3);
+  EXPECT_EQ(StateOf(1), TMemPuzzleCard::kTurningUpFront);
+  Tick(1000);
+  for (int n : {1, 3}) {
+    EXPECT_EQ(StateOf(n), TMemPuzzleCard::kMatched) << n;
+    EXPECT_EQ(CardAt(n)->GetFront()->GetCurrentFrame(), 2) << n;
+  }
+  EXPECT_EQ(game->GetPairsToWin(), 1);
+}
+
 TEST_F(MemGame, EachVariantEndsOnItsOwnTime) {
   const struct {
     const char* klass;

@@ -1,13 +1,15 @@
 # The memory puzzles' solver: plays the memory puzzle of a level to its last pair through real
 # clicks, as a player with a perfect memory would. It reads the level's row of
-# scripts/puzzlelevels.lua and its style in scripts/puzzles/memory.lua for where the cards lie, the
-# card size from the deck's back animation, and what each card shows from the screen: a card is
-# learnt from its face while it is up. It never waits a fixed time: every wait polls the screen.
+# scripts/puzzlelevels.lua and its style in scripts/puzzles/memory.lua for where the cards lie and
+# the card size from the deck's back animation. What a turned card shows and how the game judged a
+# pair come from the game's log ("TMemGame_N: card_K turned, pair P", "..: card_A and card_B match"
+# or "don't match"); the screen shows each wrong pair back face down before the next try. The first
+# try is a wrong pair whenever the deck allows one. It never waits a fixed time: every wait polls.
 # Source it after lib.sh, with the program started and the level's puzzle on screen (intro passed):
 #   . "$(dirname "$0")/solvers/memory.sh"
 #   memory_solve LEVEL [SHOT_PREFIX]
-# Returns once the last pair shows as found (SHOT_PREFIX-mid.png: the screen with the first pair
-# found, SHOT_PREFIX-win.png with the last); the game's end (the winning card's flight, the
+# Returns once the last pair is judged found (SHOT_PREFIX-mid.png: the screen after the first pair
+# found, SHOT_PREFIX-win.png after the last); the game's end (the winning card's flight, the
 # completion effect, the end pop-up) is the caller's to wait for. Its variables start with _mem_.
 
 # The deck of the level: sets _mem_cols _mem_rows _mem_x0 _mem_y0 _mem_dx _mem_dy _mem_w _mem_h.
@@ -49,46 +51,26 @@ _mem_diff() {
 }
 _mem_same() { [ "$(_mem_diff "$1" "$2")" -le 12 ]; }
 
-# Takes a shot and sets _mem_s to card N's signature in it.
-_mem_look() {
-  e2e_shot .memory
-  _mem_s=$(_mem_sig .memory "$1")
-}
+# The number of log lines with the text.
+_mem_lines() { grep -cF -- "$1" "$E2E_LOG" 2>/dev/null || true; }
 
-# Waits until card N shows its face and sets _mem_f to it: a look like EXPECTED at once, else the
-# same look, not the back, in two shots in a row. _mem_f is empty when the card went back down
-# first (its face went by unseen): _mem_face N [EXPECTED]
-_mem_face() {
-  _mem_f=
-  _mem_prev=
-  _mem_seen=0
-  _mem_end=$(($(date +%s) + 20))
+# Waits for more than N log lines with TEXT and sets _mem_line to the last: _mem_wait_line TEXT N SECONDS
+_mem_wait_line() {
+  _mem_end=$(($(date +%s) + $3))
   while [ "$(date +%s)" -lt "$_mem_end" ]; do
-    _mem_look "$1"
-    if _mem_same "$_mem_s" "$_mem_back"; then
-      [ "$_mem_seen" -eq 1 ] && return 0
-    else
-      _mem_seen=1
-      if [ -n "${2:-}" ] && _mem_same "$_mem_s" "$2"; then
-        _mem_f=$_mem_s
-        return 0
-      fi
-      if [ -n "$_mem_prev" ] && _mem_same "$_mem_s" "$_mem_prev"; then
-        _mem_f=$_mem_s
-        return 0
-      fi
-      _mem_prev=$_mem_s
+    if [ "$(_mem_lines "$1")" -gt "$2" ]; then
+      _mem_line=$(grep -F -- "$1" "$E2E_LOG" | tail -n 1)
+      return 0
     fi
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "memory solver: the program ended"
+    sleep 0.2
   done
-  # A second card whose face went by between two shots (slow shots on a loaded machine) and that
-  # lies face down again: a wrong pair, to be learnt later as the first card of a try.
-  [ -n "${2:-}" ] && _mem_same "$_mem_s" "$_mem_back" && return 0
-  e2e_fail "memory solver: card $1 never showed its face (shot in $E2E_OUT/.memory.png)"
+  return 1
 }
 
 # Waits until cards A and B both show the back again (a wrong pair turned down).
 _mem_wait_down() {
-  _mem_end=$(($(date +%s) + 20))
+  _mem_end=$(($(date +%s) + 30))
   while [ "$(date +%s)" -lt "$_mem_end" ]; do
     e2e_shot .memory
     _mem_same "$(_mem_sig .memory "$1")" "$_mem_back" && _mem_same "$(_mem_sig .memory "$2")" "$_mem_back" && return 0
@@ -96,42 +78,46 @@ _mem_wait_down() {
   e2e_fail "memory solver: cards $1 and $2 never turned back (shot in $E2E_OUT/.memory.png)"
 }
 
-# Waits until card N no longer shows FACE as it was: a found pair has glowed and dimmed.
-_mem_wait_matched() {
-  _mem_end=$(($(date +%s) + 20))
-  while [ "$(date +%s)" -lt "$_mem_end" ]; do
-    _mem_look "$1"
-    _mem_same "$_mem_s" "$2" || return 0
-  done
-  e2e_fail "memory solver: the pair of card $1 never showed as found"
-}
-
-# A click on card N, then the pointer off the cards (a face-down card under it would light up).
+# Turns card N up with a click (again while the game hasn't taken it: a card still turning down
+# takes no click) and sets _mem_pair to what it shows; then the pointer leaves the cards (a
+# face-down card under it would light up).
 _mem_click() {
-  # shellcheck disable=SC2046
-  e2e_click $(_mem_centre "$1")
-  # The pointer stays until the card answers (a loaded game may take the button's release where
-  # the pointer is by then), then leaves the cards.
-  _mem_end=$(($(date +%s) + 5))
-  while [ "$(date +%s)" -lt "$_mem_end" ]; do
-    _mem_look "$1"
-    _mem_same "$_mem_s" "$_mem_back" || break
+  _mem_seen=$(_mem_lines ": card_$1 turned, pair ")
+  _mem_try=0
+  while :; do
+    # shellcheck disable=SC2046
+    e2e_click $(_mem_centre "$1")
+    _mem_wait_line ": card_$1 turned, pair " "$_mem_seen" 8 && break
+    _mem_try=$((_mem_try + 1))
+    [ "$_mem_try" -lt 4 ] || e2e_fail "memory solver: card $1 doesn't turn (shot in $E2E_OUT/.memory.png)"
+    e2e_shot .memory
   done
+  _mem_pair=${_mem_line##*pair }
   e2e_move 1010 630
   _mem_clicks=$((_mem_clicks + 1))
   [ "$_mem_clicks" -le $((4 * _mem_n)) ] || e2e_fail "memory solver: $_mem_clicks clicks and not done"
 }
 
-# Reads and sets what is known of card N: its face signature, or "-" once found.
+# Cards A and B turned: waits for the game's judgement beyond the N lines of it the log had before
+# the second click; sets _mem_match to 1 or 0: _mem_judged A B N
+_mem_judged() {
+  _mem_wait_line ": card_$1 and card_$2 " "$3" 30 ||
+    e2e_fail "memory solver: cards $1 and $2 never judged (shot in $E2E_OUT/.memory.png)"
+  case $_mem_line in
+    *"don't match"*) _mem_match=0 ;;
+    *) _mem_match=1 ;;
+  esac
+}
+
+# Reads and sets what is known of card N: its pair, or "-" once found.
 _mem_get() { eval "echo \"\${_mem_k$1:-}\""; }
 _mem_set() { eval "_mem_k$1=\$2"; }
 
-# A known, unfound card other than N with the face FACE, or nothing.
+# A known, unfound card other than N with pair P, or nothing.
 _mem_partner() {
   _mem_i=1
   while [ "$_mem_i" -le "$_mem_n" ]; do
-    _mem_v=$(_mem_get "$_mem_i")
-    if [ "$_mem_i" -ne "$1" ] && [ -n "$_mem_v" ] && [ "$_mem_v" != - ] && _mem_same "$_mem_v" "$2"; then
+    if [ "$_mem_i" -ne "$1" ] && [ "$(_mem_get "$_mem_i")" = "$2" ]; then
       echo "$_mem_i"
       return 0
     fi
@@ -139,25 +125,24 @@ _mem_partner() {
   done
 }
 
-# The first card not yet seen and not found, or nothing.
+# The first card not yet seen and not found, other than N, or nothing.
 _mem_unseen() {
   _mem_i=1
   while [ "$_mem_i" -le "$_mem_n" ]; do
-    [ -z "$(_mem_get "$_mem_i")" ] && { echo "$_mem_i"; return 0; }
+    [ "$_mem_i" -ne "${1:-0}" ] && [ -z "$(_mem_get "$_mem_i")" ] && { echo "$_mem_i"; return 0; }
     _mem_i=$((_mem_i + 1))
   done
 }
 
-# Both cards of a pair turned up: marked found, and (but for the last pair) waited on.
+# Both cards of a pair found; the shots after the first pair and the last.
 _mem_found() {
   _mem_set "$1" -
   _mem_set "$2" -
   _mem_pairs=$((_mem_pairs + 1))
   echo "memory solver: pair $_mem_pairs: cards $1 and $2"
-  _mem_wait_matched "$1" "$3"
   [ -n "$_mem_prefix" ] || return 0
-  [ "$_mem_pairs" -eq 1 ] && cp "$E2E_OUT/.memory.png" "$E2E_OUT/$_mem_prefix-mid.png"
-  [ "$_mem_pairs" -eq $((_mem_n / 2)) ] && cp "$E2E_OUT/.memory.png" "$E2E_OUT/$_mem_prefix-win.png"
+  [ "$_mem_pairs" -eq 1 ] && e2e_shot "$_mem_prefix-mid"
+  [ "$_mem_pairs" -eq $((_mem_n / 2)) ] && e2e_shot "$_mem_prefix-win"
   return 0
 }
 
@@ -170,14 +155,15 @@ memory_solve() {
   _mem_i=1
   while [ "$_mem_i" -le "$_mem_n" ]; do _mem_set "$_mem_i" ""; _mem_i=$((_mem_i + 1)); done
   e2e_move 1010 630
-  _mem_look 1
-  _mem_back=$_mem_s
+  e2e_shot .memory
+  _mem_back=$(_mem_sig .memory 1)
   # Every card shows the same back at the start.
-  _mem_look "$_mem_n"
-  _mem_same "$_mem_s" "$_mem_back" || e2e_fail "memory solver: cards 1 and $_mem_n don't show one back"
+  _mem_same "$(_mem_sig .memory "$_mem_n")" "$_mem_back" || e2e_fail "memory solver: cards 1 and $_mem_n don't show one back"
   while [ "$_mem_pairs" -lt $((_mem_n / 2)) ]; do
-    # A pair already known: turn it up.
-    _mem_a= _mem_b=
+    # A pair already known: turn it up. Else a card not seen yet, then its known partner or
+    # another unseen card.
+    _mem_a=''
+    _mem_b=''
     _mem_i=1
     while [ "$_mem_i" -le "$_mem_n" ] && [ -z "$_mem_b" ]; do
       _mem_v=$(_mem_get "$_mem_i")
@@ -187,35 +173,29 @@ memory_solve() {
       fi
       _mem_i=$((_mem_i + 1))
     done
-    if [ -n "$_mem_b" ]; then
-      _mem_fa=$(_mem_get "$_mem_a")
-      _mem_click "$_mem_a"
-      _mem_click "$_mem_b"
-      _mem_found "$_mem_a" "$_mem_b" "$_mem_fa"
-      continue
+    if [ -z "$_mem_b" ]; then
+      _mem_a=$(_mem_unseen)
+      [ -n "$_mem_a" ] || e2e_fail "memory solver: no card left to turn with $_mem_pairs pairs found"
     fi
-    # Else a card not seen yet, then its known partner or another unseen card.
-    _mem_a=$(_mem_unseen)
-    [ -n "$_mem_a" ] || e2e_fail "memory solver: no card left to turn with $_mem_pairs pairs found"
     _mem_click "$_mem_a"
-    _mem_face "$_mem_a"
-    _mem_fa=$_mem_f
-    [ -n "$_mem_fa" ] || e2e_fail "memory solver: card $_mem_a turned down by itself"
-    _mem_set "$_mem_a" "$_mem_fa"
-    _mem_b=$(_mem_partner "$_mem_a" "$_mem_fa")
-    [ -n "$_mem_b" ] || _mem_b=$(_mem_unseen)
-    [ -n "$_mem_b" ] || e2e_fail "memory solver: card $_mem_a has no partner left"
-    _mem_click "$_mem_b"
-    _mem_fb=$(_mem_get "$_mem_b")
-    if [ -z "$_mem_fb" ]; then
-      _mem_face "$_mem_b" "$_mem_fa"
-      _mem_fb=$_mem_f
+    _mem_set "$_mem_a" "$_mem_pair"
+    if [ -z "$_mem_b" ]; then
+      _mem_b=$(_mem_partner "$_mem_a" "$_mem_pair")
+      # The first try of a game turns a second unseen card whatever the first shows: a wrong pair
+      # the player sees turn back (unless the deck has no other card).
+      [ "$_mem_clicks" -eq 1 ] && _mem_b=''
+      [ -n "$_mem_b" ] || _mem_b=$(_mem_unseen "$_mem_a")
+      [ -n "$_mem_b" ] || _mem_b=$(_mem_partner "$_mem_a" "$_mem_pair")
+      [ -n "$_mem_b" ] || e2e_fail "memory solver: card $_mem_a has no partner left"
     fi
-    if [ -n "$_mem_fb" ] && _mem_same "$_mem_fa" "$_mem_fb"; then
-      _mem_found "$_mem_a" "$_mem_b" "$_mem_fa"
+    _mem_judgements=$(_mem_lines ": card_$_mem_a and card_$_mem_b ")
+    _mem_click "$_mem_b"
+    _mem_set "$_mem_b" "$_mem_pair"
+    _mem_judged "$_mem_a" "$_mem_b" "$_mem_judgements"
+    if [ "$_mem_match" -eq 1 ]; then
+      _mem_found "$_mem_a" "$_mem_b"
     else
-      # A wrong pair: what was seen of the second card is kept; both turn back before the next try.
-      [ -n "$_mem_fb" ] && _mem_set "$_mem_b" "$_mem_fb"
+      [ "$_mem_pairs" -eq 0 ] && [ -n "$_mem_prefix" ] && e2e_shot "$_mem_prefix-wrong"
       _mem_wait_down "$_mem_a" "$_mem_b"
     fi
   done

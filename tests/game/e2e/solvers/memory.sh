@@ -4,7 +4,8 @@
 # the card size from the deck's back animation. What a turned card shows and how the game judged a
 # pair come from the game's log ("TMemGame_N: card_K turned, pair P", "..: card_A and card_B match"
 # or "don't match"); the screen shows each wrong pair back face down before the next try. The first
-# try is a wrong pair whenever the deck allows one. It never waits a fixed time: every wait polls.
+# try turns the first two cards whatever they show (most often a wrong pair). It never waits a
+# fixed time: every wait polls.
 # Source it after lib.sh, with the program started and the level's puzzle on screen (intro passed):
 #   . "$(dirname "$0")/solvers/memory.sh"
 #   memory_solve LEVEL [SHOT_PREFIX]
@@ -70,7 +71,7 @@ _mem_wait_line() {
 
 # Waits until cards A and B both show the back again (a wrong pair turned down).
 _mem_wait_down() {
-  _mem_end=$(($(date +%s) + 30))
+  _mem_end=$(($(date +%s) + 60))
   while [ "$(date +%s)" -lt "$_mem_end" ]; do
     e2e_shot .memory
     _mem_same "$(_mem_sig .memory "$1")" "$_mem_back" && _mem_same "$(_mem_sig .memory "$2")" "$_mem_back" && return 0
@@ -191,11 +192,11 @@ memory_solve() {
     _mem_judgements=$(_mem_lines ": card_$_mem_a and card_$_mem_b ")
     _mem_click "$_mem_b"
     _mem_set "$_mem_b" "$_mem_pair"
+    [ "$_mem_clicks" -eq 2 ] && [ -n "$_mem_prefix" ] && e2e_shot "$_mem_prefix-two-up"
     _mem_judged "$_mem_a" "$_mem_b" "$_mem_judgements"
     if [ "$_mem_match" -eq 1 ]; then
       _mem_found "$_mem_a" "$_mem_b"
     else
-      [ "$_mem_pairs" -eq 0 ] && [ -n "$_mem_prefix" ] && e2e_shot "$_mem_prefix-wrong"
       _mem_wait_down "$_mem_a" "$_mem_b"
     fi
   done

@@ -6,9 +6,9 @@
 -- Cards are "card_1" to "card_N", row by row; "topCard" lies over them: a card the pointer rests on
 -- goes just under it, the winning card above it.
 MemoryStyles = {
-  memory_party = { art = "party", cols = 4, rows = 3, x0 = 188, y0 = 28, dx = 172, dy = 200, winner = 1 },
-  memory_photos = { art = "photos", cols = 6, rows = 3, x0 = 72, y0 = 40, dx = 148, dy = 196 },
-  memory_gadgets = { art = "gadgets", cols = 6, rows = 4, x0 = 104, y0 = 22, dx = 140, dy = 152 },
+  memory_party = { art = "party", cols = 4, rows = 3, x0 = 188, y0 = 50, dx = 172, dy = 200, winner = 1 },
+  memory_photos = { art = "photos", cols = 6, rows = 3, x0 = 77, y0 = 58, dx = 148, dy = 196 },
+  memory_gadgets = { art = "gadgets", cols = 6, rows = 4, x0 = 104, y0 = 47, dx = 140, dy = 149 },
 }
 
 local kArtFolder = "puzzles/memory_1/anim/"

@@ -406,9 +406,9 @@ TEST_F(MemGame, EachMemoryLevelDealsItsDeckAnew) {
     const char* art;
     int cards, cols, x0, y0, dx, dy;
     bool winner;
-  } cases[] = {{1, "TMemGame_1", "party", 12, 4, 188, 28, 172, 200, true},
-               {11, "TMemGame_2", "photos", 18, 6, 72, 40, 148, 196, false},
-               {28, "TMemGame_2", "gadgets", 24, 6, 104, 22, 140, 152, false}};
+  } cases[] = {{1, "TMemGame_1", "party", 12, 4, 188, 50, 172, 200, true},
+               {11, "TMemGame_2", "photos", 18, 6, 77, 58, 148, 196, false},
+               {28, "TMemGame_2", "gadgets", 24, 6, 104, 47, 140, 149, false}};
   for (const auto& c : cases) {
     OpenLevel(c.level);
     auto* game = dynamic_cast<TMemGame*>(Puzzle());

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Spot-the-difference and free-jigsaw levels played to their wins with real clicks and drags
 # (solvers/spotjigsaw.sh), in the order given: CMake runs one level of each class, 2 (TSpotDif_1),
-# 14 (TSpotDif_2), 23 (TSpotDif_3), 8 (TJigSaw_1) and 21 (TJigSaw_2). With the developer code, "5" on the map completes
-# every level; with the test switch "puzzletest=1" a level chosen on the map opens its puzzle at
-# once. Each level: the intro's Start, the puzzle at its start, half way and done, the completion
-# fade, the end pop-up and Continue back to the map. The log must stay clean.
+# 14 (TSpotDif_2), 23 (TSpotDif_3), 8 (TJigSaw_1) and 21 (TJigSaw_2), and level 37's larger board
+# (TJigSaw_2). With the developer code, "5" on the map completes every level; with the test switch
+# "puzzletest=1" a level chosen on the map opens its puzzle at once. Each level: the intro's
+# Start, the puzzle at its start, half way and done, the completion fade, the end pop-up and
+# Continue back to the map. The log must stay clean.
 #   spotjigsaw.sh <program> <output folder> <e2e_cheatcode tool> <level>...
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -23,7 +24,9 @@ badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[h
 map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour" && e2e_near "$1" 254 478 "$badge_done_colour"; }
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 puzzle_bar() { e2e_near "$1" 20 700 825622; }
-completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
+# The completion picture over the bottom bar, or the end pop-up already (its backdrop can come
+# near the dimmed bar's colour there).
+completion() { { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; } || end_popup_ready "$1"; }
 end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
 play_x=504 play_y=232
 start_x=512 start_y=440

@@ -10,7 +10,7 @@
 # and clicks the moment a point shows its subject's colour; then it rests the pointer again and
 # waits for the photo's phase to end (the viewfinder back) or the win (the completion picture over
 # the bottom bar). The hint is asked for first and after every photo: it brings a subject out next
-# (the button ignores a click while it recharges).
+# (the button ignores a click while it recharges); no point is looked at before its sparkles fade.
 # Shots stay in the output folder: photo-L-shot-K (just after each click), photo-L-phase.
 # Its own variables start with _ps_.
 
@@ -32,7 +32,24 @@ photoshot_camera_back() {
   e2e_near "$1" $((_ps_px - 90)) $((_ps_py - 94)) FFF3D6 && e2e_near "$1" $((_ps_px + 89)) $((_ps_py + 93)) FFF3D6
 }
 
-photoshot_phase_over() { photoshot_won "$1" || photoshot_camera_back "$1"; }
+# No aim point of shot NAME shows its subject's colour: the hint's golden sparkles, which burst
+# where the hinted subject will peak, can come near a subject's colour for two or three seconds.
+_ps_calm() {
+  _ps_got=$(convert "$E2E_OUT/$1.png" -format "$(printf '%s\n' "$_ps_aims" | awk '{ printf "%%[hex:p{%d,%d}] ", $1, $2 }')" info: 2>/dev/null)
+  printf '%s\n' "$_ps_aims" | awk -v seen="$_ps_got" '
+    function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    BEGIN { split(seen, got, " ") }
+    { ok = length(got[NR]) >= 6
+      for (i = 1; ok && i <= 5; i += 2) { d = h(got[NR], i) - h($3, i); if (d > 24 || d < -24) ok = 0 }
+      if (ok) bad = 1 }
+    END { exit bad }'
+}
+
+# Ready for the next photo: the viewfinder back at rest over a calm scene.
+photoshot_ready() { photoshot_camera_back "$1" && _ps_calm "$1"; }
+
+photoshot_phase_over() { photoshot_won "$1" || photoshot_ready "$1"; }
 
 photoshot_solve() {
   _ps_level=$1
@@ -62,9 +79,9 @@ photoshot_solve() {
   _ps_clicks=0
   e2e_click "$_ps_hint_x" "$_ps_hint_y"
   _ps_rest
-  # The viewfinder at rest before the first look: a busy program draws the pointer's moves late,
-  # and the viewfinder elsewhere may cover an aim point.
-  e2e_wait_shot "photo-$_ps_level-ready" 30 photoshot_camera_back
+  # The viewfinder at rest before the first look (a busy program draws the pointer's moves late,
+  # and the viewfinder elsewhere may cover an aim point), and the hint's sparkles gone.
+  e2e_wait_shot "photo-$_ps_level-ready" 30 photoshot_ready
   while [ "$(date +%s)" -lt "$_ps_end" ]; do
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended during the photo-shot puzzle"
     _ps_seen=$(import -window root -depth 8 miff:- 2>/dev/null | convert miff:- -format "$_ps_format" info: 2>/dev/null)

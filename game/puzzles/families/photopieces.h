@@ -22,7 +22,9 @@ class TTexture;
 TVec2 PeekPosition(const TVec2& from, const TVec2& to, int32_t elapsed, int32_t duration);
 // Progress of a run, 0 to 1; 1 for a run of no length.
 float PeekProgress(int32_t elapsed, int32_t duration);
-// True when the texture, centred at the point `at`, has a drawn pixel (alpha above 0) under p.
+// True when p lies on the texture's box centred at the point `at`: with alpha threshold 0 a
+// transparent pixel of the box counts too, so a shot close beside a figure's outline is good (the
+// viewfinder, wider than any figure, still takes in some of it).
 bool TextureHitAt(const std::shared_ptr<TTexture>& texture, const TVec2& at, const TPoint& p);
 
 class TPhotoSprite : public TPuzzleSprite {

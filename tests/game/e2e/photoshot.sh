@@ -1,52 +1,71 @@
 #!/bin/sh
-# A photo-shot level played from its puzzle to the end pop-up, on a private X server with a fresh
-# user folder: the test switch "puzzletest=2" opens a level's puzzle from the map at once, and the
-# developer code opens every level (the map's key 5). The puzzle is won by the family's solver
-# (solvers/photoshot.sh) with real pointer moves and clicks. Shots: the puzzle at its start, each
-# click, the completion and the end pop-up; the log must stay clean.
-#   photoshot.sh <program> <output folder> <level> <e2e_cheatcode program>
+# Photo-shot levels played from their puzzles to the end pop-up and back to the map, in the order
+# given, in one start of the program on a private X server with a fresh user folder: the developer
+# code's key 5 on the map completes every level, and the test switch "puzzletest=1" opens a level
+# chosen on the map at its puzzle. Each puzzle is won by the family's solver (solvers/photoshot.sh)
+# with real pointer moves and clicks. Shots per level: the intro, the puzzle at its start, each
+# click, the win, the end pop-up and the map again; the log must stay clean.
+#   photoshot.sh <program> <output folder> <e2e_cheatcode program> <level>...
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
-level=$3
-code=$("$4")
+code=$("$3")
+shift 3
 [ -n "$code" ] || e2e_fail "no developer code on this computer (no network adapter)"
 . "$(dirname "$0")/solvers/photoshot.sh"
+assets=$(dirname "$E2E_PROGRAM")/assets
 
-# The level's badge on the map (scripts/mapspots.lua).
-spot=$(awk -v n="$level" '/^  *\{ *[0-9]+, *[0-9]+ *\},?/ { i++; if (i == n) { gsub(/[{},]/, " "); print $1, $2; exit } }' \
-  "$(dirname "$1")/assets/scripts/mapspots.lua")
-[ -n "$spot" ] || e2e_fail "no badge for level $level"
-# shellcheck disable=SC2086
-set -- $spot
-badge_x=$1 badge_y=$2
-
+# The badge of level N on the map (scripts/mapspots.lua).
+spot() {
+  awk -v n="$1" '/^  *\{ *[0-9]+, *[0-9]+ *\},?/ { i++; if (i == n) { gsub(/[{},]/, " "); print $1, $2; exit } }' \
+    "$assets/scripts/mapspots.lua"
+}
 map() { e2e_near "$1" 300 30 EDA692; }
+# The badge of level N done (its colour 10 left and 8 up of its centre, kLevelSpots).
+badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
+map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour" && e2e_near "$1" 254 478 "$badge_done_colour"; }
 # The puzzle screen: its bottom bar, dimmed under the intro's panel.
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 playing() { e2e_near "$1" 20 700 825622; }
-end_popup() { e2e_near "$1" 849 200 E6E0D9; }
+end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
+# A chapter's comics may come between the end pop-up and the map (after levels 1, 9, 17, 25, 33):
+# their pages go on with Next (968, 714) and end with Continue (860, 710).
+comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
+comics_last() { e2e_near "$1" 860 722 E9A859; }
+map_or_comics() { map "$1" || comics_next "$1" || comics_last "$1"; }
+back_to_map() {
+  for _page in 1 2 3 4; do
+    e2e_wait_shot "$1" 60 map_or_comics
+    map "$1" && return 0
+    if comics_last "$1"; then e2e_click 860 710; else e2e_click 968 714; fi
+  done
+  e2e_wait_shot "$1" 60 map
+}
 play_x=504 play_y=232
 start_x=512 start_y=440
+end_continue_x=849 end_continue_y=652
 
-e2e_start "options=puzzletest=2" "--cheat=$code"
+e2e_start "options=puzzletest=1" "--cheat=$code"
 e2e_new_player "Photo Tester" 01 60
 e2e_click "$play_x" "$play_y"
 e2e_wait_shot 02-level-map 60 map
 e2e_key 5
-# The badge is clicked again until the intro shows: the map takes the key's new statuses a frame later.
-opened() {
-  intro "$1" && return 0
-  e2e_click "$badge_x" "$badge_y"
-  return 1
-}
-e2e_wait_shot 03-puzzle-intro 60 opened
-e2e_click "$start_x" "$start_y"
-e2e_wait_shot 04-puzzle-start 60 playing
-photoshot_solve "$level" 420
-e2e_wait_shot 05-end-popup 60 end_popup
+e2e_wait_shot 03-map-all-done 60 map_all_done
+
+for level in "$@"; do
+  badge=$(spot "$level")
+  [ -n "$badge" ] || e2e_fail "no badge for level $level"
+  e2e_click "${badge% *}" "${badge#* }"
+  e2e_wait_shot "level$level-1-intro" 60 intro
+  e2e_click "$start_x" "$start_y"
+  e2e_wait_shot "level$level-2-start" 60 playing
+  photoshot_solve "$level" 300
+  e2e_wait_shot "level$level-3-end-popup" 60 end_popup_ready
+  e2e_click "$end_continue_x" "$end_continue_y"
+  back_to_map "level$level-4-map"
+done
 
 e2e_quit
 e2e_check_log

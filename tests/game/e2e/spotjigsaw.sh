@@ -1,10 +1,11 @@
 #!/bin/sh
 # Spot-the-difference and free-jigsaw levels played to their wins with real clicks and drags
 # (solvers/spotjigsaw.sh), in the order given: CMake runs one level of each class, 2 (TSpotDif_1),
-# 14 (TSpotDif_2), 23 (TSpotDif_3), 8 (TJigSaw_1) and 21 (TJigSaw_2). With the developer code, "5" on the map completes
-# every level; with the test switch "puzzletest=1" a level chosen on the map opens its puzzle at
-# once. Each level: the intro's Start, the puzzle at its start, half way and done, the completion
-# fade, the end pop-up and Continue back to the map. The log must stay clean.
+# 14 (TSpotDif_2), 23 (TSpotDif_3), 8 (TJigSaw_1) and 21 (TJigSaw_2), and level 37's larger board
+# (TJigSaw_2). With the developer code, "5" on the map completes every level; with the test switch
+# "puzzletest=1" a level chosen on the map opens its puzzle at once. Each level: the intro's
+# Start, the puzzle at its start, half way and done, the completion fade, the end pop-up and
+# Continue back to the map. The log must stay clean.
 #   spotjigsaw.sh <program> <output folder> <e2e_cheatcode tool> <level>...
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"

@@ -88,11 +88,29 @@ _sj_drag() {
   timeout 10 xdotool mouseup 1 || e2e_fail "xdotool mouseup"
 }
 
-# True when (X, Y) of shot NAME shows FULL and (HX, HY) no longer shows HOME:
-# _sj_placed X Y FULL HX HY HOME NAME
-_sj_placed() { e2e_near "$7" "$1" "$2" "$3" && ! e2e_near "$7" "$4" "$5" "$6"; }
+# True when (X, Y) of shot NAME shows FULL: _sj_placed X Y FULL NAME
+_sj_placed() { e2e_near "$4" "$1" "$2" "$3"; }
 # The last piece: placed, or already past it (the win's fade hides the puzzle's bar 1.5 s later).
-_sj_placed_last() { _sj_placed "$@" || ! e2e_near "$7" 20 700 825622; }
+_sj_placed_last() { _sj_placed "$@" || ! e2e_near "$4" 20 700 825622; }
+
+# The point of cell (CX, CY) of size S that tells a placed piece best: of a few points clear of
+# the pointer (resting on the cell's centre) and of the tabs and blanks at the edges' middles, the
+# one where the finished picture differs most from the faded board. Prints "X Y FULL".
+# _sj_probe CX CY S FULL_PNG BOARD_PNG
+_sj_probe() {
+  _sj_cands=$(printf '%s\n' "25 25" "75 25" "25 75" "30 50" "50 30" |
+    awk -v s="$3" -v cx="$1" -v cy="$2" '{ print cx + int($1 * s / 100), cy + int($2 * s / 100) }')
+  _sj_fmt=$(echo "$_sj_cands" | awk '{ printf "%%[hex:p{%d,%d}] ", $1, $2 }')
+  _sj_fulls=$(convert "$4" -format "$_sj_fmt" info:)
+  _sj_boards=$(convert "$5" -format "$_sj_fmt" info:)
+  echo "$_sj_cands" | awk -v f="$_sj_fulls" -v b="$_sj_boards" '
+    function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    BEGIN { split(f, fs, " "); split(b, bs, " "); best = -1 }
+    { d = 0; for (i = 1; i <= 5; i += 2) { x = h(fs[NR], i) - h(bs[NR], i); d += x < 0 ? -x : x }
+      if (d > best) { best = d; out = $1 " " $2 " " substr(fs[NR], 1, 6) } }
+    END { print out }'
+}
 
 # The jigsaw: piece K from its home to its cell of the board (row by row from 1).
 _sj_jigsaw() {
@@ -105,7 +123,8 @@ _sj_jigsaw() {
   _sj_folder=$(echo "$3" | grep -o 'folder = "[^"]*"' | sed 's/.*"\(.*\)"/\1/')
   _sj_picture=$(echo "$3" | grep -o 'picture = "[^"]*"' | sed 's/.*"\(.*\)"/\1/')
   _sj_full="$(_sj_assets)/puzzles/${_sj_folder}/images/${_sj_picture}_full.png"
-  [ -f "$_sj_full" ] || e2e_fail "no $_sj_full"
+  _sj_boardpng="$(_sj_assets)/puzzles/${_sj_folder}/images/${_sj_picture}_board.png"
+  [ -f "$_sj_full" ] && [ -f "$_sj_boardpng" ] || e2e_fail "no $_sj_full or its board"
   _sj_total=$(echo "$_sj_homes" | wc -w)
   [ "$_sj_total" -gt 0 ] && [ -n "$_sj_cols" ] && [ -n "$_sj_cell" ] || e2e_fail "level $4: no pieces in its row"
   e2e_shot "$1-start"
@@ -115,10 +134,11 @@ _sj_jigsaw() {
     hx=${h%,*} hy=${h#*,}
     r=$(((_sj_k - 1) / _sj_cols)) c=$(((_sj_k - 1) % _sj_cols))
     px=$((c * _sj_cell + _sj_cell / 2)) py=$((r * _sj_cell + _sj_cell / 2))
-    # Looked at a quarter cell up and left of the drop: the game's pointer covers the drop point.
-    qx=$((px - _sj_cell / 4)) qy=$((py - _sj_cell / 4))
-    full=$(convert "$_sj_full" -format "%[hex:p{$qx,$qy}]" info: | cut -c1-6)
-    home=$(e2e_pixel "$1-start" "$hx" "$hy")
+    # Where the board shows the piece placed (a colour of the home, left behind, can match the
+    # table's, so the home is not looked at).
+    read -r qx qy full <<EOF
+$(_sj_probe $((c * _sj_cell)) $((r * _sj_cell)) "$_sj_cell" "$_sj_full" "$_sj_boardpng")
+EOF
     # A drag the busy program missed is made again (three tries, each polled for 15 s).
     _sj_try=0
     while :; do
@@ -129,7 +149,7 @@ _sj_jigsaw() {
         e2e_shot "$1-placed"
         _sj_check=_sj_placed
         [ "$_sj_k" -eq "$_sj_total" ] && _sj_check=_sj_placed_last
-        if "$_sj_check" $((_sj_bx + qx)) $((_sj_by + qy)) "$full" "$hx" "$hy" "$home" "$1-placed"; then
+        if "$_sj_check" $((_sj_bx + qx)) $((_sj_by + qy)) "$full" "$1-placed"; then
           _sj_ok=1
           break
         fi

@@ -4,6 +4,7 @@
 // input for 2000 ms, and the last piece that shows "full_picture", locks and wins 1500 ms later.
 // Drawing goes to the OpenGL device (headless): picking tests the pieces' real pixels.
 #include "core/render/gl/device.h"
+#include "core/render/texture.h"
 #include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/puzzlesprite.h"
 #include "tests/core/render/texture_test_util.h"
@@ -231,12 +232,27 @@ TEST_F(JigSaw, TheLevelScriptsLayThePiecesOnTheirHomesAndHideTheFullPicture) {
     EXPECT_EQ(puzzle->GetPiecesLeft(), static_cast<int>(c.pieces));
     EXPECT_NE(Find("full_picture"), nullptr);
     EXPECT_FALSE(Shown("full_picture"));
-    EXPECT_NE(Find("board"), nullptr);
+    TWindow* board = Find("board");
+    ASSERT_NE(board, nullptr);
+    // The table's frame, drawn round the play area: the board and every piece at home lie inside.
+    const TRect frame(40, 40, 985, static_cast<int32_t>(TJigSaw_1::kDragBottom));
+    auto f = [](int32_t v) { return static_cast<float>(v); };
+    TRect b = board->GetScreenRect();
+    EXPECT_TRUE(b.left >= frame.left && b.top >= frame.top && b.right <= frame.right && b.bottom <= frame.bottom)
+        << c.level << " board " << b.left << "," << b.top << " " << b.right << "," << b.bottom;
     // Every place lies on the board, right of every home.
     for (const auto& piece : puzzle->GetPieces()) {
       TVec2 place = puzzle->VictoryPosition(piece->GetName());
       EXPECT_GT(place.x, 512) << c.level << " " << piece->GetName().CStr();
-      EXPECT_LT(piece->GetHomePosition().x, 512) << c.level << " " << piece->GetName().CStr();
+      TVec2 home = piece->GetHomePosition();
+      EXPECT_LT(home.x, 512) << c.level << " " << piece->GetName().CStr();
+      std::shared_ptr<TTexture> picture = piece->GetSprite()->GetTexture();
+      ASSERT_NE(picture, nullptr);
+      float hw = static_cast<float>(picture->GetWidth()) / 2;
+      float hh = static_cast<float>(picture->GetHeight()) / 2;
+      EXPECT_TRUE(home.x - hw >= f(frame.left) && home.y - hh >= f(frame.top) && home.x + hw <= f(b.left) &&
+                  home.y + hh <= f(frame.bottom))
+          << c.level << " " << piece->GetName().CStr() << " at " << home.x << "," << home.y;
     }
     // The first piece dragged from its home onto its cell stays there.
     PassIntro();

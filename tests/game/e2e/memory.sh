@@ -27,10 +27,20 @@ end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352
 # The completion effect over the puzzle, or (a slow shot on a loaded machine) the end pop-up after it.
 completion() { (! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912) || end_popup_ready "$1"; }
 
-# play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up.
+# play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up. The
+# badge is clicked again while the intro doesn't come (a click as the map settles may go by).
 play() {
-  e2e_click "$2" "$3"
-  e2e_wait_shot "$4-intro" 30 intro
+  _tries=0
+  while :; do
+    e2e_click "$2" "$3"
+    _end=$(($(date +%s) + 20))
+    while [ "$(date +%s)" -lt "$_end" ]; do
+      e2e_shot "$4-intro"
+      intro "$4-intro" && break 2
+    done
+    _tries=$((_tries + 1))
+    [ "$_tries" -lt 3 ] || e2e_fail "$4: no intro after three clicks on the badge (shot in $E2E_OUT/$4-intro.png)"
+  done
   e2e_click 512 440
   e2e_wait_shot "$4-start" 20 puzzle
   memory_solve "$1" "$4"
@@ -56,7 +66,9 @@ e2e_click 849 652
 e2e_wait_shot 05-map-again 30 map
 
 play 1 206 486 06-level1
-e2e_wait_shot 06-level1-winner 20 winner_centred
+# The winning card in the middle, or (a slow shot) the completion already after it.
+winner_or_later() { winner_centred "$1" || completion "$1"; }
+e2e_wait_shot 06-level1-winner 20 winner_or_later
 e2e_wait_shot 06-level1-completion 20 completion
 e2e_wait_shot 06-level1-end-popup 30 end_popup_ready
 

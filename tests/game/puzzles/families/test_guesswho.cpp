@@ -517,3 +517,84 @@ TEST_F(GuessWho, TheSwapImageButtonTintsItsImage2AndHidesTheChild) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The levels' scripts
+
+namespace {
+
+class Levels : public GuessWho {
+ protected:
+  void SetUp() override {
+    GuessWho::SetUp();
+    UseScript("scripts/puzzles/guesswho.lua");
+    for (const char* folder : {"puzzles/guesswho_1/images", "puzzles/guesswho_2/images", "puzzles/swapfaces_1/images"})
+      AddBuiltFolder(folder);
+  }
+};
+
+TEST_F(Levels, EachLevelBuildsItsPuzzleFromTheFamilyScript) {
+  struct Case {
+    int level;
+    const char* klass;
+    size_t persons;
+  };
+  for (const Case& c : {Case{7, "TGuessWho_1", 0}, Case{16, "TGuessWho_2", 10}, Case{31, "TGuessWho_2", 12},
+                        Case{10, "TSwapFaces_1", 0}, Case{36, "TSwapFaces_2", 0}}) {
+    OpenLevel(c.level);
+    TPuzzle* puzzle = Puzzle();
+    ASSERT_NE(puzzle, nullptr) << c.level;
+    EXPECT_EQ(puzzle->GetClassName(), TString(c.klass)) << c.level;
+    EXPECT_EQ(Find("comingsoon"), nullptr);
+    if (auto* guests = dynamic_cast<TGuessWho_2*>(puzzle)) {
+      EXPECT_EQ(guests->GetPersons().size(), c.persons);
+      int wanted = 0;
+      for (const auto& person : guests->GetPersons()) wanted += person->GetName() == "theOne";
+      EXPECT_EQ(wanted, 1) << c.level;
+      EXPECT_FALSE(Shown("oopstext"));
+    }
+    if (auto* faces = dynamic_cast<TSwapFaces_1*>(puzzle)) {
+      EXPECT_EQ(faces->GetWanted(), (TSwapFaces_1::TFace{2, 0, 2, 1}));
+      EXPECT_NE(faces->GetFace(), faces->GetWanted());
+      TVec2 c0;
+      ASSERT_TRUE(faces->GetButtonCentre(0, 0, c0));
+      EXPECT_EQ(c0, TVec2(680, 116));
+    }
+    if (c.level == 36) {
+      EXPECT_NE(Find("statement"), nullptr);
+      EXPECT_FALSE(Shown("hintnote"));
+    }
+    ClosePuzzle();
+  }
+}
+
+TEST_F(Levels, TheScriptedFaceIsBuiltByClicksAndWonOnCompare) {
+  OpenLevel(22);  // wanted: hair 3, eyes 2, nose 0, mouth 2 (from 0)
+  PassIntro();
+  TPuzzle* puzzle = Puzzle();
+  ASSERT_NE(puzzle, nullptr);
+  auto button = [](int part, int element) {
+    return TPoint{636 + element * 96 + 44, 72 + part * 112 + 44};
+  };
+  const int compareX = 700 + 118, compareY = 530 + 38;
+  Click(compareX, compareY);  // the start face is never the wanted one
+  EXPECT_FALSE(puzzle->IsVictory());
+  EXPECT_EQ(Playing(kError), 1u);
+  puzzle->DoHint();
+  EXPECT_TRUE(Shown("hintnote"));
+  const int wanted[4] = {3, 2, 0, 2};
+  for (int part = 0; part < 4; ++part) {
+    TPoint p = button(part, wanted[part]);
+    Click(p.x, p.y);
+  }
+  EXPECT_TRUE(Shown("face_hair4"));
+  EXPECT_FALSE(Shown("face_hair1"));
+  Tick(5008);
+  EXPECT_FALSE(Shown("hintnote"));
+  Click(compareX, compareY);
+  EXPECT_TRUE(puzzle->IsVictory());
+  Tick(3400);
+  EXPECT_EQ(EndPopups(), 1);
+}
+
+}  // namespace

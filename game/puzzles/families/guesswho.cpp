@@ -140,6 +140,8 @@ const TVec2 TGuessWho_1::kWrongPanelAt(505.5f, 436);
 
 TWindow* TGuessWho_1::Create() { return new TGuessWho_1(); }
 
+void TGuessWho_1::TLayoutDeleter::operator()(TTextLayout* layout) const { TTextLayout::Delete(layout); }
+
 TGuessWho_1::TGuessWho_1() = default;
 TGuessWho_1::~TGuessWho_1() = default;
 
@@ -429,15 +431,13 @@ void TGuessWho_1::Draw() {
   }
   if (mCover) mCover->DrawAt(kCoverAt.x, kCoverAt.y, 1.0f, 1.0f, 0.0f, 0);
   DrawQuestions();
-  for (auto [key, box, at, size, height] :
-       {std::tuple{"question_label", TVec2(210, 180), TVec2(220, 0), 30, 180},
-        std::tuple{"question_instructions", TVec2(450, 50), TVec2(280, 220), 25, 50}}) {
-    TTextLayout* layout = TTextLayout::Create(StringOf(key), static_cast<int>(box.x), static_cast<int>(box.y),
-                                              kAlignCentre, kFont, size, TColor{1, 1, 1, 1});
-    if (!layout) continue;
-    layout->Draw(at, height, 1.0f, 0, 1.0f, nullptr);
-    TTextLayout::Delete(layout);
-  }
+  if (!mTitle)
+    mTitle.reset(TTextLayout::Create(StringOf("question_label"), 210, 180, kAlignCentre, kFont, 30, TColor{1, 1, 1, 1}));
+  if (!mInstructions)
+    mInstructions.reset(
+        TTextLayout::Create(StringOf("question_instructions"), 450, 50, kAlignCentre, kFont, 25, TColor{1, 1, 1, 1}));
+  if (mTitle) mTitle->Draw(TVec2(220, 0), 180, 1.0f, 0, 1.0f, nullptr);
+  if (mInstructions) mInstructions->Draw(TVec2(280, 220), 50, 1.0f, 0, 1.0f, nullptr);
   if (mHand) mHand->Draw();
   if (mAnswerPanel) {
     TVec2 at = GetPanelPosition();

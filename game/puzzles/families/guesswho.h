@@ -24,6 +24,7 @@ class TLuaBindingSet;
 class TPuzzleSprite;
 class TSound;
 class TSprite;
+class TTextLayout;
 class TTexture;
 
 class TGuessWho_1 : public TPuzzle {
@@ -116,6 +117,11 @@ class TGuessWho_1 : public TPuzzle {
   std::shared_ptr<TFxSprite> mHintEffect;
   std::shared_ptr<TSound> mEliminatedSound;
   bool mVictoryPending = false;
+  struct TLayoutDeleter {
+    void operator()(TTextLayout* layout) const;
+  };
+  // The title and the instructions, laid out once.
+  std::unique_ptr<TTextLayout, TLayoutDeleter> mTitle, mInstructions;
 };
 
 class TGuessWho_2 : public TPuzzle {

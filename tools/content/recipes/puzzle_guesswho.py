@@ -123,6 +123,10 @@ def person(ctx, looks, rnd):
     ctx.curve_to(40, 30, 31, 35, 25, 46)
     ctx.close_path()
     fill_ink(ctx, hair)
+    # Side locks, so the hair's colour shows under any hat.
+    for x0 in (22, 70):
+        S.round_rect(ctx, x0, 30, 8, 26, 4)
+        fill_ink(ctx, hair, 1.2)
     # Eyes, nose, mouth.
     for ex in (41, 59):
         ellipse(ctx, ex, 48, 3.2, 3.6)
@@ -428,7 +432,7 @@ def hair_part(n):
     elif n == 2:
         rnd = random.Random(7)
         for k in range(26):
-            a = math.pi * (1.05 + 0.9 * k / 25.0)
+            a = math.pi * (1.0 + k / 25.0)
             cx, cy = 150 + 112 * math.cos(a), 150 + 96 * math.sin(a)
             ctx.arc(cx, cy, 24 + rnd.random() * 6, 0, 2 * math.pi)
             fill_ink(ctx, HAIR["red"], 2.5)

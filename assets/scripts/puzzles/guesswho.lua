@@ -133,7 +133,8 @@ local function FaceButtons(t, choose)
     table.insert(t, Label { name = "rowlabel_" .. part, label = "faces_" .. (part == "eye" and "eyes" or part),
                             x = x, y = y - 24, w = 380, h = 24, size = 18, title = true, color = kCreamText,
                             flags = kHAlignLeft + kVAlignCenter })
-    for n = 1, 4 do
+    for i = 1, 4 do
+      local n = i  -- each button's own element
       local bx, by = GridCorner(p, n - 1)
       table.insert(t, SwapImageButton {
         name = "button_" .. part .. "_" .. n, x = bx, y = by, w = FaceGrid.size, h = FaceGrid.size,

@@ -128,13 +128,14 @@ end
 -- The sixteen element buttons ("button_<part>_<n>", n from 1), each a SwapImageButton showing
 -- the element's thumbnail; a press calls choose(part name, n).
 local function FaceButtons(t, choose)
-  for p, part in ipairs(FaceParts) do
+  for row, name in ipairs(FaceParts) do
+    local p, part = row, name  -- the buttons' own copies: loop variables are shared
     local x, y = GridCorner(p, 0)
     table.insert(t, Label { name = "rowlabel_" .. part, label = "faces_" .. (part == "eye" and "eyes" or part),
                             x = x, y = y - 24, w = 380, h = 24, size = 18, title = true, color = kCreamText,
                             flags = kHAlignLeft + kVAlignCenter })
     for i = 1, 4 do
-      local n = i  -- each button's own element
+      local n = i
       local bx, by = GridCorner(p, n - 1)
       table.insert(t, SwapImageButton {
         name = "button_" .. part .. "_" .. n, x = bx, y = by, w = FaceGrid.size, h = FaceGrid.size,

@@ -63,6 +63,8 @@ void PaintText(const TString& text, int w, int h, int size, const TColor& colour
   if (!target) return;
   TTextLayout* layout = TTextLayout::Create(text, w, h, kAlignCentre, kFont, size, colour);
   if (!layout) return;
+  // Alpha over alpha: the text shows on clear parts of the picture too.
+  layout->mBlendMode = true;
   layout->Draw(at, heightLimit, 1.0f, 0, 1.0f, target);
   TTextLayout::Delete(layout);
 }

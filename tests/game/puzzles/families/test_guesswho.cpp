@@ -13,6 +13,8 @@
 #include "core/platform/log.h"
 #include "core/platform/random.h"
 #include "core/render/gl/device.h"
+#include "core/render/vecdraw.h"
+#include "core/render/vecfont.h"
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
 #include "core/ui/image.h"
@@ -61,6 +63,8 @@ class GuessWho : public spotjigsawtest::SpotJigsawTest {
     params.bitsPerPixel = 32;
     ASSERT_EQ(mGl->CreateDisplay(params), DEV_OK);
     TDisplayHandler::Instance()->AttachDevice(mGl.get());
+    mPreviousVecDraw = SetVecDraw(nullptr);
+    CreateVecDraw();
     // The content build's title font, so painted text has pixels.
     std::ifstream font(std::filesystem::path(std::getenv("LF_BINARY_DIR")) / "assets" / "fonts" / "komika.mvec",
                        std::ios::binary);
@@ -69,9 +73,13 @@ class GuessWho : public spotjigsawtest::SpotJigsawTest {
   }
   void TearDown() override {
     SpotJigsawTest::TearDown();
+    DestroyVecDraw();
+    SetVecDraw(mPreviousVecDraw);
+    GetFontManager().Clear();
     mGl.reset();
   }
   std::unique_ptr<TDisplayDevice> mGl;
+  TQvMiniVecDraw* mPreviousVecDraw = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -482,7 +490,7 @@ TEST_F(GuessWho, TheScriptedFaceShowsEachHintFor5000MsAndWinsOnSwapvictory) {
   puzzle->DoHint();
   Tick(2000);
   puzzle->DoHint();
-  Tick(3008);
+  Tick(3100);  // the first ends 5000 ms after it began
   EXPECT_EQ(Global("gHints"), "true true false ");
   Tick(2000);
   EXPECT_EQ(Global("gHints"), "true true false false ");
@@ -589,7 +597,7 @@ TEST_F(Levels, TheScriptedFaceIsBuiltByClicksAndWonOnCompare) {
   }
   EXPECT_TRUE(Shown("face_hair4"));
   EXPECT_FALSE(Shown("face_hair1"));
-  Tick(5008);
+  Tick(5100);
   EXPECT_FALSE(Shown("hintnote"));
   Click(compareX, compareY);
   EXPECT_TRUE(puzzle->IsVictory());

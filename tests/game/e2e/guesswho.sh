@@ -45,6 +45,24 @@ back_to_map() {
   e2e_wait_shot "$1" 60 map
 }
 
+# Start on the intro, pressed again while the intro still shows (a press during its fade-in is not
+# taken); a second press only ever meets the intro, never the puzzle under it.
+start_puzzle() {
+  for _try in 1 2 3 4 5 6; do
+    e2e_click 512 440
+    _until=$(($(date +%s) + 10))
+    while [ "$(date +%s)" -lt "$_until" ]; do
+      e2e_shot "$1"
+      puzzle "$1" && return 0
+      sleep 0.3
+    done
+    e2e_shot "$1"
+    intro_up "$1" || e2e_wait_shot "$1" 60 puzzle
+    puzzle "$1" && return 0
+  done
+  e2e_fail "$1: the intro never closed, shot in $E2E_OUT/$1.png"
+}
+
 e2e_start "options=puzzletest=1" "--cheat=$code"
 e2e_new_player "Guess Tester" 01 60
 e2e_click 504 232
@@ -59,8 +77,7 @@ for level in $levels; do
   set -- $(spot "$level")
   e2e_click "$1" "$2"
   e2e_wait_shot "level$level-intro" 60 intro_up
-  e2e_click 512 440
-  e2e_wait_shot "level$level-start" 60 puzzle
+  start_puzzle "level$level-start"
   guesswho_solve "$level" "level$level"
   e2e_wait_shot "level$level-end-popup" 60 end_popup_ready
   e2e_click 849 652

@@ -304,12 +304,12 @@ def hand():
     ctx.save()
     ctx.translate(*tip)
     ctx.rotate(ang + math.pi / 2)
-    # The finger, the fist, then the sleeve down to the corner.
+    # The finger, the fist and a short sleeve: the rest of the arm would hide the portraits.
     S.round_rect(ctx, -9, 0, 18, 58, 9)
     fill_ink(ctx, SKINS[0], 3)
     S.round_rect(ctx, -30, 44, 56, 70, 20)
     fill_ink(ctx, SKINS[0], 3)
-    S.round_rect(ctx, -34, 108, 66, 900, 16)
+    S.round_rect(ctx, -34, 108, 66, 70, 16)
     fill_ink(ctx, (150, 110, 70), 3)
     ctx.rectangle(-34, 108, 66, 14)
     fill_ink(ctx, S.CREAM, 3)

@@ -91,11 +91,11 @@ local function GuessWhoGuests(row, level)
   local style = row.style
   local clues = {
     Label { name = "cluestitle", label = "guess_clues_title", x = 790, y = 40, w = 210, h = 44, size = 28,
-            title = true },
+            title = true, color = kButterColor },
   }
   for i = 1, 4 do
     table.insert(clues, Label { name = "clue" .. i, label = style .. "_clue" .. i, x = 796, y = 40 + i * 78,
-                                w = 200, h = 70, size = 21 })
+                                w = 200, h = 70, size = 21, color = kCreamText })
   end
   local puzzle = PuzzleWindow(row, {
     Label { name = "task", label = style .. "_task", x = 40, y = 574, w = 700, h = 56, size = 22,

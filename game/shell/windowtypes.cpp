@@ -2,9 +2,11 @@
 
 #include "core/ui/windowmanager.h"
 #include "game/puzzles/families/codes.h"
+#include "game/puzzles/families/guesswho.h"
 #include "game/puzzles/families/memory.h"
 #include "game/puzzles/families/photoshot.h"
 #include "game/puzzles/families/spotjigsaw.h"
+#include "game/puzzles/families/swapfaces.h"
 #include "game/puzzles/families/swap.h"
 #include "game/puzzles/finalfx.h"
 #include "game/puzzles/memcard.h"
@@ -62,9 +64,9 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"PuzzleHintButton", &TPuzzleHintButton::Create},
       {"PuzzlePauseButton", &TPuzzlePauseButton::Create},
       {"FinalFx_1", &TFinalFx_1::Create},
-      {"TSwapFaces_1", &NotBuiltPuzzle<"TSwapFaces_1">},
-      {"SwapImageButton", &NotBuiltWindow<"SwapImageButton">},
-      {"TGuessWho_1", &NotBuiltPuzzle<"TGuessWho_1">},
+      {"TSwapFaces_1", &TSwapFaces_1::Create},
+      {"SwapImageButton", &TSwapImageButton::Create},
+      {"TGuessWho_1", &TGuessWho_1::Create},
       {"TSpotDif_1", TSpotDif_1::GetCreator()},
       {"TJigSaw_1", TJigSaw_1::GetCreator()},
       {"TPasswordCracker_1", &TPasswordCracker_1::Create},
@@ -81,11 +83,11 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSwapJigSaw_2", &TSwapJigSaw_2::Create},
       {"TPictureShot_2", &TPictureShot_2::Create},
       {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
-      {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
+      {"TSwapFaces_2", &TSwapFaces_2::Create},
       {"TSpotDif_3", TSpotDif_3::GetCreator()},
       {"TSwapOrder_3", &TSwapOrder_3::Create},
       {"TPasswordCracker_3", &TPasswordCracker_3::Create},
-      {"TGuessWho_2", &NotBuiltPuzzle<"TGuessWho_2">},
+      {"TGuessWho_2", &TGuessWho_2::Create},
       {"TJigSaw_2", TJigSaw_2::GetCreator()},
       {"TPictureShot_3", &TPictureShot_3::Create},
       {"TSwapJigSaw_3", &TSwapJigSaw_3::Create},

@@ -120,7 +120,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
 
 TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPopUp) {
   std::vector<Row> rows = ReadTable();
-  for (int level : {6, 7, 17}) {  // families not built yet
+  for (int level : {6, 17}) {  // families not built yet
     OpenLevel(level);
     TPuzzle* puzzle = Puzzle();
     ASSERT_NE(puzzle, nullptr) << level;

@@ -1,0 +1,88 @@
+#!/bin/sh
+# The guess-who and face-building puzzles played to their end under a private X server with real
+# clicks: one level of each class (7 TGuessWho_1, 10 TSwapFaces_1, 16 TGuessWho_2, 22 TSwapFaces_2),
+# reached from the level map with the test switch "puzzletest" (a chosen level opens its puzzle at
+# once) after the developer key 4 has completed the first four chapters. The family's solver
+# (solvers/guesswho.sh) plays each; shots of each level at its start, half way, at its win and its
+# end pop-up stay in the output folder.
+#   guesswho.sh <program> <output folder> <e2e_cheatcode> [level...]
+. "$(dirname "$0")/lib.sh"
+e2e_xvfb "$0" "$@"
+shift
+set -u
+e2e_init "$1" "$2"
+. "$(dirname "$0")/solvers/guesswho.sh"
+code=$("$3")
+shift 3
+levels=${*:-7 10 16 22}
+[ -n "$code" ] || e2e_fail "no developer code on this computer"
+
+vmlua=$(dirname "$E2E_PROGRAM")/../../tools/vmlua/vmlua
+assets=$(dirname "$E2E_PROGRAM")/assets
+# The centre of level N's badge on the map (scripts/mapspots.lua).
+spot() {
+  { cat "$assets/scripts/mapspots.lua"; printf '\nlocal s = kLevelSpots[%d] print(s[1] .. " " .. s[2])\n' "$1"; } \
+    >"$E2E_OUT/spot.lua"
+  "$vmlua" "$E2E_OUT/spot.lua"
+}
+
+map() { e2e_near "$1" 300 30 EDA692; }
+map_chapters_done() { map "$1" && ! e2e_near "$1" "$done_x" "$done_y" "$locked_colour"; }
+# The intro's green Start button; then the puzzle's bottom bar, undimmed.
+intro_up() { e2e_near "$1" 420 440 7AAA27; }
+puzzle() { e2e_near "$1" 20 700 825622 && ! intro_up "$1"; }
+end_popup_ready() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
+# A chapter's comics may come between the end pop-up and the map: Next (968, 714), Continue (860, 710).
+comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
+comics_last() { e2e_near "$1" 860 722 E9A859; }
+map_or_comics() { map "$1" || comics_next "$1" || comics_last "$1"; }
+back_to_map() {
+  for _page in 1 2 3 4; do
+    e2e_wait_shot "$1" 60 map_or_comics
+    map "$1" && return 0
+    if comics_last "$1"; then e2e_click 860 710; else e2e_click 968 714; fi
+  done
+  e2e_wait_shot "$1" 60 map
+}
+
+# Start on the intro, pressed again while the intro still shows (a press during its fade-in is not
+# taken); a second press only ever meets the intro, never the puzzle under it.
+start_puzzle() {
+  for _try in 1 2 3 4 5 6; do
+    e2e_click 512 440
+    _until=$(($(date +%s) + 10))
+    while [ "$(date +%s)" -lt "$_until" ]; do
+      e2e_shot "$1"
+      puzzle "$1" && return 0
+      sleep 0.3
+    done
+    e2e_shot "$1"
+    intro_up "$1" || e2e_wait_shot "$1" 60 puzzle
+    puzzle "$1" && return 0
+  done
+  e2e_fail "$1: the intro never closed, shot in $E2E_OUT/$1.png"
+}
+
+e2e_start "options=puzzletest=1" "--cheat=$code"
+e2e_new_player "Guess Tester" 01 60
+e2e_click 504 232
+e2e_wait_shot 02-level-map 60 map
+set -- $(spot 32)
+done_x=$1 done_y=$2
+locked_colour=$(e2e_pixel 02-level-map "$done_x" "$done_y")
+e2e_key 4
+e2e_wait_shot 03-map-chapters-done 60 map_chapters_done
+
+for level in $levels; do
+  set -- $(spot "$level")
+  e2e_click "$1" "$2"
+  e2e_wait_shot "level$level-intro" 60 intro_up
+  start_puzzle "level$level-start"
+  guesswho_solve "$level" "level$level"
+  e2e_wait_shot "level$level-end-popup" 60 end_popup_ready
+  e2e_click 849 652
+  back_to_map "level$level-map-again"
+done
+e2e_quit
+e2e_check_log
+echo "ok"

@@ -1,6 +1,7 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/adventure.h"
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/families/photoshot.h"
 #include "game/puzzles/families/spotjigsaw.h"
@@ -66,7 +67,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSpotDif_1", TSpotDif_1::GetCreator()},
       {"TJigSaw_1", TJigSaw_1::GetCreator()},
       {"TPasswordCracker_1", &TPasswordCracker_1::Create},
-      {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
+      {"TAdventure_1", &TAdventure_1::Create},
       {"TMemGame_1", &NotBuiltPuzzle<"TMemGame_1">},
       {"MemPuzzleCard", &NotBuiltWindow<"MemPuzzleCard">},
       {"TPictureShot_1", &TPictureShot_1::Create},
@@ -78,7 +79,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TMemGame_2", &NotBuiltPuzzle<"TMemGame_2">},
       {"TSwapJigSaw_2", &TSwapJigSaw_2::Create},
       {"TPictureShot_2", &TPictureShot_2::Create},
-      {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
+      {"TAdventure_2", &TAdventure_2::Create},
       {"TSwapFaces_2", &NotBuiltPuzzle<"TSwapFaces_2">},
       {"TSpotDif_3", TSpotDif_3::GetCreator()},
       {"TSwapOrder_3", &TSwapOrder_3::Create},

@@ -4,6 +4,7 @@
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/stringtable.h"
 #include "core/render/animatedtexture.h"
@@ -338,6 +339,10 @@ void TAdventurePuzzle::RestartHint(const TVec2& at) {
   RestartEffect(mHintEffect, at);
 }
 
+void TAdventurePuzzle::LogEvent(TAdvPuzzleListener* sender) const {
+  Log("%s: %s %s", GetClassName().CStr(), sender->GetName().CStr(), sender->GetEvent().CStr());
+}
+
 void TAdventurePuzzle::StartVictory(int delayMs) {
   DisableHintButton();
   SetPuzzleUIlock(true);
@@ -466,6 +471,7 @@ void TAdventure_1::Draw() {
 }
 
 void TAdventure_1::OnStateChanged(TAdvPuzzleListener* sender) {
+  LogEvent(sender);
   const TString event = sender->GetEvent();
   if (sender->GetName() == TString("cake") && event == TString("enter_ready")) {
     mHintActive = false;
@@ -546,6 +552,7 @@ void TAdventure_2::Draw() {
 }
 
 void TAdventure_2::OnStateChanged(TAdvPuzzleListener* sender) {
+  LogEvent(sender);
   const TString event = sender->GetEvent();
   if (event != TString("enter_inactive")) return;
   PlayOkSound(false);

@@ -216,6 +216,8 @@ class TAdventurePuzzle : public TPuzzle, public TAdventurePuzzleController {
     float r, g, b;
   };
   void DrawDebug(const TDebugRow* rows, int count, int panelBottom) const;
+  // One log line per broadcast ("TAdventure_1: cake enter_ready"), for whoever watches the log.
+  void LogEvent(TAdvPuzzleListener* sender) const;
   // The victory after the delay: hint button off, input locked, "victory" on the pause-aware timer.
   void StartVictory(int delayMs);
 

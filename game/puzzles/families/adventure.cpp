@@ -295,6 +295,10 @@ bool TAdventurePuzzle::OnMouseUp(const TPoint& p) {
 
 bool TAdventurePuzzle::UpdatePuzzle(int elapsed) {
   for (const auto& object : mObjects) object->Update(elapsed);
+  if (mVictoryIn > 0) {
+    mVictoryIn -= elapsed;
+    if (mVictoryIn <= 0) SetVictory(true);
+  }
   return true;
 }
 
@@ -314,11 +318,6 @@ void TAdventurePuzzle::PostDraw() {
   for (const auto& object : mObjects)
     if (object->IsHeld()) object->Draw();
   if (mHintEffect) mHintEffect->Draw(IdentitySpec(), -1);
-}
-
-void TAdventurePuzzle::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
 }
 
 std::shared_ptr<TAdvSprite> TAdventurePuzzle::FindObject(const TString& name) const {
@@ -346,7 +345,7 @@ void TAdventurePuzzle::LogEvent(TAdvPuzzleListener* sender) const {
 void TAdventurePuzzle::StartVictory(int delayMs) {
   DisableHintButton();
   SetPuzzleUIlock(true);
-  StartDelayedTask("victory", delayMs, true);
+  mVictoryIn = delayMs;
 }
 
 void TAdventurePuzzle::DrawDebug(const TDebugRow* rows, int count, int panelBottom) const {
@@ -479,9 +478,8 @@ void TAdventure_1::OnStateChanged(TAdvPuzzleListener* sender) {
     EnableChildWindow("baker_warnings", false);
     EnableChildWindow("baker_speech", true);
     SetChildText("baker_speech", "puzzle6_baker4");
-    SetPuzzleUIlock(true);
     PlayOkSound(false);
-    StartDelayedTask("victory", kVictoryDelayMs, true);
+    StartVictory(kVictoryDelayMs);
   } else if (event == TString("enter_inactive")) {
     PlayOkSound(false);
     mHintText = TString();

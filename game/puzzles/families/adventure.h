@@ -195,7 +195,6 @@ class TAdventurePuzzle : public TPuzzle, public TAdventurePuzzleController {
   bool UpdatePuzzle(int elapsed) override;
   void CancelDrag() override;
   void PostDraw() override;
-  void OnDelayedTask(TString name) override;
 
   // The first object of that sprite name, or none.
   std::shared_ptr<TAdvSprite> FindObject(const TString& name) const;
@@ -218,13 +217,17 @@ class TAdventurePuzzle : public TPuzzle, public TAdventurePuzzleController {
   void DrawDebug(const TDebugRow* rows, int count, int panelBottom) const;
   // One log line per broadcast ("TAdventure_1: cake enter_ready"), for whoever watches the log.
   void LogEvent(TAdvPuzzleListener* sender) const;
-  // The victory after the delay: hint button off, input locked, "victory" on the pause-aware timer.
+  // The victory after the delay: hint button off, input locked; the delay counts the puzzle's own
+  // ticks, which stop while the game is paused (a pause-aware delayed task would charge the pause
+  // when it ends).
   void StartVictory(int delayMs);
+  int GetVictoryCountdown() const { return mVictoryIn; }
 
  private:
   std::list<std::shared_ptr<TAdvSprite>> mObjects;
   std::shared_ptr<TFxSprite> mHintEffect;
   TVec2 mHintPoint{0, 0};
+  int mVictoryIn = 0;  // ms until the victory; 0: none pending
 };
 
 class TAdventure_1 : public TAdventurePuzzle {

@@ -299,11 +299,13 @@ TEST_F(Adventure, KitchenSolvedByMouseWinsFourSecondsAfterTheCakeIsReadyPausesEx
   EXPECT_FALSE(Shown("baker_warnings"));
   EXPECT_EQ(LabelOf("baker_speech"), Text("puzzle6_baker4"));
 
-  // Ready was reached during the last tick of DragOnto (32 ms ago at most).
+  // Ready was reached before the last tick of DragOnto (32 ms ago). The pause screen stops the
+  // puzzle's clock; its 3 s do not count.
   Tick(1000);
-  SetGameState("pause", "1");
+  Run("SendPuzzleGameMessage('dopause')");
+  EXPECT_EQ(Pauses(), 1);
   Tick(3000);
-  SetGameState("pause", "0");
+  Run("PopModal('pause')");
   Tick(2900);
   EXPECT_FALSE(kitchen->IsVictory());
   Tick(160);

@@ -8,7 +8,8 @@
 # enter_ready"): each step hovers an object until it logs its over-kind state, presses, carries it
 # onto its target until the target logs its own, releases, and waits for the step's outcome. A step
 # whose outcome does not come is made again, up to three times. Shots: PREFIX-mid.png after the
-# first step, PREFIX-win.png once the completion picture covers the bar.
+# first step, PREFIX-solved.png right after the last one (the puzzle waits 4 s before its victory),
+# PREFIX-win.png once the completion picture covers the bar.
 # Its own variables start with _adv_.
 
 # The number of log lines of the puzzle's events matching the pattern (grep -E) at their end.
@@ -100,6 +101,7 @@ adventure_solve() {
     *) e2e_fail "level $_adv_level plays '$_adv_class', not an adventure puzzle" ;;
   esac
   e2e_move 1010 620
+  e2e_shot "$_adv_prefix-solved"
   e2e_wait_shot "$_adv_prefix-win" 30 adventure_won
   echo "adventure: level $_adv_level won"
 }

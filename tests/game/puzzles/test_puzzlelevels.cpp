@@ -120,7 +120,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
 
 TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPopUp) {
   std::vector<Row> rows = ReadTable();
-  for (int level : {1, 6, 7, 17}) {  // families not built yet
+  for (int level : {1, 7, 10, 16}) {  // families not built yet
     OpenLevel(level);
     TPuzzle* puzzle = Puzzle();
     ASSERT_NE(puzzle, nullptr) << level;
@@ -143,7 +143,7 @@ TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPo
 
 TEST_F(Levels, UnderTheFrameTestSwitchAStandInWaitsForAClickAfterTheIntro) {
   SetConfig("puzzletest", "2");
-  OpenLevel(6);  // a class still standing in
+  OpenLevel(7);  // a class still standing in
   Tick(16);
   EXPECT_EQ(Intros(), 1);
   Click(500, 300);  // still locked behind the intro

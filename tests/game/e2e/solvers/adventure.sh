@@ -9,7 +9,7 @@
 # onto its target until the target logs its own, releases, and waits for the step's outcome. A step
 # whose outcome does not come is made again, up to three times. Shots: PREFIX-mid.png after the
 # first step, PREFIX-solved.png right after the last one (the puzzle waits 4 s before its victory),
-# PREFIX-win.png once the completion picture covers the bar.
+# PREFIX-win.png once the completion picture covers the bar (or the end pop-up shows).
 # Its own variables start with _adv_.
 
 # The number of log lines of the puzzle's events matching the pattern (grep -E) at their end.
@@ -86,8 +86,12 @@ _adv_boxroom() {
   _adv_step 876 319 star 372 300 box "box enter_inactive"
 }
 
-# The bottom bar hidden by the completion picture.
-adventure_won() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
+# The bottom bar hidden by the completion picture, or already the end pop-up after it (a loaded
+# machine may show the completion picture only between two polls).
+adventure_won() {
+  { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; } ||
+    { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
+}
 
 adventure_solve() {
   _adv_level=$1

@@ -1,6 +1,7 @@
 #include "game/shell/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/adventure.h"
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/families/guesswho.h"
 #include "game/puzzles/families/memory.h"
@@ -70,7 +71,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TSpotDif_1", TSpotDif_1::GetCreator()},
       {"TJigSaw_1", TJigSaw_1::GetCreator()},
       {"TPasswordCracker_1", &TPasswordCracker_1::Create},
-      {"TAdventure_1", &NotBuiltPuzzle<"TAdventure_1">},
+      {"TAdventure_1", &TAdventure_1::Create},
       {"TMemGame_1", &TMemGame_1::Create},
       {"MemPuzzleCard", &TMemPuzzleCard::Create},
       {"TPictureShot_1", &TPictureShot_1::Create},
@@ -82,7 +83,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TMemGame_2", &TMemGame_2::Create},
       {"TSwapJigSaw_2", &TSwapJigSaw_2::Create},
       {"TPictureShot_2", &TPictureShot_2::Create},
-      {"TAdventure_2", &NotBuiltPuzzle<"TAdventure_2">},
+      {"TAdventure_2", &TAdventure_2::Create},
       {"TSwapFaces_2", &TSwapFaces_2::Create},
       {"TSpotDif_3", TSpotDif_3::GetCreator()},
       {"TSwapOrder_3", &TSwapOrder_3::Create},

@@ -33,6 +33,17 @@ const std::map<std::string, std::string> kClasses = {
 
 class Levels : public puzzletest::PuzzleTest {
  protected:
+  // Level 7's or 17's class made a stand-in again and its family's script emptied.
+  void StandIn(int level) {
+    if (level == 7) {
+      mManager->AddWindowType("TGuessWho_1", [] { return NotBuiltPuzzle<"TGuessWho_1">(); });
+      AddFile("scripts/puzzles/guesswho.lua", "");
+    } else {
+      mManager->AddWindowType("TAdventure_2", [] { return NotBuiltPuzzle<"TAdventure_2">(); });
+      AddFile("scripts/puzzles/adventure.lua", "");
+    }
+  }
+
   std::vector<Row> ReadTable() {
     UseScript("scripts/puzzlelevels.lua");
     Run("ReadFile('scripts/puzzlelevels.lua') gRows = table.getn(PuzzleLevels)");
@@ -120,7 +131,10 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
 
 TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPopUp) {
   std::vector<Row> rows = ReadTable();
-  for (int level : {6, 17}) {  // families not built yet
+  // Every family is built: each of these levels gets its class back as a stand-in with no family
+  // script, as before its family landed.
+  for (int level : {7, 17}) {
+    StandIn(level);
     OpenLevel(level);
     TPuzzle* puzzle = Puzzle();
     ASSERT_NE(puzzle, nullptr) << level;
@@ -143,7 +157,8 @@ TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPo
 
 TEST_F(Levels, UnderTheFrameTestSwitchAStandInWaitsForAClickAfterTheIntro) {
   SetConfig("puzzletest", "2");
-  OpenLevel(6);  // a class still standing in
+  StandIn(7);
+  OpenLevel(7);
   Tick(16);
   EXPECT_EQ(Intros(), 1);
   Click(500, 300);  // still locked behind the intro

@@ -1,0 +1,51 @@
+#!/bin/sh
+# The adventure puzzles played to their end with real clicks and drags, on a private X server with a
+# fresh user folder: level 6 (the kitchen, TAdventure_1) and level 17 (the box and the hamster,
+# TAdventure_2), each opened from the level map as the puzzle frame's run opens them (the test
+# switch "puzzletest=2" skips the scenes; the developer code finishes the first four chapters). The
+# solver (solvers/adventure.sh) plays them step by step from the puzzle's logged events. Shots of
+# each: the start, the middle, the win and the end pop-up.
+#   adventure.sh <program> <e2e_cheatcode program> <output folder>
+. "$(dirname "$0")/lib.sh"
+e2e_xvfb "$0" "$@"
+shift
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/solvers/adventure.sh"
+code=$("$2")
+e2e_init "$1" "$3"
+[ -n "$code" ] || e2e_fail "no developer code on this computer (e2e_cheatcode printed none): the levels can't be opened"
+
+map() { e2e_near "$1" 300 30 EDA692; }
+map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
+intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
+# The puzzle's bottom bar, undimmed.
+puzzle() { e2e_near "$1" 20 700 825622; }
+end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
+
+# play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up.
+play() {
+  e2e_click "$2" "$3"
+  e2e_wait_shot "$4-intro" 30 intro
+  e2e_click 512 440
+  e2e_wait_shot "$4-start" 20 puzzle
+  adventure_solve "$1" "$4"
+  e2e_wait_shot "$4-end-popup" 60 end_popup_ready
+}
+
+e2e_start "--cheat=$code" "options=puzzletest=2"
+e2e_new_player "Adventure Tester" 01 60
+e2e_click 504 232
+e2e_wait_shot 02-level-map 30 map_level1_open
+e2e_key 4
+# Chapters 1 to 4 done: every badge up to 32 (kLevelSpots of mapspots.lua) is open to play again.
+e2e_wait_shot 03-chapters-done 20 map
+
+play 6 496 486 04-level6
+e2e_click 849 652
+e2e_wait_shot 05-map 30 map
+play 17 883 386 06-level17
+
+e2e_quit
+e2e_check_log
+echo "ok"

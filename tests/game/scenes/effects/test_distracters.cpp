@@ -164,6 +164,7 @@ TEST_F(DistracterClicks, BeltItemsPopOnTheirPixelsOnce) {
   EXPECT_FALSE(Click(c, 592, 460));  // the transparent half
   c->SuspendEffect();
   EXPECT_FALSE(Click(c, 580, 460));  // stopped: refused
+  Steps(*c, 1);
   c->ResumeEffect();
   Steps(*c, 1);  // emptied on the way back on
   EXPECT_TRUE(belt->GetItems().empty());
@@ -180,7 +181,9 @@ TEST_F(DistracterClicks, BeltItemsPopOnTheirPixelsOnce) {
   EXPECT_FALSE(Click(c, 580, 460));
   Drawn(*c);
   Drawn(*c);
-  if (sound) EXPECT_EQ(Streams(), before + 2);  // one pop per item, at its first drawing
+  if (sound) {
+    EXPECT_EQ(Streams(), before + 2);  // one pop per item, at its first drawing
+  }
 }
 
 // --- chef ---
@@ -268,7 +271,9 @@ TEST_F(DistracterClicks, ChefFigureTakesOneClickPerAppearance) {
   EXPECT_TRUE(Click(c, 500, 650));
   EXPECT_EQ(chef->GetClickStep(), 1076u);
   EXPECT_FALSE(Click(c, 500, 650));
-  if (sound) EXPECT_EQ(Streams(), before + 1);
+  if (sound) {
+    EXPECT_EQ(Streams(), before + 1);
+  }
   Steps(*c, 5);
   EXPECT_FALSE(Click(c, 500, 650));
 }
@@ -429,7 +434,9 @@ TEST_F(DistracterClicks, InactiveLeavesRefuseClicks) {
   EXPECT_FALSE(Click(c, x, y));
   Drawn(*c);
   Drawn(*c);
-  if (sound) EXPECT_EQ(Streams(), before + 1);
+  if (sound) {
+    EXPECT_EQ(Streams(), before + 1);
+  }
 }
 
 // --- signs ---

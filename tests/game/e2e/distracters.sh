@@ -1,9 +1,9 @@
 #!/bin/sh
 # A distracter clicked in a shipped scene: level 11's cook, in a copy of the program whose scene
-# file keeps the cook long and in place (it comes 30 s into the scene, rises over 15 s, stands
-# still and sinks over 15 s more), opened from the map after the developer code's "5". The cook is
+# file keeps the cook long and in place (it comes 30 s into the scene, rises over 40 s and sinks
+# over 40 s more, standing still), opened from the map after the developer code's "5". The cook is
 # found as what differs from a shot of the scene taken before it came, clicked on one of its own
-# pixels, and must be gone within seconds where it would otherwise stay up ten seconds more.
+# pixels, and must be gone within 5 s where it would otherwise stay in view 17 s more.
 #   distracters.sh <program> <output folder> <e2e_cheatcode tool>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -36,7 +36,7 @@ for entry in "$assets/scenes/$level"/*; do
   ln -s "$(cd "$assets/scenes/$level" && pwd)/$(basename "$entry")" "$prog/assets/scenes/$level/"
 done
 cook='<container xpos="0" ypos="0" effect="chef" texture="scenefx/chef1" frequency="0" distance_min="3000"'
-cook="$cook"' distance_max="3000" duration_min="3000" duration_max="3000" lateral_min_amplitude="0"'
+cook="$cook"' distance_max="3000" duration_min="8000" duration_max="8000" lateral_min_amplitude="0"'
 cook="$cook"' lateral_max_amplitude="0" switch_chance="0"/>'
 tr '\n' '\001' < "$scene_file" | sed "s|<container[^>]*effect=\"chef\"[^>]*/>|$cook|" | tr '\001' '\n' \
   > "$prog/assets/scenes/$level/scene.xml"
@@ -107,8 +107,8 @@ click_until "${spot% *}" "${spot#* }" 03-loading 60 loading_or_briefing
 e2e_wait_shot 03-briefing 120 briefing
 click_until 650 522 04-scene 60 scene_only
 
-# Up to 30 s for the cook to come and 15 s to rise; it then stands for ten seconds.
-e2e_wait_shot 05-cook-up 120 cook_up
+# 30 s for the cook to come and some 30 s to rise nearly fully; it stays so for 20 s.
+e2e_wait_shot 05-cook-up 180 cook_up
 e2e_wait_shot 05-cook-still-up 10 cook_up
 # A point of the cook itself near the middle of its box, then the click there.
 set -- $(convert "$E2E_OUT/mask.png" txt:- | awk -F'[,: ]+' -v tx=$((cook_x + cook_w / 2)) \

@@ -1,9 +1,10 @@
 #!/bin/sh
 # A distracter clicked in a shipped scene: level 11's cook, in a copy of the program whose scene
-# file keeps the cook long and in place (it comes 30 s into the scene, rises over 40 s and sinks
-# over 40 s more, standing still), opened from the map after the developer code's "5". The cook is
+# file keeps the cook long and in place (it comes 30 s into the scene, rises over 80 s and sinks
+# over 80 s more, standing still), opened from the map after the developer code's "5". The cook is
 # found as what differs from a shot of the scene taken before it came, clicked on one of its own
-# pixels, and must be gone within 5 s where it would otherwise stay in view 17 s more.
+# pixels, and must be gone within 8 s where it would otherwise stay in view 35 s more (shots
+# take seconds each on a busy machine).
 #   distracters.sh <program> <output folder> <e2e_cheatcode tool>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -36,7 +37,7 @@ for entry in "$assets/scenes/$level"/*; do
   ln -s "$(cd "$assets/scenes/$level" && pwd)/$(basename "$entry")" "$prog/assets/scenes/$level/"
 done
 cook='<container xpos="0" ypos="0" effect="chef" texture="scenefx/chef1" frequency="0" distance_min="3000"'
-cook="$cook"' distance_max="3000" duration_min="8000" duration_max="8000" lateral_min_amplitude="0"'
+cook="$cook"' distance_max="3000" duration_min="16000" duration_max="16000" lateral_min_amplitude="0"'
 cook="$cook"' lateral_max_amplitude="0" switch_chance="0"/>'
 tr '\n' '\001' < "$scene_file" | sed "s|<container[^>]*effect=\"chef\"[^>]*/>|$cook|" | tr '\001' '\n' \
   > "$prog/assets/scenes/$level/scene.xml"
@@ -107,9 +108,9 @@ click_until "${spot% *}" "${spot#* }" 03-loading 60 loading_or_briefing
 e2e_wait_shot 03-briefing 120 briefing
 click_until 650 522 04-scene 60 scene_only
 
-# 30 s for the cook to come and some 30 s to rise nearly fully; it stays so for 20 s.
-e2e_wait_shot 05-cook-up 180 cook_up
-e2e_wait_shot 05-cook-still-up 10 cook_up
+# 30 s for the cook to come and some 60 s to rise nearly fully; it stays so for 45 s.
+e2e_wait_shot 05-cook-up 300 cook_up
+e2e_wait_shot 05-cook-still-up 30 cook_up
 # A point of the cook itself near the middle of its box, then the click there.
 set -- $(convert "$E2E_OUT/mask.png" txt:- | awk -F'[,: ]+' -v tx=$((cook_x + cook_w / 2)) \
   -v ty=$((cook_y - band_y + cook_h / 3)) '/#FFFFFF/ { d = ($1 - tx) ^ 2 + ($2 - ty) ^ 2
@@ -117,7 +118,7 @@ set -- $(convert "$E2E_OUT/mask.png" txt:- | awk -F'[,: ]+' -v tx=$((cook_x + co
 [ $# -eq 2 ] || e2e_fail "no pixel of the cook in $E2E_OUT/mask.png"
 e2e_click "$1" $(($2 + band_y))
 e2e_move 1016 762
-e2e_wait_shot 06-cook-popped 5 cook_gone
+e2e_wait_shot 06-cook-popped 8 cook_gone
 # Still gone a moment later: it doesn't come back up.
 sleep 1
 e2e_wait_shot 07-cook-stays-gone 1 cook_gone

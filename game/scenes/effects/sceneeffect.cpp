@@ -1,14 +1,21 @@
 #include "game/scenes/effects/sceneeffect.h"
 
+#include <utility>
+
 #include "core/audio/sound.h"
 #include "core/platform/platform.h"
 #include "core/platform/xml.h"
 #include "core/render/texture.h"
 #include "game/scenes/effects/alphapulse.h"
 #include "game/scenes/effects/anim.h"
+#include "game/scenes/effects/belt.h"
 #include "game/scenes/effects/boat.h"
+#include "game/scenes/effects/chef.h"
 #include "game/scenes/effects/curtains.h"
+#include "game/scenes/effects/flash.h"
 #include "game/scenes/effects/keyhole.h"
+#include "game/scenes/effects/leaves.h"
+#include "game/scenes/effects/signs.h"
 #include "game/scenes/effects/switch.h"
 #include "game/scenes/scenehost.h"
 
@@ -23,7 +30,14 @@ void TSceneEffect::SetActive(bool active) {
 
 uint32_t TSceneEffect::Now() { return SceneStepCount(); }
 
+namespace {
+std::function<uint32_t()> gRandomSource;
+}  // namespace
+
+void TSceneEffect::SetRandomSource(std::function<uint32_t()> source) { gRandomSource = std::move(source); }
+
 uint32_t TSceneEffect::Random() {
+  if (gRandomSource) return gRandomSource();
   TPlatform* platform = GetPlatform();
   return platform ? platform->Random() : 0;
 }
@@ -107,11 +121,11 @@ namespace {
 // Each kind's creator goes here as its file is added.
 TSceneEffectKind gKinds[] = {
     {"boat", TSceneEffectBoat::Create},
-    {"flash", nullptr},
-    {"leaves", nullptr},
-    {"signs", nullptr},
-    {"chef", nullptr},
-    {"belt", nullptr},
+    {"flash", TSceneEffectFlash::Create},
+    {"leaves", TSceneEffectLeaves::Create},
+    {"signs", TSceneEffectSigns::Create},
+    {"chef", TSceneEffectChef::Create},
+    {"belt", TSceneEffectBelt::Create},
     {"rain", nullptr},
     {"smoke", nullptr},
     {"anim", TSceneEffectAnim::Create},

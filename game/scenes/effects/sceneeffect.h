@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,8 @@ class TSceneEffect {
   static uint32_t Random();
   // A random number below n (the remainder of a fresh number); 0 when n is 0.
   static uint32_t Random(uint32_t n);
+  // Tests script the numbers: while a source is set, Random takes its numbers from it.
+  static void SetRandomSource(std::function<uint32_t()> source);
   // The alpha factor of a clickable item: 1 while never clicked (click step 0), then
   // 1 - d / 10 for d = now - click step below 10, and 0 from then on.
   static float PopFactor(uint32_t clickStep, uint32_t now);

@@ -33,9 +33,11 @@ TSceneEffectSmoke::TSceneEffectSmoke(const TXmlNode& node, const std::shared_ptr
 }
 
 TString TSceneEffectSmoke::ScriptName(const TXmlNode& node) {
-  // Only a ".lua" file name: the particle system runs any other text as script code.
+  // Only the name of a ".lua" file inside the game's folders: the particle system runs any other
+  // text as script code, and a path may not climb out or start at a root.
   TString name = ReadText(node, "particleslua", kDefaultScript);
   int length = name.Length();
   bool file = length > 4 && name.Substr(length - 4) == TString(".lua");
-  return file ? name : TString(kDefaultScript);
+  bool inside = name.Find("..") < 0 && name.FindChar(':') < 0 && name.FindChar('\\') < 0 && name.CStr()[0] != '/';
+  return file && inside ? name : TString(kDefaultScript);
 }

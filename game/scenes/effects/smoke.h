@@ -11,6 +11,7 @@ class TSceneEffectSmoke : public TSceneEffectActiveParticles {
   static constexpr const char* kDefaultScript = "scenefx/smoke.lua";
 
   TSceneEffectSmoke(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
-  // The script "particleslua" names when it is a ".lua" file name, else the default.
+  // The script "particleslua" names when it is a ".lua" file name inside the game's folders, else
+  // the default.
   static TString ScriptName(const TXmlNode& node);
 };

@@ -26,7 +26,7 @@ class TSceneEffectTransport : public TSceneEffect {
   uint32_t GetStateCounter() const { return mCounter; }
   uint32_t GetStateLength() const { return mLength; }
   bool IsReturning() const { return mReturning; }
-  bool HasMiddleStay() const { return mStayMiddle + mStayMiddleRandom != 0; }
+  bool HasMiddleStay() const { return int64_t{mStayMiddle} + mStayMiddleRandom != 0; }
   TVec2 GetBegin() const { return mBegin; }
   TVec2 GetMiddle() const { return mMiddle; }
   TVec2 GetEnd() const { return mEnd; }

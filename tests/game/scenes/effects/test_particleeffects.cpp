@@ -32,7 +32,8 @@ class ParticleEffects : public EffectTest {
   template <size_t N>
   void AddProbe(const std::string& name, const char* const (&globals)[N], int mark) {
     std::string text = "gAbsent = ''\n";
-    for (const char* g : globals) text += std::string("if ") + g + " == nil then gAbsent = gAbsent .. '" + g + " ' end\n";
+    for (const char* g : globals)
+      text += std::string("if ") + g + " == nil then gAbsent = gAbsent .. '" + g + " ' end\n";
     text += "if gActive ~= nil then gAbsent = gAbsent .. 'gActive was set ' end\n";
     text += "gScript = " + std::to_string(mark) + "\nfunction Update(dt) end\n";
     AddFile(name, text);
@@ -108,8 +109,12 @@ TEST_F(ParticleEffects, ParticlesluaNamesAnotherScriptFileButNeverScriptText) {
   std::shared_ptr<TSceneContainer> other = Container("effect=\"smoke\" particleslua=\"scenefx/steam.lua\" alpha=\"0.3\"");
   EXPECT_EQ(Script(*other).GetGlobalNumber("gScript"), 2);
   EXPECT_NEAR(Script(*other).GetGlobalNumber("dAlpha"), 0.3, 1e-6);
-  // Text that is not a ".lua" name would run as code in the particle state: the default runs.
-  for (const char* text : {"gScript = 3", "gScript = 3 -- .lua ", ".lua"}) {
+  // Text that is not a ".lua" name would run as code in the particle state, and a path may not
+  // leave the game's folders: the default runs instead.
+  AddProbe("../steam.lua", kSmokeGlobals, 3);
+  AddProbe("/steam.lua", kSmokeGlobals, 3);
+  for (const char* text : {"gScript = 3", "gScript = 3 -- .lua ", ".lua", "../steam.lua", "/steam.lua",
+                           "scenefx/../../steam.lua", "c:\\steam.lua"}) {
     std::shared_ptr<TSceneContainer> c = Container(std::string("effect=\"smoke\" particleslua=\"") + text + "\"");
     EXPECT_EQ(Script(*c).GetGlobalNumber("gScript"), 1) << text;
     EXPECT_EQ(Sprite(*c).GetSpec(), TString("scenefx/smoke.lua"));

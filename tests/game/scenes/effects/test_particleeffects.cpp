@@ -46,6 +46,11 @@ class ParticleEffects : public EffectTest {
   static TFxSprite& Sprite(const TSceneContainer& c) {
     return *dynamic_cast<TSceneEffectParticles*>(c.GetEffect().get())->GetSprite();
   }
+  // Particle quads drawn in one frame of the container (the particle renderer draws indexed).
+  size_t ParticleDraws(TSceneContainer& c) {
+    Drawn(c);
+    return mDevice->CallsStartingWith("DrawIndexedPrimitive").size();
+  }
   // "nil", "false" or "true": the script's gActive.
   static std::string Active(const TSceneContainer& c) {
     TScript& s = Script(c);
@@ -159,12 +164,12 @@ TEST_F(ParticleEffects, TheShippedScriptsMakeParticlesAndStopMakingThemOnAStop) 
     for (int i = 0; i < 10; ++i) system.Update(100);
     int made = system.GetCollection().GetCount();
     EXPECT_GE(made, 5) << Sprite(*c).GetSpec().CStr();
-    EXPECT_FALSE(Drawn(*c).empty());
+    EXPECT_GT(ParticleDraws(*c), 0u);
     c->SuspendEffect();
     system.Update(100);
     EXPECT_LE(system.GetCollection().GetCount(), made);  // none made, those in the air live on
     EXPECT_GT(system.GetCollection().GetCount(), 0);
-    EXPECT_FALSE(Drawn(*c).empty());
+    EXPECT_GT(ParticleDraws(*c), 0u);
     for (int i = 0; i < 60; ++i) system.Update(100);
     EXPECT_EQ(system.GetCollection().GetCount(), 0);
     c->ResumeEffect();

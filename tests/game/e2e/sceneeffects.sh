@@ -27,6 +27,8 @@ loading_or_briefing() { loading "$1" || briefing "$1"; }
 scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
 scene_only() { scene "$1" && ! briefing "$1"; }
 pause_screen() { ! scene_only "$1"; }
+# "Leave your level?" when the level before is still in progress: its Start.
+leave_question() { e2e_near "$1" 432 460 E7A859 && e2e_near "$1" 650 400 F5F0E3; }
 spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }
 
 # Pixels of the region X0 Y0 X1 Y1 that differ by more than 12% between shots A and B.
@@ -60,6 +62,10 @@ open_level() {
   until loading_or_briefing "level$1-0-loading"; do
     e2e_click "$2" "$3"
     e2e_shot "level$1-0-loading"
+    if leave_question "level$1-0-loading"; then
+      e2e_click 432 460
+      e2e_shot "level$1-0-loading"
+    fi
     [ "$(date +%s)" -lt "$_end" ] || e2e_fail "level $1 never started loading"
     sleep 1
   done

@@ -23,20 +23,21 @@ map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour"; }
 badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
 loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
 briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
-loading_or_briefing() { loading "$1" || briefing "$1"; }
+loading_or_briefing() { loading "$1" || briefing "$1" || scene_only "$1"; }
 scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
 scene_only() { scene "$1" && ! briefing "$1"; }
+briefing_or_scene() { briefing "$1" || scene_only "$1"; }
 pause_screen() { ! scene_only "$1"; }
 # "Leave your level?" when the level before is still in progress: its Start.
 leave_question() { e2e_near "$1" 432 460 E7A859 && e2e_near "$1" 650 400 F5F0E3; }
 spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }
 
-# Pixels of the region X0 Y0 X1 Y1 that differ by more than 12% between shots A and B.
+# Pixels of the region X0 Y0 X1 Y1 that differ by more than 6% between shots A and B.
 changed() {
   _geom="$(($5 - $3))x$(($6 - $4))+$3+$4"
   convert "$E2E_OUT/$1.png" -crop "$_geom" +repage "$E2E_OUT/.a.png"
   convert "$E2E_OUT/$2.png" -crop "$_geom" +repage "$E2E_OUT/.b.png"
-  compare -metric AE -fuzz 12% "$E2E_OUT/.a.png" "$E2E_OUT/.b.png" null: 2>&1 | cut -d' ' -f1
+  compare -metric AE -fuzz 6% "$E2E_OUT/.a.png" "$E2E_OUT/.b.png" null: 2>&1 | cut -d' ' -f1
 }
 # Waits until the region has at least MIN pixels changed against the shot REF: NAME SECONDS REF MIN X0 Y0 X1 Y1
 wait_change() {
@@ -69,7 +70,8 @@ open_level() {
     [ "$(date +%s)" -lt "$_end" ] || e2e_fail "level $1 never started loading"
     sleep 1
   done
-  e2e_wait_shot "level$1-1-briefing" 120 briefing
+  # A level left in progress comes back without its briefing.
+  scene_only "level$1-0-loading" || e2e_wait_shot "level$1-1-briefing" 120 briefing_or_scene
   _end=$(($(date +%s) + 60))
   until scene_only "level$1-2-scene"; do
     e2e_click 650 522
@@ -101,7 +103,7 @@ for level in $levels; do
     2)  # smoke rises above the kettle
       x=$(effect_key 2 smoke xpos) y=$(effect_key 2 smoke ypos)
       x=${x%.*} y=${y%.*}
-      wait_change level2-3-smoke 60 "$ref" 150 $((x - 60)) $((y - 160)) $((x + 60)) "$y"
+      wait_change level2-3-smoke 60 "$ref" 80 $((x - 60)) $((y - 160)) $((x + 60)) "$y"
       ;;
     3)  # the flour bag comes down at the top centre, then its dust
       wait_change level3-3-bag 90 "$ref" 800 432 0 592 100

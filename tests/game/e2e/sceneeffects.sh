@@ -59,7 +59,7 @@ effect_key() {
 
 open_level() {
   set -- "$1" $(spot "$1")
-  _end=$(($(date +%s) + 60))
+  _end=$(($(date +%s) + 180))  # a busy machine loads a big scene slowly
   until loading_or_briefing "level$1-0-loading"; do
     e2e_click "$2" "$3"
     e2e_shot "level$1-0-loading"

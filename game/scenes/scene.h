@@ -28,6 +28,10 @@ class TTexture;
 TString SceneString(const TString& label);
 // A quad over the whole screen in one colour, drawn untextured with that blend mode.
 void SceneScreenQuad(const TColor& color, int blend);
+// The countdown clock of the top-left corner: "%d:%02d" (minutes, seconds) of the steps left, on
+// its picture (none drawn when null).
+TString SceneCountdownText(uint32_t steps);
+void DrawSceneCountdown(TTexture* picture, uint32_t steps);
 
 class TScene : public TSprite {
  public:

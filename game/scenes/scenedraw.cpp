@@ -62,19 +62,27 @@ void TScene::DrawDistracterFlash() {
   SceneScreenQuad(TColor(1, 1, 1, F(0.5 * (1 - std::sin(since / 200.0 * kPi / 2)))), kBlendAdd);
 }
 
+TString SceneCountdownText(uint32_t steps) {
+  return TString::Format("%u:%02u", steps / 6000, steps % 6000 / 100);
+}
+
+void DrawSceneCountdown(TTexture* picture, uint32_t steps) {
+  if (picture) picture->DrawAt(53.5f, 23, 1, 1, 0, 0);
+  TTextLayout* layout = TTextLayout::Create(SceneCountdownText(steps), 100, 40,
+                                            TTextLayout::kCenterX | TTextLayout::kCenterY, "fonts/komika.mvec", 28,
+                                            TColor(0.403f, 0.129f, 0.188f, 1));
+  if (!layout) return;
+  DrawTextInRect(layout, TRect(0, 0, 100, 40), 1, 0, 1, nullptr);
+  TTextLayout::Delete(layout);
+}
+
 TString TScene::CountdownText() const {
-  int countdown = std::max(mDistracterCountdown, 0);
-  return TString::Format("%d:%02d", countdown / 6000, countdown % 6000 / 100);
+  return SceneCountdownText(static_cast<uint32_t>(std::max(mDistracterCountdown, 0)));
 }
 
 void TScene::DrawDistracterCountdown() {
   if (mEndCounter != 0 || mDistracterCountdown == 0) return;
-  if (mCountdownPicture) mCountdownPicture->DrawAt(53.5f, 23, 1, 1, 0, 0);
-  TTextLayout* layout = TTextLayout::Create(CountdownText(), 100, 40, TTextLayout::kCenterX | TTextLayout::kCenterY,
-                                            "fonts/komika.mvec", 28, TColor(0.403f, 0.129f, 0.188f, 1));
-  if (!layout) return;
-  DrawTextInRect(layout, TRect(0, 0, 100, 40), 1, 0, 1, nullptr);
-  TTextLayout::Delete(layout);
+  DrawSceneCountdown(mCountdownPicture.get(), static_cast<uint32_t>(std::max(mDistracterCountdown, 0)));
 }
 
 void TScene::DrawTutorialSpotlight() {

@@ -42,6 +42,10 @@ class TSceneHost {
   virtual TLuaParticleSystem* GetHintParticles() = 0;
   // Every distracter stop first zeroes the transports' return count, so they all restart.
   virtual void ResetTransportReturns() {}
+  // The transports' return count: raised by each transport a stop sends away, lowered as each is
+  // back outside; the copy is the count as it was at the start of the viewer's tick.
+  virtual void AddTransportReturn(int delta) { (void)delta; }
+  virtual int GetTransportReturnsCopy() const { return 0; }
 };
 
 // The live viewer's side for the scene, else null.

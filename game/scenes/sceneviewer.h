@@ -88,6 +88,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void ShowChildWindow(const char* name) override;
   TLuaParticleSystem* GetHintParticles() override;
   void ResetTransportReturns() override;
+  void AddTransportReturn(int delta) override { mReturnCount += delta; }
+  int GetTransportReturnsCopy() const override { return mReturnCountCopy; }
 
   int GetLevel() const { return mLevel; }
   const TPlaqueList& GetCards() const { return mCards; }

@@ -13,10 +13,14 @@
 #include "game/scenes/effects/chef.h"
 #include "game/scenes/effects/curtains.h"
 #include "game/scenes/effects/flash.h"
+#include "game/scenes/effects/flour.h"
 #include "game/scenes/effects/keyhole.h"
 #include "game/scenes/effects/leaves.h"
+#include "game/scenes/effects/rain.h"
 #include "game/scenes/effects/signs.h"
+#include "game/scenes/effects/smoke.h"
 #include "game/scenes/effects/switch.h"
+#include "game/scenes/effects/transport.h"
 #include "game/scenes/scenehost.h"
 
 void TSceneEffect::SetActive(bool active) {
@@ -126,15 +130,15 @@ TSceneEffectKind gKinds[] = {
     {"signs", TSceneEffectSigns::Create},
     {"chef", TSceneEffectChef::Create},
     {"belt", TSceneEffectBelt::Create},
-    {"rain", nullptr},
-    {"smoke", nullptr},
+    {"rain", TSceneEffectRain::Create},
+    {"smoke", TSceneEffectSmoke::Create},
     {"anim", TSceneEffectAnim::Create},
     {"alpha", TSceneEffectAlphaPulse::Create},
     {"curtains", TSceneEffectCurtains::Create},
     {"switch", TSceneEffectSwitch::Create},
-    {"flour", nullptr},
+    {"flour", TSceneEffectFlour::Create},
     {"keyhole", TSceneEffectKeyhole::Create},
-    {"transport", nullptr},
+    {"transport", TSceneEffectTransport::Create},
 };
 constexpr int kKindCount = static_cast<int>(sizeof(gKinds) / sizeof(gKinds[0]));
 

@@ -38,8 +38,14 @@ class TFakeHost : public TSceneHost {
   void RebuildCards(int first) override { calls.push_back("cards " + std::to_string(first)); }
   void ShowChildWindow(const char* name) override { calls.push_back(std::string("show ") + name); }
   TLuaParticleSystem* GetHintParticles() override { return nullptr; }
+  void ResetTransportReturns() override { returns = returnsCopy = 0; }
+  void AddTransportReturn(int delta) override { returns += delta; }
+  int GetTransportReturnsCopy() const override { return returnsCopy; }
 
   uint32_t steps = 0;
+  // The transports' return count and the copy the viewer takes at the start of each tick.
+  int returns = 0;
+  int returnsCopy = 0;
   std::vector<std::string> calls;
 };
 

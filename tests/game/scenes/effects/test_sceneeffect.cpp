@@ -135,8 +135,8 @@ TEST_F(SceneEffect, EveryKindIsInTheTableInTheOrderItIsCompared) {
   EXPECT_EQ(names, (std::vector<std::string>{"boat", "flash", "leaves", "signs", "chef", "belt", "rain", "smoke",
                                              "anim", "alpha", "curtains", "switch", "flour", "keyhole",
                                              "transport"}));
-  for (const char* built : {"boat", "flash", "leaves", "signs", "chef", "belt", "anim", "alpha", "curtains", "switch",
-                            "keyhole"})
+  for (const char* built : {"boat", "flash", "leaves", "signs", "chef", "belt", "rain", "smoke", "anim", "alpha",
+                            "curtains", "switch", "flour", "keyhole", "transport"})
     EXPECT_NE(GetSceneEffectCreator(built), nullptr) << built;
   EXPECT_EQ(GetSceneEffectCreator("Boat"), nullptr);
 }

@@ -1,0 +1,11 @@
+// "rain": the particle script "scenefx/rain.lua" with the scene file's band, speeds, spreads, rate
+// and drop picture as its globals; a distracter stop tells it "gActive" false, its end true.
+#pragma once
+
+#include "game/scenes/effects/particleeffect.h"
+
+class TSceneEffectRain : public TSceneEffectActiveParticles {
+ public:
+  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
+  TSceneEffectRain(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
+};

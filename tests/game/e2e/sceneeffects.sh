@@ -1,0 +1,149 @@
+#!/bin/sh
+# The particle and transport effects in their shipped scenes: with the developer code, "5" on the
+# map completes every level, and a completed level chosen on the map opens its scene again. Each
+# level's scene is opened from the map, its briefing closed, and the effect waited for where it
+# shows: smoke rising above its place (level 2), the flour bag and its dust at the top centre (3),
+# rain across the scene (7), a gull crossing the top band (12) and the balloon with its corner
+# clock (24), popped with a click while it stays at its middle point. Then the pause screen's Map.
+# The log must stay clean.
+#   sceneeffects.sh <program> <output folder> <e2e_cheatcode tool> [level...]
+. "$(dirname "$0")/lib.sh"
+e2e_xvfb "$0" "$@"
+shift
+set -u
+e2e_init "$1" "$2"
+code=$("$3")
+shift 3
+levels=${*:-2 3 7 12 24}
+[ -n "$code" ] || e2e_fail "no developer code: this computer has no network adapter to make one from"
+assets=$(dirname "$E2E_PROGRAM")/assets
+
+map() { e2e_near "$1" 300 30 EDA692; }
+map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour"; }
+badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
+loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
+briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
+loading_or_briefing() { loading "$1" || briefing "$1" || scene_only "$1"; }
+scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
+scene_only() { scene "$1" && ! briefing "$1"; }
+briefing_or_scene() { briefing "$1" || scene_only "$1"; }
+pause_screen() { ! scene_only "$1"; }
+# "Leave your level?" when the level before is still in progress: its Start.
+leave_question() { e2e_near "$1" 432 460 E7A859 && e2e_near "$1" 650 400 F5F0E3; }
+spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }
+
+# Pixels of the region X0 Y0 X1 Y1 that differ by more than 6% between shots A and B.
+changed() {
+  _geom="$(($5 - $3))x$(($6 - $4))+$3+$4"
+  convert "$E2E_OUT/$1.png" -crop "$_geom" +repage "$E2E_OUT/.a.png"
+  convert "$E2E_OUT/$2.png" -crop "$_geom" +repage "$E2E_OUT/.b.png"
+  compare -metric AE -fuzz 6% "$E2E_OUT/.a.png" "$E2E_OUT/.b.png" null: 2>&1 | cut -d' ' -f1
+}
+# Waits until the region has at least MIN pixels changed against the shot REF: NAME SECONDS REF MIN X0 Y0 X1 Y1
+wait_change() {
+  _name=$1 _ref=$3 _min=$4 _x0=$5 _y0=$6 _x1=$7 _y1=$8
+  _end=$(($(date +%s) + $2))
+  while :; do
+    e2e_shot "$_name"
+    _n=$(changed "$_ref" "$_name" "$_x0" "$_y0" "$_x1" "$_y1")
+    [ "${_n%.*}" -ge "$_min" ] 2>/dev/null && return 0
+    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "$_name: only ${_n:-no} pixels changed in $_x0,$_y0-$_x1,$_y1 ($E2E_OUT/$_name.png)"
+    sleep 0.3
+  done
+}
+# The value of KEY in the level's container of the effect: effect_key LEVEL EFFECT KEY
+effect_key() {
+  tr '\n' ' ' < "$assets/scenes/$1/scene.xml" | sed 's/</\n</g' | grep "^<container .*effect=\"$2\"" | head -n 1 |
+    sed -n "s/.* $3=\"\\([^\"]*\\)\".*/\\1/p"
+}
+
+open_level() {
+  set -- "$1" $(spot "$1")
+  _end=$(($(date +%s) + 180))  # a busy machine loads a big scene slowly
+  until loading_or_briefing "level$1-0-loading"; do
+    e2e_click "$2" "$3"
+    e2e_shot "level$1-0-loading"
+    if leave_question "level$1-0-loading"; then
+      e2e_click 432 460
+      e2e_shot "level$1-0-loading"
+    fi
+    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "level $1 never started loading"
+    sleep 1
+  done
+  # A level left in progress comes back without its briefing.
+  scene_only "level$1-0-loading" || e2e_wait_shot "level$1-1-briefing" 120 briefing_or_scene
+  _end=$(($(date +%s) + 60))
+  until scene_only "level$1-2-scene"; do
+    e2e_click 650 522
+    e2e_move 1016 762  # the pointer would cover what the shots look at
+    e2e_shot "level$1-2-scene"
+    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "level $1: the briefing never closed"
+    sleep 1
+  done
+}
+
+back_to_map() {
+  e2e_click 982 700
+  e2e_wait_shot "level$1-9-pause" 30 pause_screen
+  e2e_click 636 370
+  e2e_wait_shot "level$1-9-map" 60 map_all_done
+}
+
+e2e_start "--cheat=$code"
+e2e_new_player "Effect Watcher" 01 60
+e2e_click 504 232
+e2e_wait_shot 02-level-map 60 map
+e2e_key 5
+e2e_wait_shot 03-map-all-done 60 map_all_done
+
+for level in $levels; do
+  open_level "$level"
+  ref="level$level-2-scene"
+  case $level in
+    2)  # smoke rises above the kettle
+      x=$(effect_key 2 smoke xpos) y=$(effect_key 2 smoke ypos)
+      x=${x%.*} y=${y%.*}
+      wait_change level2-3-smoke 60 "$ref" 80 $((x - 60)) $((y - 160)) $((x + 60)) "$y"
+      ;;
+    3)  # the flour bag comes down at the top centre, then its dust
+      wait_change level3-3-bag 90 "$ref" 800 432 0 592 100
+      wait_change level3-4-dust 30 "$ref" 300 400 100 624 260
+      ;;
+    7)  # rain over the scene: drops move between two shots
+      wait_change level7-3-rain 60 "$ref" 200 100 100 900 500
+      e2e_shot level7-3-rain-a
+      wait_change level7-4-rain 30 level7-3-rain-a 200 100 100 900 500
+      ;;
+    12) # a gull crosses the top band
+      wait_change level12-3-gull 90 "$ref" 300 0 40 1024 220
+      ;;
+    24) # the balloon: the clock of its arrival, then the balloon at its middle, popped by a click
+      clock=$(convert "$assets/sceneui/distracter_timeout.png" -format '%[hex:p{6,18}]' info: | cut -c1-6)
+      clock_x=$((53 - $(identify -format '%w' "$assets/sceneui/distracter_timeout.png") / 2 + 6))
+      e2e_near "$ref" "$clock_x" "$((23 - $(identify -format '%h' "$assets/sceneui/distracter_timeout.png") / 2 + 18))" "$clock" ||
+        e2e_fail "level 24: no arrival clock in the corner ($E2E_OUT/$ref.png)"
+      mx=$(effect_key 24 transport middle_x) my=$(effect_key 24 transport middle_y)
+      set -- $(identify -format '%w %h' "$assets/scenes/24/fx_flyer.png")
+      cx=$((mx + $1 / 2)) cy=$((my + $2 / 2))
+      w=$1 h=$2
+      popped() { [ "$(changed "$ref" "$1" "$mx" "$my" $((mx + w)) $((my + h)))" -lt $((w * h / 10)) ]; }
+      wait_change level24-3-balloon 120 "$ref" $((w * h / 3)) "$mx" "$my" $((mx + w)) $((my + h))
+      for try in 1 2 3; do
+        e2e_click "$cx" "$cy"
+        e2e_move 1016 762
+        _end=$(($(date +%s) + 3))
+        while [ "$(date +%s)" -lt "$_end" ]; do
+          e2e_shot level24-4-popped
+          popped level24-4-popped && break 2
+          sleep 0.2
+        done
+        [ "$try" -lt 3 ] || e2e_fail "level 24: the balloon never popped ($E2E_OUT/level24-4-popped.png)"
+      done
+      ;;
+  esac
+  back_to_map "$level"
+done
+
+e2e_quit
+e2e_check_log
+echo "ok"

@@ -26,7 +26,8 @@ TSecretInformerScreen::~TSecretInformerScreen() {
 }
 
 void TSecretInformerScreen::Init(TWindowStyle& style) {
-  (void)style;
+  // Only the name: the layout comes with PostCreate.
+  SetName(style.GetString("name", ""));
   StartAnimation(10, true, false, true);
 }
 

@@ -44,7 +44,8 @@ TTutorialWindow::TTutorialWindow() = default;
 TTutorialWindow::~TTutorialWindow() { mBindings.reset(); }
 
 void TTutorialWindow::Init(TWindowStyle& style) {
-  (void)style;
+  // Only the name: the layout comes with PostCreate.
+  SetName(style.GetString("name", ""));
   mBindings = NewWindowSystemBindings();
   mBindings->Member("NextTip", this, &TTutorialWindow::NextTip);
   mHighlightShown = false;

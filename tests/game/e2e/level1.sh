@@ -1,5 +1,6 @@
 #!/bin/sh
-# Level 1 played through with real clicks: the level map, the loading bar, the briefing, every
+# Level 1 played through with real clicks: the level map, the loading bar, the briefing, the
+# image lesson over the scene (its three tips, the lesson's object clicked on the second), every
 # card found by clicking the objects where the scene file puts them, a restart in the middle that
 # resumes the objects already found, a hint, a star found and spent as a power-up, the end
 # transition, the swap to the level's puzzle, and on through its end pop-up and the chapter's
@@ -164,6 +165,7 @@ seen() {
 found_ids=$E2E_OUT/found.txt
 : > "$found_ids"
 finds=0
+# (the lesson's object, found in the lesson, counts among the finds)
 # Clicks every object not found yet once; a click that misses (an object not on the list yet)
 # costs nothing but a second. Stops after `limit` finds or when the scene-clear banner shows.
 play() {
@@ -195,9 +197,30 @@ play() {
   done 3< "$elements"
 }
 
+# The image lesson's panel at the top right (560, 96) and its button (816, 194, 166 x 64) on tips
+# 1 and 3; tip 2 has none: it waits for the lesson's object to be clicked in the scene.
+asset_pixel() { convert "$assets/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+tip_panel=$(asset_pixel backgrounds/panel_message_window 60 140)
+tip_button=$(asset_pixel buttons/small_up 14 32)
+tip_shown() { e2e_near "$1" 620 236 "$tip_panel"; }
+tip_with_button() { tip_shown "$1" && e2e_near "$1" 830 226 "$tip_button"; }
+tip_waiting() { tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
+no_tip() { scene "$1" && ! tip_shown "$1"; }
+lesson_line=$(grep '^in_0357 ' "$elements") || e2e_fail "level 1 has no lesson object in_0357"
+
 e2e_start
 e2e_new_player "Scene Tester" 01 60
 open_level1 02
+# The lesson opens once the briefing has gone: tip 1, Next, tip 2 with the object lit up, the
+# object clicked, tip 3 over the found object, and the lesson closed with its button.
+e2e_wait_shot 03-lesson-tip1 30 tip_with_button
+click_until 899 226 03-lesson-tip2 20 tip_waiting
+set -- $lesson_line
+click_until "$2" "$3" 03-lesson-tip3 20 tip_with_button
+found 03-lesson-tip3 $lesson_line || e2e_fail "the lesson's object is still in the scene (03-lesson-tip3.png)"
+echo in_0357 >> "$found_ids"
+finds=1
+click_until 899 226 04-lesson-done 20 no_tip
 # The first cards rise before presses count: a refused press is no miss, the next pass tries again.
 for pass in 1 2 3 4 5; do
   play 3

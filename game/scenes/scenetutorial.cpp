@@ -19,10 +19,8 @@ constexpr int kRetryMs = 200;
 
 // Shown when the window and each ancestor up to its modal carry the shown flag.
 bool ShownUpToModal(TWindow* window) {
-  for (TWindow* w = window; w; w = w->GetParent()) {
+  for (TWindow* w = window; w && !w->IsKindOf(TModalWindow::ClassId()); w = w->GetParent())
     if (!(w->GetFlags() & kWindowShown)) return false;
-    if (w->IsKindOf(TModalWindow::ClassId())) return true;
-  }
   return true;
 }
 

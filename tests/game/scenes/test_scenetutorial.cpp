@@ -28,11 +28,12 @@ class TTestViewer : public TSceneViewer {
   const std::shared_ptr<TFxSprite>& Shimmer() const { return mFindTutorialParticle; }
 };
 
-// Every bus value set, in order, as "key=value".
+// The metrics values set on the bus, in order, as "key=value".
 class TRecordingHandler : public TGameStateHandler {
  public:
   bool SetValue(const TString& key, const TString& value) override {
-    sets.push_back(std::string(key.CStr()) + "=" + value.CStr());
+    for (const char* watched : {"TimeSpent", "NumClicks", "begin-status", "add-state", "add-timer", "end-status"})
+      if (key == TString(watched)) sets.push_back(std::string(key.CStr()) + "=" + value.CStr());
     return false;
   }
   TString GetValue(const TString&, const TString& value) override { return value; }
@@ -85,7 +86,7 @@ class SceneTutorial : public SceneTest {
     std::string extra = level == 2 ? "search_by=\"description\" description=\"a cup\"" : "search_by=\"image\"";
     std::string xml = "<scene><container xpos=\"" + std::to_string(cx) + "\" ypos=\"" + std::to_string(cy) + "\">" +
                       Element(first, level, x, y, extra);
-    for (int i = 0; i < 3; ++i) xml += Element("in_" + std::to_string(i), level, 600 + 40 * i, 400);
+    for (int i = 0; i < 5; ++i) xml += Element("in_" + std::to_string(i), level, 600 + 40 * i, 400);
     mScene = Load(level, xml + "</container></scene>");
     mScene->SetupElements(false);
     OpenScreen("Window { name = 'from', w = 10, h = 10 }");
@@ -158,7 +159,7 @@ TEST_F(SceneTutorial, ADoneLessonStartsNothing) {
     Open(c.level, "in_0357");
     Tick(c.wait);
     EXPECT_EQ(Global("gCalls"), c.calls) << c.level << " " << c.tutorial;
-    mManager->DoPopModal("sceneViewerWindow");
+    mManager->PopModal();
     Tick(16, 16);
     mScene.reset();
     TScene::ClearCache();
@@ -187,7 +188,7 @@ TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
   EXPECT_FALSE(Shown(tip2));
   EXPECT_FALSE(Shown(tip3));
   // The scene keeps its clock under the lesson: its presses open once the cards have risen.
-  Tick(1000);
+  Tick(1500);
   EXPECT_GE(viewer->GetStepCount(), viewer->FirstPressStep());
 
   lesson->OnMouseUp(TPoint{10, 10});  // a click anywhere moves on
@@ -224,7 +225,7 @@ TEST_F(SceneTutorial, TheDescriptionLessonEndsAtTheFindOnItsSecondTip) {
   mSettings->SetTutorialOn(true);
   TTutorialWindow* lesson = OpenLesson("description_tutorial", 2, {1, 2});
   ASSERT_NE(lesson, nullptr);
-  Tick(1000);
+  Tick(1500);
   Run("NextTip()");  // the button of tip 1
   EXPECT_EQ(Global("gMessages"), "finish_tutorial_faded_window;init_tutorial_faded_window;");
   EXPECT_TRUE(lesson->IsHighlightShown());

@@ -28,6 +28,8 @@ class TTexture;
 TString SceneString(const TString& label);
 // A quad over the whole screen in one colour, drawn untextured with that blend mode.
 void SceneScreenQuad(const TColor& color, int blend);
+// A rectangle in one colour, untextured, in the renderer's blend mode.
+void SceneRectQuad(const TRect& rect, const TColor& color);
 
 class TScene : public TSprite {
  public:

@@ -184,20 +184,7 @@ void TSceneViewer::DrawHighlights() {
 }
 
 void TSceneViewer::DrawHighlightBox(const std::shared_ptr<TSprite>& sprite, const TColor& color) {
-  TRenderer* renderer = TRenderer::Instance();
-  renderer->SetTexture(nullptr);
   TRect r;
   sprite->GetBounds(r, ParentSpecOf(*sprite), -1);
-  TColor32 c = TColor32::FromColor(color);
-  TDxVertex v[4] = {};
-  const float corners[4][2] = {{float(r.left), float(r.top)},
-                               {float(r.right), float(r.top)},
-                               {float(r.left), float(r.bottom)},
-                               {float(r.right), float(r.bottom)}};
-  for (int i = 0; i < 4; ++i) {
-    v[i].x = corners[i][0];
-    v[i].y = corners[i][1];
-    v[i].diffuse = c;
-  }
-  renderer->DrawVertices(5, TVertexSet(v, 4));
+  SceneRectQuad(r, color);
 }

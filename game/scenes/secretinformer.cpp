@@ -1,9 +1,10 @@
 #include "game/scenes/secretinformer.h"
 
 #include "core/platform/gamestate.h"
-#include "core/render/drawspec.h"
 #include "core/render/renderer.h"
+#include "core/script/windowstyle.h"
 #include "core/ui/windowmanager.h"
+#include "game/scenes/scene.h"
 
 TWindow* TSecretInformerScreen::Create() { return new TSecretInformerScreen(); }
 
@@ -39,15 +40,6 @@ bool TSecretInformerScreen::OnTaskAnimate() {
 void TSecretInformerScreen::Draw() {
   TRenderer* renderer = TRenderer::Instance();
   bool in2d = renderer->Begin2d();
-  TColor32 c = TColor32::FromColor(TColor(0, 0, 0, 0.55f));
-  TDxVertex v[4] = {};
-  const float corners[4][2] = {{0, 0}, {1024, 0}, {0, 768}, {1024, 768}};
-  for (int i = 0; i < 4; ++i) {
-    v[i].x = corners[i][0];
-    v[i].y = corners[i][1];
-    v[i].diffuse = c;
-  }
-  renderer->SetTexture(nullptr);
-  renderer->DrawVertices(5, TVertexSet(v, 4));
+  SceneScreenQuad(TColor(0, 0, 0, 0.55f), 0);
   if (in2d) renderer->End2d();
 }

@@ -6,6 +6,7 @@
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "core/script/windowstyle.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
 #include "game/scenes/cardbar.h"

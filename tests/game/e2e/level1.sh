@@ -213,11 +213,24 @@ e2e_new_player "Scene Tester" 01 60
 open_level1 02
 # The lesson opens once the briefing has gone: tip 1, Next, tip 2 with the object lit up, the
 # object clicked, tip 3 over the found object, and the lesson closed with its button.
-e2e_wait_shot 03-lesson-tip1 30 tip_with_button
-click_until 899 226 03-lesson-tip2 20 tip_waiting
+# (A late click on the briefing may already have moved the lesson on to tip 2.)
+e2e_wait_shot 03-lesson-tip1 30 tip_shown
+if tip_with_button 03-lesson-tip1; then
+  click_until 899 226 03-lesson-tip2 20 tip_waiting
+else
+  cp "$E2E_OUT/03-lesson-tip1.png" "$E2E_OUT/03-lesson-tip2.png"
+fi
+# One click on the object; a second only if the first was not taken (a third would close tip 3).
 set -- $lesson_line
-click_until "$2" "$3" 03-lesson-tip3 20 tip_with_button
-found 03-lesson-tip3 $lesson_line || e2e_fail "the lesson's object is still in the scene (03-lesson-tip3.png)"
+e2e_click "$2" "$3"
+e2e_move 1016 762
+if ! e2e_wait_shot_quiet 03-lesson-tip3 20 tip_with_button; then
+  e2e_click "$2" "$3"
+  e2e_move 1016 762
+  e2e_wait_shot 03-lesson-tip3 20 tip_with_button
+fi
+lesson_found() { tip_with_button "$1" && found "$1" $lesson_line; }
+e2e_wait_shot 03-lesson-found 10 lesson_found
 echo in_0357 >> "$found_ids"
 finds=1
 click_until 899 226 04-lesson-done 20 no_tip

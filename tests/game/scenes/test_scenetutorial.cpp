@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,10 @@ class SceneTutorial : public SceneTest {
     for (int n : tips)
       body += ", Window { name = 'tutorial_tip" + std::to_string(n) + "', x = 560, y = 96, w = 436, h = 166 }";
     Run(body + " } } DoFitToChildren()");
-    return static_cast<TTutorialWindow*>(Find("tutorialOverlaywindow"));
+    TModalWindow* top = mManager->GetTopModal();
+    for (TWindow* overlay : top ? top->GetChildren() : std::list<TWindow*>())
+      if (overlay->IsKindOf(TTutorialWindow::ClassId())) return static_cast<TTutorialWindow*>(overlay);
+    return nullptr;
   }
   void AddSourceAsset(const std::string& name) {
     std::ifstream in(std::string(std::getenv("LF_SOURCE_DIR")) + "/assets/" + name, std::ios::binary);
@@ -111,7 +115,7 @@ class SceneTutorial : public SceneTest {
   }
   static TPoint Centre(const TSceneElement& element) {
     TVec2 p = ElementScreenPosition(element);
-    return TPoint{static_cast<int>(p.x) + 10, static_cast<int>(p.y) + 10};
+    return TPoint{static_cast<int>(p.x), static_cast<int>(p.y)};
   }
   bool LessonOpen() { return mManager->GetTopModal() && mManager->GetTopModal()->GetName() == TString("tutorialOverlaywindow"); }
   static bool Shown(TWindow* w) { return w && (w->GetFlags() & kWindowShown); }
@@ -252,7 +256,7 @@ TEST_F(SceneTutorial, WithoutTipTwoNoTipWaits) {
 }
 
 TEST_F(SceneTutorial, AHighlightInAContainerLandsOnTheElement) {
-  TTestViewer* viewer = static_cast<TTestViewer*>(Open(1, "in_0357", 50, 30, 200, 100));
+  TTestViewer* viewer = static_cast<TTestViewer*>(Open(1, "in_0357", 250, 130, 200, 100));
   std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
   ASSERT_EQ(object->GetId(), TString("in_0357"));
   // Outside pass 2 the shimmer stays where it was and the fade window stays up.
@@ -262,19 +266,20 @@ TEST_F(SceneTutorial, AHighlightInAContainerLandsOnTheElement) {
   viewer->DoTutorialFx();
   EXPECT_TRUE(Shown(fade));
   EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][0], 0);
-  // In pass 2 it goes to the object, 200 + 50 and 100 + 30, and the fade window goes at once.
+  // In pass 2 it goes to the object's centre on the screen, (260, 140), not (60, 40) in its
+  // container; the fade window goes at once.
   mSettings->SetCurrentTutorialPass(2);
   viewer->DoTutorialFx();
   EXPECT_FALSE(Shown(fade));
-  EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][0], 250);
-  EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][1], 130);
+  EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][0], 260);
+  EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][1], 140);
   // The lesson's highlight and particles likewise.
   TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 2, 3});
   lesson->OnMouseUp(TPoint{10, 10});
   ASSERT_TRUE(lesson->IsHighlightShown());
   ASSERT_NE(lesson->GetHintParticles(), nullptr);
-  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][0], 250);
-  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][1], 130);
+  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][0], 260);
+  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][1], 140);
   EXPECT_FLOAT_EQ(TSceneViewer::ParentSpecOf(*object).mTransform.m[2][0], 200);
   EXPECT_FLOAT_EQ(TSceneViewer::ParentSpecOf(*object).mTransform.m[2][1], 100);
 }

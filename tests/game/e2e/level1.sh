@@ -89,6 +89,9 @@ banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 not_scene() { ! banner "$1" && ! scene "$1"; }
+# Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
+# end pop-up itself.
+after_scene() { e2e_near "$1" 20 700 825622 || e2e_near "$1" 20 700 402912 || e2e_near "$1" 849 200 E6E0D9; }
 # Found: the background shows again at all five points of the object (a picture may be
 # see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
 found() {
@@ -196,7 +199,8 @@ play() {
       [ -f "$E2E_OUT/after-find.png" ] && cp "$E2E_OUT/after-find.png" "$E2E_OUT/08-before-last-find.png"
       cp "$E2E_OUT/check.png" "$E2E_OUT/after-find.png"
     fi
-    banner check && return 0
+    # The banner may pass between two shots: the puzzle after it ends the passes as well.
+    { banner check || after_scene check; } && return 0
   done 3< "$elements"
 }
 
@@ -289,11 +293,10 @@ e2e_wait_shot 15-powerup 30 countdown
 
 for pass in 1 2 3 4 5; do
   play 1000
-  banner check && break
+  { banner check || after_scene check; } && break
 done
 # The banner shows for a moment only: a fast machine may be on the puzzle (its bottom bar, bright or
 # dimmed under the intro or the end pop-up) before a shot catches it.
-after_scene() { e2e_near "$1" 20 700 825622 || e2e_near "$1" 20 700 402912 || e2e_near "$1" 849 200 E6E0D9; }
 banner_or_after() { banner "$1" || after_scene "$1"; }
 if banner check; then
   cp "$E2E_OUT/check.png" "$E2E_OUT/16-scene-clear.png"

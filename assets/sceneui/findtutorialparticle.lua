@@ -1,5 +1,5 @@
 -- The shimmer that points the search tutorial's object out: a steady trickle of soft golden
--- sparkles rising round the emitter's place for as long as the emitter lives.
+-- sparkles rising round the emitter's place while its owner keeps mElapsed true.
 SetTexture("fx/sparkle")
 SetBlendMode(kBlendAdditiveAlpha)
 RequireVelocity()
@@ -17,7 +17,10 @@ pColor:Anim(Color(1, 0.9, 0.45, fFade(pAge, 0, 250, 0.85, 750, 0)))
 Anim(fExpire(fLess(1000, pAge)))
 
 local emit = NewParticleGenerator()
+mElapsed = false
 
 function Update(dt)
-  CreateParticles(emit(45, dt * 1000))
+  if mElapsed then
+    CreateParticles(emit(45, dt * 1000))
+  end
 end

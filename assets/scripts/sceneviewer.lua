@@ -11,17 +11,55 @@ while GetCurrentLevel() > 8 * kChapter do
   kChapter = kChapter + 1
 end
 
--- The search tutorials of levels 1, 2 and 4 lock every other object until their tutorial screen
--- finishes them; while the game has no tutorial screens, they count as done.
-if not ScreenExists("scripts/tutorialoverlay.lua") then
-  SetTutorialDone("kSearchByImageTut", true)
-  SetTutorialDone("kSearchByDescriptionTut", true)
-  SetTutorialDone("kSearchBySilhouetteTut", true)
+-- The scene's lessons, by the names the viewer and the scene ask for: the overlay's lesson and
+-- its number of tips. A search lesson keeps the scene in tutorial mode (its time stands, only its
+-- object takes a click) until the object is found; the others are shown once.
+local kLessons = {
+  kSearchByImageTut = { "image_tutorial", 3, search = true },
+  kSearchByDescriptionTut = { "description_tutorial", 2, search = true },
+  kSearchBySilhouetteTut = { "silhouette_tutorial", 2, search = true },
+  kExpertBarTut = { "expert_tutorial", 1 },
+  kTooltipsTutorial = { "tooltips_tutorial", 1 },
+}
+
+-- Ends the scene's tutorial mode and its spotlight.
+function FinishTutorial(name)
+  SetTutorialOn(false)
+  SetCurrentTutorialPass(1)
+  EnableWindow("tutorialFadeWindow", false)
 end
--- The scene asks for its other tutorials by name; with no tutorial screens the request shows nothing.
-if not EnableTutorial then
-  function EnableTutorial(name, on)
+
+-- The lesson's tip n has come: from the third tip of a search lesson its object has been found.
+function EnableTip(name, n)
+  SetCurrentTutorialPass(n)
+  if n >= 3 then
+    FinishTutorial(name)
   end
+end
+
+-- Opens a lesson over the scene (without waiting: the viewer asks from its own tick).
+function EnableTutorial(name, on)
+  local lesson = kLessons[name]
+  if not on then
+    FinishTutorial(name)
+    return
+  end
+  if not lesson then
+    return
+  end
+  if lesson.search then
+    -- The spotlight and shimmer on the lesson's object.
+    SetCurrentTutorialPass(2)
+    DoTutorialFx()
+  else
+    SetTutorialDone(name, true)
+    SetTutorialOn(false)
+  end
+  currentTutorial = lesson[1]
+  tipNumber = lesson[2]
+  PushModal("scripts/tutorialoverlay.lua")
+  ReadFile("scripts/tutorialoverlay.lua")
+  DoFitToChildren()
 end
 
 -- Found stars fly to (174, 655 + 20 x n): a column of small stars left of the cards.
@@ -40,6 +78,8 @@ MakeDialog {
       Bitmap { name = "medal_image", x = 24, y = 12, w = 160, h = 170 },
       Label { name = "medal_name", label = "#", x = 176, y = 20, w = 124, h = 150, size = 20, title = true },
     },
+    -- Dims the scene under a lesson's first step; the lesson's spotlight takes over from it.
+    Bitmap { name = "tutorialFadeWindow", image = "backgrounds/dim", x = 0, y = 0 },
     Bitmap { name = "tray", image = "sceneui/cardbar", x = 0, y = kTrayTop },
     Label { name = "foundelements", label = "#", x = 16, y = 648, w = 130, h = 56, size = 44, title = true },
     Label { name = "foundelements2", label = "#", x = 16, y = 704, w = 130, h = 40, size = 24 },
@@ -63,8 +103,12 @@ MakeDialog {
     Bitmap { name = "expertframe", image = "sceneui/expertframe", x = 0, y = 0 },
     Bitmap { name = "clockpaused", image = "sceneui/distracter_timeout", scale = 0.4, x = 322, y = 5 },
   },
-  Panel { name = "zudeHover", kind = "tooltip", x = 700, y = 560 },
-  Panel { name = "chapterelementHover", kind = "tooltip", x = 700, y = 600 },
+  Panel { name = "zudeHover", kind = "tooltip", x = 690, y = 540,
+    Label { name = "text", label = "tooltip_character", x = 18, y = 10, w = 280, h = 76, size = 21, title = true },
+  },
+  Panel { name = "chapterelementHover", kind = "tooltip", x = 690, y = 600,
+    Label { name = "text", label = "tooltip_chapter_element", x = 18, y = 10, w = 280, h = 76, size = 21, title = true },
+  },
   -- Last, so the hint glow, flying finds, pop-ups and banners lie above everything else.
   SceneViewerOver { name = "sceneViewerOver", x = 0, y = 0, w = 1, h = 1 },
 }
@@ -77,7 +121,7 @@ end
 ShowStoredPowerups()
 -- Shown by the scene's finds, the hint, the expert bar and the tooltips when their time comes.
 for _, name in ipairs({ "gabyfound", "chapterelementfound", "hintbar", "clockpaused", "zudeHover",
-                        "chapterelementHover" }) do
+                        "chapterelementHover", "tutorialFadeWindow" }) do
   EnableWindow(name, false)
 end
 

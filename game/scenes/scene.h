@@ -32,6 +32,8 @@ void SceneScreenQuad(const TColor& color, int blend);
 // its picture (none drawn when null).
 TString SceneCountdownText(uint32_t steps);
 void DrawSceneCountdown(TTexture* picture, uint32_t steps);
+// A rectangle in one colour, untextured, in the renderer's blend mode.
+void SceneRectQuad(const TRect& rect, const TColor& color);
 
 class TScene : public TSprite {
  public:

@@ -20,19 +20,24 @@ float F(double v) { return static_cast<float>(v); }
 
 }  // namespace
 
-void SceneScreenQuad(const TColor& color, int blend) {
+void SceneRectQuad(const TRect& rect, const TColor& color) {
   TRenderer* renderer = TRenderer::Instance();
   TColor32 c = TColor32::FromColor(color);
   TDxVertex v[4] = {};
-  const float corners[4][2] = {{0, 0}, {1024, 0}, {0, 768}, {1024, 768}};
+  const int corners[4][2] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}};
   for (int i = 0; i < 4; ++i) {
-    v[i].x = corners[i][0];
-    v[i].y = corners[i][1];
+    v[i].x = static_cast<float>(corners[i][0]);
+    v[i].y = static_cast<float>(corners[i][1]);
     v[i].diffuse = c;
   }
-  renderer->SetBlendMode(blend);
   renderer->SetTexture(nullptr);
   renderer->DrawVertices(5, TVertexSet(v, 4));
+}
+
+void SceneScreenQuad(const TColor& color, int blend) {
+  TRenderer* renderer = TRenderer::Instance();
+  renderer->SetBlendMode(blend);
+  SceneRectQuad(TRect(0, 0, 1024, 768), color);
   renderer->SetBlendMode(kBlendAlpha);
 }
 

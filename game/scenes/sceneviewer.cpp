@@ -377,19 +377,5 @@ void TSceneViewer::SendGameMessage(const TString& message) {
   if (message == TString("finish_stars_and_bolts_tutorial") && settings) settings->SetTutorialDone(4, true);
 }
 
-// ---- Filled in by the tutorial code ----
-
-// The hint, power-up, penalty and find presentation are in scenehelp.cpp.
-
-void TSceneViewer::DrawHighlights() {}
-void TSceneViewer::DoTutorialFx() {}
-void TSceneViewer::OnDelayedTask(TString name) { (void)name; }
-bool TSceneViewer::OnMouseMove(const TPoint& point) {
-  (void)point;
-  return false;
-}
-bool TSceneViewer::OnKeyDown(uint8_t key, int flags) { return TWindow::OnKeyDown(key, flags); }
-bool TSceneViewer::OnMouseHover(const TPoint& point) {
-  (void)point;
-  return false;
-}
+// The hint, power-up, penalty and find presentation are in scenehelp.cpp; the tutorial triggers,
+// tooltips, developer keys and highlights in scenetutorial.cpp.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/render/color.h"
+#include "core/render/drawspec.h"
 #include "core/ui/window.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/scenehost.h"
@@ -70,8 +72,12 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void DoSceneHint();
   void DoDistracter();
   void DoTutorialFx();
+  // Tutorial mode on or off, and the screen script's "EnableTutorial" with the tutorial's name.
+  void EnableTutorial(const TString& name, bool on);
   void UpdateFoundCounters();
   void StartMedalAnimation();
+  // The spec a sprite's parents draw it through.
+  static TDrawSpec ParentSpecOf(const TSprite& sprite);
   // The medal picture number of a medal's server name: 1 to 10, else -1.
   static int GetMedalIndex(const TString& name);
 
@@ -121,6 +127,7 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void UpdateStarsRow();
   void DrawPenalty();
   void DrawHighlights();
+  void DrawHighlightBox(const std::shared_ptr<TSprite>& sprite, const TColor& color);
   void UpdateClockIndicator();
   void UpdateStoredPowerups();
   void DrawHintGlow();
@@ -139,6 +146,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   bool mFirstTickDone = false;
   bool mEndHandled = false;
   bool mShowHighlights = false;
+  // Indicator -> its tooltip, filled on the first hover.
+  std::vector<std::pair<TWindow*, TWindow*>> mTooltips;
   std::vector<std::shared_ptr<TSceneElement>> mVisibleElements;
   TPlaqueList mCards;
 

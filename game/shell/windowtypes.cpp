@@ -35,6 +35,8 @@
 #include "game/shell/starswindow.h"
 #include "game/scenes/sceneviewer.h"
 #include "game/scenes/sceneviewerover.h"
+#include "game/scenes/secretinformer.h"
+#include "game/scenes/tutorialwindow.h"
 
 // One line per type: a class that is not built yet has a stand-in (game/puzzles/standin.h) until
 // its own creator takes the line.
@@ -53,7 +55,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"MetamapWindow", &TMetamap::Create},
       {"StarWindow", &TStarsWindow::Create},
       {"SecretInfoButton", &TSecretInfButton::Create},
-      {"SecretInformerWindow", &NotBuiltWindow<"SecretInformerWindow">},
+      {"SecretInformerWindow", &TSecretInformerScreen::Create},
       {"ColorFadeWindow", &TColorFadeWindow::Create},
       {"IngameAchievementWindow", &TIngameAchievementScreen::Create},
       {"ComicsViewer", &ComicsViewer::Create},
@@ -95,7 +97,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPasswordCracker_4", &TPasswordCracker_4::Create},
       {"SceneViewerWindow", &TSceneViewer::Create},
       {"SceneViewerOver", &TSceneViewerOver::Create},
-      {"TutorialOverlayWindow", &NotBuiltWindow<"TutorialOverlayWindow">},
+      {"TutorialOverlayWindow", &TTutorialWindow::Create},
       {"TPictureShot_4", &TPictureShot_4::Create},
       {"TPictureShot_5", &TPictureShot_5::Create},
       {"TPasswordCracker_5", &TPasswordCracker_5::Create},

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Level 1 played through with real clicks: the level map, the loading bar, the briefing, every
+# Level 1 played through with real clicks: the level map, the loading bar, the briefing, the
+# image lesson over the scene (its three tips, the lesson's object clicked on the second), every
 # card found by clicking the objects where the scene file puts them, a restart in the middle that
 # resumes the objects already found, a hint, a star found and spent as a power-up, the end
 # transition, the swap to the level's puzzle, and on through its end pop-up and the chapter's
@@ -88,6 +89,9 @@ banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 not_scene() { ! banner "$1" && ! scene "$1"; }
+# Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
+# end pop-up itself.
+after_scene() { e2e_near "$1" 20 700 825622 || e2e_near "$1" 20 700 402912 || e2e_near "$1" 849 200 E6E0D9; }
 # Found: the background shows again at all five points of the object (a picture may be
 # see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
 found() {
@@ -164,6 +168,7 @@ seen() {
 found_ids=$E2E_OUT/found.txt
 : > "$found_ids"
 finds=0
+# (the lesson's object, found in the lesson, counts among the finds)
 # Clicks every object not found yet once; a click that misses (an object not on the list yet)
 # costs nothing but a second. Stops after `limit` finds or when the scene-clear banner shows.
 play() {
@@ -194,13 +199,48 @@ play() {
       [ -f "$E2E_OUT/after-find.png" ] && cp "$E2E_OUT/after-find.png" "$E2E_OUT/08-before-last-find.png"
       cp "$E2E_OUT/check.png" "$E2E_OUT/after-find.png"
     fi
-    banner check && return 0
+    # The banner may pass between two shots: the puzzle after it ends the passes as well.
+    { banner check || after_scene check; } && return 0
   done 3< "$elements"
 }
+
+# The image lesson's panel at the top right (560, 96) and its button (816, 194, 166 x 64) on tips
+# 1 and 3; tip 2 has none: it waits for the lesson's object to be clicked in the scene.
+asset_pixel() { convert "$assets/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+tip_panel=$(asset_pixel backgrounds/panel_message_window 60 140)
+tip_button=$(asset_pixel buttons/small_up 14 32)
+tip_shown() { e2e_near "$1" 620 236 "$tip_panel"; }
+tip_with_button() { tip_shown "$1" && e2e_near "$1" 830 226 "$tip_button"; }
+tip_waiting() { tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
+no_tip() { scene "$1" && ! tip_shown "$1"; }
+lesson_line=$(grep '^in_0357 ' "$elements") || e2e_fail "level 1 has no lesson object in_0357"
 
 e2e_start
 e2e_new_player "Scene Tester" 01 60
 open_level1 02
+# The lesson opens once the briefing has gone: tip 1, Next, tip 2 with the object lit up, the
+# object clicked, tip 3 over the found object, and the lesson closed with its button.
+# (A late click on the briefing may already have moved the lesson on to tip 2.)
+e2e_wait_shot 03-lesson-tip1 30 tip_shown
+if tip_with_button 03-lesson-tip1; then
+  click_until 899 226 03-lesson-tip2 20 tip_waiting
+else
+  cp "$E2E_OUT/03-lesson-tip1.png" "$E2E_OUT/03-lesson-tip2.png"
+fi
+# One click on the object; a second only if the first was not taken (a third would close tip 3).
+set -- $lesson_line
+e2e_click "$2" "$3"
+e2e_move 1016 762
+if ! e2e_wait_shot_quiet 03-lesson-tip3 20 tip_with_button; then
+  e2e_click "$2" "$3"
+  e2e_move 1016 762
+  e2e_wait_shot 03-lesson-tip3 20 tip_with_button
+fi
+lesson_found() { tip_with_button "$1" && found "$1" $lesson_line; }
+e2e_wait_shot 03-lesson-found 10 lesson_found
+echo in_0357 >> "$found_ids"
+finds=1
+click_until 899 226 04-lesson-done 20 no_tip
 # The first cards rise before presses count: a refused press is no miss, the next pass tries again.
 for pass in 1 2 3 4 5; do
   play 3
@@ -253,11 +293,10 @@ e2e_wait_shot 15-powerup 30 countdown
 
 for pass in 1 2 3 4 5; do
   play 1000
-  banner check && break
+  { banner check || after_scene check; } && break
 done
 # The banner shows for a moment only: a fast machine may be on the puzzle (its bottom bar, bright or
 # dimmed under the intro or the end pop-up) before a shot catches it.
-after_scene() { e2e_near "$1" 20 700 825622 || e2e_near "$1" 20 700 402912 || e2e_near "$1" 849 200 E6E0D9; }
 banner_or_after() { banner "$1" || after_scene "$1"; }
 if banner check; then
   cp "$E2E_OUT/check.png" "$E2E_OUT/16-scene-clear.png"

@@ -1,0 +1,190 @@
+// The scene viewer's tutorial triggers, the find-tutorial shimmer, the two tooltips over the found
+// indicators, the developer keys and the developer view of the findable items.
+#include "core/particles/fxsprite.h"
+#include "core/platform/gamestate.h"
+#include "core/render/renderer.h"
+#include "core/script/gamestatescript.h"
+#include "core/script/script.h"
+#include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
+#include "game/scenes/cardbar.h"
+#include "game/scenes/scene.h"
+#include "game/scenes/sceneelement.h"
+#include "game/scenes/sceneviewer.h"
+#include "game/shell/settings.h"
+
+namespace {
+
+constexpr int kRetryMs = 200;
+
+// Shown when the window and each ancestor up to its modal carry the shown flag.
+bool ShownUpToModal(TWindow* window) {
+  for (TWindow* w = window; w && !w->IsKindOf(TModalWindow::ClassId()); w = w->GetParent())
+    if (!(w->GetFlags() & kWindowShown)) return false;
+  return true;
+}
+
+bool Contains(TWindow* window, const TPoint& point) {
+  TRect r = window->GetScreenRect();
+  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+}
+
+void RunInScript(const std::shared_ptr<TFxSprite>& sprite, const char* text) {
+  if (!sprite) return;
+  if (TScript* script = sprite->GetSystem().GetScript()) script->DoLuaString(text);
+}
+
+}  // namespace
+
+TDrawSpec TSceneViewer::ParentSpecOf(const TSprite& sprite) {
+  TSprite* parent = sprite.GetParent();
+  return parent ? parent->mSpec.Compose(ParentSpecOf(*parent)) : IdentitySpec();
+}
+
+// ---- Tutorials ----
+
+void TSceneViewer::EnableTutorial(const TString& name, bool on) {
+  if (TSettings* settings = TSettings::Get()) settings->SetTutorialOn(on);
+  // The names are the viewer's own constants.
+  RunWindowSystemText(TString::Format("EnableTutorial('%s', %s)", name.CStr(), on ? "true" : "false").CStr());
+}
+
+void TSceneViewer::OnDelayedTask(TString name) {
+  TSettings* settings = TSettings::Get();
+  if (!settings) return;
+  bool tutorialOn = settings->IsTutorialOn();
+  if (name == TString("test_find_person_tutorial")) {
+    if (!SearchTutorialPending()) return;
+    // A lesson laid over the briefing would hide the scene it teaches: it waits for the scene.
+    TWindowManager* manager = GetWindowManager();
+    if (manager && manager->GetTopModal() != GetModalParent()) {
+      StartDelayedTask(name, kRetryMs, false);
+      return;
+    }
+    settings->SaveCurrentLevel();
+    if (mLevel == 1)
+      EnableTutorial("kSearchByImageTut", true);
+    else if (mLevel == 2)
+      EnableTutorial("kSearchByDescriptionTut", true);
+    else
+      EnableTutorial("kSearchBySilhouetteTut", true);
+  } else if (name == TString("expert_goal_tutorial")) {
+    if (!tutorialOn && !settings->IsTutorialDone(13)) EnableTutorial("kExpertBarTut", true);
+  } else if (name == TString("kTooltipsTutorial")) {
+    if (!tutorialOn && !settings->IsTutorialDone(12)) EnableTutorial("kTooltipsTutorial", true);
+  }
+}
+
+void TSceneViewer::DoTutorialFx() {
+  TSettings* settings = TSettings::Get();
+  int pass = settings ? settings->GetCurrentTutorialPass() : 0;
+  RunWindowSystemText("EnableWindow('tutorialFadeWindow', true)");
+  RunInScript(mFindTutorialParticle, "mElapsed = false;");
+  if (!SearchTutorialPending() || pass != 2) return;
+  std::shared_ptr<TScene> scene = Scene();
+  TScene::TElementList visible = scene ? scene->GetVisibleSearchElements() : TScene::TElementList();
+  if (!visible.empty() && mFindTutorialParticle) {
+    TVec2 at = ElementScreenPosition(*visible.front());
+    mFindTutorialParticle->mSpec.mTransform.m[2][0] = at.x;
+    mFindTutorialParticle->mSpec.mTransform.m[2][1] = at.y;
+  }
+  RunInScript(mFindTutorialParticle, "mElapsed = true;");
+  RunWindowSystemText("EnableWindow('tutorialFadeWindow', false)");
+}
+
+// ---- Tooltips ----
+
+bool TSceneViewer::OnMouseHover(const TPoint& point) {
+  if (mTooltips.empty()) {
+    TWindow* parent = GetParent();
+    const char* pairs[2][2] = {{"gabyfound", "zudeHover"}, {"chapterelementfound", "chapterelementHover"}};
+    for (auto& pair : pairs) {
+      TWindow* indicator = FindChild(pair[0], -1);
+      TWindow* tooltip = parent ? parent->FindChild(pair[1], -1) : nullptr;
+      if (indicator && tooltip) mTooltips.emplace_back(indicator, tooltip);
+    }
+  }
+  for (auto& [indicator, tooltip] : mTooltips) {
+    if (ShownUpToModal(tooltip)) continue;
+    if (Contains(indicator, point)) {
+      tooltip->SetFlags(tooltip->GetFlags() | kWindowShown);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TSceneViewer::OnMouseMove(const TPoint& point) {
+  for (auto& [indicator, tooltip] : mTooltips) {
+    if (ShownUpToModal(tooltip) && !Contains(indicator, point)) {
+      tooltip->SetFlags(tooltip->GetFlags() & ~kWindowShown);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Developer keys and view ----
+
+bool TSceneViewer::OnKeyDown(uint8_t key, int flags) {
+  (void)flags;
+  TSettings* settings = TSettings::Get();
+  if (!settings || !settings->CheatsEnabled()) return false;
+  switch (key) {
+    case 83:  // S: on to the puzzle
+      StopAnimation();
+      RunWindowSystemText("SwapToModal(GetCurrentPuzzle())");
+      return true;
+    case 72:  // H
+      mShowHighlights = !mShowHighlights;
+      return false;
+    case 65:  // A: every element searchable, the scene reopened
+      if (std::shared_ptr<TScene> scene = Scene()) scene->SetupElements(true);
+      if (TGameState* bus = TGameState::Get()) bus->SetState("cheat_jump_to_scene", "true");
+      RunWindowSystemText("SwapToModal('scripts/ingameload.lua')");
+      return false;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// Drawn again tinted, plain and then in layer 4, then back to white and layer 0.
+void DrawTinted(TSprite& sprite, const TColor& color) {
+  TDrawSpec parent = TSceneViewer::ParentSpecOf(sprite);
+  sprite.mSpec.mColor = color;
+  sprite.Draw(parent, -1);
+  sprite.mSpec.mBlendMode = 4;
+  sprite.Draw(parent, -1);
+  sprite.mSpec.mColor = TColor(1, 1, 1, 1);
+  sprite.mSpec.mBlendMode = 0;
+}
+
+}  // namespace
+
+void TSceneViewer::DrawHighlights() {
+  std::shared_ptr<TScene> scene = Scene();
+  if (!scene) return;
+  for (const std::shared_ptr<TSceneElement>& element : scene->GetVisibleSearchElements()) {
+    if (!scene->IsEndPhase())
+      DrawTinted(*element, TColor(0, 0.9f, 0, 1));
+    else if (element->IsVisible())
+      DrawHighlightBox(element, TColor(0, 0.9f, 0, 0.8f));
+  }
+  if (const std::shared_ptr<TSprite>& chapter = scene->GetChapterElement(); chapter && chapter->IsVisible())
+    DrawTinted(*chapter, TColor(0.45f, 0, 0.45f, 1));
+  if (const std::shared_ptr<TSprite>& character = scene->GetMainCharacter(); character && character->IsVisible())
+    DrawTinted(*character, TColor(0.45f, 0.45f, 0, 1));
+  for (int n = 0; n < 5; ++n)
+    if (const std::shared_ptr<TSprite>& star = scene->GetStar(n); star && star->IsVisible())
+      DrawHighlightBox(star, TColor(0.9f, 0, 0, 0.8f));
+  for (const std::shared_ptr<TSprite>& clock : scene->GetClocks())
+    if (clock && clock->IsVisible()) DrawHighlightBox(clock, TColor(0, 0, 0.9f, 0.8f));
+}
+
+void TSceneViewer::DrawHighlightBox(const std::shared_ptr<TSprite>& sprite, const TColor& color) {
+  TRect r;
+  sprite->GetBounds(r, ParentSpecOf(*sprite), -1);
+  SceneRectQuad(r, color);
+}

@@ -1,0 +1,161 @@
+#include "game/scenes/tutorialwindow.h"
+
+#include "core/particles/fxsprite.h"
+#include "core/platform/gamestate.h"
+#include "core/render/renderer.h"
+#include "core/script/bindingset.h"
+#include "core/script/gamestatescript.h"
+#include "core/script/script.h"
+#include "core/script/windowstyle.h"
+#include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
+#include "game/scenes/cardbar.h"
+#include "game/scenes/scene.h"
+#include "game/scenes/sceneelement.h"
+#include "game/scenes/sceneviewer.h"
+#include "game/shell/settings.h"
+
+namespace {
+
+// The lessons this window knows and the setters that complete them.
+struct TLesson {
+  const char* name;
+  void (TSettings::*done)(bool);
+};
+constexpr TLesson kLessons[] = {
+    {"image_tutorial", &TSettings::SetImageTutorialDone},
+    {"description_tutorial", &TSettings::SetDescriptionTutorialDone},
+    {"silhouette_tutorial", &TSettings::SetSilhouetteTutorialDone},
+};
+
+const TLesson* FindLesson(const TString& name) {
+  for (const TLesson& lesson : kLessons)
+    if (name == TString(lesson.name)) return &lesson;
+  return nullptr;
+}
+
+bool IsNamed(const TWindow* window, const char* name) { return window && window->GetName() == TString(name); }
+
+}  // namespace
+
+TWindow* TTutorialWindow::Create() { return new TTutorialWindow(); }
+
+TTutorialWindow::TTutorialWindow() = default;
+
+TTutorialWindow::~TTutorialWindow() { mBindings.reset(); }
+
+void TTutorialWindow::Init(TWindowStyle& style) {
+  // Only the name: the layout comes with PostCreate.
+  SetName(style.GetString("name", ""));
+  mBindings = NewWindowSystemBindings();
+  mBindings->Member("NextTip", this, &TTutorialWindow::NextTip);
+  mHighlightShown = false;
+  mHintParticles = TFxSprite::Create(0, "sceneui/hintparticle.lua");
+  StartAnimation(10, true, false, true);
+  TGameState* bus = TGameState::Get();
+  int level = bus ? bus->GetState("level").ToInt() : 0;
+  // Only the scene being played: opening the lesson never starts loading another.
+  if (std::shared_ptr<TScene> scene = TScene::Find(level)) {
+    TScene::TElementList visible = scene->GetVisibleSearchElements();
+    if (!visible.empty()) mElement = visible.front();
+  }
+}
+
+void TTutorialWindow::PostCreate(TWindowStyle& style) {
+  TScript* script = GetWindowSystemScript();
+  int count = script ? static_cast<int>(script->GetGlobalNumber("tipNumber")) : 0;
+  mLesson = script ? script->GetGlobalString("currentTutorial") : TString();
+  for (int i = 1; i <= count; ++i)
+    if (TWindow* tip = FindChild(TString::Format("tutorial_tip%d", i), -1)) mTips.push_back(tip);
+  mCurrentTip = mTips.empty() ? nullptr : mTips.front();
+  for (size_t i = 1; i < mTips.size(); ++i) mTips[i]->SetFlags(mTips[i]->GetFlags() & ~kWindowShown);
+  SetFlags(GetFlags() & ~kWindowOpaque);
+  TWindow::PostCreate(style);
+}
+
+bool TTutorialWindow::IsWaiting() const { return FindLesson(mLesson) && IsNamed(mCurrentTip, "tutorial_tip2"); }
+
+void TTutorialWindow::NextTip() {
+  if (IsWaiting()) return;
+  RunWindowSystemText("SendGameMessage('finish_tutorial_faded_window')");
+  Advance();
+}
+
+bool TTutorialWindow::OnMouseUp(const TPoint& point) {
+  if (IsWaiting()) {
+    if (!gSceneViewer || !gSceneViewer->OnMouseDown(point)) return true;
+  }
+  Advance();
+  return true;
+}
+
+void TTutorialWindow::Advance() {
+  // Without a tip there is nothing to show: the screen closes as after its last tip.
+  if (mCurrentTip) mCurrentTip->SetFlags(mCurrentTip->GetFlags() & ~kWindowShown);
+  for (size_t i = 0; mCurrentTip && i < mTips.size(); ++i) {
+    if (mTips[i]->GetName() != mCurrentTip->GetName()) continue;
+    if (i + 1 < mTips.size()) {
+      mCurrentTip = mTips[i + 1];
+      mCurrentTip->SetFlags(mCurrentTip->GetFlags() | kWindowShown);
+      TipStep();
+      return;
+    }
+    break;
+  }
+  if (const TLesson* lesson = FindLesson(mLesson))
+    if (TSettings* settings = TSettings::Get()) (settings->*lesson->done)(true);
+  if (TWindowManager* manager = ::GetWindowManager()) manager->DoLuaStringInWindow(this, "PopModal('tutorialOverlaywindow')");
+}
+
+void TTutorialWindow::TipStep() {
+  if (!FindLesson(mLesson)) return;
+  if (IsNamed(mCurrentTip, "tutorial_tip2")) {
+    Highlight();
+  } else if (IsNamed(mCurrentTip, "tutorial_tip3") && mLesson == TString("image_tutorial")) {
+    mHighlightShown = false;
+    RunWindowSystemText("SendGameMessage('finish_tutorial_faded_window')");
+  }
+}
+
+void TTutorialWindow::Highlight() {
+  RunWindowSystemText("SendGameMessage('init_tutorial_faded_window')");
+  mHighlightShown = true;
+  if (!mElement || !mHintParticles) return;
+  TVec2 at = ElementScreenPosition(*mElement);
+  mHintParticles->mSpec.mTransform.m[2][0] = at.x;
+  mHintParticles->mSpec.mTransform.m[2][1] = at.y;
+  if (TScript* script = mHintParticles->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
+}
+
+void TTutorialWindow::Draw() {
+  if (!mHighlightShown || !mElement) return;
+  TRenderer* renderer = TRenderer::Instance();
+  bool in2d = renderer->Begin2d();
+  mElement->Draw(TSceneViewer::ParentSpecOf(*mElement), -1);
+  if (in2d) renderer->End2d();
+}
+
+void TTutorialWindow::PostDraw() {
+  if (!mHintParticles) return;
+  TRenderer* renderer = TRenderer::Instance();
+  bool in2d = renderer->Begin2d();
+  mHintParticles->Draw(IdentitySpec(), -1);
+  if (in2d) renderer->End2d();
+}
+
+bool TTutorialWindow::OnTaskAnimate() {
+  TWindowManager* manager = ::GetWindowManager();
+  if (manager) manager->Invalidate();
+  // The scene's clock stands while another screen covers it; this overlay lends it its own time,
+  // which stands in turn while a screen covers the overlay.
+  TWindowAnim* task = GetAnimTask();
+  int now = task ? task->GetTime() : 0;
+  if (gSceneViewer) {
+    if (TClock* clock = gSceneViewer->GetSceneClock(); clock && mTimed) clock->SetTime(clock->GetTime() + (now - mLastTime));
+    gSceneViewer->OnTaskAnimate();
+  }
+  mLastTime = now;
+  mTimed = true;
+  if (manager) manager->Invalidate();
+  return true;
+}

@@ -1,0 +1,329 @@
+// ctest-labels: pixel scenetutorial
+// The scene's lessons: the viewer's tutorial triggers, the find shimmer, tooltips and developer keys;
+// the tutorial overlay's tips, its wait for the lesson's click and its end; the secret-informer
+// screen's report.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
+#include "core/platform/gamestatehandler.h"
+#include "core/ui/modalwindow.h"
+#include "game/scenes/cardbar.h"
+#include "game/scenes/sceneviewer.h"
+#include "game/scenes/tutorialwindow.h"
+#include "tests/game/scenes/scene_fixture.h"
+
+namespace {
+
+using scenetest::SceneTest;
+
+// The viewer with its find shimmer reachable.
+class TTestViewer : public TSceneViewer {
+ public:
+  static TWindow* Create() { return new TTestViewer(); }
+  const std::shared_ptr<TFxSprite>& Shimmer() const { return mFindTutorialParticle; }
+};
+
+// The metrics values set on the bus, in order, as "key=value".
+class TRecordingHandler : public TGameStateHandler {
+ public:
+  bool SetValue(const TString& key, const TString& value) override {
+    for (const char* watched : {"TimeSpent", "NumClicks", "begin-status", "add-state", "add-timer", "end-status"})
+      if (key == TString(watched)) sets.push_back(std::string(key.CStr()) + "=" + value.CStr());
+    return false;
+  }
+  TString GetValue(const TString&, const TString& value) override { return value; }
+  std::vector<std::string> sets;
+};
+
+TRecordingHandler* Recorder() {
+  static TRecordingHandler* recorder = [] {
+    auto* handler = new TRecordingHandler();
+    TGameState::AddHandler(handler);  // the handler list owns it
+    return handler;
+  }();
+  return recorder;
+}
+
+// The screen's lesson functions record their calls; its game messages are recorded on the way.
+const char* kViewerScreen =
+    "gCalls = '' "
+    "function EnableTutorial(name, on) gCalls = gCalls .. name .. ' ' .. tostring(on) .. ';' end "
+    "function EnableTip(name, n) gCalls = gCalls .. 'tip ' .. name .. ' ' .. n .. ';' end "
+    "function FinishTutorial(name) gCalls = gCalls .. 'finish ' .. name .. ';' end "
+    "MakeDialog { name = 'sceneViewerWindow', TestSceneViewer { name = 'viewer', x = 0, y = 0, w = 1024, h = 768,"
+    "  Window { name = 'gabyfound', x = 829, y = 642, w = 60, h = 50 },"
+    "  Window { name = 'chapterelementfound', x = 826, y = 703, w = 60, h = 50 } },"
+    "  Window { name = 'zudeHover', x = 700, y = 540, w = 100, h = 50 },"
+    "  Window { name = 'chapterelementHover', x = 700, y = 600, w = 100, h = 50 },"
+    "  Window { name = 'tutorialFadeWindow', x = 0, y = 0, w = 10, h = 10 } } "
+    "EnableWindow('zudeHover', false) EnableWindow('chapterelementHover', false) "
+    "gMessages = '' "
+    "local send = SendGameMessage "
+    "function SendGameMessage(m) gMessages = gMessages .. m .. ';' send(m) end";
+
+class SceneTutorial : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    mManager->AddWindowType("TestSceneViewer", &TTestViewer::Create);
+    AddFile("scripts/sceneviewer.lua", kViewerScreen);
+    AddFile("scripts/puzzle_1.lua", "gOpened = 'puzzle 1'");
+    for (const char* fx : {"sceneui/findtutorialparticle.lua", "sceneui/hintparticle.lua"}) AddSourceAsset(fx);
+  }
+  void TearDown() override {
+    SetConfig("cheatmode", "");
+    SceneTest::TearDown();
+  }
+  // The level's scene, its first element `first` at (x, y) inside a container at (cx, cy), and the
+  // viewer open on it.
+  TSceneViewer* Open(int level, const std::string& first, int x = 300, int y = 200, int cx = 0, int cy = 0) {
+    SetGameState("level", TString::Format("%d", level));
+    std::string extra = level == 2 ? "search_by=\"description\" description=\"a cup\"" : "search_by=\"image\"";
+    std::string xml = "<scene><container xpos=\"" + std::to_string(cx) + "\" ypos=\"" + std::to_string(cy) + "\">" +
+                      Element(first, level, x, y, extra);
+    for (int i = 0; i < 5; ++i) xml += Element("in_" + std::to_string(i), level, 600 + 40 * i, 400);
+    mScene = Load(level, xml + "</container></scene>");
+    mScene->SetupElements(false);
+    OpenScreen("Window { name = 'from', w = 10, h = 10 }");
+    Run("SwapToModal('scripts/sceneviewer.lua')");
+    Tick(1, 1);
+    return gSceneViewer;
+  }
+  // The lesson's screen over the scene, with the tips the list names (1 for tutorial_tip1...).
+  TTutorialWindow* OpenLesson(const char* lesson, int tipNumber, const std::vector<int>& tips) {
+    std::string body = "currentTutorial = '" + std::string(lesson) + "' tipNumber = " + std::to_string(tipNumber) +
+                       " PushModal('lesson') MakeDialog { name = 'tutorialOverlaywindow', TutorialOverlayWindow {"
+                       " name = 'tutorialOverlaywindow', x = 0, y = 0, w = 1024, h = 768";
+    for (int n : tips)
+      body += ", Window { name = 'tutorial_tip" + std::to_string(n) + "', x = 560, y = 96, w = 436, h = 166 }";
+    Run(body + " } } DoFitToChildren()");
+    TModalWindow* top = mManager->GetTopModal();
+    for (TWindow* overlay : top ? top->GetChildren() : std::list<TWindow*>())
+      if (overlay->IsKindOf(TTutorialWindow::ClassId())) return static_cast<TTutorialWindow*>(overlay);
+    return nullptr;
+  }
+  void AddSourceAsset(const std::string& name) {
+    std::ifstream in(std::string(std::getenv("LF_SOURCE_DIR")) + "/assets/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    AddFile(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  static TPoint Centre(const TSceneElement& element) {
+    TVec2 p = ElementScreenPosition(element);
+    return TPoint{static_cast<int>(p.x), static_cast<int>(p.y)};
+  }
+  bool LessonOpen() { return mManager->GetTopModal() && mManager->GetTopModal()->GetName() == TString("tutorialOverlaywindow"); }
+  static bool Shown(TWindow* w) { return w && (w->GetFlags() & kWindowShown); }
+};
+
+TEST_F(SceneTutorial, LevelOneSavesThenOpensTheImageLessonAt200Ms) {
+  TSceneViewer* viewer = Open(1, "in_0357");
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(mScene->GetSearchList()[0]->GetId(), TString("in_0357"));
+  Tick(150);
+  EXPECT_EQ(Global("gCalls"), "");
+  Tick(100);
+  EXPECT_EQ(Global("gCalls"), "kSearchByImageTut true;");
+  EXPECT_TRUE(mSettings->IsTutorialOn());
+  // Saved before tutorial mode went on: in tutorial mode nothing is saved.
+  EXPECT_NE(mSettings->GetCurrentLevelSerialization(), TString());
+  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), mScene->Serialize());
+}
+
+TEST_F(SceneTutorial, TheSearchLessonWaitsForTheSceneToBeOnTop) {
+  Open(1, "in_0357");
+  Run("PushModal('briefing') MakeDialog { Window { name = 'panel', w = 10, h = 10 } }");
+  Tick(600);
+  EXPECT_EQ(Global("gCalls"), "");
+  Run("DoPopModal('briefing')");
+  Tick(250);
+  EXPECT_EQ(Global("gCalls"), "kSearchByImageTut true;");
+}
+
+TEST_F(SceneTutorial, ADoneLessonStartsNothing) {
+  const struct {
+    int level;
+    int tutorial;  // marked done before the scene
+    int wait;
+    const char* calls;
+  } cases[] = {
+      {1, 2, 400, ""},
+      {3, 0, 5100, "kExpertBarTut true;"},
+      {3, 13, 5100, ""},
+      {9, 0, 5100, "kTooltipsTutorial true;"},
+      {9, 12, 5100, ""},
+  };
+  for (const auto& c : cases) {
+    for (int id : {2, 12, 13}) mSettings->SetTutorialDone(id, id == c.tutorial);
+    Open(c.level, "in_0357");
+    Tick(c.wait);
+    EXPECT_EQ(Global("gCalls"), c.calls) << c.level << " " << c.tutorial;
+    mManager->PopModal();
+    Tick(16, 16);
+    mScene.reset();
+    TScene::ClearCache();
+  }
+}
+
+TEST_F(SceneTutorial, TheExpertLessonWaitsWhileAnotherTutorialRuns) {
+  mSettings->SetTutorialDone(13, false);
+  Open(3, "in_0357");
+  Tick(4000);
+  mSettings->SetTutorialOn(true);
+  Tick(1100);
+  EXPECT_EQ(Global("gCalls"), "");
+}
+
+TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
+  TSceneViewer* viewer = Open(1, "in_0357");
+  mSettings->SetTutorialOn(true);
+  TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 2, 3});
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_EQ(lesson->GetTips().size(), 3u);
+  TWindow* tip1 = lesson->GetTips()[0];
+  TWindow* tip2 = lesson->GetTips()[1];
+  TWindow* tip3 = lesson->GetTips()[2];
+  EXPECT_TRUE(Shown(tip1));
+  EXPECT_FALSE(Shown(tip2));
+  EXPECT_FALSE(Shown(tip3));
+  // The scene keeps its clock under the lesson: its presses open once the cards have risen.
+  Tick(1500);
+  EXPECT_GE(viewer->GetStepCount(), viewer->FirstPressStep());
+
+  lesson->OnMouseUp(TPoint{10, 10});  // a click anywhere moves on
+  EXPECT_EQ(lesson->GetCurrentTip(), tip2);
+  EXPECT_TRUE(Shown(tip2) && !Shown(tip1));
+  EXPECT_TRUE(lesson->IsHighlightShown());
+  EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;");
+
+  // Waiting: a miss in the scene and "NextTip" change nothing.
+  lesson->OnMouseUp(TPoint{10, 10});
+  Run("NextTip()");
+  EXPECT_EQ(lesson->GetCurrentTip(), tip2);
+  EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;");
+
+  // The lesson's object: the scene takes the find and the lesson moves on.
+  std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
+  lesson->OnMouseUp(Centre(*object));
+  EXPECT_FALSE(object->IsVisible());
+  EXPECT_EQ(lesson->GetCurrentTip(), tip3);
+  EXPECT_FALSE(lesson->IsHighlightShown());
+  EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;finish_tutorial_faded_window;");
+  EXPECT_EQ(Global("gCalls"), "tip kSearchByImageTut 3;");
+  EXPECT_FALSE(mSettings->IsImageTutorialDone());
+
+  lesson->OnMouseUp(TPoint{10, 10});
+  EXPECT_TRUE(mSettings->IsImageTutorialDone());
+  EXPECT_FALSE(LessonOpen());
+  Tick(16, 16);
+  EXPECT_EQ(Eval("NextTip"), "nil");  // gone with the overlay
+}
+
+TEST_F(SceneTutorial, TheDescriptionLessonEndsAtTheFindOnItsSecondTip) {
+  Open(2, "dn_0007");
+  mSettings->SetTutorialOn(true);
+  TTutorialWindow* lesson = OpenLesson("description_tutorial", 2, {1, 2});
+  ASSERT_NE(lesson, nullptr);
+  Tick(1500);
+  Run("NextTip()");  // the button of tip 1
+  EXPECT_EQ(Global("gMessages"), "finish_tutorial_faded_window;init_tutorial_faded_window;");
+  EXPECT_TRUE(lesson->IsHighlightShown());
+  std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
+  ASSERT_EQ(object->GetId(), TString("dn_0007"));
+  lesson->OnMouseUp(Centre(*object));
+  EXPECT_EQ(Global("gCalls"), "finish kSearchByDescriptionTut;");
+  EXPECT_TRUE(mSettings->IsDescriptionTutorialDone());
+  EXPECT_TRUE(lesson->IsHighlightShown());  // drawn until the screen goes
+  EXPECT_FALSE(LessonOpen());
+}
+
+TEST_F(SceneTutorial, WithoutTipTwoNoTipWaits) {
+  Open(1, "in_0357");
+  TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 3});
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_EQ(lesson->GetTips().size(), 2u);
+  lesson->OnMouseUp(TPoint{10, 10});
+  EXPECT_EQ(lesson->GetCurrentTip()->GetName(), TString("tutorial_tip3"));
+  EXPECT_FALSE(lesson->IsHighlightShown());
+  EXPECT_TRUE(LessonOpen());
+  lesson->OnMouseUp(TPoint{10, 10});
+  EXPECT_FALSE(LessonOpen());
+}
+
+TEST_F(SceneTutorial, AHighlightInAContainerLandsOnTheElement) {
+  TTestViewer* viewer = static_cast<TTestViewer*>(Open(1, "in_0357", 250, 130, 200, 100));
+  std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
+  ASSERT_EQ(object->GetId(), TString("in_0357"));
+  // Outside pass 2 the shimmer stays where it was and the fade window stays up.
+  TWindow* fade = viewer->GetParent()->FindChild("tutorialFadeWindow", -1);
+  ASSERT_NE(viewer->Shimmer(), nullptr);
+  mSettings->SetCurrentTutorialPass(1);
+  viewer->DoTutorialFx();
+  EXPECT_TRUE(Shown(fade));
+  EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][0], 0);
+  // In pass 2 it goes to the object's centre on the screen, (260, 140), not (60, 40) in its
+  // container; the fade window goes at once.
+  mSettings->SetCurrentTutorialPass(2);
+  viewer->DoTutorialFx();
+  EXPECT_FALSE(Shown(fade));
+  EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][0], 260);
+  EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][1], 140);
+  // The lesson's highlight and particles likewise.
+  TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 2, 3});
+  lesson->OnMouseUp(TPoint{10, 10});
+  ASSERT_TRUE(lesson->IsHighlightShown());
+  ASSERT_NE(lesson->GetHintParticles(), nullptr);
+  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][0], 260);
+  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][1], 140);
+  EXPECT_FLOAT_EQ(TSceneViewer::ParentSpecOf(*object).mTransform.m[2][0], 200);
+  EXPECT_FLOAT_EQ(TSceneViewer::ParentSpecOf(*object).mTransform.m[2][1], 100);
+}
+
+TEST_F(SceneTutorial, TooltipsShowWhileThePointerRestsOnTheirIndicator) {
+  TSceneViewer* viewer = Open(3, "in_0357");
+  TWindow* chapterTip = viewer->GetParent()->FindChild("chapterelementHover", -1);
+  TWindow* characterTip = viewer->GetParent()->FindChild("zudeHover", -1);
+  EXPECT_FALSE(viewer->OnMouseHover(TPoint{100, 100}));
+  EXPECT_TRUE(viewer->OnMouseHover(TPoint{830, 710}));
+  EXPECT_TRUE(Shown(chapterTip));
+  EXPECT_FALSE(Shown(characterTip));
+  EXPECT_FALSE(viewer->OnMouseMove(TPoint{885, 752}));  // still inside (826..886, 703..753)
+  EXPECT_TRUE(Shown(chapterTip));
+  EXPECT_TRUE(viewer->OnMouseMove(TPoint{886, 752}));
+  EXPECT_FALSE(Shown(chapterTip));
+}
+
+TEST_F(SceneTutorial, DeveloperKeysNeedTheDeveloperCode) {
+  TSceneViewer* viewer = Open(1, "in_0357");
+  for (uint8_t key : {83, 72, 65}) EXPECT_FALSE(viewer->OnKeyDown(key, 0)) << int(key);
+  EXPECT_EQ(Global("gOpened"), "");
+  EXPECT_EQ(State("cheat_jump_to_scene"), "");
+  SetConfig("cheatmode", "1");
+  EXPECT_FALSE(viewer->OnKeyDown(72, 0));  // the highlights
+  EXPECT_FALSE(viewer->OnKeyDown(70, 0));
+  EXPECT_TRUE(viewer->OnKeyDown(83, 0));
+  EXPECT_EQ(Global("gOpened"), "puzzle 1");
+}
+
+TEST_F(SceneTutorial, TheInformerScreenReportsOneBlockWithNoClicks) {
+  TRecordingHandler* recorder = Recorder();
+  recorder->sets.clear();
+  OpenScreen("SecretInformerWindow { name = 'informer', x = 0, y = 0, w = 1024, h = 768,"
+             " Button { name = 'close', x = 10, y = 10, w = 50, h = 50 } }");
+  EXPECT_EQ(recorder->sets, (std::vector<std::string>{"TimeSpent=restart", "TimeSpent=1", "NumClicks=0"}));
+  TWindow* informer = Find("informer");
+  ASSERT_NE(informer, nullptr);
+  EXPECT_TRUE(informer->OnMouseUp(TPoint{500, 500}));  // the veil keeps the release
+  recorder->sets.clear();
+  Run("DoPopModal('screen')");
+  Tick(16, 16);
+  EXPECT_EQ(recorder->sets, (std::vector<std::string>{"TimeSpent=0", "begin-status=InformerScreen", "add-state=NumClicks",
+                                                      "add-timer=TimeSpent", "end-status=InformerScreen"}));
+}
+
+}  // namespace

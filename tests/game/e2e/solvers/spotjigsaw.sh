@@ -94,21 +94,30 @@ _sj_placed() { e2e_near "$4" "$1" "$2" "$3"; }
 _sj_placed_last() { _sj_placed "$@" || ! e2e_near "$4" 20 700 825622; }
 
 # The point of cell (CX, CY) of size S that tells a placed piece best: of a few points clear of
-# the pointer (resting on the cell's centre) and of the tabs and blanks at the edges' middles, the
-# one where the finished picture differs most from the faded board. Prints "X Y FULL".
+# the pointer (resting on the cell's centre) and of the tabs and blanks at the edges' middles, one
+# inside a flat patch of the finished picture (an outline's edge reads differently once drawn),
+# there the one where the finished picture differs most from the faded board. Prints "X Y FULL".
 # _sj_probe CX CY S FULL_PNG BOARD_PNG
 _sj_probe() {
   _sj_cands=$(printf '%s\n' "25 25" "75 25" "25 75" "30 50" "50 30" |
     awk -v s="$3" -v cx="$1" -v cy="$2" '{ print cx + int($1 * s / 100), cy + int($2 * s / 100) }')
-  _sj_fmt=$(echo "$_sj_cands" | awk '{ printf "%%[hex:p{%d,%d}] ", $1, $2 }')
+  # Per point: itself and its four neighbours 4 pixels away.
+  _sj_fmt=$(echo "$_sj_cands" | awk '{ printf "%%[hex:p{%d,%d}] %%[hex:p{%d,%d}] %%[hex:p{%d,%d}] %%[hex:p{%d,%d}] %%[hex:p{%d,%d}] ",
+    $1, $2, $1 - 4, $2, $1 + 4, $2, $1, $2 - 4, $1, $2 + 4 }')
   _sj_fulls=$(convert "$4" -format "$_sj_fmt" info:)
   _sj_boards=$(convert "$5" -format "$_sj_fmt" info:)
   echo "$_sj_cands" | awk -v f="$_sj_fulls" -v b="$_sj_boards" '
     function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
     function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    function far(a, c,  i, x, m) { m = 0; for (i = 1; i <= 5; i += 2) { x = h(a, i) - h(c, i); if (x < 0) x = -x; if (x > m) m = x }
+      return m }
     BEGIN { split(f, fs, " "); split(b, bs, " "); best = -1 }
-    { d = 0; for (i = 1; i <= 5; i += 2) { x = h(fs[NR], i) - h(bs[NR], i); d += x < 0 ? -x : x }
-      if (d > best) { best = d; out = $1 " " $2 " " substr(fs[NR], 1, 6) } }
+    { k = 5 * (NR - 1) + 1; flat = 0
+      for (n = 1; n <= 4; n++) if (far(fs[k], fs[k + n]) > flat) flat = far(fs[k], fs[k + n])
+      d = 0; for (i = 1; i <= 5; i += 2) { x = h(fs[k], i) - h(bs[k], i); d += x < 0 ? -x : x }
+      # A flat patch first, then the larger difference.
+      score = (flat <= 16 ? 1000 : 0) + d
+      if (score > best) { best = score; out = $1 " " $2 " " substr(fs[k], 1, 6) } }
     END { print out }'
 }
 

@@ -9,8 +9,9 @@
 #   playthrough.sh <program> <output folder> <e2e_prefs> <e2e_cheatcode> FIRST LAST
 # FIRST is 1 or a chapter's first level (9, 17, 25, 33): the run then starts from a player saved
 # at that chapter's start, made by the developer code's chapter key on the map (the earlier
-# levels complete, nothing else played) and the program started again without it.
-# Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 4; 1 plays at normal speed),
+# levels complete) and the program started again without it. The key leaves the chapter's first
+# level locked, so the run first plays the level before it again, which opens it.
+# Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 2; 1 plays at normal speed),
 # PLAYTHROUGH_FAULT (a fault put in on purpose, for the run's own check: "victory:LEVEL" plays
 # that level's puzzle with its victory never set, "element:LEVEL" moves one object of that
 # level's scene off the screen; both through a copy of the program whose assets change so).
@@ -24,7 +25,7 @@ prefs_tool=$3
 cheat_tool=$4
 first=$5
 last=$6
-clock=${PLAYTHROUGH_CLOCK:-4}
+clock=${PLAYTHROUGH_CLOCK:-2}
 . "$here/solvers/scene.sh"
 
 # The puzzle families' solvers: family, the solver's file in solvers/, its function (called with
@@ -105,6 +106,10 @@ comics_last() { e2e_near "$1" 860 722 E9A859; }
 comics() { comics_next "$1" || comics_last "$1"; }
 map_or_comics() { map "$1" || comics "$1"; }
 
+# The scenes' object points, worked out while the program starts and plays.
+(trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq $((first > 1 ? first - 1 : 1)) "$last")) &
+prepare_pid=$!
+
 if [ "$first" -eq 1 ]; then
   e2e_start --multiple "$options"
   e2e_new_player "Whole Game" 00 120
@@ -129,12 +134,16 @@ else
 fi
 e2e_click 504 232
 e2e_wait_shot 00-map 60 map
-# Old shots of scenes and puzzles go: the contact sheet takes what this run made.
 level=$first
+[ "$first" -eq 1 ] || level=$((first - 1))
 while [ "$level" -le "$last" ]; do
   ll=$(printf '%02d' "$level")
   E2E_CONTEXT="level $level: "
-  badge 00-map "$level" open current || e2e_fail "its badge isn't open on the map (00-map.png)"
+  if [ "$level" -lt "$first" ]; then
+    badge 00-map "$level" done || e2e_fail "its badge isn't done on the map at the chapter's start (00-map.png)"
+  else
+    badge 00-map "$level" open current || e2e_fail "its badge isn't open on the map (00-map.png)"
+  fi
   family=$(family_of "$level")
   class=$(class_of "$level")
   echo "level $level: scene, then $class ($family)"
@@ -170,15 +179,15 @@ while [ "$level" -le "$last" ]; do
   e2e_wait_shot "$ll-after" 60 map_or_comics
   if comics "$ll-after"; then
     [ "$want_comics" -eq 1 ] || e2e_fail "comics after it ($ll-after.png)"
+    # Page after page (Next, then Continue on the last); after level 40 the comics lead elsewhere.
     pages=0
-    while ! map "$ll-after"; do
+    while comics "$ll-after"; do
       pages=$((pages + 1))
       [ "$pages" -le 12 ] || e2e_fail "the comics never end ($ll-after.png)"
       cp "$E2E_OUT/$ll-after.png" "$E2E_OUT/$ll-comics-$pages.png"
       if comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
       e2e_move 1016 762
-      [ "$level" -eq 40 ] && break
-      e2e_wait_shot "$ll-after" 60 map_or_comics
+      if [ "$level" -eq 40 ]; then e2e_shot "$ll-after"; else e2e_wait_shot "$ll-after" 60 map_or_comics; fi
     done
   else
     [ "$want_comics" -eq 0 ] || e2e_fail "no comics after it ($ll-after.png)"
@@ -195,6 +204,8 @@ while [ "$level" -le "$last" ]; do
   [ -z "$bad" ] || e2e_fail "the log has errors:
 $bad"
   echo "level $level: done, $(field "$points" "$level") points"
+  # A level played again at a chapter's start is the previous chapter's on the contact sheet.
+  [ "$level" -ge "$first" ] || rm -f "$E2E_OUT/$ll-1-scene.png" "$E2E_OUT/$ll-2-puzzle.png"
   level=$((level + 1))
 done
 if [ "$last" -eq 40 ]; then
@@ -202,6 +213,7 @@ if [ "$last" -eq 40 ]; then
   e2e_shot 41-after-comics
   [ "$(saved game_finished)" = 1 ] || e2e_fail "level 40: \"game_finished\" is '$(saved game_finished)', not 1"
 fi
+kill "$prepare_pid" 2>/dev/null
 e2e_quit
 e2e_check_log
 echo "ok: levels $first to $last"

@@ -24,8 +24,9 @@ for chapter in $chapters; do echo "$chapter"; done |
 # One picture per scene and per puzzle, in level order, labelled with the shot's name.
 shots=$(ls "$out"/chapter*/[0-9][0-9]-[12]-*.png 2>/dev/null)
 if [ -n "$shots" ]; then
+  font=$(fc-match -f '%{file}' sans 2>/dev/null)
   # shellcheck disable=SC2086
-  montage -label '%t' $shots -tile 10x -geometry 256x192+4+4 -pointsize 14 -background '#3a2a1e' -fill white \
+  montage ${font:+-font "$font"} -label '%t' $shots -tile 10x -geometry 256x192+4+4 -pointsize 14 -background '#3a2a1e' -fill white \
     "$out/contact.png" || echo "no contact sheet"
 fi
 

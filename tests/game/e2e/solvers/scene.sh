@@ -97,6 +97,17 @@ scene_cards_change() {
   done
 }
 
+# Works out the objects' points of the levels given into OUT/points-N.txt, ahead of their play (a
+# run may do so in the background, with SCENE_PREPARE_TAG naming its own files): scene_prepare LEVEL...
+scene_prepare() {
+  for _sc_n in "$@"; do
+    [ -f "$E2E_OUT/points-$_sc_n.txt" ] && continue
+    _sc_tmp=$E2E_OUT/.points-$_sc_n.${SCENE_PREPARE_TAG:-main}
+    scene_element_points "$(dirname "$E2E_PROGRAM")/assets/scenes/$_sc_n" >"$_sc_tmp"
+    mv "$_sc_tmp" "$E2E_OUT/points-$_sc_n.txt"
+  done
+}
+
 scene_play() {
   _sc_level=$1
   _sc_prefix=${2:-scene$1}
@@ -105,8 +116,9 @@ scene_play() {
   _sc_scene=$_sc_assets/scenes/$_sc_level
   [ -f "$_sc_scene/scene.xml" ] || e2e_fail "no scene file in $_sc_scene"
   _sc_bar=$(convert "$_sc_assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)
-  _sc_points=$E2E_OUT/$_sc_prefix-points.txt
-  scene_element_points "$_sc_scene" >"$_sc_points"
+  # The objects' points, unless worked out before (scene_prepare).
+  _sc_points=$E2E_OUT/points-$_sc_level.txt
+  [ -f "$_sc_points" ] || scene_prepare "$_sc_level"
   # Every object the cards may ask for must take presses: inside the screen, above the tray.
   _sc_out=$(awk -v b="$SCENE_PLAY_BOTTOM" '$2 == "none" || $2 < 0 || $3 < 0 || $2 >= 1024 || $3 >= b { print $1 " at " $2 "," $3 }' "$_sc_points")
   [ -z "$_sc_out" ] || e2e_fail "objects outside the screen: $(echo "$_sc_out" | tr '\n' ';')"

@@ -76,7 +76,7 @@ esac
 
 user_folder=$XDG_DATA_HOME/Quorvanta/vinzor-marquelle-pellund
 # The saved value KEY of the current player: saved KEY
-saved() { "$prefs_tool" "$user_folder" "$1" | sed "s/^$1=//"; }
+saved() { "$prefs_tool" "$E2E_PROGRAM" "$user_folder" "$1" | sed "s/^$1=//"; }
 # Field N of a saved list "a;b;c;": field LIST N
 field() { echo "$1" | cut -d';' -f"$2"; }
 

@@ -93,9 +93,10 @@ void TTlsServer::Serve() {
       }
       std::string text = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(mReply.size()) +
                          "\r\nConnection: close\r\n\r\n" + mReply;
+      // Counted before the reply leaves: a client that has its answer finds the request counted.
+      mServed++;
       SSL_write(ssl, text.data(), int(text.size()));
       SSL_shutdown(ssl);
-      mServed++;
     }
     SSL_free(ssl);
     close(fd);

@@ -160,7 +160,6 @@ play() {
     id=$1 x=$2 y=$3
     grep -qx "$id" "$found_ids" && continue
     [ "$finds" -ge "$limit" ] && return 0
-    [ "$finds" -eq $((count - 1)) ] && e2e_shot 08-before-last-find
     e2e_click "$x" "$y"
     e2e_move 1016 762  # the game's own pointer would cover the object's centre
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
@@ -176,6 +175,10 @@ play() {
       echo "$id" >> "$found_ids"
       finds=$((finds + 1))
       [ "$finds" -eq 1 ] && cp "$E2E_OUT/check.png" "$E2E_OUT/06-first-find.png"
+      # The scene as the previous find left it: once the scene is clear, the picture before the
+      # last find.
+      [ -f "$E2E_OUT/after-find.png" ] && cp "$E2E_OUT/after-find.png" "$E2E_OUT/08-before-last-find.png"
+      cp "$E2E_OUT/check.png" "$E2E_OUT/after-find.png"
     fi
     banner check && return 0
   done 3< "$elements"
@@ -248,6 +251,7 @@ else
   e2e_wait_shot 16-scene-clear 20 banner_or_after
 fi
 echo "found $finds objects"
+[ -f "$E2E_OUT/08-before-last-find.png" ] || e2e_fail "no picture of the scene before its last find"
 
 # The puzzle's screen replaces the scene; its stand-in counts as solved, so the end pop-up follows,
 # then the first chapter's comics and the map with level 2 open.

@@ -1,21 +1,37 @@
 # The end-to-end driver: the real program on a private X server (1280 x 1024) with a fresh user
 # folder, driven with real input events. Source it from a test script:
 #   . "$(dirname "$0")/lib.sh"
-#   e2e_xvfb "$0" "$@"            # re-runs the script under xvfb-run (with --inner)
+#   e2e_xvfb "$0" "$@"            # re-runs the script on its own X server (with --inner)
 #   e2e_init <program> <artifact folder>
 #   e2e_start [program arguments]; e2e_wait_log "text"; e2e_click 512 384; e2e_type "Ann"
 #   e2e_shot name; e2e_quit; e2e_check_log
 # Positions are on the game's 1024 x 768 screen, whatever the window's size and place. Every
 # wait has a time limit, so nothing hangs. The library's own variables start with _e2e_ or E2E_.
 
-# Re-runs the calling script under its own X server unless it already runs there.
+# Re-runs the calling script on a private X server of its own unless it already runs there. The
+# server picks a free display number itself (Xvfb -displayfd), so runs started at the same instant
+# never race for one; it goes when the run ends, whose exit status is the script's.
 e2e_xvfb() {
   _e2e_script=$1
   shift
-  if [ "${1:-}" != "--inner" ]; then
-    exec timeout -k 5 "${LF_XVFB_TIMEOUT:-280}" \
-      xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env SDL_VIDEODRIVER=x11 sh "$_e2e_script" --inner "$@"
+  [ "${1:-}" = "--inner" ] && return 0
+  _e2e_xdir=$(mktemp -d "${TMPDIR:-/tmp}/lf-xserver.XXXXXX") || exit 1
+  mkfifo "$_e2e_xdir/display" || exit 1
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$_e2e_xdir/display" 2>"$_e2e_xdir/xvfb.log" &
+  _e2e_xvfb=$!
+  trap 'kill "$_e2e_xvfb" 2>/dev/null; wait "$_e2e_xvfb" 2>/dev/null; rm -rf "$_e2e_xdir"' EXIT
+  trap 'exit 143' TERM INT
+  # The number comes once the server listens; a server that fails closes the pipe unwritten.
+  _e2e_display=
+  read -r _e2e_display <"$_e2e_xdir/display"
+  if [ -z "$_e2e_display" ]; then
+    echo "FAIL: the private X server did not start:"
+    cat "$_e2e_xdir/xvfb.log"
+    exit 1
   fi
+  timeout -k 5 "${LF_XVFB_TIMEOUT:-280}" \
+    env DISPLAY=":$_e2e_display" SDL_VIDEODRIVER=x11 sh "$_e2e_script" --inner "$@"
+  exit $?
 }
 
 # E2E_CONTEXT, when set, heads the message (a long run names the level it is on).
@@ -29,13 +45,27 @@ e2e_fail() {
   exit 1
 }
 
-# e2e_init PROGRAM OUT: the artifact folder OUT (emptied) and a fresh user folder OUT/home.
+# A name of its own for the program, beside it (a hard link): the game lets one copy run per
+# program path, and runs started from different names can go on at the same time.
+# e2e_own_program PROGRAM TAG -> the linked path
+e2e_own_program() {
+  _e2e_own=$(dirname "$1")/.e2e-$2-$(basename "$1")
+  ln -f "$1" "$_e2e_own" 2>/dev/null || cp -f "$1" "$_e2e_own" || e2e_fail "no copy of $1"
+  echo "$_e2e_own"
+}
+
+# e2e_init PROGRAM OUT: the artifact folder OUT (emptied) and a fresh user folder OUT/home. A
+# built program (not a script) is run under a name of its own (e2e_own_program).
 e2e_init() {
   E2E_PROGRAM=$1
   E2E_OUT=$2
   rm -rf "$E2E_OUT"
   mkdir -p "$E2E_OUT/home"
   E2E_OUT=$(cd "$E2E_OUT" && pwd)
+  case $E2E_PROGRAM in
+    *.sh | *.py) ;;
+    *) E2E_PROGRAM=$(e2e_own_program "$E2E_PROGRAM" "$(basename "$E2E_OUT")") ;;
+  esac
   HOME=$E2E_OUT/home
   XDG_DATA_HOME=$HOME/.local/share
   XDG_CONFIG_HOME=$HOME/.config

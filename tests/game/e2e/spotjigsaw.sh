@@ -25,6 +25,9 @@ intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 puzzle_bar() { e2e_near "$1" 20 700 825622; }
 completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
 end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
+# The completion shows for a moment: a busy machine's first shot after the win may find the end
+# pop-up already up (its dimmed scene reads like the bar at the probe).
+completion_or_popup() { end_popup_ready "$1" || completion "$1"; }
 play_x=504 play_y=232
 start_x=512 start_y=440
 end_continue_x=849 end_continue_y=652
@@ -44,7 +47,7 @@ for level in "$@"; do
   e2e_click "$start_x" "$start_y"
   e2e_wait_shot "level$level-2-start" 60 puzzle_bar
   solve_spotjigsaw "$level" "level$level-3"
-  e2e_wait_shot "level$level-4-completion" 60 completion
+  e2e_wait_shot "level$level-4-completion" 60 completion_or_popup
   e2e_wait_shot "level$level-5-end-popup" 60 end_popup_ready
   e2e_click "$end_continue_x" "$end_continue_y"
   e2e_wait_shot "level$level-6-map" 60 map_all_done

@@ -45,7 +45,6 @@ assets=$(dirname "$E2E_PROGRAM")/assets
 family_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*family = "\([^"]*\)".*/\1/'; }
 class_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*class = "\([^"]*\)".*/\1/'; }
 
-# "--multiple": chapters run side by side from the same program.
 options="options=clockfactor=$clock&scenelog=1"
 case ${PLAYTHROUGH_FAULT:-} in
   "") ;;
@@ -111,14 +110,14 @@ map_or_comics() { map "$1" || comics "$1"; }
 prepare_pid=$!
 
 if [ "$first" -eq 1 ]; then
-  e2e_start --multiple "$options"
+  e2e_start "$options"
   e2e_new_player "Whole Game" 00 120
 else
   # The player saved at the chapter's start: the earlier chapters completed by the chapter key.
   code=$("$cheat_tool")
   [ -n "$code" ] || e2e_fail "no developer code on this computer: chapter $first can't start from a saved player"
   case $first in 9) key=1 ;; 17) key=2 ;; 25) key=3 ;; 33) key=4 ;; *) e2e_fail "no chapter starts at level $first" ;; esac
-  e2e_start --multiple "--cheat=$code" "$options"
+  e2e_start "--cheat=$code" "$options"
   e2e_new_player "Whole Game" 00 120
   e2e_click 504 232
   e2e_wait_shot 00-map 60 map
@@ -127,7 +126,7 @@ else
   e2e_wait_shot 00-chapter-start 60 prefix_done
   e2e_quit
   e2e_check_log
-  e2e_start --multiple "$options"
+  e2e_start "$options"
   e2e_wait_shot 00-choose-player 120 e2e_new_player_screen
   e2e_key Return
   e2e_wait_shot 00-main-menu 60 e2e_menu_screen

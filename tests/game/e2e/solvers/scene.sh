@@ -67,7 +67,7 @@ scene_tray() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
 scene_loading_or_briefing() { scene_loading "$1" || scene_briefing "$1"; }
 scene_on() { scene_tray "$1" && ! scene_briefing "$1"; }
 # The word before the extra objects, with its OK button.
-scene_end_word() { e2e_near "$1" 512 300 FFF3D6 && e2e_near "$1" 470 440 7AAA27; }
+scene_end_word() { e2e_near "$1" 340 270 FEF9EF && { e2e_near "$1" 430 446 88B539 || e2e_near "$1" 430 446 7AAA27; }; }
 
 # Clicks X Y until a fresh shot NAME satisfies COMMAND, again every few seconds (a screen that has
 # just appeared may not take presses yet): scene_click_until X Y NAME SECONDS COMMAND
@@ -148,7 +148,7 @@ scene_play() {
     _sc_tries=$((_sc_tries + 1))
     e2e_shot "$_sc_prefix-refused"
     if scene_end_word "$_sc_prefix-refused"; then
-      e2e_click 474 440
+      e2e_click 512 446
       e2e_move 1016 762
       _sc_tries=0
       continue

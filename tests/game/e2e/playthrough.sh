@@ -108,6 +108,8 @@ map_or_comics() { map "$1" || comics "$1"; }
 # The scenes' object points, worked out while the program starts and plays.
 (trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq $((first > 1 ? first - 1 : 1)) "$last")) &
 prepare_pid=$!
+# A run that ends early takes the work with it.
+trap 'kill "$prepare_pid" 2>/dev/null; e2e_stop' EXIT
 
 if [ "$first" -eq 1 ]; then
   e2e_start "$options"
@@ -212,7 +214,6 @@ if [ "$last" -eq 40 ]; then
   e2e_shot 41-after-comics
   [ "$(saved game_finished)" = 1 ] || e2e_fail "level 40: \"game_finished\" is '$(saved game_finished)', not 1"
 fi
-kill "$prepare_pid" 2>/dev/null
 e2e_quit
 e2e_check_log
 echo "ok: levels $first to $last"

@@ -163,6 +163,7 @@ class TScene : public TSprite {
   void FindSpecial(const std::shared_ptr<TSprite>& item, bool particles);
   void RecordResults();
   void StartEndTransition();
+  void LogCardsIfChanged();
   void DropSpriteLists();
 
   int mSceneNumber;
@@ -178,6 +179,7 @@ class TScene : public TSprite {
   uint32_t mChildrenTaken = 0;
   int mStarCounter = 0;
   bool mLoggedExtraStar = false;
+  TString mLoggedCards;  // the last "cards" line (setting "scenelog")
   std::vector<std::shared_ptr<TSceneContainer>> mContainers;
   TElementList mAllElements;
   std::array<TElementList, 6> mCategories;

@@ -7,6 +7,8 @@
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/stringtable.h"
 #include "core/script/gamestatescript.h"
@@ -367,6 +369,7 @@ void TScene::Update() {
     mPlayed = true;
     if (TSettings* settings = Settings()) mPlayedBy = settings->GetCurrentUser();
   }
+  if (GetGlobalBool("scenelog")) LogCardsIfChanged();
   for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->Update();
   for (const std::shared_ptr<TSceneFoundAnim>& anim : mFoundAnims) anim->Step();
   mFoundAnims.remove_if([](const std::shared_ptr<TSceneFoundAnim>& anim) { return anim->IsDetached(); });
@@ -396,6 +399,19 @@ void TScene::Update() {
   ++mEndCounter;
   if (TSceneHost* host = GetSceneHost())
     if (TLuaParticleSystem* hint = host->GetHintParticles()) hint->Update(100);
+}
+
+// Test runs (setting "scenelog"): each change of the elements the player may find now, in one
+// log line, so an automated player knows what to press.
+void TScene::LogCardsIfChanged() {
+  TString line = TString::Format("Scene %d: cards", mSceneNumber);
+  for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements()) {
+    line += " ";
+    line += element->GetId();
+  }
+  if (line == mLoggedCards) return;
+  mLoggedCards = line;
+  Log("%s", line.CStr());
 }
 
 void TScene::StartEndTransition() {

@@ -16,6 +16,10 @@ int PlatformTimer();
 // Replaces the time source; null restores the default. Returns the previous source.
 TTimeSourceFn SetPlatformTimeSource(TTimeSourceFn source);
 
+// Makes the time run FACTOR times as fast as the source in place now, going on from the time it
+// shows now (no jump); 1 or less puts that source back. For test runs that play in less wall time.
+void SetPlatformTimeFactor(uint32_t factor);
+
 void PlatformSleep(uint32_t ms);
 
 // Replaces the sleep call; null restores the default. Returns the previous one.

@@ -16,6 +16,7 @@
 #include "core/platform/random.h"
 #include "core/platform/testharness.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -168,6 +169,8 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   SetConfig("startupdir", impl->GetStartFolder());
   if (cheat) SetConfig("cheatcode", CheatCodeOf(command));
   for (const auto& [key, value] : ParseOptions(command)) SetConfig(key, value);
+  // Test runs only: the game's clock runs this many times as fast (at most 16).
+  if (int factor = GetConfig("clockfactor").ToInt(); factor > 1) SetPlatformTimeFactor(static_cast<uint32_t>(std::min(factor, 16)));
   if (IsContainerMode()) EnableYavEdition();
 
   // Handler modules hear the command line and the data folders before the game starts.

@@ -71,6 +71,25 @@ TEST_F(Tasks, TimeSourceAndSleepAreReplaceable) {
   EXPECT_LE(a, b);
 }
 
+// The test clock factor: time runs FACTOR times as fast from the moment it is set, with no jump;
+// a new factor goes on from the time shown; 1 puts the plain source back.
+TEST_F(Tasks, TimeFactorSpeedsTheSourceFromNow) {
+  SetPlatformTimeFactor(4);
+  EXPECT_EQ(PlatformTime(), 10000u);
+  Advance(250);
+  EXPECT_EQ(PlatformTime(), 11000u);
+  Advance(100);
+  EXPECT_EQ(PlatformTime(), 11400u);
+  SetPlatformTimeFactor(2);
+  EXPECT_EQ(PlatformTime(), 11400u);
+  Advance(50);
+  EXPECT_EQ(PlatformTime(), 11500u);
+  SetPlatformTimeFactor(1);
+  EXPECT_EQ(PlatformTime(), 10400u);
+  Advance(1);
+  EXPECT_EQ(PlatformTime(), 10401u);
+}
+
 TEST_F(Tasks, ClockPausesAndResumes) {
   TClock clock;
   Advance(700);

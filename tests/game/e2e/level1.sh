@@ -40,11 +40,11 @@ scene_dir=$assets/scenes/1
 
 picture() { for ext in png jpg; do [ -e "$scene_dir/$1.$ext" ] && { echo "$scene_dir/$1.$ext"; return; }; done; }
 # The objects to search, one line each: id, the point to click, then five points of the picture
-# (its centre and four points around it) with the background's colour at each.
+# (its centre and four points around it; solvers/scene.sh) with the background's colour at each.
+. "$here/solvers/scene.sh"
 elements=$E2E_OUT/elements.txt
-objects=$E2E_OUT/objects.txt
-tr '\n' ' ' < "$scene_dir/scene.xml" | sed 's/</\n</g' | grep '^<element ' | grep 'search_by="\(image\|description\|both\)"\|end_element="true"' |
-  sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' > "$objects"
+points=$E2E_OUT/points.txt
+scene_element_points "$scene_dir" > "$points"
 # The first container's picture is the scene's background: a found object shows it again.
 background=$(picture "$(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<element ' | sed 's/.*id="\([^"]*\)".*/\1/')")
 # The colours of pixels "x,y" of a picture, in one call: pixels FILE X,Y...
@@ -56,24 +56,10 @@ pixels() {
   convert "$_file" -format "$_format" info: | awk '{ for (i = 1; i <= NF; i++) printf "%s ", substr($i, 1, 6) }'
 }
 
-while read -r id x y <&3; do
-  file=$(picture "$id")
-  [ -n "$file" ] || e2e_fail "no picture for $id"
-  set -- $(identify -format '%w %h' "$file")
-  points=$(awk -v x="$x" -v y="$y" -v w="$1" -v h="$2" 'BEGIN {
-    cx = int(x + w / 2); cy = int(y + h / 2); dx = int(w / 4); dy = int(h / 4)
-    printf "%d %d %d,%d %d,%d %d,%d %d,%d %d,%d", cx, cy, cx, cy, cx - dx, cy - dy, cx + dx, cy - dy, cx - dx, cy + dy, cx + dx, cy + dy }')
-  set -- $points
-  # The click goes to the first of the five points where the picture is opaque: a press on a
-  # see-through pixel of an object is a miss.
-  click="$1 $2"
-  for p in $3 $4 $5 $6 $7; do
-    a=$(convert "$file" -format "%[fx:p{$(( ${p%,*} - x )),$(( ${p#*,} - y ))}.a]" info: 2>/dev/null)
-    if awk -v a="${a:-0}" 'BEGIN { exit !(a > 0.5) }'; then click="${p%,*} ${p#*,}"; break; fi
-  done
-  shift 2
-  echo "$id $click $* $(pixels "$background" "$@")"
-done 3< "$objects" > "$elements"
+while read -r id x y p1 p2 p3 p4 p5 <&3; do
+  [ "$x" != none ] || e2e_fail "no picture for $id"
+  echo "$id $x $y $p1 $p2 $p3 $p4 $p5 $(pixels "$background" "$p1" "$p2" "$p3" "$p4" "$p5")"
+done 3< "$points" > "$elements"
 count=$(wc -l < "$elements")
 [ "$count" -ge 8 ] || e2e_fail "level 1 has $count objects to search"
 map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 30 260 482B19 && e2e_near "$1" 945 150 C1B6D0; }

@@ -34,8 +34,9 @@ e2e_xvfb() {
   exit $?
 }
 
+# E2E_CONTEXT, when set, heads the message (a long run names the level it is on).
 e2e_fail() {
-  echo "FAIL: $*"
+  echo "FAIL: ${E2E_CONTEXT:-}$*"
   if [ -n "${E2E_LOG:-}" ] && [ -f "$E2E_LOG" ]; then
     echo "--- last lines of $E2E_LOG"
     tail -n 30 "$E2E_LOG"

@@ -1,0 +1,219 @@
+#!/bin/sh
+# The game played level after level through real input: each level's scene by the scene player
+# (solvers/scene.sh), its puzzle by its family's solver (the table below), the end pop-up, the
+# chapter's comics where they come, back on the map. After every level it checks the map (the
+# level done, the next one open), the saved player (the level "complete", the next "available",
+# its points), the comics exactly after levels 1, 9, 17, 25, 33 and 40, and no error in the log;
+# after level 40 the saved "game_finished" = 1. Shots: LL-scene and LL-puzzle per level (the
+# contact sheet's pictures), the others beside them.
+#   playthrough.sh <program> <output folder> <e2e_prefs> <e2e_cheatcode> FIRST LAST
+# FIRST is 1 or a chapter's first level (9, 17, 25, 33): the run then starts from a player saved
+# at that chapter's start, made by the developer code's chapter key on the map (the earlier
+# levels complete) and the program started again without it. The key leaves the chapter's first
+# level locked, so the run first plays the level before it again, which opens it.
+# Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 2; 1 plays at normal speed),
+# PLAYTHROUGH_FAULT (a fault put in on purpose, for the run's own check: "victory:LEVEL" plays
+# that level's puzzle with its victory never set, "element:LEVEL" moves one object of that
+# level's scene off the screen; both through a copy of the program whose assets change so).
+. "$(dirname "$0")/lib.sh"
+e2e_xvfb "$0" "$@"
+shift
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+e2e_init "$1" "$2"
+prefs_tool=$3
+cheat_tool=$4
+first=$5
+last=$6
+clock=${PLAYTHROUGH_CLOCK:-2}
+. "$here/solvers/scene.sh"
+
+# The puzzle families' solvers: family, the solver's file in solvers/, its function (called with
+# the level), and who presses the intro's Start (the solver itself or this run). A family with no
+# line here has no solver yet: its puzzle must still be the stand-in that wins at once.
+solvers='
+swap        swap.sh        swap_solve        solver
+codes       codes.sh       codes_solve       run
+spotjigsaw  spotjigsaw.sh  solve_spotjigsaw  run
+photoshot   photoshot.sh   photoshot_solve   run
+'
+SWAP_SOLVER_DIR=$here/solvers
+echo "$solvers" | while read -r _f file _fn _i; do [ -n "$file" ] && echo ". \"$here/solvers/$file\""; done >"$E2E_OUT/solvers.sh"
+. "$E2E_OUT/solvers.sh"
+
+assets=$(dirname "$E2E_PROGRAM")/assets
+family_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*family = "\([^"]*\)".*/\1/'; }
+class_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*class = "\([^"]*\)".*/\1/'; }
+
+options="options=clockfactor=$clock&scenelog=1"
+case ${PLAYTHROUGH_FAULT:-} in
+  "") ;;
+  victory:*) options="$options&novictory=${PLAYTHROUGH_FAULT#*:}" ;;
+  element:*)
+    # A copy of the program whose assets are links to the build's, but for the level's scene
+    # file: its first object to search moved right, past the screen's edge. The copy lies two
+    # folders under a link to the build's tools, as the solvers look for them.
+    fault_level=${PLAYTHROUGH_FAULT#*:}
+    tree=$E2E_OUT/tree
+    prog=$tree/game/shell
+    mkdir -p "$prog/assets/scenes/$fault_level"
+    ln -s "$(cd "$(dirname "$E2E_PROGRAM")/../.." && pwd)/tools" "$tree/tools"
+    cp "$E2E_PROGRAM" "$prog/"
+    for entry in "$assets"/*; do [ "$(basename "$entry")" = scenes ] || ln -s "$entry" "$prog/assets/"; done
+    for entry in "$assets"/scenes/*; do
+      [ "$(basename "$entry")" = "$fault_level" ] || ln -s "$entry" "$prog/assets/scenes/"
+    done
+    for entry in "$assets/scenes/$fault_level"/*; do ln -s "$entry" "$prog/assets/scenes/$fault_level/"; done
+    rm "$prog/assets/scenes/$fault_level/scene.xml"
+    awk '!done && /<element / && /search_by="(image|description|both)"/ { sub(/xpos="[^"]*"/, "xpos=\"1100\""); done = 1 } { print }' \
+      "$assets/scenes/$fault_level/scene.xml" >"$prog/assets/scenes/$fault_level/scene.xml"
+    E2E_PROGRAM=$prog/$(basename "$E2E_PROGRAM")
+    assets=$prog/assets
+    ;;
+  *) e2e_fail "unknown fault $PLAYTHROUGH_FAULT" ;;
+esac
+
+user_folder=$XDG_DATA_HOME/Quorvanta/vinzor-marquelle-pellund
+# The saved value KEY of the current player: saved KEY
+saved() { "$prefs_tool" "$E2E_PROGRAM" "$user_folder" "$1" | sed "s/^$1=//"; }
+# Field N of a saved list "a;b;c;": field LIST N
+field() { echo "$1" | cut -d';' -f"$2"; }
+
+map() { e2e_near "$1" 300 30 EDA692; }
+# A badge's state by its face 10 left of and 8 above its centre: badge SHOT LEVEL STATE...
+badge() {
+  _shot=$1
+  set -- $(scene_spot "$2") "$@"
+  _bx=$(($1 - 10)) _by=$(($2 - 8))
+  shift 4
+  for _state in "$@"; do
+    case $_state in
+      done) _c=A0C55F ;; open) _c=F4D792 ;; current) _c=E68D76 ;; locked) _c=4A2C1A ;;
+    esac
+    e2e_near "$_shot" "$_bx" "$_by" "$_c" && return 0
+  done
+  return 1
+}
+intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
+puzzle_bar() { e2e_near "$1" 20 700 825622; }
+end_popup_ready() {
+  { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; } ||
+    { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
+}
+comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
+comics_last() { e2e_near "$1" 860 722 E9A859; }
+comics() { comics_next "$1" || comics_last "$1"; }
+map_or_comics() { map "$1" || comics "$1"; }
+
+# The scenes' object points, worked out while the program starts and plays.
+(trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq $((first > 1 ? first - 1 : 1)) "$last")) &
+prepare_pid=$!
+# A run that ends early takes the work with it.
+trap 'kill "$prepare_pid" 2>/dev/null; e2e_stop' EXIT
+
+if [ "$first" -eq 1 ]; then
+  e2e_start "$options"
+  e2e_new_player "Whole Game" 00 120
+else
+  # The player saved at the chapter's start: the earlier chapters completed by the chapter key.
+  code=$("$cheat_tool")
+  [ -n "$code" ] || e2e_fail "no developer code on this computer: chapter $first can't start from a saved player"
+  case $first in 9) key=1 ;; 17) key=2 ;; 25) key=3 ;; 33) key=4 ;; *) e2e_fail "no chapter starts at level $first" ;; esac
+  e2e_start "--cheat=$code" "$options"
+  e2e_new_player "Whole Game" 00 120
+  e2e_click 504 232
+  e2e_wait_shot 00-map 60 map
+  e2e_key "$key"
+  prefix_done() { map "$1" && badge "$1" $((first - 1)) done; }
+  e2e_wait_shot 00-chapter-start 60 prefix_done
+  e2e_quit
+  e2e_check_log
+  e2e_start "$options"
+  e2e_wait_shot 00-choose-player 120 e2e_new_player_screen
+  e2e_key Return
+  e2e_wait_shot 00-main-menu 60 e2e_menu_screen
+fi
+e2e_click 504 232
+e2e_wait_shot 00-map 60 map
+level=$first
+[ "$first" -eq 1 ] || level=$((first - 1))
+while [ "$level" -le "$last" ]; do
+  ll=$(printf '%02d' "$level")
+  E2E_CONTEXT="level $level: "
+  if [ "$level" -lt "$first" ]; then
+    badge 00-map "$level" done || e2e_fail "its badge isn't done on the map at the chapter's start (00-map.png)"
+  else
+    badge 00-map "$level" open current || e2e_fail "its badge isn't open on the map (00-map.png)"
+  fi
+  family=$(family_of "$level")
+  class=$(class_of "$level")
+  echo "level $level: scene, then $class ($family)"
+  scene_play "$level" "$ll"
+  cp "$E2E_OUT/$ll-scene.png" "$E2E_OUT/$ll-1-scene.png"
+
+  row=$(echo "$solvers" | awk -v f="$family" '$1 == f')
+  if [ -n "$row" ]; then
+    set -- $row
+    fn=$3 start=$4
+    if [ "$start" = run ]; then
+      e2e_wait_shot "$ll-intro" 90 intro
+      e2e_click 512 440
+      e2e_move 1016 762
+      e2e_wait_shot "$ll-2-puzzle" 30 puzzle_bar
+      "$fn" "$level"
+    else
+      "$fn" "$level" "$ll-solver"
+      cp "$E2E_OUT/$ll-solver-start.png" "$E2E_OUT/$ll-2-puzzle.png" 2>/dev/null || e2e_shot "$ll-2-puzzle"
+    fi
+    e2e_wait_shot "$ll-end-popup" 90 end_popup_ready
+  else
+    # No solver for this family yet: the puzzle is the stand-in, won at once.
+    e2e_wait_shot "$ll-end-popup" 60 end_popup_ready
+    grep -qF "$class: not built yet" "$E2E_LOG" ||
+      e2e_fail "the $family family has no solver here but $class is built"
+    cp "$E2E_OUT/$ll-end-popup.png" "$E2E_OUT/$ll-2-puzzle.png"
+  fi
+  e2e_click 849 652
+  e2e_move 1016 762
+  # The comics come exactly after a chapter's first level and after the last.
+  case $level in 1 | 9 | 17 | 25 | 33 | 40) want_comics=1 ;; *) want_comics=0 ;; esac
+  e2e_wait_shot "$ll-after" 60 map_or_comics
+  if comics "$ll-after"; then
+    [ "$want_comics" -eq 1 ] || e2e_fail "comics after it ($ll-after.png)"
+    # Page after page (Next, then Continue on the last); after level 40 the comics lead elsewhere.
+    pages=0
+    while comics "$ll-after"; do
+      pages=$((pages + 1))
+      [ "$pages" -le 12 ] || e2e_fail "the comics never end ($ll-after.png)"
+      cp "$E2E_OUT/$ll-after.png" "$E2E_OUT/$ll-comics-$pages.png"
+      if comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
+      e2e_move 1016 762
+      if [ "$level" -eq 40 ]; then e2e_shot "$ll-after"; else e2e_wait_shot "$ll-after" 60 map_or_comics; fi
+    done
+  else
+    [ "$want_comics" -eq 0 ] || e2e_fail "no comics after it ($ll-after.png)"
+  fi
+  [ "$level" -eq 40 ] && break
+  next_open() { map "$1" && badge "$1" "$level" done && badge "$1" $((level + 1)) open current; }
+  e2e_wait_shot 00-map 60 next_open
+  status=$(saved level_status)
+  points=$(saved level_points)
+  [ "$(field "$status" "$level")" = complete ] || e2e_fail "saved as '$(field "$status" "$level")', not complete"
+  [ "$(field "$status" $((level + 1)))" = available ] || e2e_fail "the next level saved as '$(field "$status" $((level + 1)))'"
+  [ "$(field "$points" "$level")" -gt 0 ] 2>/dev/null || e2e_fail "no points saved ('$(field "$points" "$level")')"
+  bad=$(e2e_log_errors)
+  [ -z "$bad" ] || e2e_fail "the log has errors:
+$bad"
+  echo "level $level: done, $(field "$points" "$level") points"
+  # A level played again at a chapter's start is the previous chapter's on the contact sheet.
+  [ "$level" -ge "$first" ] || rm -f "$E2E_OUT/$ll-1-scene.png" "$E2E_OUT/$ll-2-puzzle.png"
+  level=$((level + 1))
+done
+if [ "$last" -eq 40 ]; then
+  # After the last comics: the high-score table, then the map with every level done.
+  e2e_shot 41-after-comics
+  [ "$(saved game_finished)" = 1 ] || e2e_fail "level 40: \"game_finished\" is '$(saved game_finished)', not 1"
+fi
+e2e_quit
+e2e_check_log
+echo "ok: levels $first to $last"

@@ -1,0 +1,166 @@
+# The scene player: plays a level's hidden-object scene through real clicks, from the level's
+# badge on the map to the swap to its puzzle. Where each object lies comes from the level's scene
+# file in the program's assets ("scenes/N/scene.xml" and the objects' pictures); which objects the
+# card bar asks for comes from the game's own state: started with the setting "scenelog" (options=
+# scenelog=1) the game logs "Scene N: cards ID..." at each change of the cards that may be found.
+# Source it after lib.sh, with the program started on the level map:
+#   . "$(dirname "$0")/solvers/scene.sh"
+#   scene_play LEVEL [SHOT_PREFIX]
+# It clicks the level's badge, waits for the loading bar or the briefing, starts the scene, finds
+# every card (the first scene's tutorial object first, as the game asks), answers the word before
+# the extra objects, and returns once the scene has ended (its cards line empty) and the screen has
+# left it. Shots: PREFIX-scene (the scene as the play starts) and PREFIX-last (before the last
+# find). A scene that can't be played fails naming its level: an object outside the screen, one
+# whose presses are never taken, a scene that never ends. Its own variables start with _sc_.
+
+# Every object to search of scene folder DIR, one line each: id, the point to click, and five
+# points of the picture (its centre and four around it): scene_element_points DIR
+# The click goes to the first of the five where the picture is opaque (a press on a see-through
+# pixel of an object is a miss).
+scene_element_points() {
+  _sc_dir=$1
+  tr '\n' ' ' <"$_sc_dir/scene.xml" | sed 's/</\n</g' | grep '^<element ' |
+    grep 'search_by="\(image\|description\|both\)"\|end_element="true"' |
+    sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' |
+    while read -r _sc_id _sc_x _sc_y; do
+      _sc_file=$(scene_picture "$_sc_dir" "$_sc_id")
+      [ -n "$_sc_file" ] || { echo "$_sc_id none"; continue; }
+      # One call for the size and the alpha at the five points.
+      set -- $(identify -format '%w %h' "$_sc_file")
+      set -- $(awk -v x="$_sc_x" -v y="$_sc_y" -v w="$1" -v h="$2" 'BEGIN {
+        cx = int(x + w / 2); cy = int(y + h / 2); dx = int(w / 4); dy = int(h / 4)
+        printf "%d,%d %d,%d %d,%d %d,%d %d,%d", cx, cy, cx - dx, cy - dy, cx + dx, cy - dy, cx - dx, cy + dy, cx + dx, cy + dy }')
+      _sc_format=
+      for _sc_p in "$@"; do _sc_format="$_sc_format%[fx:p{$((${_sc_p%,*} - _sc_x)),$((${_sc_p#*,} - _sc_y))}.a] "; done
+      _sc_alpha=$(convert "$_sc_file" -format "$_sc_format" info: 2>/dev/null)
+      _sc_click=$(echo "$* | $_sc_alpha" | awk '{ n = 0; for (i = 1; i <= NF && $i != "|"; i++) n++
+        for (k = 1; k <= n; k++) if ($(n + 1 + k) > 0.5) { print $k; exit } print $1 }')
+      echo "$_sc_id ${_sc_click%,*} ${_sc_click#*,} $*"
+    done
+}
+
+# The picture of object ID in scene folder DIR: scene_picture DIR ID
+scene_picture() {
+  for _sc_ext in png jpg; do
+    [ -e "$1/$2.$_sc_ext" ] && { echo "$1/$2.$_sc_ext"; return; }
+  done
+}
+
+# Where presses reach the scene: above the card tray, inside the screen.
+SCENE_PLAY_BOTTOM=${SCENE_PLAY_BOTTOM:-690}
+
+# Level N's badge centre on the map, from the map's own table: scene_spot N -> "X Y".
+scene_spot() {
+  grep -o '{ *[0-9]*, *[0-9]* *}' "$(dirname "$E2E_PROGRAM")/assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'
+}
+
+# The last cards line of scene N in the log (without its head), or "none" before the first.
+scene_cards() {
+  _sc_line=$(grep -a "Scene $1: cards" "$E2E_LOG" 2>/dev/null | tail -n 1)
+  if [ -z "$_sc_line" ]; then echo none; else echo "${_sc_line#*: cards}"; fi
+}
+scene_cards_count() { grep -ac "Scene $1: cards" "$E2E_LOG" 2>/dev/null; }
+
+scene_loading() { e2e_near "$1" 20 690 "$_sc_bar"; }
+scene_briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
+scene_tray() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
+scene_loading_or_briefing() { scene_loading "$1" || scene_briefing "$1"; }
+scene_on() { scene_tray "$1" && ! scene_briefing "$1"; }
+# The word before the extra objects, with its OK button.
+scene_end_word() { e2e_near "$1" 340 270 FEF9EF && { e2e_near "$1" 430 446 88B539 || e2e_near "$1" 430 446 7AAA27; }; }
+
+# Clicks X Y until a fresh shot NAME satisfies COMMAND, again every few seconds (a screen that has
+# just appeared may not take presses yet): scene_click_until X Y NAME SECONDS COMMAND
+scene_click_until() {
+  _sc_end=$(($(date +%s) + $4))
+  while :; do
+    e2e_click "$1" "$2"
+    e2e_move 1016 762
+    _sc_next=$(($(date +%s) + 4))
+    while [ "$(date +%s)" -lt "$_sc_next" ]; do
+      e2e_shot "$3"
+      "$5" "$3" && return 0
+      sleep 0.2
+    done
+    [ "$(date +%s)" -lt "$_sc_end" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
+  done
+}
+
+# Waits up to SECONDS for the cards line of scene N to differ from TEXT: scene_cards_change N TEXT SECONDS
+scene_cards_change() {
+  _sc_until=$(($(date +%s) + $3))
+  while :; do
+    [ "$(scene_cards "$1")" != "$2" ] && return 0
+    [ "$(date +%s)" -lt "$_sc_until" ] || return 1
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended during its scene"
+    sleep 0.1
+  done
+}
+
+# Works out the objects' points of the levels given into OUT/points-N.txt, ahead of their play (a
+# run may do so in the background, with SCENE_PREPARE_TAG naming its own files): scene_prepare LEVEL...
+scene_prepare() {
+  for _sc_n in "$@"; do
+    [ -f "$E2E_OUT/points-$_sc_n.txt" ] && continue
+    _sc_tmp=$E2E_OUT/.points-$_sc_n.${SCENE_PREPARE_TAG:-main}
+    scene_element_points "$(dirname "$E2E_PROGRAM")/assets/scenes/$_sc_n" >"$_sc_tmp"
+    mv "$_sc_tmp" "$E2E_OUT/points-$_sc_n.txt"
+  done
+}
+
+scene_play() {
+  _sc_level=$1
+  _sc_prefix=${2:-scene$1}
+  E2E_CONTEXT="level $_sc_level: "
+  _sc_assets=$(dirname "$E2E_PROGRAM")/assets
+  _sc_scene=$_sc_assets/scenes/$_sc_level
+  [ -f "$_sc_scene/scene.xml" ] || e2e_fail "no scene file in $_sc_scene"
+  _sc_bar=$(convert "$_sc_assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)
+  # The objects' points, unless worked out before (scene_prepare).
+  _sc_points=$E2E_OUT/points-$_sc_level.txt
+  [ -f "$_sc_points" ] || scene_prepare "$_sc_level"
+  # Every object the cards may ask for must take presses: inside the screen, above the tray.
+  _sc_out=$(awk -v b="$SCENE_PLAY_BOTTOM" '$2 == "none" || $2 < 0 || $3 < 0 || $2 >= 1024 || $3 >= b { print $1 " at " $2 "," $3 }' "$_sc_points")
+  [ -z "$_sc_out" ] || e2e_fail "objects outside the screen: $(echo "$_sc_out" | tr '\n' ';')"
+
+  set -- $(scene_spot "$_sc_level")
+  scene_click_until "$1" "$2" "$_sc_prefix-loading" 60 scene_loading_or_briefing
+  e2e_wait_shot "$_sc_prefix-briefing" 120 scene_briefing
+  scene_click_until 650 522 "$_sc_prefix-scene" 60 scene_on
+  scene_cards_change "$_sc_level" none 30 || e2e_fail "no cards logged (is the setting scenelog on?)"
+
+  _sc_tries=0 _sc_last=
+  while :; do
+    _sc_cards=$(scene_cards "$_sc_level")
+    set -- $_sc_cards
+    [ $# -eq 0 ] && break
+    _sc_id=$1
+    [ "$_sc_id" = "$_sc_last" ] || _sc_tries=0
+    _sc_last=$_sc_id
+    [ $# -eq 1 ] && [ "$_sc_tries" -eq 0 ] && e2e_shot "$_sc_prefix-last"
+    set -- $(grep "^$_sc_id " "$_sc_points")
+    [ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "the card $_sc_id has no object with a picture in the scene file"
+    e2e_click "$2" "$3"
+    e2e_move 1016 762  # the game's pointer would cover the object
+    scene_cards_change "$_sc_level" "$_sc_cards" 3 && continue
+    # Not taken: a screen over the scene (the word before the extra objects), the presses still
+    # refused as the cards rise, or an object that never takes a press.
+    _sc_tries=$((_sc_tries + 1))
+    e2e_shot "$_sc_prefix-refused"
+    if scene_end_word "$_sc_prefix-refused"; then
+      e2e_click 512 446
+      e2e_move 1016 762
+      _sc_tries=0
+      continue
+    fi
+    [ "$_sc_tries" -lt 6 ] || e2e_fail "the object $_sc_id at $2,$3 never took a press ($E2E_OUT/$_sc_prefix-refused.png)"
+  done
+  # The scene ends: its banner, then the puzzle's screen in its place.
+  _sc_until=$(($(date +%s) + 90))
+  while :; do
+    e2e_shot "$_sc_prefix-after"
+    scene_tray "$_sc_prefix-after" || return 0
+    [ "$(date +%s)" -lt "$_sc_until" ] || e2e_fail "the scene never gave way to its puzzle ($E2E_OUT/$_sc_prefix-after.png)"
+    sleep 0.2
+  done
+}

@@ -36,6 +36,9 @@ swap        swap.sh        swap_solve        solver
 codes       codes.sh       codes_solve       run
 spotjigsaw  spotjigsaw.sh  solve_spotjigsaw  run
 photoshot   photoshot.sh   photoshot_solve   run
+memory      memory.sh      memory_solve      run
+guesswho    guesswho.sh    guesswho_solve    run
+adventure   adventure.sh   adventure_solve   run
 '
 SWAP_SOLVER_DIR=$here/solvers
 echo "$solvers" | while read -r _f file _fn _i; do [ -n "$file" ] && echo ". \"$here/solvers/$file\""; done >"$E2E_OUT/solvers.sh"

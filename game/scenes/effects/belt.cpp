@@ -31,8 +31,13 @@ TSceneEffectBelt::TSceneEffectBelt(const TXmlNode& node, const std::shared_ptr<T
   mMinGap = static_cast<uint32_t>(ReadInt(node, "distance_max", static_cast<int>(mMinGap)));
   mCycle = std::max(1, ReadPeriod(node, "cycle_duration", mCycle));
   mTile = LoadTexture(ReadText(node, "texture", "scenefx/belttile"));
-  mItemTextures = LoadTextures(SplitList(ReadText(
-      node, "item_textures", "scenefx/belt1;scenefx/belt2;scenefx/belt3;scenefx/belt4;scenefx/belt5;scenefx/belt6")));
+  // Six items by default; the shipped scenes name their own.
+  TString items;
+  for (int i = 1; i <= 6; ++i) {
+    if (i > 1) items += ';';
+    items += TString::Format("scenefx/belt%d", i);
+  }
+  mItemTextures = LoadTextures(SplitList(ReadText(node, "item_textures", items)));
   mPop = LoadSound("audio/sfx/sfx_bubble_pop");
   TSceneEffectBelt::Reset();
 }

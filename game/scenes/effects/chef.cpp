@@ -24,7 +24,7 @@ TSceneEffectChef::TSceneEffectChef(const TXmlNode& node, const std::shared_ptr<T
   mLateralMax = ReadFloat(node, "lateral_max_amplitude", mLateralMax);
   mDurationMin = ReadInt(node, "duration_min", mDurationMin);
   mDurationMax = ReadInt(node, "duration_max", mDurationMax);
-  mFigures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/chef1;scenefx/chef2")));
+  mFigures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/chef1" ";" "scenefx/chef2")));
   // A turn of no steps would never end.
   mTurnTime = std::max(1, ReadPeriod(node, "switch_duration", mTurnTime));
   mMinGap = static_cast<uint32_t>(ReadInt(node, "distance_min", static_cast<int>(mMinGap)));

@@ -31,7 +31,7 @@ TSceneEffectLeaves::TSceneEffectLeaves(const TXmlNode& node, const std::shared_p
   mChance = ReadFloat(node, "frequency", mChance);
   mMinGap = static_cast<uint32_t>(ReadInt(node, "distance_min", static_cast<int>(mMinGap)));
   mMaxGap = static_cast<uint32_t>(ReadInt(node, "distance_max", static_cast<int>(mMaxGap)));
-  mTextures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/leaf1;scenefx/leaf2;scenefx/leaf3")));
+  mTextures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/leaf1" ";" "scenefx/leaf2" ";" "scenefx/leaf3")));
   mSpeedMin = ReadFloat(node, "speed_min", mSpeedMin);
   mSpeedMax = ReadFloat(node, "speed_max", mSpeedMax);
   mSpinMin = ReadFloat(node, "rotation_min", mSpinMin);

@@ -22,7 +22,7 @@ TSceneEffectSigns::TSceneEffectSigns(const TXmlNode& node, const std::shared_ptr
   mChance = ReadInt(node, "frequency", mChance);
   mMinGap = static_cast<uint32_t>(ReadInt(node, "distance_min", static_cast<int>(mMinGap)));
   mMaxGap = static_cast<uint32_t>(ReadInt(node, "distance_max", static_cast<int>(mMaxGap)));
-  mTextures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/sign1;scenefx/sign2")));
+  mTextures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/sign1" ";" "scenefx/sign2")));
   mAmplitudeMin = ReadFloat(node, "lateral_amplitude_min", mAmplitudeMin);
   mAmplitudeMax = ReadFloat(node, "lateral_amplitude_max", mAmplitudeMax);
   mDurationMin = ReadInt(node, "duration_min", mDurationMin);

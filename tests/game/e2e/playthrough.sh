@@ -11,7 +11,7 @@
 # at that chapter's start, made by the developer code's chapter key on the map (the earlier
 # levels complete) and the program started again without it. The key leaves the chapter's first
 # level locked, so the run first plays the level before it again, which opens it.
-# Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 2; 1 plays at normal speed),
+# Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 1: at 2 the photo-shot solver misses the peeks on a loaded machine),
 # PLAYTHROUGH_FAULT (a fault put in on purpose, for the run's own check: "victory:LEVEL" plays
 # that level's puzzle with its victory never set, "element:LEVEL" moves one object of that
 # level's scene off the screen; both through a copy of the program whose assets change so).
@@ -25,7 +25,7 @@ prefs_tool=$3
 cheat_tool=$4
 first=$5
 last=$6
-clock=${PLAYTHROUGH_CLOCK:-2}
+clock=${PLAYTHROUGH_CLOCK:-1}
 . "$here/solvers/scene.sh"
 
 # The puzzle families' solvers: family, the solver's file in solvers/, its function (called with

@@ -42,12 +42,12 @@ GuessWhoPeople = {
     P("g04", 374, 40, "hair=brown scarf=blue glasses moustache"),
     P("g05", 494, 40, "hat=top hair=black scarf=green glasses moustache"),
     P("g06", 614, 40, "hat=beret hair=blonde scarf=red"),
-    P("g07", 74, 300, "hair=black scarf=blue glasses moustache"),
-    P("g08", 194, 300, "hat=beret hair=grey scarf=green glasses"),
-    P("g09", 314, 300, "hair=grey scarf=blue glasses moustache", true),
-    P("g10", 434, 300, "hair=grey scarf=red moustache"),
-    P("g11", 554, 300, "hat=cap hair=grey scarf=yellow glasses moustache"),
-    P("g12", 674, 300, "hair=red scarf=green"),
+    P("g07", 34, 300, "hair=black scarf=blue glasses moustache"),
+    P("g08", 154, 300, "hat=beret hair=grey scarf=green glasses"),
+    P("g09", 274, 300, "hair=grey scarf=blue glasses moustache", true),
+    P("g10", 394, 300, "hair=grey scarf=red moustache"),
+    P("g11", 514, 300, "hat=cap hair=grey scarf=yellow glasses moustache"),
+    P("g12", 634, 300, "hair=red scarf=green"),
   },
 }
 

@@ -105,9 +105,8 @@ for level in $levels; do
       x=${x%.*} y=${y%.*}
       wait_change level2-3-smoke 60 "$ref" 80 $((x - 60)) $((y - 160)) $((x + 60)) "$y"
       ;;
-    3)  # the flour bag comes down at the top centre, then its dust
-      wait_change level3-3-bag 90 "$ref" 800 432 0 592 100
-      wait_change level3-4-dust 30 "$ref" 300 400 100 624 260
+    3)  # the flour bag comes down at the top centre and shakes its dust out
+      wait_change level3-3-flour 90 "$ref" 800 400 0 624 260
       ;;
     7)  # rain over the scene: drops move between two shots
       wait_change level7-3-rain 60 "$ref" 200 100 100 900 500

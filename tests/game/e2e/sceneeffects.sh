@@ -105,9 +105,9 @@ for level in $levels; do
       x=${x%.*} y=${y%.*}
       wait_change level2-3-smoke 60 "$ref" 80 $((x - 60)) $((y - 160)) $((x + 60)) "$y"
       ;;
-    3)  # the flour bag comes down at the top centre, then its dust
-      wait_change level3-3-bag 90 "$ref" 800 432 0 592 100
-      wait_change level3-4-dust 30 "$ref" 300 400 100 624 260
+    3)  # the flour bag comes down at the top centre and shakes its dust out
+      # (below the scene's timer bar, whose fill changes by itself)
+      wait_change level3-3-flour 90 "$ref" 800 440 50 584 260
       ;;
     7)  # rain over the scene: drops move between two shots
       wait_change level7-3-rain 60 "$ref" 200 100 100 900 500
@@ -118,10 +118,9 @@ for level in $levels; do
       wait_change level12-3-gull 90 "$ref" 300 0 40 1024 220
       ;;
     24) # the balloon: the clock of its arrival, then the balloon at its middle, popped by a click
-      clock=$(convert "$assets/sceneui/distracter_timeout.png" -format '%[hex:p{6,18}]' info: | cut -c1-6)
-      clock_x=$((53 - $(identify -format '%w' "$assets/sceneui/distracter_timeout.png") / 2 + 6))
-      e2e_near "$ref" "$clock_x" "$((23 - $(identify -format '%h' "$assets/sceneui/distracter_timeout.png") / 2 + 18))" "$clock" ||
-        e2e_fail "level 24: no arrival clock in the corner ($E2E_OUT/$ref.png)"
+      # a pixel of the clock's picture (96 x 96 centred at 53.5, 23) below its text
+      clock=$(convert "$assets/sceneui/distracter_timeout.png" -format '%[hex:p{48,80}]' info: | cut -c1-6)
+      e2e_near "$ref" 53 55 "$clock" || e2e_fail "level 24: no arrival clock in the corner ($E2E_OUT/$ref.png)"
       mx=$(effect_key 24 transport middle_x) my=$(effect_key 24 transport middle_y)
       set -- $(identify -format '%w %h' "$assets/scenes/24/fx_flyer.png")
       cx=$((mx + $1 / 2)) cy=$((my + $2 / 2))

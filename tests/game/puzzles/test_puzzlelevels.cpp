@@ -112,12 +112,9 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   EXPECT_EQ(std::string(types.back().name), "TextEdit");  // last: the game's edit wins
   TLogCapture log;
   for (int i = 0; i < 2; ++i) {
-    for (const auto& t : types) {
-      if (std::string(t.name) != "SecretInformerWindow") continue;
-      TWindow* window = t.creator();
-      ASSERT_NE(window, nullptr);
-      delete window;
-    }
+    TWindow* window = NotBuiltWindow<"TExampleWindow">();
+    ASSERT_NE(window, nullptr);
+    delete window;
     TWindow* puzzle = NotBuiltPuzzle<"TExamplePuzzle">();
     EXPECT_NE(dynamic_cast<TPuzzle*>(puzzle), nullptr);
     delete puzzle;
@@ -125,7 +122,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   int lines = 0;
   for (const std::string& line : log.Lines()) lines += line.find("not built yet") != std::string::npos;
   EXPECT_EQ(lines, 2);
-  EXPECT_TRUE(log.Contains("SecretInformerWindow: not built yet"));
+  EXPECT_TRUE(log.Contains("TExampleWindow: not built yet"));
   EXPECT_TRUE(log.Contains("TExamplePuzzle: not built yet"));
 }
 

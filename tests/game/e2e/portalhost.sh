@@ -8,8 +8,9 @@
 e2e_xvfb "$0" "$@"
 shift
 set -u
-game=$1
 e2e_init "$(dirname "$0")/portalhost.py" "$2"
+# The game under a name of its own too, so other runs may go on beside this one.
+game=$(e2e_own_program "$1" portalhost)
 
 # The yav edition: the command texts arrive byte for byte, the host's answers start the game.
 e2e_start "$game" "$E2E_OUT" yav -yav

@@ -109,15 +109,25 @@ void TSceneElement::BuildDescriptionCard() {
                                             TTextLayout::kCenterX | TTextLayout::kCenterY, "fonts/komika.mvec",
                                             kDescriptionSize, kDescriptionColor);
   if (!layout) return;
-  // Only the width is fitted; a text that can't fit stops at the smallest size.
+  // Only the width is fitted, and a word is never broken inside: the widest word, each on a line of
+  // its own in an unbounded layout, must fit too. A text that can't fit stops at the smallest size.
+  TString words = SceneString(mId);
+  words.Replace(" ", "\n", TString::kAll);
+  TTextLayout* probe = TTextLayout::Create(words, 4096, 4096, 0, "fonts/komika.mvec", kDescriptionSize,
+                                           kDescriptionColor);
   int size = kDescriptionSize;
   for (;;) {
     TRect bounds;
     layout->GetBounds(bounds, 1);
-    if (bounds.right - bounds.left < w - 21 || size <= kMinDescriptionSize) break;
+    TRect widest = bounds;
+    if (probe) probe->GetBounds(widest, 1);
+    bool fits = bounds.right - bounds.left < w - 21 && widest.right - widest.left < w - 21;
+    if (fits || size <= kMinDescriptionSize) break;
     --size;
     layout->SetFontSize(size);
+    if (probe) probe->SetFontSize(size);
   }
+  if (probe) TTextLayout::Delete(probe);
   mDescriptionSize = size;
   DrawTextInRect(layout, TRect(7, 0, w - kDescriptionMargin, h - kDescriptionMargin), 1, 0, 1, card);
   TTextLayout::Delete(layout);

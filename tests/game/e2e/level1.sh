@@ -67,7 +67,9 @@ loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.
 # The briefing's dimmed screen and its panel; the scene's tray under the cards.
 briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
 scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
-scene_end_popup() { e2e_near "$1" 512 300 FFF3D6 && e2e_near "$1" 470 440 7AAA27; }
+# The word before the extra objects: a panel and a green button over the scene. The puzzle's intro
+# looks alike, over the puzzle's bottom bar.
+scene_end_popup() { ! after_scene "$1" && e2e_near "$1" 512 300 FFF3D6 && e2e_near "$1" 470 440 7AAA27; }
 # The scene-clear banner: its picture over the whole scene (the tray and cards stay above it).
 transition_pixel() { convert "$assets/backgrounds/scene_transition.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
 banner_a=$(transition_pixel 150 560)
@@ -165,6 +167,9 @@ play() {
     id=$1 x=$2 y=$3
     grep -qx "$id" "$found_ids" && continue
     [ "$finds" -ge "$limit" ] && return 0
+    # No click once the scene is over: it would land on the puzzle's intro.
+    e2e_shot pre-click
+    if banner pre-click || after_scene pre-click; then return 0; fi
     e2e_click "$x" "$y"
     e2e_move 1016 762  # the game's own pointer would cover the object's centre
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
@@ -304,6 +309,7 @@ intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
 e2e_wait_shot 17-puzzle-intro 60 intro
 e2e_click 512 440
+e2e_move 1016 762
 e2e_wait_shot 17-puzzle 30 puzzle
 . "$here/solvers/memory.sh"
 memory_solve 1 17-puzzle

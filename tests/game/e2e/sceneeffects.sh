@@ -2,10 +2,11 @@
 # The particle and transport effects in their shipped scenes: with the developer code, "5" on the
 # map completes every level, and a completed level chosen on the map opens its scene again. Each
 # level's scene is opened from the map, its briefing closed, and the effect waited for where it
-# shows: smoke rising above its place (level 2), the flour bag and its dust at the top centre (3),
+# shows: smoke rising above its place (level 14), the flour bag and its dust at the top centre (28),
 # rain across the scene (7), a gull crossing the top band (12) and the balloon with its corner
 # clock (24), popped with a click while it stays at its middle point. Then the pause screen's Map.
 # The log must stay clean.
+# Levels 2 and 3, which also have smoke and flour, open with a lesson or a tip for a new player.
 #   sceneeffects.sh <program> <output folder> <e2e_cheatcode tool> [level...]
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -14,7 +15,7 @@ set -u
 e2e_init "$1" "$2"
 code=$("$3")
 shift 3
-levels=${*:-2 3 7 12 24}
+levels=${*:-14 28 7 12 24}
 [ -n "$code" ] || e2e_fail "no developer code: this computer has no network adapter to make one from"
 assets=$(dirname "$E2E_PROGRAM")/assets
 
@@ -100,14 +101,14 @@ for level in $levels; do
   open_level "$level"
   ref="level$level-2-scene"
   case $level in
-    2)  # smoke rises above the kettle
-      x=$(effect_key 2 smoke xpos) y=$(effect_key 2 smoke ypos)
+    14) # smoke rises above its place
+      x=$(effect_key 14 smoke xpos) y=$(effect_key 14 smoke ypos)
       x=${x%.*} y=${y%.*}
-      wait_change level2-3-smoke 60 "$ref" 80 $((x - 60)) $((y - 160)) $((x + 60)) "$y"
+      wait_change level14-3-smoke 60 "$ref" 80 $((x - 60)) $((y - 160)) $((x + 60)) "$y"
       ;;
-    3)  # the flour bag comes down at the top centre and shakes its dust out
+    28) # the flour bag comes down at the top centre and shakes its dust out
       # (below the scene's timer bar, whose fill changes by itself)
-      wait_change level3-3-flour 90 "$ref" 800 440 50 584 260
+      wait_change level28-3-flour 90 "$ref" 800 440 50 584 260
       ;;
     7)  # rain over the scene: drops move between two shots
       wait_change level7-3-rain 60 "$ref" 200 100 100 900 500

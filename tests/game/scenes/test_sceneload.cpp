@@ -201,6 +201,23 @@ TEST_F(SceneLoad, AShortDescriptionKeepsItsSizeOnItsCard) {
   EXPECT_EQ(card->GetHeight(), 40);
 }
 
+TEST_F(SceneLoad, ALongWordShrinksItsDescriptionRatherThanBreakingWhereShortWordsWrap) {
+  AddPicture("sceneui/plaque_background", 120, 40);
+  AddStrings(Row("in_words", "Cup cup cup cup cup") + Row("in_word", "Cupcupcupcupcup"));
+  std::shared_ptr<TScene> scene =
+      Load(3, "<scene><container>" + Element("in_words", 3, 0, 0, "search_by=\"description\"") +
+                  Element("in_word", 3, 0, 0, "search_by=\"description\"") + "</container></scene>");
+  ASSERT_EQ(scene->GetAllElements().size(), 2u);
+  int words = 0, word = 0;
+  for (const auto& element : scene->GetAllElements())
+    (element->GetId() == "in_words" ? words : word) = element->GetDescriptionSize();
+  // The short words wrap onto more lines near full size; the same letters as one word must shrink
+  // until the word fits a line.
+  EXPECT_GE(words, 18);
+  EXPECT_LT(word, words - 3);
+  EXPECT_GE(word, TSceneElement::kMinDescriptionSize);
+}
+
 TEST_F(SceneLoad, ADescriptionThatCantFitStopsShrinkingAtTheSmallestSize) {
   // A card narrower than 22 pixels: no width is below w - 21, so only the floor ends the loop.
   AddPicture("sceneui/plaque_background", 20, 40);

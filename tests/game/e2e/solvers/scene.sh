@@ -67,7 +67,11 @@ scene_tray() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
 scene_loading_or_briefing() { scene_loading "$1" || scene_briefing "$1"; }
 scene_on() { scene_tray "$1" && ! scene_briefing "$1"; }
 # The word before the extra objects, with its OK button.
-scene_end_word() { e2e_near "$1" 340 270 FEF9EF && { e2e_near "$1" 430 446 88B539 || e2e_near "$1" 430 446 7AAA27; }; }
+# The puzzle's intro looks alike, over the puzzle's bottom bar (bright or dimmed).
+scene_end_word() {
+  ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912 &&
+    e2e_near "$1" 340 270 FEF9EF && { e2e_near "$1" 430 446 88B539 || e2e_near "$1" 430 446 7AAA27; }
+}
 
 # Clicks X Y until a fresh shot NAME satisfies COMMAND, again every few seconds (a screen that has
 # just appeared may not take presses yet): scene_click_until X Y NAME SECONDS COMMAND

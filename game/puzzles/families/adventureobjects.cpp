@@ -96,11 +96,64 @@ LF_ADV_ITEM_CTOR(TAdvBoxPiece, PieceLook(name), kBoxGears)
 #undef LF_ADV_ITEM_CTOR
 
 // ---------------------------------------------------------------------------------------------
+// TAdvCookware
+
+TAdvCookware::TAdvCookware(const TString& name, const std::shared_ptr<TSprite>& sprite, const TVec2& position,
+                           TAdventurePuzzleController* controller, const char* ingredient, const char* workState,
+                           const char* endTask)
+    : TAdvSprite(name, sprite, position, controller),
+      mIngredient(ingredient),
+      mWorkState(workState),
+      mEndTask(endTask) {}
+
+void TAdvCookware::OnLeaveState(TString next) {
+  (void)next;
+  const TString state = GetState();
+  if (Is(state, "over") || Is(state, "ready_over"))
+    OverOff();
+  else if (Is(state, "selected"))
+    PutDown();
+}
+
+void TAdvCookware::Update(int elapsed) {
+  (void)elapsed;
+  const TString state = GetState();
+  if (Is(state, "idle") && IsHover() && Dragging() && Is(Dragged(), mIngredient))
+    SetState("over");
+  else if (Is(state, "over") && !IsHover())
+    SetState("idle");
+  else if (Is(state, "ready_idle") && IsHover() && !Dragging())
+    SetState("ready_over");
+  else if (Is(state, "ready_over") && !IsHover())
+    SetState("ready_idle");
+}
+
+void TAdvCookware::Select() {
+  if (Is(GetState(), "ready_over") && !Dragging()) {
+    SetState("selected");
+    SetHeld(true);
+  }
+}
+
+void TAdvCookware::Deselect() {
+  const TString state = GetState();
+  if (Is(state, "over"))
+    SetState(mWorkState);
+  else if (Is(state, "selected"))
+    SetState("ready_idle");
+}
+
+void TAdvCookware::OnDelayedTask(TString name) {
+  if (Is(name, mEndTask)) SetState("ready_idle");
+}
+
+// ---------------------------------------------------------------------------------------------
 // TChocoSyrup
 
 TChocoSyrup::TChocoSyrup(const TString& name, const std::shared_ptr<TSprite>& sprite, const TVec2& position,
                          TAdventurePuzzleController* controller)
-    : TAdvSprite(name, sprite, position, controller), mCooking(EffectSound("audio/sfx/efx_puzzle_adventure_chocolate")) {
+    : TAdvCookware(name, sprite, position, controller, "chocolate", "choco", "trigger_end_cooking"),
+      mCooking(EffectSound("audio/sfx/efx_puzzle_adventure_chocolate")) {
   SetState("idle");
   SetGearsAnimation(kKitchenGears);
 }
@@ -143,53 +196,13 @@ void TChocoSyrup::OnEnterState(TString previous) {
   }
 }
 
-void TChocoSyrup::OnLeaveState(TString next) {
-  (void)next;
-  const TString state = GetState();
-  if (Is(state, "over") || Is(state, "ready_over"))
-    OverOff();
-  else if (Is(state, "selected"))
-    PutDown();
-}
-
-void TChocoSyrup::Update(int elapsed) {
-  (void)elapsed;
-  const TString state = GetState();
-  if (Is(state, "idle") && IsHover() && Dragging() && Is(Dragged(), "chocolate"))
-    SetState("over");
-  else if (Is(state, "over") && !IsHover())
-    SetState("idle");
-  else if (Is(state, "ready_idle") && IsHover() && !Dragging())
-    SetState("ready_over");
-  else if (Is(state, "ready_over") && !IsHover())
-    SetState("ready_idle");
-}
-
-void TChocoSyrup::Select() {
-  if (Is(GetState(), "ready_over") && !Dragging()) {
-    SetState("selected");
-    SetHeld(true);
-  }
-}
-
-void TChocoSyrup::Deselect() {
-  const TString state = GetState();
-  if (Is(state, "over"))
-    SetState("choco");
-  else if (Is(state, "selected"))
-    SetState("ready_idle");
-}
-
-void TChocoSyrup::OnDelayedTask(TString name) {
-  if (Is(name, "trigger_end_cooking")) SetState("ready_idle");
-}
-
 // ---------------------------------------------------------------------------------------------
 // TAdvMixer
 
 TAdvMixer::TAdvMixer(const TString& name, const std::shared_ptr<TSprite>& sprite, const TVec2& position,
                TAdventurePuzzleController* controller)
-    : TAdvSprite(name, sprite, position, controller), mMixing(EffectSound("audio/sfx/efx_puzzle_adventure_mixer")) {
+    : TAdvCookware(name, sprite, position, controller, "sugar", "working", "trigger_end_mixing"),
+      mMixing(EffectSound("audio/sfx/efx_puzzle_adventure_mixer")) {
   SetState("idle");
   SetGearsAnimation(kKitchenGears);
 }
@@ -227,46 +240,6 @@ void TAdvMixer::OnEnterState(TString previous) {
   }
 }
 
-void TAdvMixer::OnLeaveState(TString next) {
-  (void)next;
-  const TString state = GetState();
-  if (Is(state, "over") || Is(state, "ready_over"))
-    OverOff();
-  else if (Is(state, "selected"))
-    PutDown();
-}
-
-void TAdvMixer::Update(int elapsed) {
-  (void)elapsed;
-  const TString state = GetState();
-  if (Is(state, "idle") && IsHover() && Dragging() && Is(Dragged(), "sugar"))
-    SetState("over");
-  else if (Is(state, "over") && !IsHover())
-    SetState("idle");
-  else if (Is(state, "ready_idle") && IsHover() && !Dragging())
-    SetState("ready_over");
-  else if (Is(state, "ready_over") && !IsHover())
-    SetState("ready_idle");
-}
-
-void TAdvMixer::Select() {
-  if (Is(GetState(), "ready_over") && !Dragging()) {
-    SetState("selected");
-    SetHeld(true);
-  }
-}
-
-void TAdvMixer::Deselect() {
-  const TString state = GetState();
-  if (Is(state, "over"))
-    SetState("working");
-  else if (Is(state, "selected"))
-    SetState("ready_idle");
-}
-
-void TAdvMixer::OnDelayedTask(TString name) {
-  if (Is(name, "trigger_end_mixing")) SetState("ready_idle");
-}
 
 void TAdvMixer::Draw() {
   if (mFull) {

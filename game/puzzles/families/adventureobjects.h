@@ -39,13 +39,14 @@ LF_ADV_ITEM(TAdvBoxPiece);
 #undef LF_ADV_ITEM
 
 // The pan: takes the chocolate, cooks 5 s once the oven is on, then goes to the cake.
-class TChocoSyrup : public TAdvSprite, public TGameDelayedTaskListener {
+// What the pan and the mixer share: "idle" lights up as "over" while its ingredient is dragged over
+// it and a drop there starts the work state; when the work's task ends it is "ready_idle", lights up
+// as "ready_over" under a free pointer and can be picked up ("selected") and carried to the cake.
+class TAdvCookware : public TAdvSprite, public TGameDelayedTaskListener {
  public:
-  static constexpr int kCookMs = 5000;
-  TChocoSyrup(const TString& name, const std::shared_ptr<TSprite>& sprite, const TVec2& position,
-              TAdventurePuzzleController* controller);
-  void OnChanged(TAdvPuzzleListener* sender) override;
-  void OnEnterState(TString previous) override;
+  TAdvCookware(const TString& name, const std::shared_ptr<TSprite>& sprite, const TVec2& position,
+               TAdventurePuzzleController* controller, const char* ingredient, const char* workState,
+               const char* endTask);
   void OnLeaveState(TString next) override;
   void Update(int elapsed) override;
   void Select() override;
@@ -53,22 +54,31 @@ class TChocoSyrup : public TAdvSprite, public TGameDelayedTaskListener {
   void OnDelayedTask(TString name) override;
 
  private:
+  const char* mIngredient;
+  const char* mWorkState;
+  const char* mEndTask;
+};
+
+class TChocoSyrup : public TAdvCookware {
+ public:
+  static constexpr int kCookMs = 5000;
+  TChocoSyrup(const TString& name, const std::shared_ptr<TSprite>& sprite, const TVec2& position,
+              TAdventurePuzzleController* controller);
+  void OnChanged(TAdvPuzzleListener* sender) override;
+  void OnEnterState(TString previous) override;
+
+ private:
   std::shared_ptr<TSound> mCooking;
 };
 
 // The mixer: takes the sugar, whips 5 s, then its bowl goes to the cake; the body stays.
-class TAdvMixer : public TAdvSprite, public TGameDelayedTaskListener {
+class TAdvMixer : public TAdvCookware {
  public:
   static constexpr int kMixMs = 5000;
   TAdvMixer(const TString& name, const std::shared_ptr<TSprite>& sprite, const TVec2& position,
          TAdventurePuzzleController* controller);
   void OnChanged(TAdvPuzzleListener* sender) override;
   void OnEnterState(TString previous) override;
-  void OnLeaveState(TString next) override;
-  void Update(int elapsed) override;
-  void Select() override;
-  void Deselect() override;
-  void OnDelayedTask(TString name) override;
   // With the bowl full, the body first, where it was built.
   void Draw() override;
   bool IsFull() const { return mFull; }

@@ -33,7 +33,8 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "onion", "peach", "apple", "pie", "watermelon", "tiara", "stamp", "eraser", "battery", "calculator",
             "television", "slate", "book", "honey", "crisps", "juice", "milk", "lemon", "pear", "grapes",
             "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
-            "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird"}
+            "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird",
+            "crayfish"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
 FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",
@@ -54,6 +55,7 @@ SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50
          "telescope": 120, "bat": 120, "racket": 104, "xylophone": 112, "microphone": 120, "horn": 100,
          "trumpet": 106, "flute": 120, "kettle": 88, "teapot": 92, "pan": 100, "roller": 96, "saw": 104,
          "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100}
+GROUND_ONLY = {"dog", "pig", "sheep", "hen"}
 # Long things a person puts down flat though their heads are wide, and ones that stand as drawn
 # (a broom, drawn leaning, keeps leaning).
 LIES = {"brush", "toothbrush"}
@@ -232,7 +234,7 @@ class Place:
         self.surfaces = []
         self.anchors = {}
         self.keep_free = []
-        self.fronts = []    # (x0, x1, bottom): stall fronts the ground behind them can't show through
+        self.fronts = []    # (x0, x1, top, bottom): stall fronts the ground behind them can't show through
         self.pastes = []    # (picture, x, y): clip art laid over the drawing
 
     def rest(self, y, x0, x1, clearance, scale=1.0, floor=False):
@@ -247,7 +249,7 @@ class Place:
         for s in self.surfaces:
             parts = [(s[1], s[2])]
             if s[5]:
-                for fx0, fx1, bottom in self.fronts:
+                for fx0, fx1, _, bottom in self.fronts:
                     if s[0] < bottom + 4:
                         parts = [piece for a, b in parts for piece in ((a, min(b, fx0)), (max(a, fx1), b))
                                  if piece[1] - piece[0] >= 60]
@@ -491,7 +493,7 @@ class Place:
     def stall(self, x0, x1, y, floor, stripe, cloth):
         ctx = self.ctx
         top = y - 270
-        self.fronts.append((x0 - 20, x1 + 20, floor))
+        self.fronts.append((x0 - 20, x1 + 20, y, floor))
         # The back of the stall, with a shelf high up for the goods on show, under the awning.
         box(ctx, x0 + 20, top + 50, x1 - x0 - 40, y - top - 50, S.darker(cloth, 0.18), 0.1)
         for px in (x0 + 6, x1 - 20):
@@ -735,8 +737,9 @@ def paint(plan_, rnd):
                 box(ctx, x, HORIZON - 40, 16, 80, S.CREAM, 0.2, 2)
             p.shed(24, 250, 150, 470, 4, S.lighter(S.LEAF, 0.25), S.PLUM)   # the garden shed
             p.table(400, 660, 420, FLOOR + 60, cloth=S.CREAM)
-            p.bench(720, 990, 470, FLOOR + 60)
-            p.crate(860, 330, 140, 80)
+            # A potting shed on the right gives the top of the scene as much room as the left.
+            p.shed(790, 1000, 150, 470, 4, S.lighter(S.SAND, 0.25), S.TEAL)
+            p.bench(580, 770, 510, FLOOR + 70)
             p.crate(290, 360, 90, 110)
         elif kind in ("street", "market"):
             p.houses(HORIZON + 40, [S.SAND, S.lighter(S.TOMATO, 0.3), S.lighter(S.SKY, 0.2), S.BUTTER])
@@ -796,7 +799,7 @@ BAR = R.BAR_Y
 def render_object(obj, longest, angle=0.0):
     art = S.outlined(colourise(C.render(obj["clipart"], 168, 168, 6), int(obj["num"])), 3)
     art = art.crop(art.getchannel("A").getbbox())
-    axis = None if obj["kind"] in STANDS else long_axis(art, 0.45 if obj["kind"] in LIES else 0.3)
+    axis = None if obj["kind"] in STANDS else long_axis(art, 0.45 if obj["kind"] in LIES else 0.35)
     if axis is not None:
         # A long thin thing (a pencil, a flute, a broom), however it was drawn, lies down along its
         # shelf; sized() props one end up just enough when it must be found.
@@ -1005,6 +1008,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             s = rnd.choices(surfaces, weights if it["searched"] else show_weights)[0]
             # Food stays off the floor; only a crowd of things for show may push some down there.
             if s[5] and it["obj"]["kind"] in FOOD and (it["searched"] or attempt < 450):
+                continue
+            # Farm animals and dogs stand on the floor or the ground, never on a table or a shelf.
+            if not s[5] and it["obj"]["kind"] in GROUND_ONLY:
                 continue
             target = None
             if it["searched"]:
@@ -1231,6 +1237,12 @@ def build_scene(out, plan_):
                      if k in plan_["specials"] or k == "star"})
     specials = place_specials(plan_, p, rnd, pictures)
     placed = place(p, plan_, rnd, lib, [(r[0] - 4, r[1] - 4, r[2] + 4, r[3] + 4) for _, _, r in specials])
+    for it in placed:
+        # Nothing may seem to stand on a stall's front: resting below its counter top, above its foot.
+        for fx0, fx1, top, bottom in p.fronts:
+            r = it["rect"]
+            if r[0] < fx1 - 20 and r[2] > fx0 + 20 and top + 12 < r[3] < bottom + 4:
+                raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
     save_png(out, "scenes/%d/bg" % level, p.image().convert("RGB"))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",
              '  <container xpos="0" ypos="0" no_alpha="true">', '    <element id="bg" xpos="0" ypos="0"/>',

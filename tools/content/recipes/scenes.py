@@ -34,7 +34,7 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "television", "slate", "book", "honey", "crisps", "juice", "milk", "lemon", "pear", "grapes",
             "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
             "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird",
-            "crayfish"}
+            "crayfish", "telephone"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
 FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",

@@ -1,7 +1,7 @@
 // ctest-labels: scenecontent content slow
 // The 40 hidden-object scenes: the shipped ones pass the scene validator, broken scene files are refused
-// with the rule they break, a subset builds to the same bytes twice, and every name a description card
-// shows comes from the curated object table.
+// with the rule they break, a subset builds to the same bytes twice (the second time from the first
+// one's clip art cache), and every name a description card shows comes from the curated object table.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -27,14 +27,15 @@ FLOOR = 540          # where the back wall meets the floor, indoors
 HORIZON = 330        # outdoors
 MAIN_CHARACTER = "people/backpacker_ganson.svg"
 
-# Kinds whose outline says little (a ball, a box, a plate): never searched by silhouette.
+# Kinds whose outline says little (a ball, a box, a plate, a mobile phone): never searched by silhouette.
 ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bread", "note", "letter", "pizza",
             "cake", "bowl", "muffin", "cupcake", "burger", "egg", "dice", "blocks", "sweet", "diamond", "potato",
             "onion", "peach", "apple", "pie", "watermelon", "tiara", "stamp", "eraser", "battery", "calculator",
             "television", "slate", "book", "honey", "crisps", "juice", "milk", "lemon", "pear", "grapes",
             "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
             "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird",
-            "crayfish", "telephone"}
+            "crayfish", "telephone", "phone", "ticket", "newspaper", "barrel", "camera", "pumpkin", "sausage",
+            "jackbox"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
 FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",

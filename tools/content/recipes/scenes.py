@@ -36,6 +36,8 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird",
             "crayfish", "telephone", "phone", "ticket", "newspaper", "barrel", "camera", "pumpkin", "sausage",
             "jackbox"}
+# Kinds a player would not know by their name from the picture we have: never searched by description.
+NO_WORDS = {"spanner"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
 FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",
@@ -169,6 +171,8 @@ def plan(level):
             if len(cats[c]) >= need[c]:
                 break
             if obj["kind"] in kinds or (c == 2 and not silhouette_ok(obj)):
+                continue
+            if c == 1 and obj["kind"] in NO_WORDS:
                 continue
             if c in (0, 3) and obj["kind"] in ("pin", "clip", "note") and rnd.random() < 0.5:
                 continue

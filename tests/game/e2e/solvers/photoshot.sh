@@ -1,23 +1,46 @@
 # The photo-shot puzzles (TPictureShot_1 to _5) played to their win through real input. Source it
-# after lib.sh, once the level's puzzle plays (its intro closed):
+# after lib.sh, once the level's puzzle plays (its intro closed), the program started with the
+# setting "puzzlelog" (options=puzzlelog=1):
 #   . "$(dirname "$0")/solvers/photoshot.sh"
-#   photoshot_solve LEVEL [SECONDS]
-# The level's class comes from the game's "scripts/puzzlelevels.lua"; the variant's
-# "puzzles/pictureshot_N/layout.txt" (made by the content build) gives, per subject state, the point
-# to shoot and the colour the subject shows there near its peak, and where the pointer rests
-# without the viewfinder hiding any of those points. A subject shows at its point for well under a
-# second, so the solver polls the screen itself (the X server's picture read straight, no file)
-# and clicks the moment a point shows its subject's colour; then it rests the pointer again and
-# waits for the photo's phase to end (the viewfinder back) or the win (the completion picture over
-# the bottom bar). The hint is asked for first and after every photo: it brings a subject out next
-# (the button ignores a click while it recharges); no point is looked at before its sparkles fade.
-# Shots stay in the output folder: photo-L-shot-K (just after each click), photo-L-phase.
+#   photoshot_solve LEVEL [SHOT_PREFIX]
+# A subject shows for well under a second, less than a look at the screen takes on a busy machine,
+# so the solver follows the puzzle's own numbered log lines ("TPictureShot_2 #14: model3 in its
+# shot window at 282 130 (9120 ms)", "... out of its shot window", "photo at X Y good" or
+# "missed", "camera back", "five good photos") and clicks, in one xdotool call, the moment a
+# subject enters its window. Where to click comes from the variant's
+# "puzzles/pictureshot_N/layout.txt" (made by the content build): per subject state, a point of
+# the subject at its peak that no scenery hides and that it keeps covering longest on its way
+# back; also where the pointer rests between photos, the viewfinder clear of every such point.
+# Whether a photo counts stays the game's: a late click is a miss the solver simply lives with.
+# Shots: PREFIX-start, PREFIX-shot-K (just after each click), PREFIX-win (the photos spreading).
 # Its own variables start with _ps_.
 
-# The bottom bar hidden by the completion picture (as the framework's puzzle run checks it), or the
-# end pop-up already there.
-photoshot_won() {
-  { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; } || e2e_near "$1" 849 200 E6E0D9
+# The puzzle's log lines numbered above _ps_last, in their order, one per line: "N in NAME" (only
+# when no later line of the same read takes NAME out again), "N out NAME", "N good", "N missed",
+# "N back", "N won"; the highest number comes last as "N last".
+_ps_read_log() {
+  awk -v last="$_ps_last" '
+    match($0, /TPictureShot_[1-5] #[0-9]+: /) {
+      n = substr($0, RSTART, RLENGTH); sub(/.*#/, "", n); sub(/:.*/, "", n); n += 0
+      if (n <= last) next
+      text = substr($0, RSTART + RLENGTH)
+      split(text, w, " ")
+      if (text ~ /^[a-z]+[0-9] in its shot window/) { ev[n] = "in"; who[n] = w[1] }
+      else if (text ~ /^[a-z]+[0-9] out of its shot window/) { ev[n] = "out"; who[n] = w[1]; closed[w[1]] = n }
+      else if (text ~ /^photo at .* good/) ev[n] = "good"
+      else if (text ~ /^photo at .* missed/) ev[n] = "missed"
+      else if (text ~ /^camera back/) ev[n] = "back"
+      else if (text ~ /^five good photos/) ev[n] = "won"
+      if (n > top) top = n
+    }
+    END {
+      for (k = last + 1; k <= top; k++) {
+        if (!(k in ev)) continue
+        if (ev[k] == "in" && closed[who[k]] > k) continue
+        print k, ev[k], who[k]
+      }
+      if (top > last) print top, "last"
+    }' "$E2E_LOG" 2>/dev/null
 }
 
 # The pointer back to its resting place. A button the pointer left takes the first move after as
@@ -27,32 +50,9 @@ _ps_rest() {
   e2e_move "$_ps_px" "$_ps_py"
 }
 
-# The viewfinder's two corner brackets around the resting pointer.
-photoshot_camera_back() {
-  e2e_near "$1" $((_ps_px - 90)) $((_ps_py - 94)) FFF3D6 && e2e_near "$1" $((_ps_px + 89)) $((_ps_py + 93)) FFF3D6
-}
-
-# No aim point of shot NAME shows its subject's colour: the hint's golden sparkles, which burst
-# where the hinted subject will peak, can come near a subject's colour for two or three seconds.
-_ps_calm() {
-  _ps_got=$(convert "$E2E_OUT/$1.png" -format "$(printf '%s\n' "$_ps_aims" | awk '{ printf "%%[hex:p{%d,%d}] ", $1, $2 }')" info: 2>/dev/null)
-  printf '%s\n' "$_ps_aims" | awk -v seen="$_ps_got" '
-    function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
-    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
-    BEGIN { split(seen, got, " ") }
-    { ok = length(got[NR]) >= 6
-      for (i = 1; ok && i <= 5; i += 2) { d = h(got[NR], i) - h($3, i); if (d > 24 || d < -24) ok = 0 }
-      if (ok) bad = 1 }
-    END { exit bad }'
-}
-
-# Ready for the next photo: the viewfinder back at rest over a calm scene.
-photoshot_ready() { photoshot_camera_back "$1" && _ps_calm "$1"; }
-
-photoshot_phase_over() { photoshot_won "$1" || photoshot_ready "$1"; }
-
 photoshot_solve() {
   _ps_level=$1
+  _ps_prefix=${2:-photo-$1}
   _ps_assets=$(dirname "$E2E_PROGRAM")/assets
   _ps_class=$(awk -v n="$_ps_level" '/class = "/ { i++; if (i == n) { sub(/.*class = "/, ""); sub(/".*/, ""); print; exit } }' \
     "$_ps_assets/scripts/puzzlelevels.lua")
@@ -66,53 +66,64 @@ photoshot_solve() {
   set -- $(awk '$1 == "park" { print $2, $3 }' "$_ps_layout")
   [ $# -eq 2 ] || e2e_fail "$_ps_layout has no park line"
   _ps_px=$1 _ps_py=$2
-  # One line per subject state: X Y RRGGBB.
-  _ps_aims=$(awk '$1 == "state" && $3 == "aim" && $6 == "colour" { print $4, $5, $7 }' "$_ps_layout")
-  [ -n "$_ps_aims" ] || e2e_fail "$_ps_layout has no state line"
-  _ps_hint_x=107 _ps_hint_y=692
   e2e_geometry
-  # Root-window points: every aim, then the bottom bar's probe (20, 700) and the end pop-up's.
-  _ps_root=$(printf '%s\n20 700 -\n849 200 -\n' "$_ps_aims" |
-    awk -v x0="$E2E_X0" -v y0="$E2E_Y0" -v s="$E2E_SCALE" '{ printf "%d %d\n", x0 + $1 * s + 0.5, y0 + $2 * s + 0.5 }')
-  _ps_format=$(printf '%s\n' "$_ps_root" | awk '{ printf "%%[hex:p{%d,%d}] ", $1, $2 }')
-  _ps_end=$(($(date +%s) + ${2:-300}))
-  _ps_clicks=0
-  e2e_click "$_ps_hint_x" "$_ps_hint_y"
+  # One line per subject state: N RX RY, the aim point on the root window.
+  _ps_aims=$(awk -v x0="$E2E_X0" -v y0="$E2E_Y0" -v s="$E2E_SCALE" '$1 == "state" && $3 == "aim" {
+      printf "%s %d %d\n", $2, x0 + $4 * s + 0.5, y0 + $5 * s + 0.5 }' "$_ps_layout")
+  [ -n "$_ps_aims" ] || e2e_fail "$_ps_layout has no state line"
+  # Only lines written from now on: the numbers go on across the puzzles of one start.
+  _ps_last=0
+  _ps_last=$(_ps_read_log | awk '$2 == "last" { print $1 }')
+  : "${_ps_last:=0}"
   _ps_rest
-  # The viewfinder at rest before the first look (a busy program draws the pointer's moves late,
-  # and the viewfinder elsewhere may cover an aim point), and the hint's sparkles gone.
-  e2e_wait_shot "photo-$_ps_level-ready" 30 photoshot_ready
+  e2e_shot "$_ps_prefix-start"
+  _ps_start=$(date +%s)
+  _ps_end=$((_ps_start + 300))
+  _ps_clicks=0 _ps_good=0 _ps_seen=0
+  # waiting: a subject to enter its window; shot: a photo's verdict; phase: the camera's return.
+  _ps_state=waiting _ps_since=$_ps_start
   while [ "$(date +%s)" -lt "$_ps_end" ]; do
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended during the photo-shot puzzle"
-    _ps_seen=$(import -window root -depth 8 miff:- 2>/dev/null | convert miff:- -format "$_ps_format" info: 2>/dev/null)
-    # The root point of the first aim showing its subject's colour (each channel within 24);
-    # "won" once the bottom bar is neither the puzzle's nor dimmed.
-    # shellcheck disable=SC2046
-    set -- $(printf '%s\n' "$_ps_aims" | awk -v seen="$_ps_seen" -v root="$(echo $_ps_root)" '
-      function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
-      function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
-      function near(a, b,  i, d) { if (length(a) < 6) return 0
-        for (i = 1; i <= 5; i += 2) { d = h(a, i) - h(b, i); if (d > 24 || d < -24) return 0 }
-        return 1 }
-      BEGIN { n = split(seen, got, " "); split(root, at, " ") }
-      { if (!found && near(got[NR], $3)) found = NR; count = NR }
-      END { if (n > count + 1 && (!near(got[count + 1], "825622") && !near(got[count + 1], "402912") ||
-                                  near(got[count + 2], "E6E0D9"))) { print "won"; exit }
-            if (found) print at[2 * found - 1], at[2 * found] }')
-    if [ "${1:-}" = won ]; then
-      e2e_shot "photo-$_ps_level-won"
-      photoshot_won "photo-$_ps_level-won" || continue
-      echo "photoshot: level $_ps_level won after $_ps_clicks shots"
-      return 0
+    _ps_lines=$(_ps_read_log)
+    if [ -z "$_ps_lines" ]; then
+      [ "$_ps_seen" -eq 1 ] || [ $(($(date +%s) - _ps_start)) -lt 40 ] ||
+        e2e_fail "level $_ps_level: no $_ps_class lines in the log (is the setting puzzlelog on?)"
+      # A click the puzzle never took (its verdict never came) is given up after a while.
+      [ "$_ps_state" = waiting ] || [ $(($(date +%s) - _ps_since)) -lt 15 ] || _ps_state=waiting
+      sleep 0.05
+      continue
     fi
-    [ $# -eq 2 ] || continue
-    # One event: the press carries its own place, so no rest before it.
-    timeout 10 xdotool mousemove "$1" "$2" click 1 || e2e_fail "xdotool click"
-    _ps_clicks=$((_ps_clicks + 1))
-    e2e_shot "photo-$_ps_level-shot-$_ps_clicks"
-    e2e_click "$_ps_hint_x" "$_ps_hint_y"
-    _ps_rest
-    e2e_wait_shot "photo-$_ps_level-phase" 30 photoshot_phase_over
+    _ps_seen=1
+    while read -r _ps_n _ps_event _ps_who; do
+      case "$_ps_event" in
+        last) _ps_last=$_ps_n ;;
+        in)
+          [ "$_ps_state" = waiting ] || continue
+          # shellcheck disable=SC2046
+          set -- $(printf '%s\n' "$_ps_aims" | awk -v s="${_ps_who##*[a-z]}" '$1 == s { print $2, $3 }')
+          [ $# -eq 2 ] || e2e_fail "$_ps_layout has no aim for $_ps_who"
+          timeout 10 xdotool mousemove "$1" "$2" click 1 || e2e_fail "xdotool click"
+          _ps_clicks=$((_ps_clicks + 1))
+          _ps_state=shot _ps_since=$(date +%s)
+          ;;
+        good | missed)
+          [ "$_ps_event" = good ] && _ps_good=$((_ps_good + 1))
+          echo "photoshot: level $_ps_level, photo $_ps_clicks $_ps_event"
+          _ps_state=phase _ps_since=$(date +%s)
+          # The viewfinder is away while the photo shows: the pointer rests meanwhile.
+          _ps_rest
+          e2e_shot "$_ps_prefix-shot-$_ps_clicks"
+          ;;
+        back) _ps_state=waiting ;;
+        won)
+          e2e_shot "$_ps_prefix-win"
+          echo "photoshot: level $_ps_level won with $_ps_good good photos of $_ps_clicks"
+          return 0
+          ;;
+      esac
+    done <<EOF
+$_ps_lines
+EOF
   done
-  e2e_fail "level $_ps_level ($_ps_class) not won after $_ps_clicks shots in ${2:-300} s"
+  e2e_fail "level $_ps_level ($_ps_class) not won after $_ps_clicks photos ($_ps_good good) in 300 s"
 }

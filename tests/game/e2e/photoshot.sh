@@ -14,7 +14,6 @@ set -u
 e2e_init "$1" "$2"
 code=$("$3")
 shift 3
-[ -n "$code" ] || e2e_fail "no developer code on this computer (no network adapter)"
 . "$(dirname "$0")/solvers/photoshot.sh"
 assets=$(dirname "$E2E_PROGRAM")/assets
 
@@ -24,9 +23,6 @@ spot() {
     "$assets/scripts/mapspots.lua"
 }
 map() { e2e_near "$1" 300 30 EDA692; }
-# The badge of level N done (its colour 10 left and 8 up of its centre, kLevelSpots).
-badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
-map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour" && e2e_near "$1" 254 478 "$badge_done_colour"; }
 # The puzzle screen: its bottom bar, dimmed under the intro's panel.
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 playing() { e2e_near "$1" 20 700 825622; }
@@ -44,16 +40,10 @@ back_to_map() {
   done
   e2e_wait_shot "$1" 60 map
 }
-play_x=504 play_y=232
 start_x=512 start_y=440
 end_continue_x=849 end_continue_y=652
 
-e2e_start "options=puzzletest=1&puzzlelog=1" "--cheat=$code"
-e2e_new_player "Photo Tester" 01 60
-e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 60 map
-e2e_key 5
-e2e_wait_shot 03-map-all-done 60 map_all_done
+e2e_family_start "$code" "puzzletest=1&puzzlelog=1" "Photo Tester" 5
 
 for level in "$@"; do
   badge=$(spot "$level")

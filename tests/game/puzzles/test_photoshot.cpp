@@ -365,7 +365,9 @@ TEST_F(PhotoShot, TestLogFollowsTheShotWindows) {
       size_t colon = line.find(": ");
       size_t open = line.rfind(" (");
       int number = std::stoi(line.substr(16, colon - 16));
-      if (previous >= 0) EXPECT_EQ(number, previous + 1) << line;
+      if (previous >= 0) {
+        EXPECT_EQ(number, previous + 1) << line;
+      }
       previous = number;
       out.push_back({line.substr(colon + 2, open - colon - 2), std::stoi(line.substr(open + 2))});
     }

@@ -370,7 +370,7 @@ bool TPhotoShotCore::UpdatePuzzle(int elapsed) {
   for (const auto& [k, photo] : mPhotos) photo->Update(static_cast<int32_t>(ms));
   UpdateFigures(static_cast<int>(ms));
   mPlayMs += ms;
-  if (GetGlobalBool("puzzlelog")) LogShotWindows();
+  if (GetGlobalBool("puzzlelog") && !mVictorySequence) LogShotWindows();
   if (mPhotoPhase) {
     mFlashElapsed = mFlashElapsed < kFlashMs ? mFlashElapsed + ms : kFlashMs;
     if (mPhaseElapsed <= kPhaseMs)

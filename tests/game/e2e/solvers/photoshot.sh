@@ -23,13 +23,15 @@ _ps_last_number() {
     END { print top + 0 }' "$E2E_LOG" 2>/dev/null || echo 0
 }
 
-# The shots to photoshot.py's lines; true once it says "won".
+# The shots to photoshot.py's lines; true once it says "won". The fifth good photo gets no shot
+# of its own: the photos spread three seconds after it, and the shot of that must not wait.
 _ps_follow() {
-  _ps_won=1
+  _ps_won=1 _ps_good=0
   while read -r _ps_what _ps_k _ps_verdict; do
     echo "photoshot: level $_ps_level: $_ps_what ${_ps_k:-} ${_ps_verdict:-}"
+    [ "${_ps_verdict:-}" = good ] && _ps_good=$((_ps_good + 1))
     case "$_ps_what" in
-      photo) e2e_shot "$_ps_prefix-shot-$_ps_k" ;;
+      photo) [ "$_ps_good" -ge 5 ] || e2e_shot "$_ps_prefix-shot-$_ps_k" ;;
       won)
         e2e_shot "$_ps_prefix-win"
         _ps_won=0

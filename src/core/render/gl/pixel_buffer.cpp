@@ -118,12 +118,39 @@ void TPixelBuffer::Fill(const TDevRect& r, uint32_t value) {
 }
 
 void TPixelBuffer::LoadArgb(const TDevRect& r, const uint8_t* pixels, int srcPitch) {
+  const size_t width = static_cast<size_t>(r.right - r.left);
+  if (r.right <= r.left) return;
+  if (mFormat == TDevFormat::A8R8G8B8) {
+    // The stored layout is the source's: whole rows at once.
+    for (int y = r.top; y < r.bottom; ++y)
+      std::memcpy(Row(y) + static_cast<size_t>(r.left) * 4, pixels + static_cast<size_t>(y - r.top) * srcPitch,
+                  width * 4);
+    return;
+  }
+  // Each channel's field worked out once, not per pixel.
+  struct TField {
+    uint32_t mask;
+    int bits, shift;
+    explicit TField(uint32_t m) : mask(m), bits(std::popcount(m)), shift(m ? std::countr_zero(m) : 0) {}
+    uint32_t Pack(uint32_t c8) const { return mask ? ((c8 >> (8 - bits)) << shift) & mask : 0; }
+  };
+  const TDevPixelFormat f = DevPixelFormat(mFormat);
+  const TField a(f.alphaMask), red(f.redMask), green(f.greenMask), blue(f.blueMask);
+  const bool wide = f.bitCount == 32;
   for (int y = r.top; y < r.bottom; ++y) {
     const uint8_t* src = pixels + static_cast<size_t>(y - r.top) * srcPitch;
-    for (int x = r.left; x < r.right; ++x) {
+    uint8_t* dst = Row(y) + static_cast<size_t>(r.left) * (wide ? 4 : 2);
+    for (size_t x = 0; x < width; ++x) {
       uint32_t argb;
-      std::memcpy(&argb, src + (x - r.left) * 4, 4);
-      SetRaw(x, y, PackToFormat(mFormat, argb));
+      std::memcpy(&argb, src + x * 4, 4);
+      uint32_t value = a.Pack(argb >> 24) | red.Pack((argb >> 16) & 0xFF) | green.Pack((argb >> 8) & 0xFF) |
+                       blue.Pack(argb & 0xFF);
+      if (wide) {
+        std::memcpy(dst + x * 4, &value, 4);
+      } else {
+        uint16_t v = static_cast<uint16_t>(value);
+        std::memcpy(dst + x * 2, &v, 2);
+      }
     }
   }
 }

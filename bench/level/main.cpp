@@ -1,0 +1,199 @@
+// A level's in-game loading as a player sees it, watched from outside on the X server: from the
+// click on the level's badge on the map to the level's first screen (its briefing, or the scene
+// itself for a level left in progress). A fresh user folder gets a new player, the developer code
+// finishes every level ("5" on the map) so any level opens, then the levels are opened in turn,
+// RUNS times each, going back to the map through the pause screen in between. The first load of
+// a start (the scene screen's own pictures and scripts come with it) is printed on its own; the
+// medians of the others are printed beside the goal. Run it on a 1024 x 768 server (see
+// ../start/run.sh).
+//   bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]   (levels 33 and 20 by default)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/platform/computerid.h"
+#include "core/platform/config.h"
+#include "core/platform/datacipher.h"
+#include "game/shell/gamemain.h"
+#include "watch.h"
+
+using namespace benchwatch;
+
+namespace {
+
+constexpr double kGoal = 0.3;   // seconds from the click to the level's first screen
+constexpr double kLimit = 120;  // seconds for any one step
+
+const std::vector<TProbe> kMapHeader = {{300, 30, 0xEDA692}};
+// The briefing's panel and its "Let's go!" button; the scene's bottom bar, dimmed below the
+// briefing and lit once the scene plays.
+const std::vector<TProbe> kBriefing = {{260, 220, 0xFEFCF6}, {650, 522, 0xD49851}};
+const std::vector<TProbe> kBarDimmed = {{60, 760, 0x615331}, {1000, 760, 0x615331}};
+const std::vector<TProbe> kBarLit = {{60, 760, 0xD6B76C}, {1000, 760, 0xD6B76C}};
+const std::vector<TProbe> kLeaveQuestion = {{432, 460, 0xE7A859}, {650, 400, 0xF5F0E3}};
+
+bool SceneOnly(const TScreen& s) { return s.Shows(kBarLit) && !s.Shows(kBriefing); }
+bool LevelShown(const TScreen& s) { return s.Shows(kBarDimmed) || s.Shows(kBriefing) || SceneOnly(s); }
+
+// This computer's developer code, as the game makes it; empty without a network adapter.
+std::string DeveloperCode() {
+  const TString id = GetComputerId();
+  if (GetComputerId() != id) return "";
+  SetGameGlobals();
+  TDataCipher cipher(GetConfig("encryptionkey"));
+  return cipher.EncryptString(id).CStr();
+}
+
+// The badges' centres from the program's "scripts/mapspots.lua" ("{ x, y }" rows in level order).
+std::vector<std::pair<int, int>> MapSpots(const std::string& program) {
+  std::string folder = program.substr(0, program.find_last_of('/') + 1);
+  std::ifstream in(folder + "assets/scripts/mapspots.lua");
+  std::vector<std::pair<int, int>> spots;
+  std::string line;
+  while (std::getline(in, line)) {
+    int x = 0, y = 0;
+    if (std::sscanf(line.c_str(), " { %d , %d }", &x, &y) == 2) spots.emplace_back(x, y);
+  }
+  return spots;
+}
+
+void Rest(double seconds, TScreen& screen) {
+  double end = NowSeconds() + seconds;
+  while (NowSeconds() < end) {
+    screen.TakeFrames();
+    timespec pause = {0, 10000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  std::string shots;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) shots = argv[++i];
+  }
+  if (i >= argc) {
+    std::fprintf(stderr, "usage: bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]\n");
+    return 2;
+  }
+  std::string program = argv[i++];
+  std::vector<int> levels;
+  for (; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
+  if (levels.empty()) levels = {33, 20};
+  std::vector<std::pair<int, int>> spots = MapSpots(program);
+  for (int level : levels) {
+    if (level < 1 || level > static_cast<int>(spots.size())) {
+      std::fprintf(stderr, "no badge for level %d on the map\n", level);
+      return 2;
+    }
+  }
+  std::string code = DeveloperCode();
+  if (code.empty()) {
+    std::fprintf(stderr, "no developer code: this computer has no network adapter to make one from\n");
+    return 1;
+  }
+
+  char folder[] = "/tmp/bench-level-XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  TScreen screen;
+  if (!screen.Ok()) {
+    std::fprintf(stderr, "no X server\n");
+    return 1;
+  }
+  TGame game(program, folder);
+  auto shot = [&](const std::string& name) {
+    if (!shots.empty() && screen.Grab()) screen.SavePpm(shots + "/" + name + ".ppm");
+  };
+  auto fail = [&](const std::string& what) {
+    shot("failed");
+    std::fprintf(stderr, "%s\n", what.c_str());
+    game.Kill();
+    std::system((std::string("rm -rf ") + folder).c_str());
+    return 1;
+  };
+
+  // A new player on the map with every level finished.
+  game.Start({"--cheat=" + code});
+  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kPlayerScreen); }) < 0) return fail("no player screen");
+  std::system("xdotool type --delay 30 Bench");
+  WaitFor(screen, 10, [](TScreen& s) { return s.Shows({{470, 520, 0x7AAA27}}); });
+  TScreen::Key("Return");
+  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMenuScreen); }) < 0) return fail("no menu");
+  Rest(1.0, screen);  // the menu takes clicks once its screen is on top
+  TScreen::Click(504, 232);
+  TScreen::MoveTo(1016, 762);
+  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapHeader); }) < 0) return fail("no level map");
+  screen.Grab();
+  const uint32_t lastBadge = screen.Pixel(spots.back().first, spots.back().second);
+  TScreen::Key("5");
+  const int lx = spots.back().first, ly = spots.back().second;
+  if (WaitFor(screen, 30, [&](TScreen& s) { return s.Pixel(lx, ly) != lastBadge; }) < 0)
+    return fail("the developer code finished no level (its key 5 on the map)");
+  Rest(1.0, screen);
+
+  std::printf("level load, click on the map to the level's first screen; load ");
+  std::fflush(stdout);
+  std::system("cut -d' ' -f1-3 /proc/loadavg");
+  std::map<int, std::vector<double>> times;
+  double first = -1;
+  int firstLevel = 0;
+  for (int run = 0; run < runs; ++run) {
+    for (int level : levels) {
+      const auto [x, y] = spots[static_cast<size_t>(level - 1)];
+      TScreen::Click(x, y);
+      double start = NowSeconds();
+      TScreen::MoveTo(1016, 762);
+      // A level left in progress is asked about first: its Start leaves it.
+      double at = WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kLeaveQuestion) || LevelShown(s); });
+      if (at >= 0 && screen.Shows(kLeaveQuestion)) {
+        TScreen::Click(432, 460);
+        start = NowSeconds();
+        TScreen::MoveTo(1016, 762);
+        at = WaitFor(screen, kLimit, LevelShown);
+      }
+      if (at < 0) return fail("level " + std::to_string(level) + " never showed");
+      shot("level" + std::to_string(level));
+      if (first < 0) {
+        first = at - start;
+        firstLevel = level;
+      } else {
+        times[level].push_back(at - start);
+      }
+      std::printf("  level %2d  %6.3f s\n", level, at - start);
+      std::fflush(stdout);
+      // Back to the map: the briefing (fading in over the scene, unless the level was left in
+      // progress) closed, then the pause screen's Map.
+      WaitFor(screen, 5, [](TScreen& s) { return s.Shows(kBriefing); });
+      for (int tries = 0; tries < 20 && !SceneOnly(screen); ++tries) {
+        TScreen::Click(650, 522);
+        TScreen::MoveTo(1016, 762);
+        WaitFor(screen, 3, SceneOnly);
+      }
+      if (!SceneOnly(screen)) return fail("the briefing of level " + std::to_string(level) + " never closed");
+      TScreen::Click(982, 700);
+      if (WaitFor(screen, 30, [](TScreen& s) { return !SceneOnly(s); }) < 0) return fail("no pause screen");
+      Rest(0.5, screen);
+      TScreen::Click(636, 370);
+      TScreen::MoveTo(1016, 762);
+      if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapHeader); }) < 0) return fail("no way back to the map");
+      Rest(1.0, screen);
+    }
+  }
+  game.Kill();
+  std::system((std::string("rm -rf ") + folder).c_str());
+
+  std::printf("first load of the start (level %d)  %6.3f s\n", firstLevel, first);
+  for (int level : levels)
+    if (!times[level].empty())
+      std::printf("level %2d, median of %zu  %6.3f s   goal %.3f s\n", level, times[level].size(),
+                  Median(times[level]), kGoal);
+  return 0;
+}

@@ -14,7 +14,10 @@
 # Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 1: at 2 the photo-shot solver misses the peeks on a loaded machine),
 # PLAYTHROUGH_FAULT (a fault put in on purpose, for the run's own check: "victory:LEVEL" plays
 # that level's puzzle with its victory never set, "element:LEVEL" moves one object of that
-# level's scene off the screen; both through a copy of the program whose assets change so).
+# level's scene off the screen; both through a copy of the program whose assets change so),
+# PLAYTHROUGH_SKIP (levels, blank- or comma-separated, whose puzzle is won by the developer key W
+# in place of its solver, the scene still played: for runs by hand while a solver is not ready;
+# each is printed as SKIPPED, and the registered test sets none).
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
 shift
@@ -26,6 +29,8 @@ cheat_tool=$4
 first=$5
 last=$6
 clock=${PLAYTHROUGH_CLOCK:-1}
+skip=$(echo "${PLAYTHROUGH_SKIP:-}" | tr ',' ' ')
+skipped() { case " $skip " in *" $1 "*) return 0 ;; esac; return 1; }
 . "$here/solvers/scene.sh"
 
 # The puzzle families' solvers: family, the solver's file in solvers/, its function (called with
@@ -107,6 +112,14 @@ comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
 comics_last() { e2e_near "$1" 860 722 E9A859; }
 comics() { comics_next "$1" || comics_last "$1"; }
 map_or_comics() { map "$1" || comics "$1"; }
+menu_or_comics() { e2e_menu_screen "$1" || comics "$1"; }
+# The high-score table's local page: a first row, no page arrows.
+hiscore_table() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ] && ! e2e_near "$1" 322 199 E7A657; }
+# The map with all 40 badges done (from the last, which a run cut short misses first).
+all_done() {
+  map "$1" || return 1
+  for _n in $(seq 40 -1 1); do badge "$1" "$_n" done || return 1; done
+}
 
 # The scenes' object points, worked out while the program starts and plays.
 (trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq $((first > 1 ? first - 1 : 1)) "$last")) &
@@ -114,8 +127,19 @@ prepare_pid=$!
 # A run that ends early takes the work with it.
 trap 'kill "$prepare_pid" 2>/dev/null; e2e_stop' EXIT
 
+# Skipping a puzzle takes the developer code (cheat mode on for the whole run).
+cheat=
+for n in $skip; do
+  if [ "$n" -ge $((first > 1 ? first - 1 : 1)) ] && [ "$n" -le "$last" ]; then
+    cheat=$("$cheat_tool")
+    [ -n "$cheat" ] || e2e_fail "no developer code on this computer: level $n's puzzle can't be skipped"
+    cheat=--cheat=$cheat
+    break
+  fi
+done
+
 if [ "$first" -eq 1 ]; then
-  e2e_start "$options"
+  e2e_start ${cheat:+"$cheat"} "$options"
   e2e_new_player "Whole Game" 00 120
 else
   # The player saved at the chapter's start: the earlier chapters completed by the chapter key.
@@ -131,7 +155,7 @@ else
   e2e_wait_shot 00-chapter-start 60 prefix_done
   e2e_quit
   e2e_check_log
-  e2e_start "$options"
+  e2e_start ${cheat:+"$cheat"} "$options"
   e2e_wait_shot 00-choose-player 120 e2e_new_player_screen
   e2e_key Return
   e2e_wait_shot 00-main-menu 60 e2e_menu_screen
@@ -155,7 +179,16 @@ while [ "$level" -le "$last" ]; do
   cp "$E2E_OUT/$ll-scene.png" "$E2E_OUT/$ll-1-scene.png"
 
   row=$(echo "$solvers" | awk -v f="$family" '$1 == f')
-  if [ -n "$row" ]; then
+  if skipped "$level"; then
+    echo "SKIPPED: level $level: its $family puzzle won by the developer key W, not solved"
+    skipped_here="${skipped_here:-}$level "
+    e2e_wait_shot "$ll-intro" 90 intro
+    e2e_click 512 440
+    e2e_move 1016 762
+    e2e_wait_shot "$ll-2-puzzle" 30 puzzle_bar
+    e2e_key w
+    e2e_wait_shot "$ll-end-popup" 90 end_popup_ready
+  elif [ -n "$row" ]; then
     set -- $row
     fn=$3 start=$4
     if [ "$start" = run ]; then
@@ -191,7 +224,8 @@ while [ "$level" -le "$last" ]; do
       cp "$E2E_OUT/$ll-after.png" "$E2E_OUT/$ll-comics-$pages.png"
       if comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
       e2e_move 1016 762
-      if [ "$level" -eq 40 ]; then e2e_shot "$ll-after"; else e2e_wait_shot "$ll-after" 60 map_or_comics; fi
+      # After the final comics the game goes to the main menu.
+      if [ "$level" -eq 40 ]; then e2e_wait_shot "$ll-after" 60 menu_or_comics; else e2e_wait_shot "$ll-after" 60 map_or_comics; fi
     done
   else
     [ "$want_comics" -eq 0 ] || e2e_fail "no comics after it ($ll-after.png)"
@@ -213,10 +247,22 @@ $bad"
   level=$((level + 1))
 done
 if [ "$last" -eq 40 ]; then
-  # After the last comics: the high-score table, then the map with every level done.
-  e2e_shot 41-after-comics
-  [ "$(saved game_finished)" = 1 ] || e2e_fail "level 40: \"game_finished\" is '$(saved game_finished)', not 1"
+  # After the final comics: the main menu, its high-score table with the player's row, and the
+  # map with every level done.
+  E2E_CONTEXT="after the final comics: "
+  e2e_wait_shot 41-main-menu 60 e2e_menu_screen
+  [ "$(saved game_finished)" = 1 ] || e2e_fail "\"game_finished\" is '$(saved game_finished)', not 1"
+  scene_click_until 338 380 42-hiscores 60 hiscore_table
+  scene_click_until 142 714 42-main-menu 60 e2e_menu_screen
+  scene_click_until 504 232 43-map 60 map
+  e2e_wait_shot 43-map 60 all_done
+  status=$(saved level_status)
+  [ "$(echo "$status" | tr ';' '\n' | grep -c '^complete$')" -eq 40 ] || e2e_fail "not every level saved complete: $status"
 fi
 e2e_quit
 e2e_check_log
-echo "ok: levels $first to $last"
+if [ -n "${skipped_here:-}" ]; then
+  echo "ok: levels $first to $last, but the puzzles of levels ${skipped_here% } SKIPPED (won by the developer key)"
+else
+  echo "ok: levels $first to $last"
+fi

@@ -87,6 +87,12 @@ saved() { "$prefs_tool" "$E2E_PROGRAM" "$user_folder" "$1" | sed "s/^$1=//"; }
 # Field N of a saved list "a;b;c;": field LIST N
 field() { echo "$1" | cut -d';' -f"$2"; }
 
+# The chapter element of level N saved as found (the scene player clicks it): chapter_element_saved N
+chapter_element_saved() { [ "$(field "$(saved chapter_element_found_status)" "$1")" = true ]; }
+SCENE_CHAPTER_ELEMENT=chapter_element_saved
+# The chapter medals, chapters 1 to 5, as saved once shown in play ("<name>_ingame").
+chapter_medals="_bob _away _bottle _badnewsboyz _award"
+
 map() { e2e_near "$1" 300 30 EDA692; }
 # A badge's state by its face 10 left of and 8 above its centre: badge SHOT LEVEL STATE...
 badge() {
@@ -238,6 +244,12 @@ while [ "$level" -le "$last" ]; do
   [ "$(field "$status" "$level")" = complete ] || e2e_fail "saved as '$(field "$status" "$level")', not complete"
   [ "$(field "$status" $((level + 1)))" = available ] || e2e_fail "the next level saved as '$(field "$status" $((level + 1)))'"
   [ "$(field "$points" "$level")" -gt 0 ] 2>/dev/null || e2e_fail "no points saved ('$(field "$points" "$level")')"
+  chapter_element_saved "$level" || e2e_fail "its chapter element isn't saved as found"
+  # A chapter whose eight elements this run found has earned its medal.
+  if [ $((level % 8)) -eq 0 ] && [ "$level" -ge "$first" ]; then
+    medal=vinzor-marquelle-pellund$(echo $chapter_medals | cut -d' ' -f$((level / 8)))_ingame
+    [ "$(saved "$medal")" = 1 ] || e2e_fail "the chapter's eight elements found, but its medal \"$medal\" is '$(saved "$medal")'"
+  fi
   bad=$(e2e_log_errors)
   [ -z "$bad" ] || e2e_fail "the log has errors:
 $bad"
@@ -258,6 +270,11 @@ if [ "$last" -eq 40 ]; then
   e2e_wait_shot 43-map 60 all_done
   status=$(saved level_status)
   [ "$(echo "$status" | tr ';' '\n' | grep -c '^complete$')" -eq 40 ] || e2e_fail "not every level saved complete: $status"
+  [ "$(field "$(saved level_points)" 40)" -gt 0 ] 2>/dev/null || e2e_fail "no points saved for level 40"
+  chapter_element_saved 40 || e2e_fail "level 40's chapter element isn't saved as found"
+  if [ "$first" -le 33 ]; then
+    [ "$(saved vinzor-marquelle-pellund_award_ingame)" = 1 ] || e2e_fail "chapter 5's medal isn't saved"
+  fi
 fi
 e2e_quit
 e2e_check_log

@@ -11,16 +11,20 @@
 # the extra objects, and returns once the scene has ended (its cards line empty) and the screen has
 # left it. Shots: PREFIX-scene (the scene as the play starts) and PREFIX-last (before the last
 # find). A scene that can't be played fails naming its level: an object outside the screen, one
-# whose presses are never taken, a scene that never ends. Its own variables start with _sc_.
+# whose presses are never taken, a scene that never ends. With SCENE_CHAPTER_ELEMENT set to a
+# command (given the level, true once the game holds the level's chapter element found), the
+# scene's chapter element is clicked too, after the first find, until the command holds; a scene
+# ending without it fails. Its own variables start with _sc_.
 
 # Every object to search of scene folder DIR, one line each: id, the point to click, and five
-# points of the picture (its centre and four around it): scene_element_points DIR
+# points of the picture (its centre and four around it): scene_element_points DIR [chapterelement]
 # The click goes to the first of the five where the picture is opaque (a press on a see-through
-# pixel of an object is a miss).
+# pixel of an object is a miss). With "chapterelement", the scene's chapter element instead.
 scene_element_points() {
   _sc_dir=$1
-  tr '\n' ' ' <"$_sc_dir/scene.xml" | sed 's/</\n</g' | grep '^<element ' |
-    grep 'search_by="\(image\|description\|both\)"\|end_element="true"' |
+  tr '\n' ' ' <"$_sc_dir/scene.xml" | sed 's/</\n</g' |
+    if [ "${2:-}" = chapterelement ]; then grep '^<chapterelement '; else
+      grep '^<element ' | grep 'search_by="\(image\|description\|both\)"\|end_element="true"'; fi |
     sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' |
     while read -r _sc_id _sc_x _sc_y; do
       _sc_file=$(scene_picture "$_sc_dir" "$_sc_id")
@@ -108,6 +112,7 @@ scene_prepare() {
     [ -f "$E2E_OUT/points-$_sc_n.txt" ] && continue
     _sc_tmp=$E2E_OUT/.points-$_sc_n.${SCENE_PREPARE_TAG:-main}
     scene_element_points "$(dirname "$E2E_PROGRAM")/assets/scenes/$_sc_n" >"$_sc_tmp"
+    scene_element_points "$(dirname "$E2E_PROGRAM")/assets/scenes/$_sc_n" chapterelement >>"$_sc_tmp"
     mv "$_sc_tmp" "$E2E_OUT/points-$_sc_n.txt"
   done
 }
@@ -133,11 +138,21 @@ scene_play() {
   scene_click_until 650 522 "$_sc_prefix-scene" 60 scene_on
   scene_cards_change "$_sc_level" none 30 || e2e_fail "no cards logged (is the setting scenelog on?)"
 
-  _sc_tries=0 _sc_last=
+  _sc_tries=0 _sc_last= _sc_finds=0 _sc_chapter=0
   while :; do
     _sc_cards=$(scene_cards "$_sc_level")
     set -- $_sc_cards
     [ $# -eq 0 ] && break
+    # The chapter element, once a card has been found (a lesson takes no other click before).
+    if [ -n "${SCENE_CHAPTER_ELEMENT:-}" ] && [ "$_sc_finds" -ge 1 ] && [ "$_sc_chapter" -lt 8 ] &&
+      ! "$SCENE_CHAPTER_ELEMENT" "$_sc_level"; then
+      set -- $(grep "^chapterelement " "$_sc_points")
+      [ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "no chapter element with a picture in the scene file"
+      e2e_click "$2" "$3"
+      e2e_move 1016 762
+      _sc_chapter=$((_sc_chapter + 1))
+      set -- $_sc_cards
+    fi
     _sc_id=$1
     [ "$_sc_id" = "$_sc_last" ] || _sc_tries=0
     _sc_last=$_sc_id
@@ -146,7 +161,10 @@ scene_play() {
     [ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "the card $_sc_id has no object with a picture in the scene file"
     e2e_click "$2" "$3"
     e2e_move 1016 762  # the game's pointer would cover the object
-    scene_cards_change "$_sc_level" "$_sc_cards" 3 && continue
+    if scene_cards_change "$_sc_level" "$_sc_cards" 3; then
+      _sc_finds=$((_sc_finds + 1))
+      continue
+    fi
     # Not taken: a screen over the scene (the word before the extra objects), the presses still
     # refused as the cards rise, or an object that never takes a press.
     _sc_tries=$((_sc_tries + 1))
@@ -159,6 +177,9 @@ scene_play() {
     fi
     [ "$_sc_tries" -lt 6 ] || e2e_fail "the object $_sc_id at $2,$3 never took a press ($E2E_OUT/$_sc_prefix-refused.png)"
   done
+  if [ -n "${SCENE_CHAPTER_ELEMENT:-}" ] && ! "$SCENE_CHAPTER_ELEMENT" "$_sc_level"; then
+    e2e_fail "the chapter element at $(grep "^chapterelement " "$_sc_points" | cut -d' ' -f2,3 | tr ' ' ,) was never taken"
+  fi
   # The scene ends: its banner, then the puzzle's screen in its place.
   _sc_until=$(($(date +%s) + 90))
   while :; do

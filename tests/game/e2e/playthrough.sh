@@ -121,10 +121,18 @@ map_or_comics() { map "$1" || comics "$1"; }
 menu_or_comics() { e2e_menu_screen "$1" || comics "$1"; }
 # The high-score table's local page: a first row, no page arrows.
 hiscore_table() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ] && ! e2e_near "$1" 322 199 E7A657; }
-# The map with all 40 badges done (from the last, which a run cut short misses first).
+# The map with all 40 badges done: every face read at once, a little more shade allowed (the
+# map's light over the path darkens some by more than e2e_near's 24; open, current and locked
+# faces are far from the done green).
 all_done() {
   map "$1" || return 1
-  for _n in $(seq 40 -1 1); do badge "$1" "$_n" done || return 1; done
+  _fmt=$(scene_spot_all | awk '{ printf "%%[hex:p{%d,%d}] ", $1 - 10, $2 - 8 }')
+  convert "$E2E_OUT/$1.png" -format "$_fmt" info: 2>/dev/null | tr ' ' '\n' | grep . | awk '
+    function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    { n++; split("A0 C5 5F", want, " ")
+      for (i = 1; i <= 3; i++) { d = h($0, 2 * i - 1) - h(want[i], 1); if (d > 40 || d < -40) bad++ } }
+    END { exit (n == 40 && bad == 0) ? 0 : 1 }'
 }
 
 # The scenes' object points, worked out while the program starts and plays.

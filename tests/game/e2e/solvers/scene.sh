@@ -53,10 +53,12 @@ scene_picture() {
 # Where presses reach the scene: above the card tray, inside the screen.
 SCENE_PLAY_BOTTOM=${SCENE_PLAY_BOTTOM:-690}
 
-# Level N's badge centre on the map, from the map's own table: scene_spot N -> "X Y".
-scene_spot() {
-  grep -o '{ *[0-9]*, *[0-9]* *}' "$(dirname "$E2E_PROGRAM")/assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'
+# Level N's badge centre on the map, from the map's own table: scene_spot N -> "X Y";
+# scene_spot_all: every level's, a line each.
+scene_spot_all() {
+  grep -o '{ *[0-9]*, *[0-9]* *}' "$(dirname "$E2E_PROGRAM")/assets/scripts/mapspots.lua" | tr -d '{},'
 }
+scene_spot() { scene_spot_all | sed -n "${1}p"; }
 
 # The last cards line of scene N in the log (without its head), or "none" before the first.
 scene_cards() {

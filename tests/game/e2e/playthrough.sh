@@ -53,7 +53,7 @@ assets=$(dirname "$E2E_PROGRAM")/assets
 family_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*family = "\([^"]*\)".*/\1/'; }
 class_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*class = "\([^"]*\)".*/\1/'; }
 
-options="options=clockfactor=$clock&scenelog=1"
+options="options=clockfactor=$clock&scenelog=1&puzzlelog=1"
 case ${PLAYTHROUGH_FAULT:-} in
   "") ;;
   victory:*) options="$options&novictory=${PLAYTHROUGH_FAULT#*:}" ;;

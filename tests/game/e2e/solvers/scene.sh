@@ -96,6 +96,27 @@ scene_click_until() {
   done
 }
 
+# Clicks the level's badge at X Y until the loading bar or the briefing shows, again every few
+# seconds only while the map still shows (a press the map took no notice of): once it has gone, a
+# press there would land on the briefing's buttons. scene_open X Y NAME
+scene_open() {
+  _sc_end=$(($(date +%s) + 60)) _sc_next=0
+  while :; do
+    if [ "$(date +%s)" -ge "$_sc_next" ]; then
+      e2e_click "$1" "$2"
+      e2e_move 1016 762
+      _sc_next=$(($(date +%s) + 4))
+    fi
+    while :; do
+      e2e_shot "$3"
+      scene_loading_or_briefing "$3" && return 0
+      [ "$(date +%s)" -lt "$_sc_end" ] || e2e_fail "$3: no loading bar or briefing after clicks at $1,$2 ($E2E_OUT/$3.png)"
+      e2e_near "$3" 300 30 EDA692 && [ "$(date +%s)" -ge "$_sc_next" ] && break
+      sleep 0.2
+    done
+  done
+}
+
 # Waits up to SECONDS for the cards line of scene N to differ from TEXT: scene_cards_change N TEXT SECONDS
 scene_cards_change() {
   _sc_until=$(($(date +%s) + $3))
@@ -135,7 +156,7 @@ scene_play() {
   [ -z "$_sc_out" ] || e2e_fail "objects outside the screen: $(echo "$_sc_out" | tr '\n' ';')"
 
   set -- $(scene_spot "$_sc_level")
-  scene_click_until "$1" "$2" "$_sc_prefix-loading" 60 scene_loading_or_briefing
+  scene_open "$1" "$2" "$_sc_prefix-loading"
   e2e_wait_shot "$_sc_prefix-briefing" 120 scene_briefing
   scene_click_until 650 522 "$_sc_prefix-scene" 60 scene_on
   scene_cards_change "$_sc_level" none 30 || e2e_fail "no cards logged (is the setting scenelog on?)"

@@ -96,24 +96,27 @@ scene_click_until() {
   done
 }
 
-# Clicks the level's badge at X Y until the loading bar or the briefing shows, again every few
-# seconds only while the map still shows (a press the map took no notice of): once it has gone, a
-# press there would land on the briefing's buttons. scene_open X Y NAME
+# Clicks the level's badge at X Y until the loading bar or the briefing shows. The press is made
+# again only when the map has stayed 10 s (the map takes no press for a moment after it shows),
+# and only from a shot taken with the pointer already on the badge that still shows the map: a
+# press after the map has gone would land on the briefing's buttons and close it. scene_open X Y NAME
 scene_open() {
-  _sc_end=$(($(date +%s) + 60)) _sc_next=0
+  _sc_end=$(($(date +%s) + 90))
+  e2e_click "$1" "$2"
+  e2e_move 1016 762
+  _sc_next=$(($(date +%s) + 10))
   while :; do
-    if [ "$(date +%s)" -ge "$_sc_next" ]; then
-      e2e_click "$1" "$2"
-      e2e_move 1016 762
-      _sc_next=$(($(date +%s) + 4))
-    fi
-    while :; do
+    e2e_shot "$3"
+    scene_loading_or_briefing "$3" && return 0
+    [ "$(date +%s)" -lt "$_sc_end" ] || e2e_fail "$3: no loading bar or briefing after clicks at $1,$2 ($E2E_OUT/$3.png)"
+    if [ "$(date +%s)" -ge "$_sc_next" ] && e2e_near "$3" 300 30 EDA692; then
+      e2e_move "$1" "$2"
       e2e_shot "$3"
-      scene_loading_or_briefing "$3" && return 0
-      [ "$(date +%s)" -lt "$_sc_end" ] || e2e_fail "$3: no loading bar or briefing after clicks at $1,$2 ($E2E_OUT/$3.png)"
-      e2e_near "$3" 300 30 EDA692 && [ "$(date +%s)" -ge "$_sc_next" ] && break
-      sleep 0.2
-    done
+      e2e_near "$3" 300 30 EDA692 && { timeout 10 xdotool click 1 || e2e_fail "xdotool click"; }
+      e2e_move 1016 762
+      _sc_next=$(($(date +%s) + 10))
+    fi
+    sleep 0.2
   done
 }
 

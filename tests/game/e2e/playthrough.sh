@@ -94,6 +94,19 @@ SCENE_CHAPTER_ELEMENT=chapter_element_saved
 chapter_medals="_bob _away _bottle _badnewsboyz _award"
 
 map() { e2e_near "$1" 300 30 EDA692; }
+# The face colour of a badge state: badge_colour STATE
+badge_colour() {
+  case $1 in done) echo A0C55F ;; open) echo F4D792 ;; current) echo E68D76 ;; locked) echo 4A2C1A ;; esac
+}
+# How many of the RRGGBB lines on its input are further than 40 in a channel from RRGGBB: the map's
+# light over the path shades some faces by more than e2e_near's 24, and the four states' faces
+# lie far apart. badge_far RRGGBB
+badge_far() {
+  awk -v want="$1" 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    NF { for (i = 1; i <= 5; i += 2) { d = h($1, i) - h(want, i); if (d > 40 || d < -40) { far++; break } } }
+    END { print far + 0 }'
+}
 # A badge's state by its face 10 left of and 8 above its centre: badge SHOT LEVEL STATE...
 badge() {
   _shot=$1
@@ -101,10 +114,9 @@ badge() {
   _bx=$(($1 - 10)) _by=$(($2 - 8))
   shift 4
   for _state in "$@"; do
-    case $_state in
-      done) _c=A0C55F ;; open) _c=F4D792 ;; current) _c=E68D76 ;; locked) _c=4A2C1A ;;
-    esac
-    e2e_near "$_shot" "$_bx" "$_by" "$_c" && return 0
+    _c=$(badge_colour "$_state")
+    _p=$(e2e_pixel "$_shot" "$_bx" "$_by")
+    [ -n "$_p" ] && [ "$(echo "$_p" | badge_far "$_c")" -eq 0 ] && return 0
   done
   return 1
 }
@@ -121,18 +133,12 @@ map_or_comics() { map "$1" || comics "$1"; }
 menu_or_comics() { e2e_menu_screen "$1" || comics "$1"; }
 # The high-score table's local page: a first row, no page arrows.
 hiscore_table() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ] && ! e2e_near "$1" 322 199 E7A657; }
-# The map with all 40 badges done: every face read at once, a little more shade allowed (the
-# map's light over the path darkens some by more than e2e_near's 24; open, current and locked
-# faces are far from the done green).
+# The map with all 40 badges done, every face read at once.
 all_done() {
   map "$1" || return 1
   _fmt=$(scene_spot_all | awk '{ printf "%%[hex:p{%d,%d}] ", $1 - 10, $2 - 8 }')
-  convert "$E2E_OUT/$1.png" -format "$_fmt" info: 2>/dev/null | tr ' ' '\n' | grep . | awk '
-    function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
-    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
-    { n++; split("A0 C5 5F", want, " ")
-      for (i = 1; i <= 3; i++) { d = h($0, 2 * i - 1) - h(want[i], 1); if (d > 40 || d < -40) bad++ } }
-    END { exit (n == 40 && bad == 0) ? 0 : 1 }'
+  _faces=$(convert "$E2E_OUT/$1.png" -format "$_fmt" info: 2>/dev/null | tr ' ' '\n' | cut -c1-6 | grep .)
+  [ "$(echo "$_faces" | grep -c .)" -eq 40 ] && [ "$(echo "$_faces" | badge_far A0C55F)" -eq 0 ]
 }
 
 # The scenes' object points, worked out while the program starts and plays.

@@ -24,7 +24,7 @@ from concurrent.futures import ProcessPoolExecutor, as_completed
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from cb import core  # noqa: E402
+from cb import clipart, core  # noqa: E402
 
 STATE = ".content-state.json"
 MANIFEST = "content-manifest.txt"
@@ -134,6 +134,7 @@ def main():
 
     out_dir = os.path.abspath(args.out)
     os.makedirs(out_dir, exist_ok=True)
+    os.environ.setdefault(clipart.CACHE_ENV, os.path.join(out_dir, ".clipart-cache"))
 
     jobs, chash = [], {}
     for mod in load_recipes():

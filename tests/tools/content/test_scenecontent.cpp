@@ -1,7 +1,7 @@
 // ctest-labels: scenecontent content slow
 // The 40 hidden-object scenes: the shipped ones pass the scene validator, broken scene files are refused
-// with the rule they break, a subset builds to the same bytes twice, and every name a description card
-// shows comes from the curated object table.
+// with the rule they break, a subset builds to the same bytes twice (the second time from the first
+// one's clip art cache), and every name a description card shows comes from the curated object table.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,7 +159,14 @@ TEST(SceneContent, TwoBuildsOfSomeScenesGiveTheSameBytesAsTheProgramsAssets) {
   const std::string only = " --jobs 2 --only scenes/01 scenes/20 scenefx/pictures";
   std::string out;
   ASSERT_EQ(RunCommand(Tool("build.py") + " --out '" + a.Path().string() + "'" + only, &out), 0) << out;
-  ASSERT_EQ(RunCommand(Tool("build.py") + " --out '" + b.Path().string() + "'" + only, &out), 0) << out;
+  // The second build draws every clip art picture from the first one's cache: the same bytes again.
+  ASSERT_TRUE(fs::is_directory(a.Path() / ".clipart-cache"));
+  ASSERT_EQ(RunCommand("LF_CLIPART_CACHE='" + (a.Path() / ".clipart-cache").string() + "' " + Tool("build.py") +
+                           " --out '" + b.Path().string() + "'" + only,
+                       &out),
+            0)
+      << out;
+  EXPECT_FALSE(fs::exists(b.Path() / ".clipart-cache"));
   auto built = ReadManifest(a.Path() / "content-manifest.txt");
   auto program = ReadManifest(kAssets / "content-manifest.txt");
   EXPECT_TRUE(built.count("scenes/1/scene.xml"));

@@ -60,18 +60,43 @@ def scenefx(out):
     save_png(out, "scenefx/anim1", sparkle(96))
     img = sparkle(96).rotate(45, resample=Image.BICUBIC)
     save_png(out, "scenefx/anim2", img)
-    # A conveyor belt tile that repeats sideways.
-    s, ctx = S.canvas(128, 48)
-    ctx.rectangle(0, 4, 128, 40)
-    ctx.set_source(S.vgrad(ctx, 4, 44, S.lighter(S.GREY, 0.2), S.darker(S.GREY, 0.3)))
+    # A conveyor belt tile. The belt lays its tiles one after another, each half a tile right and half
+    # a tile down from the last: the tile holds one diagonal stretch of the band, from a quarter to three
+    # quarters of its width, so the stretches join into one straight sloping belt.
+    w, h = 192, 72
+    s, ctx = S.canvas(w, h)
+    x0, x1 = w / 4 - 2, 3 * w / 4 + 2
+    slope = h / w
+
+    def edge(x, dy):
+        return (x, (x - w / 4) * slope + dy)
+
+    ctx.move_to(*edge(x0, 0))
+    ctx.line_to(*edge(x1, 0))
+    ctx.line_to(*edge(x1, h / 2))
+    ctx.line_to(*edge(x0, h / 2))
+    ctx.close_path()
+    # Shaded across the band, so the stretches meet without a seam.
+    across = (h / 2) / (1 + slope * slope)
+    top = edge(w / 2, 0)
+    g = cairo.LinearGradient(top[0], top[1], top[0] - slope * across, top[1] + across)
+    g.add_color_stop_rgba(0, *S.rgb(S.lighter(S.GREY, 0.3)))
+    g.add_color_stop_rgba(1, *S.rgb(S.darker(S.GREY, 0.3)))
+    ctx.set_source(g)
     ctx.fill()
-    for x in range(0, 128, 32):
-        ctx.rectangle(x + 2, 8, 4, 32)
-    ctx.set_source_rgba(*S.rgb(S.INK, 0.5))
-    ctx.fill()
-    ctx.rectangle(0, 4, 128, 40)
+    # The rubber's ribs across the band, evenly spaced from one stretch to the next, and its two rims.
+    ctx.set_source_rgba(*S.rgb(S.INK, 0.45))
+    ctx.set_line_width(3)
+    for k in range(4):
+        x = w / 4 + (k + 0.5) * w / 8
+        ctx.move_to(*edge(x, 5))
+        ctx.line_to(*edge(x, h / 2 - 6))
+    ctx.stroke()
     ctx.set_source_rgba(*S.rgb(S.INK))
     ctx.set_line_width(3)
+    for dy in (1.5, h / 2 - 1.5):
+        ctx.move_to(*edge(x0, dy))
+        ctx.line_to(*edge(x1, dy))
     ctx.stroke()
     save_png(out, "scenefx/belttile", S.to_pil(s))
     # The curtains of a small stage (a puppet theatre's 300 x 200 opening), one per side.
@@ -93,8 +118,18 @@ def scenefx(out):
         if side == "right":
             img = img.transpose(Image.FLIP_LEFT_RIGHT)
         save_png(out, "scenefx/curtain_" + side, img)
-    # A flour bag.
-    s, ctx = S.canvas(120, 150)
+    # A flour bag on a rope: it comes down from the top of the screen, and the rope keeps the bag itself
+    # below the scene's timer bar there.
+    s, ctx = S.canvas(120, 280)
+    ctx.move_to(60, 0)
+    ctx.line_to(60, 150)
+    ctx.set_source_rgba(*S.rgb(S.darker(S.SAND, 0.35)))
+    ctx.set_line_width(5)
+    ctx.stroke_preserve()
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    ctx.translate(0, 130)
     ctx.move_to(20, 40)
     ctx.curve_to(10, 90, 10, 130, 30, 140)
     ctx.line_to(90, 140)
@@ -110,7 +145,7 @@ def scenefx(out):
     ctx.curve_to(45, 15, 75, 15, 90, 38)
     ctx.stroke()
     img = S.to_pil(s)
-    S.label(img, (60, 92), "FLOUR", 22, fill=S.TOMATO, stroke=S.CREAM, stroke_width=1)
+    S.label(img, (60, 222), "FLOUR", 22, fill=S.TOMATO, stroke=S.CREAM, stroke_width=1)
     save_png(out, "scenefx/flour_bag", img)
     # The keyhole view: a dark frame with a keyhole-shaped opening.
     s, ctx = S.canvas(400, 400)

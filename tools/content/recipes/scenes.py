@@ -27,19 +27,23 @@ FLOOR = 540          # where the back wall meets the floor, indoors
 HORIZON = 330        # outdoors
 MAIN_CHARACTER = "people/backpacker_ganson.svg"
 
-# Kinds whose outline says little (a ball, a box, a plate): never searched by silhouette.
+# Kinds whose outline says little (a ball, a box, a plate, a mobile phone): never searched by silhouette.
 ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bread", "note", "letter", "pizza",
             "cake", "bowl", "muffin", "cupcake", "burger", "egg", "dice", "blocks", "sweet", "diamond", "potato",
             "onion", "peach", "apple", "pie", "watermelon", "tiara", "stamp", "eraser", "battery", "calculator",
             "television", "slate", "book", "honey", "crisps", "juice", "milk", "lemon", "pear", "grapes",
             "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
-            "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird"}
+            "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird",
+            "crayfish", "telephone", "phone", "ticket", "newspaper", "barrel", "camera", "pumpkin", "sausage",
+            "jackbox"}
+# Kinds a player would not know by their name from the picture we have: never searched by description.
+NO_WORDS = {"spanner"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
 FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",
         "muffin", "onion", "orange", "peach", "pear", "pie", "pineapple", "pizza", "plate", "potato", "pretzel",
         "sandwich", "sausage", "strawberry", "sweet", "teapot", "toffee", "watermelon", "bowl", "can", "kettle",
-        "fish", "pan"}
+        "fish", "pan", "crayfish"}
 # Longest side of each kind at the front of a room, in pixels (default 84).
 SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50, "safetypin": 50, "sweet": 52,
          "cherry": 56, "acorn": 46, "bee": 52, "ladybird": 48, "egg": 54, "coins": 58, "diamond": 50,
@@ -54,7 +58,16 @@ SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50
          "telescope": 120, "bat": 120, "racket": 104, "xylophone": 112, "microphone": 120, "horn": 100,
          "trumpet": 106, "flute": 120, "kettle": 88, "teapot": 92, "pan": 100, "roller": 96, "saw": 104,
          "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100}
+GROUND_ONLY = {"dog", "pig", "sheep", "hen"}
+# Long things a person puts down flat though their heads are wide, and ones that stand as drawn
+# (a broom, drawn leaning, keeps leaning).
+LIES = {"brush", "toothbrush"}
+STANDS = {"microphone", "broom"}
 CHAPTER_PLACE_OK = {2: {"car"}}  # chapter element look-alikes to keep out of a chapter's scenes
+# Fish on ice on the fish market's stall fronts: none of the objects may look like them.
+FISH_ON_ICE = ["animals/fish/giraffe_cichlid_01.svg", "animals/fish/yellow_gourami_01.svg",
+               "animals/fish/clown_loach_01.svg", "animals/fish/altum_angelfish_01.svg"]
+PLACE_BANNED = {"fish market": {"fish"}}
 
 # The places: painter, colours, what the place holds, and its effects. Chapter 1 the old town,
 # 2 the harbour, 3 the funfair, 4 the old manor, 5 the grand party.
@@ -123,7 +136,7 @@ def plan(level):
     lib = R.library()
     painter, title, places, effects = LEVELS[level]
     rnd = random.Random(seed_of("scene/%d" % level))
-    banned = set(CHAPTER_PLACE_OK.get(chapter(level), ()))
+    banned = set(CHAPTER_PLACE_OK.get(chapter(level), ())) | PLACE_BANNED.get(title, set())
     fits = [o for o in sorted(lib.values(), key=lambda o: o["num"]) if set(o["places"]) & set(places)]
     rnd.shuffle(fits)
     rest = [o for o in sorted(lib.values(), key=lambda o: o["num"]) if o not in fits and set(o["places"]) & set("HK")]
@@ -158,6 +171,8 @@ def plan(level):
             if len(cats[c]) >= need[c]:
                 break
             if obj["kind"] in kinds or (c == 2 and not silhouette_ok(obj)):
+                continue
+            if c == 1 and obj["kind"] in NO_WORDS:
                 continue
             if c in (0, 3) and obj["kind"] in ("pin", "clip", "note") and rnd.random() < 0.5:
                 continue
@@ -224,11 +239,27 @@ class Place:
         self.surfaces = []
         self.anchors = {}
         self.keep_free = []
+        self.fronts = []    # (x0, x1, top, bottom): stall fronts the ground behind them can't show through
+        self.pastes = []    # (picture, x, y): clip art laid over the drawing
 
     def rest(self, y, x0, x1, clearance, scale=1.0, floor=False):
         """A surface things may rest on: its height, its extent, the room above it, the size of things
         on it (1 at the front), and whether it is the floor or the ground."""
         self.surfaces.append((y, x0, x1, clearance, scale, floor))
+
+    def ground_before_fronts(self):
+        """The ground hidden by a stall's front holds nothing: a row of the ground above the front's
+        bottom keeps only its stretches beside the stalls."""
+        out = []
+        for s in self.surfaces:
+            parts = [(s[1], s[2])]
+            if s[5]:
+                for fx0, fx1, _, bottom in self.fronts:
+                    if s[0] < bottom + 4:
+                        parts = [piece for a, b in parts for piece in ((a, min(b, fx0)), (max(a, fx1), b))
+                                 if piece[1] - piece[0] >= 60]
+            out += [(s[0], a, b) + s[3:] for a, b in parts]
+        self.surfaces = out
 
     # Backdrops -------------------------------------------------------------------------------
     def wall(self, colour, pattern="stripes", floor=FLOOR, floor_colour=WOOD, tiles=False):
@@ -467,6 +498,7 @@ class Place:
     def stall(self, x0, x1, y, floor, stripe, cloth):
         ctx = self.ctx
         top = y - 270
+        self.fronts.append((x0 - 20, x1 + 20, y, floor))
         # The back of the stall, with a shelf high up for the goods on show, under the awning.
         box(ctx, x0 + 20, top + 50, x1 - x0 - 40, y - top - 50, S.darker(cloth, 0.18), 0.1)
         for px in (x0 + 6, x1 - 20):
@@ -551,8 +583,47 @@ class Place:
         fill_stroke(ctx, S.BUTTER)
         self.anchors["lamp"] = (x, y + 10)
 
+    def fish_on_ice(self, x0, x1, y, floor):
+        """A stall front made a fishmonger's: a sloping bed of ice with rows of fish on it."""
+        ctx = self.ctx
+        ctx.rectangle(x0 + 12, y + 10, x1 - x0 - 24, floor - y - 22)
+        fill_stroke(ctx, (214, 232, 240), (250, 253, 255), 2.5, y + 10, floor - 12)
+        ctx.set_source_rgba(1, 1, 1, 0.9)
+        for _ in range(int((x1 - x0) / 6)):
+            ctx.arc(self.rnd.uniform(x0 + 20, x1 - 20), self.rnd.uniform(y + 18, floor - 20),
+                    self.rnd.uniform(3, 7), 0, 2 * math.pi)
+            ctx.fill()
+        fish = [fish_picture(rel) for rel in FISH_ON_ICE]
+        for row, cy in enumerate((y + 48, y + 108)):
+            x = x0 + 20 + row * 30
+            k = row + x0 // 250
+            while x < x1 - 70:
+                img = fish[k % len(fish)]
+                if (k + row) % 2:
+                    img = img.transpose(Image.FLIP_LEFT_RIGHT)
+                img = img.rotate(self.rnd.uniform(-10, 10), resample=Image.BICUBIC, expand=True)
+                self.pastes.append((img, int(x), int(cy - img.height / 2)))
+                x += img.width * 0.78 + self.rnd.uniform(0, 6)
+                k += 1
+
     def image(self):
-        return S.to_pil(self.surface)
+        img = S.to_pil(self.surface)
+        for pic, x, y in self.pastes:
+            img.alpha_composite(pic, (x, y))
+        return img
+
+
+_FISH = {}
+
+
+def fish_picture(rel):
+    """A fish for the ice, about 80 pixels long, outlined like the objects."""
+    if rel not in _FISH:
+        art = S.outlined(C.render(rel, 120, 120, 4), 2)
+        art = art.crop(art.getchannel("A").getbbox())
+        f = 92 / max(art.size)
+        _FISH[rel] = art.resize((round(art.width * f), round(art.height * f)), Image.LANCZOS)
+    return _FISH[rel]
 
 
 def paint(plan_, rnd):
@@ -671,8 +742,9 @@ def paint(plan_, rnd):
                 box(ctx, x, HORIZON - 40, 16, 80, S.CREAM, 0.2, 2)
             p.shed(24, 250, 150, 470, 4, S.lighter(S.LEAF, 0.25), S.PLUM)   # the garden shed
             p.table(400, 660, 420, FLOOR + 60, cloth=S.CREAM)
-            p.bench(720, 990, 470, FLOOR + 60)
-            p.crate(860, 330, 140, 80)
+            # A potting shed on the right gives the top of the scene as much room as the left.
+            p.shed(790, 1000, 150, 470, 4, S.lighter(S.SAND, 0.25), S.TEAL)
+            p.bench(580, 770, 510, FLOOR + 70)
             p.crate(290, 360, 90, 110)
         elif kind in ("street", "market"):
             p.houses(HORIZON + 40, [S.SAND, S.lighter(S.TOMATO, 0.3), S.lighter(S.SKY, 0.2), S.BUTTER])
@@ -680,6 +752,9 @@ def paint(plan_, rnd):
             if kind == "market":
                 p.stall(30, 490, 400, 560, S.TOMATO, S.SAND)
                 p.stall(534, 994, 400, 560, S.TEAL, S.SAND)
+                if title == "fish market":
+                    p.fish_on_ice(30, 490, 400, 560)
+                    p.fish_on_ice(534, 994, 400, 560)
             else:
                 p.stall(40, 420, 410, 560, S.BERRY, S.CREAM)
                 p.bench(470, 720, 470, FLOOR + 60)
@@ -716,6 +791,7 @@ def paint(plan_, rnd):
             p.anchors["boat"] = (400, 250)
             p.keep_free.append((400, 240, 720, quay))
     p.keep_free.append((0, R.BAR_Y, W, H))
+    p.ground_before_fronts()
     return p
 
 
@@ -728,9 +804,14 @@ BAR = R.BAR_Y
 def render_object(obj, longest, angle=0.0):
     art = S.outlined(colourise(C.render(obj["clipart"], 168, 168, 6), int(obj["num"])), 3)
     art = art.crop(art.getchannel("A").getbbox())
-    if min(art.size) < 0.4 * max(art.size):
-        # A long thin thing (a pencil, a flute) leans across its shelf: big enough to see, not too long.
-        angle = angle or (38 if int(obj["num"]) % 2 else -38)
+    axis = None if obj["kind"] in STANDS else long_axis(art, 0.45 if obj["kind"] in LIES else 0.35)
+    if axis is not None:
+        # A long thin thing (a pencil, a flute, a broom), however it was drawn, lies down along its
+        # shelf; sized() props one end up just enough when it must be found.
+        art = art.rotate(axis + (0 if int(obj["num"]) % 2 else 180), resample=Image.BICUBIC, expand=True)
+        art = art.crop(art.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
+        obj["thin"] = True
+        angle = 0.0
     if angle:
         art = art.rotate(angle, resample=Image.BICUBIC, expand=True)
         art = art.crop(art.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
@@ -773,6 +854,28 @@ def quarter(r):
     return int(cx >= W / 2) + 2 * int(cy >= BAR / 2)
 
 
+def long_axis(art, limit):
+    """The angle (degrees, as PIL turns) that lays a long thin drawing flat, or None when it isn't
+    long and thin: the spread of its opaque pixels across their main axis is more than limit times
+    the spread along it."""
+    ys, xs = np.nonzero(np.asarray(art.getchannel("A")) > 40)
+    if len(xs) < 10:
+        return None
+    values, vectors = np.linalg.eigh(np.cov(np.stack([xs, ys]).astype(np.float64)))
+    if values[0] > limit * limit * values[1]:
+        return None
+    return math.degrees(math.atan2(vectors[1, 1], vectors[0, 1]))
+
+
+def tilted(art, obj, angle):
+    """A lying thin thing with one end propped up by angle degrees (cached per angle)."""
+    cache = obj.setdefault("tilts", {})
+    if angle not in cache:
+        img = art.rotate(angle if int(obj["num"]) % 2 else -angle, resample=Image.BICUBIC, expand=True)
+        cache[angle] = img.crop(img.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
+    return cache[angle]
+
+
 def solid_centre(img):
     """The picture is opaque at its centre: a click there finds it."""
     return img.getpixel((img.width // 2, img.height // 2))[3] > 128
@@ -783,6 +886,8 @@ def art_of(obj, hard, searched):
     centre is a hole (a ring, a wagon's handle), so that a click at its middle finds it."""
     base = obj["angle"] if hard else 0.0
     art = render_object(obj, 160, base)
+    if obj.get("thin"):
+        return art
     if searched and not solid_centre(art):
         for turn in (25, -25, 50, -50, 90, 180):
             other = render_object(obj, 160, base + turn)
@@ -797,8 +902,19 @@ def sized(art, obj, surface, searched, hard, crowd=1.0):
     y, x0, x1, clearance, scale = surface[:5]
     longest = size_of(obj["kind"]) * scale * (0.8 if hard else 1.0) * (crowd if searched else 1.0)
     longest = min(longest, clearance, 140)
-    ratio = min(art.size) / max(art.size)
     low = (R.MIN_SIDE_HARD + 4 if hard else R.MIN_SIDE + 4) if searched else 20
+    if obj.get("thin"):
+        # Lying flat when only for show; to be found, propped up at the least angle that makes it
+        # tall enough to see.
+        flat = min(art.size) / max(art.size)
+        lift = 0
+        while searched and lift < 45 and longest * (math.sin(math.radians(lift)) +
+                                                    flat * math.cos(math.radians(lift))) < low + 2:
+            lift += 4
+        art = tilted(art, obj, lift)
+        if not searched:
+            low = 8
+    ratio = min(art.size) / max(art.size)
     if longest * ratio < low:
         longest = low / ratio
     if longest > min(clearance, 150):
@@ -819,12 +935,13 @@ def sized(art, obj, surface, searched, hard, crowd=1.0):
 def place(p, plan_, rnd, lib, reserved):
     """Puts every object of the plan on a surface: the objects to find first, spread over the four
     quarters, then the others. Nothing covers the special items' places (reserved). A crowded place
-    that leaves an object no room is laid out again with everything a little smaller."""
-    for attempt in range(4):
+    that leaves an object no room is laid out again with everything a little smaller, then again."""
+    for attempt in range(7):
         try:
-            return place_once(p, plan_, rnd, lib, reserved, 0.88 ** attempt)
+            # Smaller three times; then the smallest again, with other places drawn.
+            return place_once(p, plan_, rnd, lib, reserved, 0.88 ** min(attempt, 3))
         except NoRoom:
-            if attempt == 3:
+            if attempt == 6:
                 raise
 
 
@@ -881,7 +998,10 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     back = R.luminance(np.asarray(p.image().convert("RGB"), dtype=np.float32))
     shows = [it for it in items if not it["searched"]]
     rnd.shuffle(shows)
+    # The floor is wide, but things only for show pile up there: it takes fewer of them than its
+    # width says.
     weights = [s[2] - s[1] for s in surfaces]
+    show_weights = [(s[2] - s[1]) * (0.45 if s[5] else 1.0) for s in surfaces]
     # The more there is to find, the smaller each thing: a crowded shelf still has room.
     crowd = max(0.68, min(1.0, 1.0 - 0.011 * (len(order) - 14))) * shrink
     for it in order + shows:
@@ -890,9 +1010,12 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
         done = False
         # An object only for show that finds no room of its own may stand in a crowd of others like it.
         for attempt in range(900 if it["searched"] else 600):
-            s = rnd.choices(surfaces, weights)[0]
+            s = rnd.choices(surfaces, weights if it["searched"] else show_weights)[0]
             # Food stays off the floor; only a crowd of things for show may push some down there.
             if s[5] and it["obj"]["kind"] in FOOD and (it["searched"] or attempt < 450):
+                continue
+            # Farm animals and dogs stand on the floor or the ground, never on a table or a shelf.
+            if not s[5] and it["obj"]["kind"] in GROUND_ONLY:
                 continue
             target = None
             if it["searched"]:
@@ -919,7 +1042,8 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                     continue
                 if contrast_with(img, rect, back) < R.MIN_CONTRAST + 0.03:
                     continue
-            crowded = attempt >= 300
+            # Shelves and tables may hold a crowd; the floor never piles up.
+            crowded = attempt >= 300 and not s[5]
             mask = np.asarray(img.getchannel("A")) > 40
             if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08):
                 # In a crowd it goes to the back of its surface.
@@ -1118,6 +1242,12 @@ def build_scene(out, plan_):
                      if k in plan_["specials"] or k == "star"})
     specials = place_specials(plan_, p, rnd, pictures)
     placed = place(p, plan_, rnd, lib, [(r[0] - 4, r[1] - 4, r[2] + 4, r[3] + 4) for _, _, r in specials])
+    for it in placed:
+        # Nothing may seem to stand on a stall's front: resting below its counter top, above its foot.
+        for fx0, fx1, top, bottom in p.fronts:
+            r = it["rect"]
+            if r[0] < fx1 - 20 and r[2] > fx0 + 20 and top + 12 < r[3] < bottom + 4:
+                raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
     save_png(out, "scenes/%d/bg" % level, p.image().convert("RGB"))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",
              '  <container xpos="0" ypos="0" no_alpha="true">', '    <element id="bg" xpos="0" ypos="0"/>',
@@ -1171,7 +1301,8 @@ def jobs():
     js = []
     for level in range(1, 41):
         pl = plan(level)
-        rels = sorted({lib[it["num"]]["clipart"] for it in pl["items"]} | {MAIN_CHARACTER})
+        rels = sorted({lib[it["num"]]["clipart"] for it in pl["items"]} | {MAIN_CHARACTER} |
+                      (set(FISH_ON_ICE) if pl["title"] == "fish market" else set()))
         js.append(Job("scenes/%02d" % level, build_scene, (pl,), outputs(pl),
                       sources=[C.source(r) for r in rels] + scenefx.SOURCES))
     return js

@@ -14,7 +14,10 @@
 # Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 1: at 2 the photo-shot solver misses the peeks on a loaded machine),
 # PLAYTHROUGH_FAULT (a fault put in on purpose, for the run's own check: "victory:LEVEL" plays
 # that level's puzzle with its victory never set, "element:LEVEL" moves one object of that
-# level's scene off the screen; both through a copy of the program whose assets change so).
+# level's scene off the screen; both through a copy of the program whose assets change so),
+# PLAYTHROUGH_SKIP (levels, blank- or comma-separated, whose puzzle is won by the developer key W
+# in place of its solver, the scene still played: for runs by hand while a solver is not ready;
+# each is printed as SKIPPED, and the registered test sets none).
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
 shift
@@ -26,6 +29,8 @@ cheat_tool=$4
 first=$5
 last=$6
 clock=${PLAYTHROUGH_CLOCK:-1}
+skip=$(echo "${PLAYTHROUGH_SKIP:-}" | tr ',' ' ')
+skipped() { case " $skip " in *" $1 "*) return 0 ;; esac; return 1; }
 . "$here/solvers/scene.sh"
 
 # The puzzle families' solvers: family, the solver's file in solvers/, its function (called with
@@ -48,7 +53,7 @@ assets=$(dirname "$E2E_PROGRAM")/assets
 family_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*family = "\([^"]*\)".*/\1/'; }
 class_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*class = "\([^"]*\)".*/\1/'; }
 
-options="options=clockfactor=$clock&scenelog=1"
+options="options=clockfactor=$clock&scenelog=1&puzzlelog=1"
 case ${PLAYTHROUGH_FAULT:-} in
   "") ;;
   victory:*) options="$options&novictory=${PLAYTHROUGH_FAULT#*:}" ;;
@@ -82,7 +87,26 @@ saved() { "$prefs_tool" "$E2E_PROGRAM" "$user_folder" "$1" | sed "s/^$1=//"; }
 # Field N of a saved list "a;b;c;": field LIST N
 field() { echo "$1" | cut -d';' -f"$2"; }
 
+# The chapter element of level N saved as found (the scene player clicks it): chapter_element_saved N
+chapter_element_saved() { [ "$(field "$(saved chapter_element_found_status)" "$1")" = true ]; }
+SCENE_CHAPTER_ELEMENT=chapter_element_saved
+# The chapter medals, chapters 1 to 5, as saved once shown in play ("<name>_ingame").
+chapter_medals="_bob _away _bottle _badnewsboyz _award"
+
 map() { e2e_near "$1" 300 30 EDA692; }
+# The face colour of a badge state: badge_colour STATE
+badge_colour() {
+  case $1 in done) echo A0C55F ;; open) echo F4D792 ;; current) echo E68D76 ;; locked) echo 4A2C1A ;; esac
+}
+# How many of the RRGGBB lines on its input are further than 40 in a channel from RRGGBB: the map's
+# light over the path shades some faces by more than e2e_near's 24, and the four states' faces
+# lie far apart. badge_far RRGGBB
+badge_far() {
+  awk -v want="$1" 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    NF { for (i = 1; i <= 5; i += 2) { d = h($1, i) - h(want, i); if (d > 40 || d < -40) { far++; break } } }
+    END { print far + 0 }'
+}
 # A badge's state by its face 10 left of and 8 above its centre: badge SHOT LEVEL STATE...
 badge() {
   _shot=$1
@@ -90,10 +114,9 @@ badge() {
   _bx=$(($1 - 10)) _by=$(($2 - 8))
   shift 4
   for _state in "$@"; do
-    case $_state in
-      done) _c=A0C55F ;; open) _c=F4D792 ;; current) _c=E68D76 ;; locked) _c=4A2C1A ;;
-    esac
-    e2e_near "$_shot" "$_bx" "$_by" "$_c" && return 0
+    _c=$(badge_colour "$_state")
+    _p=$(e2e_pixel "$_shot" "$_bx" "$_by")
+    [ -n "$_p" ] && [ "$(echo "$_p" | badge_far "$_c")" -eq 0 ] && return 0
   done
   return 1
 }
@@ -107,6 +130,16 @@ comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
 comics_last() { e2e_near "$1" 860 722 E9A859; }
 comics() { comics_next "$1" || comics_last "$1"; }
 map_or_comics() { map "$1" || comics "$1"; }
+menu_or_comics() { e2e_menu_screen "$1" || comics "$1"; }
+# The high-score table's local page: a first row, no page arrows.
+hiscore_table() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ] && ! e2e_near "$1" 322 199 E7A657; }
+# The map with all 40 badges done, every face read at once.
+all_done() {
+  map "$1" || return 1
+  _fmt=$(scene_spot_all | awk '{ printf "%%[hex:p{%d,%d}] ", $1 - 10, $2 - 8 }')
+  _faces=$(convert "$E2E_OUT/$1.png" -format "$_fmt" info: 2>/dev/null | tr ' ' '\n' | cut -c1-6 | grep .)
+  [ "$(echo "$_faces" | grep -c .)" -eq 40 ] && [ "$(echo "$_faces" | badge_far A0C55F)" -eq 0 ]
+}
 
 # The scenes' object points, worked out while the program starts and plays.
 (trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq $((first > 1 ? first - 1 : 1)) "$last")) &
@@ -114,8 +147,19 @@ prepare_pid=$!
 # A run that ends early takes the work with it.
 trap 'kill "$prepare_pid" 2>/dev/null; e2e_stop' EXIT
 
+# Skipping a puzzle takes the developer code (cheat mode on for the whole run).
+cheat=
+for n in $skip; do
+  if [ "$n" -ge $((first > 1 ? first - 1 : 1)) ] && [ "$n" -le "$last" ]; then
+    cheat=$("$cheat_tool")
+    [ -n "$cheat" ] || e2e_fail "no developer code on this computer: level $n's puzzle can't be skipped"
+    cheat=--cheat=$cheat
+    break
+  fi
+done
+
 if [ "$first" -eq 1 ]; then
-  e2e_start "$options"
+  e2e_start ${cheat:+"$cheat"} "$options"
   e2e_new_player "Whole Game" 00 120
 else
   # The player saved at the chapter's start: the earlier chapters completed by the chapter key.
@@ -131,7 +175,7 @@ else
   e2e_wait_shot 00-chapter-start 60 prefix_done
   e2e_quit
   e2e_check_log
-  e2e_start "$options"
+  e2e_start ${cheat:+"$cheat"} "$options"
   e2e_wait_shot 00-choose-player 120 e2e_new_player_screen
   e2e_key Return
   e2e_wait_shot 00-main-menu 60 e2e_menu_screen
@@ -155,7 +199,16 @@ while [ "$level" -le "$last" ]; do
   cp "$E2E_OUT/$ll-scene.png" "$E2E_OUT/$ll-1-scene.png"
 
   row=$(echo "$solvers" | awk -v f="$family" '$1 == f')
-  if [ -n "$row" ]; then
+  if skipped "$level"; then
+    echo "SKIPPED: level $level: its $family puzzle won by the developer key W, not solved"
+    skipped_here="${skipped_here:-}$level "
+    e2e_wait_shot "$ll-intro" 90 intro
+    e2e_click 512 440
+    e2e_move 1016 762
+    e2e_wait_shot "$ll-2-puzzle" 30 puzzle_bar
+    e2e_key w
+    e2e_wait_shot "$ll-end-popup" 90 end_popup_ready
+  elif [ -n "$row" ]; then
     set -- $row
     fn=$3 start=$4
     if [ "$start" = run ]; then
@@ -191,7 +244,8 @@ while [ "$level" -le "$last" ]; do
       cp "$E2E_OUT/$ll-after.png" "$E2E_OUT/$ll-comics-$pages.png"
       if comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
       e2e_move 1016 762
-      if [ "$level" -eq 40 ]; then e2e_shot "$ll-after"; else e2e_wait_shot "$ll-after" 60 map_or_comics; fi
+      # After the final comics the game goes to the main menu.
+      if [ "$level" -eq 40 ]; then e2e_wait_shot "$ll-after" 60 menu_or_comics; else e2e_wait_shot "$ll-after" 60 map_or_comics; fi
     done
   else
     [ "$want_comics" -eq 0 ] || e2e_fail "no comics after it ($ll-after.png)"
@@ -204,6 +258,12 @@ while [ "$level" -le "$last" ]; do
   [ "$(field "$status" "$level")" = complete ] || e2e_fail "saved as '$(field "$status" "$level")', not complete"
   [ "$(field "$status" $((level + 1)))" = available ] || e2e_fail "the next level saved as '$(field "$status" $((level + 1)))'"
   [ "$(field "$points" "$level")" -gt 0 ] 2>/dev/null || e2e_fail "no points saved ('$(field "$points" "$level")')"
+  chapter_element_saved "$level" || e2e_fail "its chapter element isn't saved as found"
+  # A chapter whose eight elements this run found has earned its medal.
+  if [ $((level % 8)) -eq 0 ] && [ "$level" -ge "$first" ]; then
+    medal=vinzor-marquelle-pellund$(echo $chapter_medals | cut -d' ' -f$((level / 8)))_ingame
+    [ "$(saved "$medal")" = 1 ] || e2e_fail "the chapter's eight elements found, but its medal \"$medal\" is '$(saved "$medal")'"
+  fi
   bad=$(e2e_log_errors)
   [ -z "$bad" ] || e2e_fail "the log has errors:
 $bad"
@@ -213,10 +273,27 @@ $bad"
   level=$((level + 1))
 done
 if [ "$last" -eq 40 ]; then
-  # After the last comics: the high-score table, then the map with every level done.
-  e2e_shot 41-after-comics
-  [ "$(saved game_finished)" = 1 ] || e2e_fail "level 40: \"game_finished\" is '$(saved game_finished)', not 1"
+  # After the final comics: the main menu, its high-score table with the player's row, and the
+  # map with every level done.
+  E2E_CONTEXT="after the final comics: "
+  e2e_wait_shot 41-main-menu 60 e2e_menu_screen
+  [ "$(saved game_finished)" = 1 ] || e2e_fail "\"game_finished\" is '$(saved game_finished)', not 1"
+  scene_click_until 338 380 42-hiscores 60 hiscore_table
+  scene_click_until 142 714 42-main-menu 60 e2e_menu_screen
+  scene_click_until 504 232 43-map 60 map
+  e2e_wait_shot 43-map 60 all_done
+  status=$(saved level_status)
+  [ "$(echo "$status" | tr ';' '\n' | grep -c '^complete$')" -eq 40 ] || e2e_fail "not every level saved complete: $status"
+  [ "$(field "$(saved level_points)" 40)" -gt 0 ] 2>/dev/null || e2e_fail "no points saved for level 40"
+  chapter_element_saved 40 || e2e_fail "level 40's chapter element isn't saved as found"
+  if [ "$first" -le 33 ]; then
+    [ "$(saved vinzor-marquelle-pellund_award_ingame)" = 1 ] || e2e_fail "chapter 5's medal isn't saved"
+  fi
 fi
 e2e_quit
 e2e_check_log
-echo "ok: levels $first to $last"
+if [ -n "${skipped_here:-}" ]; then
+  echo "ok: levels $first to $last, but the puzzles of levels ${skipped_here% } SKIPPED (won by the developer key)"
+else
+  echo "ok: levels $first to $last"
+fi

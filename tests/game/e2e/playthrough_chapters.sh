@@ -41,5 +41,6 @@ for chapter in $chapters; do
     echo "  (the run's lines: $out/chapter$chapter.txt)"
   fi
 done
+grep -h '^SKIPPED' "$out"/chapter*.txt 2>/dev/null
 echo "$(ls "$out"/chapter*/[0-9][0-9]-[12]-*.png 2>/dev/null | wc -l) scene and puzzle shots in $out/contact.png; $(($(date +%s) - start)) s"
 exit "$failed"

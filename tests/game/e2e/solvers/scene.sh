@@ -11,16 +11,20 @@
 # the extra objects, and returns once the scene has ended (its cards line empty) and the screen has
 # left it. Shots: PREFIX-scene (the scene as the play starts) and PREFIX-last (before the last
 # find). A scene that can't be played fails naming its level: an object outside the screen, one
-# whose presses are never taken, a scene that never ends. Its own variables start with _sc_.
+# whose presses are never taken, a scene that never ends. With SCENE_CHAPTER_ELEMENT set to a
+# command (given the level, true once the game holds the level's chapter element found), the
+# scene's chapter element is clicked too, after the first find, until the command holds; a scene
+# ending without it fails. Its own variables start with _sc_.
 
 # Every object to search of scene folder DIR, one line each: id, the point to click, and five
-# points of the picture (its centre and four around it): scene_element_points DIR
+# points of the picture (its centre and four around it): scene_element_points DIR [chapterelement]
 # The click goes to the first of the five where the picture is opaque (a press on a see-through
-# pixel of an object is a miss).
+# pixel of an object is a miss). With "chapterelement", the scene's chapter element instead.
 scene_element_points() {
   _sc_dir=$1
-  tr '\n' ' ' <"$_sc_dir/scene.xml" | sed 's/</\n</g' | grep '^<element ' |
-    grep 'search_by="\(image\|description\|both\)"\|end_element="true"' |
+  tr '\n' ' ' <"$_sc_dir/scene.xml" | sed 's/</\n</g' |
+    if [ "${2:-}" = chapterelement ]; then grep '^<chapterelement '; else
+      grep '^<element ' | grep 'search_by="\(image\|description\|both\)"\|end_element="true"'; fi |
     sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' |
     while read -r _sc_id _sc_x _sc_y; do
       _sc_file=$(scene_picture "$_sc_dir" "$_sc_id")
@@ -49,10 +53,12 @@ scene_picture() {
 # Where presses reach the scene: above the card tray, inside the screen.
 SCENE_PLAY_BOTTOM=${SCENE_PLAY_BOTTOM:-690}
 
-# Level N's badge centre on the map, from the map's own table: scene_spot N -> "X Y".
-scene_spot() {
-  grep -o '{ *[0-9]*, *[0-9]* *}' "$(dirname "$E2E_PROGRAM")/assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'
+# Level N's badge centre on the map, from the map's own table: scene_spot N -> "X Y";
+# scene_spot_all: every level's, a line each.
+scene_spot_all() {
+  grep -o '{ *[0-9]*, *[0-9]* *}' "$(dirname "$E2E_PROGRAM")/assets/scripts/mapspots.lua" | tr -d '{},'
 }
+scene_spot() { scene_spot_all | sed -n "${1}p"; }
 
 # The last cards line of scene N in the log (without its head), or "none" before the first.
 scene_cards() {
@@ -90,6 +96,30 @@ scene_click_until() {
   done
 }
 
+# Clicks the level's badge at X Y until the loading bar or the briefing shows. The press is made
+# again only when the map has stayed 10 s (the map takes no press for a moment after it shows),
+# and only from a shot taken with the pointer already on the badge that still shows the map: a
+# press after the map has gone would land on the briefing's buttons and close it. scene_open X Y NAME
+scene_open() {
+  _sc_end=$(($(date +%s) + 90))
+  e2e_click "$1" "$2"
+  e2e_move 1016 762
+  _sc_next=$(($(date +%s) + 10))
+  while :; do
+    e2e_shot "$3"
+    scene_loading_or_briefing "$3" && return 0
+    [ "$(date +%s)" -lt "$_sc_end" ] || e2e_fail "$3: no loading bar or briefing after clicks at $1,$2 ($E2E_OUT/$3.png)"
+    if [ "$(date +%s)" -ge "$_sc_next" ] && e2e_near "$3" 300 30 EDA692; then
+      e2e_move "$1" "$2"
+      e2e_shot "$3"
+      e2e_near "$3" 300 30 EDA692 && { timeout 10 xdotool click 1 || e2e_fail "xdotool click"; }
+      e2e_move 1016 762
+      _sc_next=$(($(date +%s) + 10))
+    fi
+    sleep 0.2
+  done
+}
+
 # Waits up to SECONDS for the cards line of scene N to differ from TEXT: scene_cards_change N TEXT SECONDS
 scene_cards_change() {
   _sc_until=$(($(date +%s) + $3))
@@ -108,6 +138,7 @@ scene_prepare() {
     [ -f "$E2E_OUT/points-$_sc_n.txt" ] && continue
     _sc_tmp=$E2E_OUT/.points-$_sc_n.${SCENE_PREPARE_TAG:-main}
     scene_element_points "$(dirname "$E2E_PROGRAM")/assets/scenes/$_sc_n" >"$_sc_tmp"
+    scene_element_points "$(dirname "$E2E_PROGRAM")/assets/scenes/$_sc_n" chapterelement >>"$_sc_tmp"
     mv "$_sc_tmp" "$E2E_OUT/points-$_sc_n.txt"
   done
 }
@@ -128,16 +159,26 @@ scene_play() {
   [ -z "$_sc_out" ] || e2e_fail "objects outside the screen: $(echo "$_sc_out" | tr '\n' ';')"
 
   set -- $(scene_spot "$_sc_level")
-  scene_click_until "$1" "$2" "$_sc_prefix-loading" 60 scene_loading_or_briefing
+  scene_open "$1" "$2" "$_sc_prefix-loading"
   e2e_wait_shot "$_sc_prefix-briefing" 120 scene_briefing
   scene_click_until 650 522 "$_sc_prefix-scene" 60 scene_on
   scene_cards_change "$_sc_level" none 30 || e2e_fail "no cards logged (is the setting scenelog on?)"
 
-  _sc_tries=0 _sc_last=
+  _sc_tries=0 _sc_last= _sc_finds=0 _sc_chapter=0
   while :; do
     _sc_cards=$(scene_cards "$_sc_level")
     set -- $_sc_cards
     [ $# -eq 0 ] && break
+    # The chapter element, once a card has been found (a lesson takes no other click before).
+    if [ -n "${SCENE_CHAPTER_ELEMENT:-}" ] && [ "$_sc_finds" -ge 1 ] && [ "$_sc_chapter" -lt 8 ] &&
+      ! "$SCENE_CHAPTER_ELEMENT" "$_sc_level"; then
+      set -- $(grep "^chapterelement " "$_sc_points")
+      [ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "no chapter element with a picture in the scene file"
+      e2e_click "$2" "$3"
+      e2e_move 1016 762
+      _sc_chapter=$((_sc_chapter + 1))
+      set -- $_sc_cards
+    fi
     _sc_id=$1
     [ "$_sc_id" = "$_sc_last" ] || _sc_tries=0
     _sc_last=$_sc_id
@@ -146,7 +187,10 @@ scene_play() {
     [ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "the card $_sc_id has no object with a picture in the scene file"
     e2e_click "$2" "$3"
     e2e_move 1016 762  # the game's pointer would cover the object
-    scene_cards_change "$_sc_level" "$_sc_cards" 3 && continue
+    if scene_cards_change "$_sc_level" "$_sc_cards" 3; then
+      _sc_finds=$((_sc_finds + 1))
+      continue
+    fi
     # Not taken: a screen over the scene (the word before the extra objects), the presses still
     # refused as the cards rise, or an object that never takes a press.
     _sc_tries=$((_sc_tries + 1))
@@ -159,6 +203,9 @@ scene_play() {
     fi
     [ "$_sc_tries" -lt 6 ] || e2e_fail "the object $_sc_id at $2,$3 never took a press ($E2E_OUT/$_sc_prefix-refused.png)"
   done
+  if [ -n "${SCENE_CHAPTER_ELEMENT:-}" ] && ! "$SCENE_CHAPTER_ELEMENT" "$_sc_level"; then
+    e2e_fail "the chapter element at $(grep "^chapterelement " "$_sc_points" | cut -d' ' -f2,3 | tr ' ' ,) was never taken"
+  fi
   # The scene ends: its banner, then the puzzle's screen in its place.
   _sc_until=$(($(date +%s) + 90))
   while :; do

@@ -118,7 +118,15 @@ void TTutorialWindow::NextTip() {
   Advance();
 }
 
+bool TTutorialWindow::OnMouseDown(const TPoint& point) {
+  (void)point;
+  mPressed = true;
+  return true;
+}
+
 bool TTutorialWindow::OnMouseUp(const TPoint& point) {
+  if (!mPressed) return true;
+  mPressed = false;
   if (IsWaiting()) {
     if (!gSceneViewer || !gSceneViewer->OnMouseDown(point)) return true;
   }

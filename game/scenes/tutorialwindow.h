@@ -28,6 +28,7 @@ class TTutorialWindow : public TWindow {
   void Draw() override;
   void PostDraw() override;
   bool OnTaskAnimate() override;
+  bool OnMouseDown(const TPoint& point) override;
   bool OnMouseUp(const TPoint& point) override;
 
   // The script's "NextTip".
@@ -56,6 +57,9 @@ class TTutorialWindow : public TWindow {
   bool mHighlightShown = false;
   std::shared_ptr<TFxSprite> mHintParticles;
   std::shared_ptr<TSceneElement> mElement;
+  // A release counts only after a press on the overlay: the press that opened the lesson (a find
+  // in the scene) must not move it on with its release.
+  bool mPressed = false;
   int mLastTime = 0;
   bool mTimed = false;
 };

@@ -17,6 +17,7 @@
 #include "game/scenes/sceneviewer.h"
 #include "game/scenes/tutorialwindow.h"
 #include "tests/game/scenes/scene_fixture.h"
+#include "core/ui/textlabel.h"
 #include "tests/game/shell/screen_fixture.h"
 
 namespace {
@@ -118,6 +119,11 @@ class SceneTutorial : public SceneTest {
     TVec2 p = ElementScreenPosition(element);
     return TPoint{static_cast<int>(p.x), static_cast<int>(p.y)};
   }
+  // A press and release on the overlay at `point`.
+  static void Press(TTutorialWindow* lesson, const TPoint& point) {
+    lesson->OnMouseDown(point);
+    lesson->OnMouseUp(point);
+  }
   bool LessonOpen() { return mManager->GetTopModal() && mManager->GetTopModal()->GetName() == TString("tutorialOverlaywindow"); }
   static bool Shown(TWindow* w) { return w && (w->GetFlags() & kWindowShown); }
 };
@@ -196,21 +202,21 @@ TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
   Tick(1500);
   EXPECT_GE(viewer->GetStepCount(), viewer->FirstPressStep());
 
-  lesson->OnMouseUp(TPoint{10, 10});  // a click anywhere moves on
+  Press(lesson, TPoint{10, 10});  // a click anywhere moves on
   EXPECT_EQ(lesson->GetCurrentTip(), tip2);
   EXPECT_TRUE(Shown(tip2) && !Shown(tip1));
   EXPECT_TRUE(lesson->IsHighlightShown());
   EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;");
 
   // Waiting: a miss in the scene and "NextTip" change nothing.
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   Run("NextTip()");
   EXPECT_EQ(lesson->GetCurrentTip(), tip2);
   EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;");
 
   // The lesson's object: the scene takes the find and the lesson moves on.
   std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
-  lesson->OnMouseUp(Centre(*object));
+  Press(lesson, Centre(*object));
   EXPECT_FALSE(object->IsVisible());
   EXPECT_EQ(lesson->GetCurrentTip(), tip3);
   EXPECT_FALSE(lesson->IsHighlightShown());
@@ -218,7 +224,7 @@ TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
   EXPECT_EQ(Global("gCalls"), "tip kSearchByImageTut 3;");
   EXPECT_FALSE(mSettings->IsImageTutorialDone());
 
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   EXPECT_TRUE(mSettings->IsImageTutorialDone());
   EXPECT_FALSE(LessonOpen());
   Tick(16, 16);
@@ -236,7 +242,7 @@ TEST_F(SceneTutorial, TheDescriptionLessonEndsAtTheFindOnItsSecondTip) {
   EXPECT_TRUE(lesson->IsHighlightShown());
   std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
   ASSERT_EQ(object->GetId(), TString("dn_0007"));
-  lesson->OnMouseUp(Centre(*object));
+  Press(lesson, Centre(*object));
   EXPECT_EQ(Global("gCalls"), "finish kSearchByDescriptionTut;");
   EXPECT_TRUE(mSettings->IsDescriptionTutorialDone());
   EXPECT_TRUE(lesson->IsHighlightShown());  // drawn until the screen goes
@@ -248,11 +254,11 @@ TEST_F(SceneTutorial, WithoutTipTwoNoTipWaits) {
   TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 3});
   ASSERT_NE(lesson, nullptr);
   ASSERT_EQ(lesson->GetTips().size(), 2u);
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   EXPECT_EQ(lesson->GetCurrentTip()->GetName(), TString("tutorial_tip3"));
   EXPECT_FALSE(lesson->IsHighlightShown());
   EXPECT_TRUE(LessonOpen());
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   EXPECT_FALSE(LessonOpen());
 }
 
@@ -276,7 +282,7 @@ TEST_F(SceneTutorial, AHighlightInAContainerLandsOnTheElement) {
   EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][1], 140);
   // The lesson's highlight and particles likewise.
   TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 2, 3});
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   ASSERT_TRUE(lesson->IsHighlightShown());
   ASSERT_NE(lesson->GetHintParticles(), nullptr);
   EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][0], 260);
@@ -364,14 +370,17 @@ class SceneLessons : public SceneTutorial {
     Mouse(kEventLeftUp, x, y);
   }
   TTutorialWindow* Lesson() {
-    TWindow* overlay = LessonOpen() ? Find("tutorialOverlaywindow") : nullptr;
-    return overlay && overlay->IsKindOf(TTutorialWindow::ClassId()) ? static_cast<TTutorialWindow*>(overlay) : nullptr;
+    TModalWindow* top = LessonOpen() ? mManager->GetTopModal() : nullptr;
+    for (TWindow* overlay : top ? top->GetChildren() : std::list<TWindow*>())
+      if (overlay->IsKindOf(TTutorialWindow::ClassId())) return static_cast<TTutorialWindow*>(overlay);
+    return nullptr;
   }
-  // The current tip's text as the player reads it.
-  static std::string TipText(TTutorialWindow* lesson) {
-    TString text;
+  // The current tip's text as the shipped string table gives it (the tests' screens show keys).
+  std::string TipText(TTutorialWindow* lesson) {
+    TString key;
     TWindow* label = lesson->GetCurrentTip() ? lesson->GetCurrentTip()->FindChild("text", -1) : nullptr;
-    return label && GetLabelText(label, text) ? text.CStr() : "<none>";
+    if (!label || !GetLabelText(label, key)) return "<none>";
+    return TranslateLabel(key, true, mPlatform->GetStringTable()).CStr();
   }
   static std::string Rect(const TRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
@@ -383,6 +392,7 @@ TEST_F(SceneLessons, TheFirstStarOpensTheStarsLessonOnce) {
   mSettings->SetTutorialDone(4, false);
   Click(410, 310);
   EXPECT_EQ(mSettings->GetStarsFound(5), 1);
+  // The lesson opened with the star's press; that press's release leaves it on tip 1.
   TTutorialWindow* lesson = Lesson();
   ASSERT_NE(lesson, nullptr);
   EXPECT_TRUE(mSettings->IsTutorialDone(4));
@@ -402,7 +412,7 @@ TEST_F(SceneLessons, TheFirstStarOpensTheStarsLessonOnce) {
   Click(300, 500);
   EXPECT_FALSE(LessonOpen());
   Tick(16, 16);
-  // The clock found next has its own lesson; the stars' does not come again.
+  // The clock found next has its own lesson (its press's release leaves it up).
   Click(510, 310);
   ASSERT_NE(Lesson(), nullptr);
   EXPECT_EQ(TipText(Lesson()).rfind("You found a clock", 0), 0u) << TipText(Lesson());
@@ -442,31 +452,22 @@ TEST_F(SceneLessons, EachOneTipLessonPointsAtItsPartOfTheScreen) {
   }
 }
 
-TEST_F(SceneLessons, TheFirstHintComesWithItsLesson) {
-  for (bool done : {false, true}) {
-    mSettings->SetTutorialDone(3, done);
-    ASSERT_NE(OpenLevel5(), nullptr);
-    TWindow* button = Find("hintbutton");
-    ASSERT_NE(button, nullptr);
-    Click(906, 700);
-    EXPECT_FALSE(Shown(button)) << done;  // the hint was given
-    TTutorialWindow* lesson = Lesson();
-    if (done) {
-      EXPECT_EQ(lesson, nullptr);
-    } else {
-      ASSERT_NE(lesson, nullptr);
-      EXPECT_TRUE(Shown(lesson->GetCurrentTip()));  // shown by the viewer's "init_hint_tutorial"
-      EXPECT_EQ(TipText(lesson).rfind("Stuck? The hint", 0), 0u) << TipText(lesson);
-      EXPECT_EQ(Rect(lesson->GetTargetRect()), "866,660,946,740");
-      EXPECT_TRUE(mSettings->IsTutorialDone(3));
-      Click(300, 500);
-      EXPECT_FALSE(LessonOpen());
-    }
-    mManager->PopModal();
-    Tick(16, 16);
-    mScene.reset();
-    TScene::ClearCache();
-  }
+// The hint's lesson as the settings object opens it (the hint button does on a player's first
+// hint; the level-1 window run presses it): its tip shown by the viewer, the hint button framed.
+TEST_F(SceneLessons, TheHintLessonShowsItsTipOnTheHintButton) {
+  ASSERT_NE(OpenLevel5(), nullptr);
+  mSettings->SetTutorialDone(3, false);
+  Run("ShowHintTutorial()");
+  TTutorialWindow* lesson = Lesson();
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_EQ(lesson->GetTips().size(), 1u);
+  EXPECT_TRUE(Shown(lesson->GetCurrentTip()));  // by the viewer's "init_hint_tutorial"
+  EXPECT_EQ(TipText(lesson).rfind("Stuck? The hint", 0), 0u) << TipText(lesson);
+  EXPECT_EQ(Rect(lesson->GetTargetRect()), "866,660,946,740");
+  EXPECT_TRUE(mSettings->IsTutorialDone(3));
+  EXPECT_EQ(State("show_hint_tutorial"), TString());
+  Press(lesson, TPoint{300, 500});
+  EXPECT_FALSE(LessonOpen());
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ MakeDialog {
   Panel { name = "zudeHover", kind = "tooltip", x = 690, y = 540,
     Label { name = "text", label = "tooltip_character", x = 18, y = 10, w = 280, h = 76, size = 21, title = true },
   },
-  Panel { name = "chapterelementHover", kind = "tooltip", x = 690, y = 600,
+  -- Above the tray: the hint and pause buttons stay in view.
+  Panel { name = "chapterelementHover", kind = "tooltip", x = 690, y = 545,
     Label { name = "text", label = "tooltip_chapter_element", x = 18, y = 10, w = 280, h = 76, size = 21, title = true },
   },
   -- Last, so the hint glow, flying finds, pop-ups and banners lie above everything else.

@@ -191,9 +191,9 @@ void TTutorialWindow::Draw() {
   if (element) mElement->Draw(TSceneViewer::ParentSpecOf(*mElement), -1);
   if (!mTargetRect.IsEmpty()) {
     // A frame round the target, pulsing once a second.
-    constexpr int kGap = 6, kWidth = 4;
+    constexpr int kGap = 6, kWidth = 5;
     float alpha = 0.8f + 0.2f * static_cast<float>(std::sin(mLastTime / 1000.0 * 2 * 3.14159265358979));
-    TColor color(1, 0.82f, 0.4f, alpha);
+    TColor color(0.92f, 0.35f, 0.08f, alpha);  // orange: it stands out on the light scenes and tray
     TRect r = mTargetRect;
     TRect outer(r.left - kGap - kWidth, r.top - kGap - kWidth, r.right + kGap + kWidth, r.bottom + kGap + kWidth);
     SceneRectQuad(TRect(outer.left, outer.top, outer.right, outer.top + kWidth), color);

@@ -224,15 +224,17 @@ if tip_with_button 03-lesson-tip1; then
 else
   cp "$E2E_OUT/03-lesson-tip1.png" "$E2E_OUT/03-lesson-tip2.png"
 fi
-# One click on the object; a second only if the first was not taken (a third would close tip 3).
+# One click on the object; a second only if the first was not taken (the object still there: a
+# click more would close tip 3).
 set -- $lesson_line
 e2e_click "$2" "$3"
 e2e_move 1016 762
-if ! e2e_wait_shot_quiet 03-lesson-tip3 20 tip_with_button; then
+lesson_taken() { tip_with_button "$1" || found "$1" $lesson_line; }
+if ! e2e_wait_shot_quiet 03-lesson-tip3 40 lesson_taken; then
   e2e_click "$2" "$3"
   e2e_move 1016 762
-  e2e_wait_shot 03-lesson-tip3 20 tip_with_button
 fi
+e2e_wait_shot 03-lesson-tip3 40 tip_with_button
 lesson_found() { tip_with_button "$1" && found "$1" $lesson_line; }
 e2e_wait_shot 03-lesson-found 10 lesson_found
 echo in_0357 >> "$found_ids"

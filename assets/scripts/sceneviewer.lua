@@ -94,9 +94,11 @@ MakeDialog {
     Bitmap { name = "chapterelementfound", image = string.format("sceneui/chapterelement%d", kChapter), scale = 0.5, x = 826, y = 703 },
     Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 10, y = 606 },
     -- The first hint of a player comes with its lesson, the hint given once the lesson closes.
+    -- (The lesson opens here, where the command may wait for it, as ShowHintTutorial would.)
     IconButton { name = "hintbutton", icon = "hint", x = 866, y = 660, command = function()
                    if not IsTutorialDone("kHintTut") then
-                     ShowHintTutorial()
+                     SetState("show_hint_tutorial", "true")
+                     OpenScreen("scripts/tutorialoverlay.lua")
                    end
                    DoSceneHint()
                  end },

@@ -75,12 +75,13 @@ bool TPhotoSprite::Update(int32_t ms) {
   return true;
 }
 
-bool TPhotoSprite::CanBeShot(const TPoint& p) {
+bool TPhotoSprite::InShotWindow() const {
   if (mShot || !mMoving || mFake) return false;
   float progress = PeekProgress(mElapsed, mPathTime);
-  if (progress < mHitMin || progress > mHitMax) return false;
-  return HitTest(p.x, p.y, 0);
+  return mHitMin <= progress && progress <= mHitMax;
 }
+
+bool TPhotoSprite::CanBeShot(const TPoint& p) { return InShotWindow() && HitTest(p.x, p.y, 0); }
 
 void TPhotoSprite::SetShot(bool shot) {
   mShot = shot;
@@ -135,14 +136,15 @@ bool TPhotoElement::Update(int32_t ms) {
   return true;
 }
 
-bool TPhotoElement::CanBeShot(const TPoint& p) {
+bool TPhotoElement::InShotWindow() const {
   if (mState == 0 || mNeverHit) return false;
   TPhotoStateInfo info = GetStateInfo(mState);
   if (info.duration <= 0) return false;
   float progress = PeekProgress(mElapsed, info.duration);
-  if (!(info.hitMin < progress && progress <= info.hitMax)) return false;
-  return TextureHitAt(mTexture, TVec2(mX, mY), p);
+  return info.hitMin < progress && progress <= info.hitMax;
 }
+
+bool TPhotoElement::CanBeShot(const TPoint& p) { return InShotWindow() && TextureHitAt(mTexture, TVec2(mX, mY), p); }
 
 // ---- TPhoto ------------------------------------------------------------------------------------
 

@@ -37,6 +37,8 @@ class TPhotoSprite : public TPuzzleSprite {
   void StartMove();
   // One step of the path; false only once the sprite was shot.
   bool Update(int32_t ms);
+  // A model on its way, not shot, inside its hit window: a photo on it now counts.
+  bool InShotWindow() const;
   bool CanBeShot(const TPoint& p);
   // Hides the sprite whatever the flag.
   void SetShot(bool shot);
@@ -107,6 +109,8 @@ class TPhotoElement : public TGameElement {
   void SetState(int32_t state);
   // False in state 0; else one step of the run.
   bool Update(int32_t ms);
+  // A state runs, inside its hit window, and the element may be hit.
+  bool InShotWindow() const;
   bool CanBeShot(const TPoint& p);
 
   int32_t GetState() const { return mState; }

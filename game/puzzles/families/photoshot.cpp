@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/render/renderer.h"
 #include "core/render/sprite.h"
@@ -128,13 +130,14 @@ TBrideState TBride::GetStateInfo(int32_t state) const {
   return it == mStates.end() ? TBrideState() : it->second;
 }
 
-bool TBride::CanBeShot(const TPoint& p) {
+bool TBride::InShotWindow() const {
   if (mState == 0) return false;
   TBrideState info = GetStateInfo(mState);
   float progress = PeekProgress(static_cast<int32_t>(mElapsed), info.duration);
-  bool inWindow = info.hitMin < progress && progress <= info.hitMax;
-  return inWindow && TextureHitAt(mTexture, TVec2(mX, mY), p);
+  return info.hitMin < progress && progress <= info.hitMax;
 }
+
+bool TBride::CanBeShot(const TPoint& p) { return InShotWindow() && TextureHitAt(mTexture, TVec2(mX, mY), p); }
 
 std::shared_ptr<TPhotoPuzzleDistractor> TPhotoPuzzleDistractor::Create(int kind, float x, float y,
                                                                        const TString& image) {
@@ -297,7 +300,9 @@ void TPhotoShotCore::TakePhoto(const TPoint& p) {
   TVec2 d(Clamp(static_cast<float>(p.x), 3 * fw / 2, static_cast<float>(Width()) - fw / 2),
           Clamp(static_cast<float>(p.y), fh / 2, static_cast<float>(Height()) - fh / 2));
 
-  if (ShootAt(p)) {
+  bool good = ShootAt(p);
+  LogPlay(TString::Format("photo at %d %d %s", p.x, p.y, good ? "good" : "missed"));
+  if (good) {
     photo.StartAnimation(TPhoto::kShow, d);
     if (mShootOkSound) mShootOkSound->Play(false);
     return;
@@ -364,6 +369,8 @@ bool TPhotoShotCore::UpdatePuzzle(int elapsed) {
   uint32_t ms = static_cast<uint32_t>(std::max(elapsed, 0));
   for (const auto& [k, photo] : mPhotos) photo->Update(static_cast<int32_t>(ms));
   UpdateFigures(static_cast<int>(ms));
+  mPlayMs += ms;
+  if (GetGlobalBool("puzzlelog") && !mVictorySequence) LogShotWindows();
   if (mPhotoPhase) {
     mFlashElapsed = mFlashElapsed < kFlashMs ? mFlashElapsed + ms : kFlashMs;
     if (mPhaseElapsed <= kPhaseMs)
@@ -382,6 +389,7 @@ void TPhotoShotCore::EndPhotoPhase() {
   mFlashElapsed = 0;
   RunWindowSystemText("EnableWindow('misstext', false)");
   bool allGood = std::all_of(mPhotos.begin(), mPhotos.end(), [](const auto& kv) { return IsGoodPhoto(*kv.second); });
+  LogPlay(allGood ? "five good photos" : "camera back");
   HideElement(mCamera, !allGood);
   SetFiguresVisible(!allGood);
   if (!allGood) return;
@@ -399,6 +407,40 @@ void TPhotoShotCore::SpreadPhotos(uint32_t ms) {
     if (mSpreadElapsed > static_cast<uint32_t>(4 - k) * kSpreadStepMs) it->second->StartAnimation(TPhoto::kPop, TVec2(0, 0));
   }
   mSpreadElapsed += ms;
+}
+
+void TPhotoShotCore::LogPlay(const TString& text) {
+  if (!GetGlobalBool("puzzlelog")) return;
+  // Numbered across the program's run, so a reader tells this puzzle's lines from an earlier one's.
+  static uint32_t number = 0;
+  Log("%s #%u: %s (%u ms)", GetClassName().CStr(), ++number, text.CStr(), mPlayMs);
+}
+
+void TPhotoShotCore::LogShotWindows() {
+  std::vector<TSubject> subjects;
+  ListSubjects(subjects);
+  for (const TSubject& subject : subjects) {
+    auto logged = std::find(mOpenSubjects.begin(), mOpenSubjects.end(), subject.name);
+    bool wasOpen = logged != mOpenSubjects.end();
+    if (subject.open && !wasOpen) {
+      mOpenSubjects.push_back(subject.name);
+      LogPlay(TString::Format("%s in its shot window at %d %d", subject.name.CStr(), static_cast<int>(subject.at.x),
+                              static_cast<int>(subject.at.y)));
+    } else if (!subject.open && wasOpen) {
+      mOpenSubjects.erase(logged);
+      LogPlay(subject.name + " out of its shot window");
+    }
+  }
+  // A subject gone from the list (a model photographed) has left its window too.
+  for (auto it = mOpenSubjects.begin(); it != mOpenSubjects.end();) {
+    bool listed = std::any_of(subjects.begin(), subjects.end(), [&](const TSubject& s) { return s.name == *it; });
+    if (listed) {
+      ++it;
+      continue;
+    }
+    LogPlay(*it + " out of its shot window");
+    it = mOpenSubjects.erase(it);
+  }
 }
 
 void TPhotoShotCore::OnRestoreAssets() {
@@ -485,6 +527,12 @@ void TPictureShot_1::StartDistractor() {
   RemoveElementOfKind(kDecoyKind);
   mDistractor->SetState(static_cast<int32_t>(RandomRange(1, 6)));
   InsertBeforeKind(mDistractor, kTargetKind);
+}
+
+void TPictureShot_1::ListSubjects(std::vector<TSubject>& out) const {
+  if (mBride && mBride->GetState() != 0)
+    out.push_back({TString::Format("bride%d", mBride->GetState()), mBride->InShotWindow(),
+                   TVec2(mBride->GetX(), mBride->GetY())});
 }
 
 bool TPictureShot_1::ShootAt(const TPoint& p) { return mBride->CanBeShot(p) && !MaskCovers(p); }
@@ -675,6 +723,13 @@ bool TPictureShot_2::ShootAt(const TPoint& p) {
     mModels.remove(caught);
   }
   return true;
+}
+
+void TPictureShot_2::ListSubjects(std::vector<TSubject>& out) const {
+  for (const auto& model : mModels) out.push_back({model->GetName(), model->InShotWindow(), model->GetPosition()});
+  if (mTargetElement && mTargetElement->GetState() != 0)
+    out.push_back({TString::Format("target%d", mTargetElement->GetState()), mTargetElement->InShotWindow(),
+                   TVec2(mTargetElement->GetX(), mTargetElement->GetY())});
 }
 
 void TPictureShot_2::SetFiguresVisible(bool visible) {

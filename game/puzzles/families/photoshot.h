@@ -69,7 +69,9 @@ class TBride : public TPeekingFigure {
 
   void Load() override;
   void SetState(int32_t state);
-  // Inside the peek's hit window (above its minimum, up to its maximum) and on her picture.
+  // Inside the peek's hit window: above its minimum, up to its maximum.
+  bool InShotWindow() const;
+  // In the window and on her picture.
   bool CanBeShot(const TPoint& p);
   TBrideState GetStateInfo(int32_t state) const;
 
@@ -150,6 +152,15 @@ class TPhotoShotCore : public TPuzzle {
   virtual void BeforeShot() {}
   virtual uint32_t NextTargetDelay() = 0;
 
+  // A figure a photo may catch: its name (the state's number last), whether a photo on it counts
+  // now, and its centre.
+  struct TSubject {
+    TString name;
+    bool open = false;
+    TVec2 at;
+  };
+  virtual void ListSubjects(std::vector<TSubject>& out) const = 0;
+
   // Camera, viewfinder texture, photos, background, mask, flash and hint effect, in that order.
   void SetupScene(const TString& background, const TString& mask, const TVec2& maskAt, const TString& hintScript);
   void ResetTimers();
@@ -184,6 +195,13 @@ class TPhotoShotCore : public TPuzzle {
  private:
   void TakePhoto(const TPoint& p);
   void EndPhotoPhase();
+  // Test runs (setting "puzzlelog"): numbered lines of what an automated player needs at once,
+  // each subject entering and leaving its shot window, each photo's verdict, the camera back.
+  void LogPlay(const TString& text);
+  void LogShotWindows();
+
+  uint32_t mPlayMs = 0;
+  std::vector<TString> mOpenSubjects;
 };
 
 class TPictureShot_1 : public TPhotoShotCore {
@@ -208,6 +226,7 @@ class TPictureShot_1 : public TPhotoShotCore {
   void SetFiguresVisible(bool visible) override;
   void BeforeShot() override { DoFirstUsefulClick(); }
   uint32_t NextTargetDelay() override;
+  void ListSubjects(std::vector<TSubject>& out) const override;
 
  private:
   std::shared_ptr<TBride> mBride;
@@ -249,6 +268,7 @@ class TPictureShot_2 : public TPhotoShotCore {
   void DrawFigures() override;
   void RenderFigures(const TVec2& o) override;
   uint32_t NextTargetDelay() override;
+  void ListSubjects(std::vector<TSubject>& out) const override;
 
   // One state of a target or decoy: the texture's top-left corners from and to, as centres.
   static void AddState(const std::shared_ptr<TPhotoElement>& element, int32_t state, const TString& image,

@@ -14,10 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/solvers/adventure.sh"
 code=$("$2")
 e2e_init "$1" "$3"
-[ -n "$code" ] || e2e_fail "no developer code on this computer (e2e_cheatcode printed none): the levels can't be opened"
 
 map() { e2e_near "$1" 300 30 EDA692; }
-map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 # The puzzle's bottom bar, undimmed.
 puzzle() { e2e_near "$1" 20 700 825622; }
@@ -33,13 +31,8 @@ play() {
   e2e_wait_shot "$4-end-popup" 60 end_popup_ready
 }
 
-e2e_start "--cheat=$code" "options=puzzletest=2"
-e2e_new_player "Adventure Tester" 01 60
-e2e_click 504 232
-e2e_wait_shot 02-level-map 30 map_level1_open
-e2e_key 4
 # Chapters 1 to 4 done: every badge up to 32 (kLevelSpots of mapspots.lua) is open to play again.
-e2e_wait_shot 03-chapters-done 20 map
+e2e_family_start "$code" puzzletest=2 "Adventure Tester" 4
 
 play 6 496 486 04-level6
 e2e_click 849 652

@@ -15,7 +15,6 @@ e2e_init "$1" "$2"
 code=$("$3")
 shift 3
 levels=${*:-7 10 16 22}
-[ -n "$code" ] || e2e_fail "no developer code on this computer"
 
 vmlua=$(dirname "$E2E_PROGRAM")/../../tools/vmlua/vmlua
 assets=$(dirname "$E2E_PROGRAM")/assets
@@ -27,7 +26,6 @@ spot() {
 }
 
 map() { e2e_near "$1" 300 30 EDA692; }
-map_chapters_done() { map "$1" && ! e2e_near "$1" "$done_x" "$done_y" "$locked_colour"; }
 # The intro's green Start button; then the puzzle's bottom bar, undimmed.
 intro_up() { e2e_near "$1" 420 440 7AAA27; }
 puzzle() { e2e_near "$1" 20 700 825622 && ! intro_up "$1"; }
@@ -63,15 +61,7 @@ start_puzzle() {
   e2e_fail "$1: the intro never closed, shot in $E2E_OUT/$1.png"
 }
 
-e2e_start "options=puzzletest=1" "--cheat=$code"
-e2e_new_player "Guess Tester" 01 60
-e2e_click 504 232
-e2e_wait_shot 02-level-map 60 map
-set -- $(spot 32)
-done_x=$1 done_y=$2
-locked_colour=$(e2e_pixel 02-level-map "$done_x" "$done_y")
-e2e_key 4
-e2e_wait_shot 03-map-chapters-done 60 map_chapters_done
+e2e_family_start "$code" puzzletest=1 "Guess Tester" 4
 
 for level in $levels; do
   set -- $(spot "$level")

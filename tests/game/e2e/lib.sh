@@ -380,3 +380,29 @@ e2e_new_player() {
   e2e_key Return
   e2e_wait_shot "$2-main-menu" 60 e2e_menu_screen
 }
+
+# The puzzle-family runs' opening: the program started with the developer code CODE and the test
+# options OPTS ("key=value&..."), a new player NAME, Play to the level map, then the developer KEY
+# (4: chapters 1 to 4 done; 5: every level), waited on until level 32's badge shows done (its
+# colour 10 left of and 8 above its centre, as "metamap/images/level_done" has it there). Shots
+# 01-new-player, 01-name-typed, 01-main-menu, 02-level-map, 03-map-done:
+#   e2e_family_start CODE OPTS NAME KEY
+e2e_family_start() {
+  [ -n "$1" ] || e2e_fail "no developer code on this computer (e2e_cheatcode printed none): the levels can't be opened"
+  _e2e_assets=$(dirname "$E2E_PROGRAM")/assets
+  # shellcheck disable=SC2046
+  set -- "$@" $(awk '/^ *\{ *[0-9]+, *[0-9]+ *\},?/ { i++; if (i == 32) { gsub(/[{},]/, " "); print $1 - 10, $2 - 8; exit } }' \
+    "$_e2e_assets/scripts/mapspots.lua")
+  [ $# -eq 6 ] || e2e_fail "no badge of level 32 in $_e2e_assets/scripts/mapspots.lua"
+  _e2e_done_at="$5 $6"
+  _e2e_done_colour=$(convert "$_e2e_assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
+  e2e_start "--cheat=$1" "options=$2"
+  e2e_new_player "$3" 01 60
+  e2e_click 504 232
+  e2e_wait_shot 02-level-map 60 _e2e_map
+  e2e_key "$4"
+  e2e_wait_shot 03-map-done 60 _e2e_map_done
+}
+_e2e_map() { e2e_near "$1" 300 30 EDA692; }
+# shellcheck disable=SC2086
+_e2e_map_done() { _e2e_map "$1" && e2e_near "$1" $_e2e_done_at "$_e2e_done_colour"; }

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Photo-shot levels played from their puzzles to the end pop-up and back to the map, in the order
 # given, in one start of the program on a private X server with a fresh user folder: the developer
-# code's key 5 on the map completes every level, and the test switch "puzzletest=1" opens a level
-# chosen on the map at its puzzle. Each puzzle is won by the family's solver (solvers/photoshot.sh)
-# with real pointer moves and clicks. Shots per level: the intro, the puzzle at its start, each
-# click, the win, the end pop-up and the map again; the log must stay clean.
+# code's key 5 on the map completes every level, the test switch "puzzletest=1" opens a level
+# chosen on the map at its puzzle, and "puzzlelog=1" has the puzzle log its subjects' shot windows.
+# Each puzzle is won by the family's solver (solvers/photoshot.sh) with real pointer moves and
+# clicks. Shots per level: the intro, the puzzle at its start, each photo, the photos spreading,
+# the end pop-up and the map again; the log must stay clean.
 #   photoshot.sh <program> <output folder> <e2e_cheatcode program> <level>...
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -13,7 +14,6 @@ set -u
 e2e_init "$1" "$2"
 code=$("$3")
 shift 3
-[ -n "$code" ] || e2e_fail "no developer code on this computer (no network adapter)"
 . "$(dirname "$0")/solvers/photoshot.sh"
 assets=$(dirname "$E2E_PROGRAM")/assets
 
@@ -23,9 +23,6 @@ spot() {
     "$assets/scripts/mapspots.lua"
 }
 map() { e2e_near "$1" 300 30 EDA692; }
-# The badge of level N done (its colour 10 left and 8 up of its centre, kLevelSpots).
-badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
-map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour" && e2e_near "$1" 254 478 "$badge_done_colour"; }
 # The puzzle screen: its bottom bar, dimmed under the intro's panel.
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 playing() { e2e_near "$1" 20 700 825622; }
@@ -43,16 +40,10 @@ back_to_map() {
   done
   e2e_wait_shot "$1" 60 map
 }
-play_x=504 play_y=232
 start_x=512 start_y=440
 end_continue_x=849 end_continue_y=652
 
-e2e_start "options=puzzletest=1" "--cheat=$code"
-e2e_new_player "Photo Tester" 01 60
-e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 60 map
-e2e_key 5
-e2e_wait_shot 03-map-all-done 60 map_all_done
+e2e_family_start "$code" "puzzletest=1&puzzlelog=1" "Photo Tester" 5
 
 for level in "$@"; do
   badge=$(spot "$level")
@@ -61,10 +52,10 @@ for level in "$@"; do
   e2e_wait_shot "level$level-1-intro" 60 intro
   e2e_click "$start_x" "$start_y"
   e2e_wait_shot "level$level-2-start" 60 playing
-  photoshot_solve "$level" 300
-  e2e_wait_shot "level$level-3-end-popup" 60 end_popup_ready
+  photoshot_solve "$level" "level$level-3"
+  e2e_wait_shot "level$level-4-end-popup" 60 end_popup_ready
   e2e_click "$end_continue_x" "$end_continue_y"
-  back_to_map "level$level-4-map"
+  back_to_map "level$level-5-map"
 done
 
 e2e_quit

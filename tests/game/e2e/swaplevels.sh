@@ -14,7 +14,6 @@ e2e_init "$1" "$2"
 code=$("$3")
 shift 3
 levels=${*:-3 9 15 20 24 26 30}
-[ -n "$code" ] || e2e_fail "no developer code on this computer"
 
 vmlua=$(dirname "$E2E_PROGRAM")/../../tools/vmlua/vmlua
 assets=$(dirname "$E2E_PROGRAM")/assets
@@ -26,11 +25,8 @@ spot() {
 }
 
 map() { e2e_near "$1" 300 30 EDA692; }
-# Chapters 1 to 4 completed: the badge of level 32 shows "done" (its state's picture).
-map_chapters_done() { map "$1" && ! e2e_near "$1" "$done_x" "$done_y" "$locked_colour"; }
 # The end pop-up with its last row (Continue) revealed.
 end_popup_ready() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
-play_x=504 play_y=232
 end_continue_x=849 end_continue_y=652
 # A chapter's comics may come between the end pop-up and the map (after levels 1, 9, 17, 25, 33):
 # their pages go on with Next (968, 714) and end with Continue (860, 710).
@@ -46,15 +42,7 @@ back_to_map() {
   e2e_wait_shot "$1" 60 map
 }
 
-e2e_start "options=puzzletest=1" "--cheat=$code"
-e2e_new_player "Swap Tester" 01 60
-e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 60 map
-set -- $(spot 32)
-done_x=$1 done_y=$2
-locked_colour=$(e2e_pixel 02-level-map "$done_x" "$done_y")
-e2e_key 4
-e2e_wait_shot 03-map-chapters-done 60 map_chapters_done
+e2e_family_start "$code" puzzletest=1 "Swap Tester" 4
 
 for level in $levels; do
   set -- $(spot "$level")

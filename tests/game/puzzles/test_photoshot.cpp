@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -334,6 +335,77 @@ TEST_F(PhotoShot, MissPlaqueOfTheLevelScript) {
   EXPECT_TRUE(plaque->IsEnabled()) << "until the phase ends";
   Tick(200);
   EXPECT_FALSE(plaque->IsEnabled());
+}
+
+// The test log (setting "puzzlelog"): numbered lines of each subject's shot window, each photo's
+// verdict and the camera's return, for the end-to-end solver.
+TEST_F(PhotoShot, TestLogFollowsTheShotWindows) {
+  for (int n = 1; n <= 5; ++n) Image(TString::Format("puzzles/pictureshot_4/images/boy%d", n).CStr(), 60, 80);
+  struct Setting {
+    Setting() { SetConfig("puzzlelog", "1"); }
+    ~Setting() { SetConfig("puzzlelog", "0"); }
+  } setting;
+  TLogCapture log;
+  Open("TPictureShot_4");
+  auto* puzzle = dynamic_cast<TPictureShot_4*>(Shot());
+  ASSERT_NE(puzzle, nullptr);
+  const std::shared_ptr<TPhotoElement>& boy = puzzle->GetTargetElement();
+  Click(600, 600);
+  EndPhase();
+  // Lines as "NAME #N: TEXT (T ms)": the text and time of each, the numbers counted on by one.
+  struct Line {
+    std::string text;
+    int ms;
+  };
+  auto lines = [&] {
+    std::vector<Line> out;
+    int previous = -1;
+    for (const std::string& line : log.Lines()) {
+      if (line.rfind("TPictureShot_4 #", 0) != 0) continue;
+      size_t colon = line.find(": ");
+      size_t open = line.rfind(" (");
+      int number = std::stoi(line.substr(16, colon - 16));
+      if (previous >= 0) {
+        EXPECT_EQ(number, previous + 1) << line;
+      }
+      previous = number;
+      out.push_back({line.substr(colon + 2, open - colon - 2), std::stoi(line.substr(open + 2))});
+    }
+    return out;
+  };
+  std::vector<Line> start = lines();
+  auto at = [&](const char* text) {
+    auto it = std::find_if(start.begin(), start.end(), [&](const Line& l) { return l.text == text; });
+    return it - start.begin();
+  };
+  EXPECT_LT(at("photo at 600 600 missed"), at("camera back"));
+  EXPECT_LT(at("camera back"), static_cast<long>(start.size()));
+
+  // State 2 (forced by the developer key) runs from (233, 415) to (233, 315), picture centres,
+  // over 2000 ms; it counts above 0.3 of its run, where the sine puts it 80.9 % of the way: y 334.1.
+  ASSERT_TRUE(TickUntil([&] { return boy->GetState() == 0; }, 4000));
+  log.Clear();
+  CheatMode(true);
+  puzzle->OnKeyDown('2', 0);
+  CheatMode(false);
+  ASSERT_TRUE(TickUntil([&] { return boy->GetState() == 2 && boy->GetElapsed() >= 1000; }, 12000));
+  Click(static_cast<int>(boy->GetX()), static_cast<int>(boy->GetY()));
+  EndPhase();
+  std::vector<Line> run = lines();
+  ASSERT_EQ(run.size(), 4u);
+  EXPECT_EQ(run[0].text.substr(0, 34), "target2 in its shot window at 233 ");
+  int y = std::stoi(run[0].text.substr(34));
+  EXPECT_GE(y, 332);
+  EXPECT_LE(y, 334);
+  EXPECT_EQ(run[1].text.substr(0, 9), "photo at ");
+  EXPECT_EQ(run[1].text.substr(run[1].text.size() - 5), " good");
+  EXPECT_EQ(run[2].text, "target2 out of its shot window");
+  EXPECT_NEAR(run[2].ms - run[0].ms, 1400, 2 * TPuzzle::kTickMs) << "the window is 70 % of the run";
+  EXPECT_EQ(run[3].text, "camera back");
+  SetConfig("puzzlelog", "0");
+  log.Clear();
+  Tick(4000);
+  EXPECT_TRUE(lines().empty()) << "nothing logged with the setting off";
 }
 
 TEST_F(PhotoShot, BrideNeverPeeksBeforeFiveSeconds) {

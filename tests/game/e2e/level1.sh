@@ -284,14 +284,22 @@ for star in $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep '^<star ' |
 done
 [ -n "$star_x" ] || e2e_fail "no star of the scene shows on top in 12-scene.png"
 star_found() { scene "$1" && ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
-click_until "$star_x" "$star_y" 14-star 20 star_found
-# The first star brings the stars lesson: the stars row, then the power-up button.
-# Tip 2's frame lies round the power-up button: left of it (928, 40) and below it (976, 92).
-e2e_wait_shot 14-stars-lesson 20 tip_with_button
-frame_a=$(e2e_pixel 14-stars-lesson 928 40)
-frame_b=$(e2e_pixel 14-stars-lesson 976 92)
+# One click; more only while the star is still there (a click more moves its lesson on).
+e2e_click "$star_x" "$star_y"
+e2e_move 1016 762
+e2e_wait_shot_quiet 14-star 30 star_found || click_until "$star_x" "$star_y" 14-star 20 star_found
+# The first star brings the stars lesson: the stars row, then the power-up button. Tip 2's frame
+# lies round the power-up button: left of it (928, 40) and below it (976, 92), where the scene
+# showed its own colours before.
+frame_a=$(e2e_pixel 12-scene 928 40)
+frame_b=$(e2e_pixel 12-scene 976 92)
 stars_tip2() { tip_with_button "$1" && ! { e2e_near "$1" 928 40 "$frame_a" && e2e_near "$1" 976 92 "$frame_b"; }; }
-click_until 899 226 14-stars-lesson-powerup 20 stars_tip2
+e2e_wait_shot 14-stars-lesson 20 tip_with_button
+if stars_tip2 14-stars-lesson; then
+  cp "$E2E_OUT/14-stars-lesson.png" "$E2E_OUT/14-stars-lesson-powerup.png"
+else
+  click_until 899 226 14-stars-lesson-powerup 20 stars_tip2
+fi
 click_until 899 226 14-stars-lesson-done 20 no_tip
 countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
 countdown_gone() { ! countdown "$1"; }

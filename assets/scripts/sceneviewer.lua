@@ -11,15 +11,20 @@ while GetCurrentLevel() > 8 * kChapter do
   kChapter = kChapter + 1
 end
 
--- The scene's lessons, by the names the viewer and the scene ask for: the overlay's lesson and
--- its number of tips. A search lesson keeps the scene in tutorial mode (its time stands, only its
--- object takes a click) until the object is found; the others are shown once.
+-- The scene's lessons, by the names the viewer and the scene ask for: the overlay's lesson, its
+-- number of tips and what each tip points at (windows of this screen, "a+b" for both, ";" between
+-- tips). A search lesson keeps the scene in tutorial mode (its time stands, only its object takes
+-- a click) until the object is found; the others are shown once.
 local kLessons = {
   kSearchByImageTut = { "image_tutorial", 3, search = true },
   kSearchByDescriptionTut = { "description_tutorial", 2, search = true },
   kSearchBySilhouetteTut = { "silhouette_tutorial", 2, search = true },
-  kExpertBarTut = { "expert_tutorial", 1 },
-  kTooltipsTutorial = { "tooltips_tutorial", 1 },
+  kExpertBarTut = { "expert_tutorial", 1, targets = "overexpert" },
+  kTooltipsTutorial = { "tooltips_tutorial", 1, targets = "gabyfound+chapterelementfound" },
+  kStarsTut = { "stars_tutorial", 2, targets = "star1+star5;powerup" },
+  kClocksTut = { "clocks_tutorial", 1, targets = "overexpert" },
+  kSpecialElementsTut = { "special_tutorial", 1, targets = "gabyfound+chapterelementfound" },
+  kDistracterBreakingTut = { "distracter_tutorial", 1, targets = "powerup" },
 }
 
 -- Ends the scene's tutorial mode and its spotlight.
@@ -57,6 +62,7 @@ function EnableTutorial(name, on)
   end
   currentTutorial = lesson[1]
   tipNumber = lesson[2]
+  tipTargets = lesson.targets
   PushModal("scripts/tutorialoverlay.lua")
   ReadFile("scripts/tutorialoverlay.lua")
   DoFitToChildren()
@@ -87,7 +93,15 @@ MakeDialog {
     Bitmap { name = "gabyfound", image = "characters/pellund_portrait", scale = 0.2, x = 829, y = 642 },
     Bitmap { name = "chapterelementfound", image = string.format("sceneui/chapterelement%d", kChapter), scale = 0.5, x = 826, y = 703 },
     Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 10, y = 606 },
-    IconButton { name = "hintbutton", icon = "hint", x = 866, y = 660, command = function() DoSceneHint() end },
+    -- The first hint of a player comes with its lesson, the hint given once the lesson closes.
+    -- (The lesson opens here, where the command may wait for it, as ShowHintTutorial would.)
+    IconButton { name = "hintbutton", icon = "hint", x = 866, y = 660, command = function()
+                   if not IsTutorialDone("kHintTut") then
+                     SetState("show_hint_tutorial", "true")
+                     OpenScreen("scripts/tutorialoverlay.lua")
+                   end
+                   DoSceneHint()
+                 end },
     Bitmap { name = "hintbuttonfake", image = "buttons/hint_disabled", x = 866, y = 660 },
     IconButton { name = "pause", icon = "pause", x = 950, y = 668, scale = 0.8,
                  command = function() OpenScreen("scripts/pause.lua") end },
@@ -106,7 +120,8 @@ MakeDialog {
   Panel { name = "zudeHover", kind = "tooltip", x = 690, y = 540,
     Label { name = "text", label = "tooltip_character", x = 18, y = 10, w = 280, h = 76, size = 21, title = true },
   },
-  Panel { name = "chapterelementHover", kind = "tooltip", x = 690, y = 600,
+  -- Above the tray: the hint and pause buttons stay in view.
+  Panel { name = "chapterelementHover", kind = "tooltip", x = 690, y = 545,
     Label { name = "text", label = "tooltip_chapter_element", x = 18, y = 10, w = 280, h = 76, size = 21, title = true },
   },
   -- Last, so the hint glow, flying finds, pop-ups and banners lie above everything else.

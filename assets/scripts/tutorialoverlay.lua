@@ -1,13 +1,17 @@
 -- A scene lesson over the running scene: one tip at a time, in a panel at the top right where no
--- lesson's object lies. The caller sets currentTutorial (the lesson) and tipNumber (its tips); the
--- tips are "tut_<lesson>_<n>" in the string table. On the second tip of a search lesson the
--- overlay waits for the highlighted object to be clicked in the scene, so that tip has no button.
+-- lesson's object lies. The caller sets currentTutorial (the lesson), tipNumber (its tips) and
+-- tipTargets (what the tips point at, or nil); the tips are "tut_<lesson>_<n>" in the string
+-- table. On the second tip of a search lesson the overlay waits for the highlighted object to be
+-- clicked in the scene, so that tip has no button.
 ReadFile("scripts/screenkit.lua")
 
--- Opened without a lesson (the hint's lesson from the settings object): one tip on the hint.
-if currentTutorial == nil then
+-- Opened without a lesson (the hint's lesson from the settings object): one tip on the hint
+-- button, shown by the viewer while the hint lesson is not done.
+local hintLesson = currentTutorial == nil
+if hintLesson then
   currentTutorial = "hint_tutorial"
   tipNumber = 1
+  tipTargets = "hintbutton"
   SetState("show_hint_tutorial", "")
 end
 
@@ -46,7 +50,13 @@ MakeDialog {
   name = "tutorialOverlaywindow",
   TutorialOverlayWindow(overlay),
 }
+if hintLesson then
+  EnableWindow("tutorial_tip1", false)
+  SendGameMessage("init_hint_tutorial")
+  SendGameMessage("finish_hint_tutorial")
+end
 PlayInitTutorialSound()
 -- Read by the overlay as it was built: the next lesson names its own.
 currentTutorial = nil
 tipNumber = nil
+tipTargets = nil

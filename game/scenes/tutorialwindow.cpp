@@ -1,5 +1,8 @@
 #include "game/scenes/tutorialwindow.h"
 
+#include <cmath>
+#include <string>
+
 #include "core/particles/fxsprite.h"
 #include "core/platform/gamestate.h"
 #include "core/render/renderer.h"
@@ -36,6 +39,33 @@ const TLesson* FindLesson(const TString& name) {
 
 bool IsNamed(const TWindow* window, const char* name) { return window && window->GetName() == TString(name); }
 
+// The parts of `text` between `separator`s, empty ones kept.
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == separator)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+// The union of the screen rectangles of the scene screen's windows named in `names` ("a+b");
+// empty when none of them exists.
+TRect TargetRect(const TString& names) {
+  TRect rect;
+  TWindow* screen = gSceneViewer ? gSceneViewer->GetModalParent() : nullptr;
+  if (!screen || names.Length() == 0) return rect;
+  for (const std::string& name : Split(names.CStr(), '+')) {
+    TWindow* window = name.empty() ? nullptr : screen->FindChild(TString(name.c_str()), -1);
+    if (!window) continue;
+    TRect r = window->GetScreenRect();
+    rect = rect.IsEmpty() ? r : RectUnion(rect, r);
+  }
+  return rect;
+}
+
 }  // namespace
 
 TWindow* TTutorialWindow::Create() { return new TTutorialWindow(); }
@@ -65,11 +95,18 @@ void TTutorialWindow::PostCreate(TWindowStyle& style) {
   TScript* script = GetWindowSystemScript();
   int count = script ? static_cast<int>(script->GetGlobalNumber("tipNumber")) : 0;
   mLesson = script ? script->GetGlobalString("currentTutorial") : TString();
-  for (int i = 1; i <= count; ++i)
-    if (TWindow* tip = FindChild(TString::Format("tutorial_tip%d", i), -1)) mTips.push_back(tip);
+  std::vector<std::string> targets = Split(script ? script->GetGlobalString("tipTargets").CStr() : "", ';');
+  for (int i = 1; i <= count; ++i) {
+    TWindow* tip = FindChild(TString::Format("tutorial_tip%d", i), -1);
+    if (!tip) continue;
+    mTips.push_back(tip);
+    size_t index = static_cast<size_t>(i - 1);
+    mTargets.emplace_back(index < targets.size() ? targets[index].c_str() : "");
+  }
   mCurrentTip = mTips.empty() ? nullptr : mTips.front();
   for (size_t i = 1; i < mTips.size(); ++i) mTips[i]->SetFlags(mTips[i]->GetFlags() & ~kWindowShown);
   SetFlags(GetFlags() & ~kWindowOpaque);
+  PointAtTarget();
   TWindow::PostCreate(style);
 }
 
@@ -81,7 +118,15 @@ void TTutorialWindow::NextTip() {
   Advance();
 }
 
+bool TTutorialWindow::OnMouseDown(const TPoint& point) {
+  (void)point;
+  mPressed = true;
+  return true;
+}
+
 bool TTutorialWindow::OnMouseUp(const TPoint& point) {
+  if (!mPressed) return true;
+  mPressed = false;
   if (IsWaiting()) {
     if (!gSceneViewer || !gSceneViewer->OnMouseDown(point)) return true;
   }
@@ -97,6 +142,7 @@ void TTutorialWindow::Advance() {
     if (i + 1 < mTips.size()) {
       mCurrentTip = mTips[i + 1];
       mCurrentTip->SetFlags(mCurrentTip->GetFlags() | kWindowShown);
+      PointAtTarget();
       TipStep();
       return;
     }
@@ -127,11 +173,34 @@ void TTutorialWindow::Highlight() {
   if (TScript* script = mHintParticles->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
 }
 
+void TTutorialWindow::PointAtTarget() {
+  mTargetRect = TRect();
+  for (size_t i = 0; i < mTips.size(); ++i)
+    if (mTips[i] == mCurrentTip) mTargetRect = TargetRect(mTargets[i]);
+  if (mTargetRect.IsEmpty() || !mHintParticles) return;
+  mHintParticles->mSpec.mTransform.m[2][0] = static_cast<float>(mTargetRect.left + mTargetRect.right) / 2;
+  mHintParticles->mSpec.mTransform.m[2][1] = static_cast<float>(mTargetRect.top + mTargetRect.bottom) / 2;
+  if (TScript* script = mHintParticles->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
+}
+
 void TTutorialWindow::Draw() {
-  if (!mHighlightShown || !mElement) return;
+  bool element = mHighlightShown && mElement;
+  if (!element && mTargetRect.IsEmpty()) return;
   TRenderer* renderer = TRenderer::Instance();
   bool in2d = renderer->Begin2d();
-  mElement->Draw(TSceneViewer::ParentSpecOf(*mElement), -1);
+  if (element) mElement->Draw(TSceneViewer::ParentSpecOf(*mElement), -1);
+  if (!mTargetRect.IsEmpty()) {
+    // A frame round the target, pulsing once a second.
+    constexpr int kGap = 6, kWidth = 5;
+    float alpha = 0.8f + 0.2f * static_cast<float>(std::sin(mLastTime / 1000.0 * 2 * 3.14159265358979));
+    TColor color(0.92f, 0.35f, 0.08f, alpha);  // orange: it stands out on the light scenes and tray
+    TRect r = mTargetRect;
+    TRect outer(r.left - kGap - kWidth, r.top - kGap - kWidth, r.right + kGap + kWidth, r.bottom + kGap + kWidth);
+    SceneRectQuad(TRect(outer.left, outer.top, outer.right, outer.top + kWidth), color);
+    SceneRectQuad(TRect(outer.left, outer.bottom - kWidth, outer.right, outer.bottom), color);
+    SceneRectQuad(TRect(outer.left, outer.top + kWidth, outer.left + kWidth, outer.bottom - kWidth), color);
+    SceneRectQuad(TRect(outer.right - kWidth, outer.top + kWidth, outer.right, outer.bottom - kWidth), color);
+  }
   if (in2d) renderer->End2d();
 }
 

@@ -1,6 +1,7 @@
 // "TutorialOverlayWindow": a scene lesson laid over the running scene, one tip at a time. On the
 // second tip of the three search lessons it waits for the player to click the highlighted object
-// in the scene; after the last tip it marks the lesson done and closes its screen.
+// in the scene; after the last tip it marks the lesson done and closes its screen. A tip may point
+// at windows of the scene's screen (the script's "tipTargets"): a pulsing frame and sparkles there.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,7 @@ class TTutorialWindow : public TWindow {
   void Draw() override;
   void PostDraw() override;
   bool OnTaskAnimate() override;
+  bool OnMouseDown(const TPoint& point) override;
   bool OnMouseUp(const TPoint& point) override;
 
   // The script's "NextTip".
@@ -36,20 +38,28 @@ class TTutorialWindow : public TWindow {
   TWindow* GetCurrentTip() const { return mCurrentTip; }
   bool IsHighlightShown() const { return mHighlightShown; }
   const std::shared_ptr<TFxSprite>& GetHintParticles() const { return mHintParticles; }
+  // The screen rectangle the current tip points at; empty when it points at nothing.
+  const TRect& GetTargetRect() const { return mTargetRect; }
 
  private:
   bool IsWaiting() const;
   void Advance();
   void TipStep();
   void Highlight();
+  void PointAtTarget();
 
   std::unique_ptr<TLuaBindingSet> mBindings;
   TString mLesson;
   std::vector<TWindow*> mTips;
+  std::vector<TString> mTargets;  // per entry of mTips: window names joined by '+', or empty
+  TRect mTargetRect;
   TWindow* mCurrentTip = nullptr;
   bool mHighlightShown = false;
   std::shared_ptr<TFxSprite> mHintParticles;
   std::shared_ptr<TSceneElement> mElement;
+  // A release counts only after a press on the overlay: the press that opened the lesson (a find
+  // in the scene) must not move it on with its release.
+  bool mPressed = false;
   int mLastTime = 0;
   bool mTimed = false;
 };

@@ -2,9 +2,10 @@
 # Level 1 played through with real clicks: the level map, the loading bar, the briefing, the
 # image lesson over the scene (its three tips, the lesson's object clicked on the second), every
 # card found by clicking the objects where the scene file puts them, a restart in the middle that
-# resumes the objects already found, a hint, a star found and spent as a power-up, the end
-# transition, the swap to the level's puzzle, and on through its end pop-up and the chapter's
-# comics to the map with level 2 open.
+# resumes the objects already found, a hint with its lesson, a star found with its lesson and spent
+# as a power-up, the special items' lesson near the end, the end transition, the swap to the
+# level's puzzle, and on through its end pop-up and the chapter's comics to the map with level 2
+# open.
 # Without the shipped level 1 in the build, the run plays a stand-in scene (fixtures/scene1)
 # through a copy of the program whose assets folder adds it.
 #   level1.sh <program> <output folder>
@@ -170,6 +171,11 @@ play() {
     # No click once the scene is over: it would land on the puzzle's intro.
     e2e_shot pre-click
     if banner pre-click || after_scene pre-click; then return 0; fi
+    # With four objects left the special items' lesson opens over the scene: its tip, then Let's play.
+    if tip_with_button pre-click; then
+      cp "$E2E_OUT/pre-click.png" "$E2E_OUT/09-special-lesson.png"
+      click_until 899 226 09-special-lesson-done 20 no_tip
+    fi
     e2e_click "$x" "$y"
     e2e_move 1016 762  # the game's own pointer would cover the object's centre
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
@@ -218,15 +224,17 @@ if tip_with_button 03-lesson-tip1; then
 else
   cp "$E2E_OUT/03-lesson-tip1.png" "$E2E_OUT/03-lesson-tip2.png"
 fi
-# One click on the object; a second only if the first was not taken (a third would close tip 3).
+# One click on the object; a second only if the first was not taken (the object still there: a
+# click more would close tip 3).
 set -- $lesson_line
 e2e_click "$2" "$3"
 e2e_move 1016 762
-if ! e2e_wait_shot_quiet 03-lesson-tip3 20 tip_with_button; then
+lesson_taken() { tip_with_button "$1" || found "$1" $lesson_line; }
+if ! e2e_wait_shot_quiet 03-lesson-tip3 40 lesson_taken; then
   e2e_click "$2" "$3"
   e2e_move 1016 762
-  e2e_wait_shot 03-lesson-tip3 20 tip_with_button
 fi
+e2e_wait_shot 03-lesson-tip3 40 tip_with_button
 lesson_found() { tip_with_button "$1" && found "$1" $lesson_line; }
 e2e_wait_shot 03-lesson-found 10 lesson_found
 echo in_0357 >> "$found_ids"
@@ -256,9 +264,11 @@ done 3< "$found_ids"
 hint_x=906 hint_y=700
 hint_look=$(e2e_pixel 12-scene $hint_x $hint_y)
 hint_used() { ! e2e_near "$1" $hint_x $hint_y "$hint_look" && scene "$1"; }
+# The first hint comes with its lesson (the button framed); the hint follows once it closes.
 e2e_click $hint_x $hint_y
 e2e_move 512 200
-e2e_wait_shot 13-hint 30 hint_used
+e2e_wait_shot 13-hint-lesson 30 tip_with_button
+click_until 899 226 13-hint 30 hint_used
 # A star found stores a power-up; the power-up button (936, 4) spends it: the distracters stop for
 # a minute and the countdown shows on its clock at the top left.
 # The star clicked is the first whose centre shows on top of the scene (another object may lie over
@@ -274,7 +284,23 @@ for star in $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep '^<star ' |
 done
 [ -n "$star_x" ] || e2e_fail "no star of the scene shows on top in 12-scene.png"
 star_found() { scene "$1" && ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
-click_until "$star_x" "$star_y" 14-star 20 star_found
+# One click; more only while the star is still there (a click more moves its lesson on).
+e2e_click "$star_x" "$star_y"
+e2e_move 1016 762
+e2e_wait_shot_quiet 14-star 30 star_found || click_until "$star_x" "$star_y" 14-star 20 star_found
+# The first star brings the stars lesson: the stars row, then the power-up button. Tip 2's frame
+# lies round the power-up button: left of it (928, 40) and below it (976, 92), where the scene
+# showed its own colours before.
+frame_a=$(e2e_pixel 12-scene 928 40)
+frame_b=$(e2e_pixel 12-scene 976 92)
+stars_tip2() { tip_with_button "$1" && ! { e2e_near "$1" 928 40 "$frame_a" && e2e_near "$1" 976 92 "$frame_b"; }; }
+e2e_wait_shot 14-stars-lesson 20 tip_with_button
+if stars_tip2 14-stars-lesson; then
+  cp "$E2E_OUT/14-stars-lesson.png" "$E2E_OUT/14-stars-lesson-powerup.png"
+else
+  click_until 899 226 14-stars-lesson-powerup 20 stars_tip2
+fi
+click_until 899 226 14-stars-lesson-done 20 no_tip
 countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
 countdown_gone() { ! countdown "$1"; }
 countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
@@ -295,6 +321,7 @@ else
   e2e_wait_shot 16-scene-clear 20 banner_or_after
 fi
 echo "found $finds objects"
+[ -f "$E2E_OUT/09-special-lesson.png" ] || e2e_fail "the special items' lesson never showed"
 [ -f "$E2E_OUT/08-before-last-find.png" ] || e2e_fail "no picture of the scene before its last find"
 
 # The puzzle's screen replaces the scene: its intro, then the memory puzzle played by its solver;

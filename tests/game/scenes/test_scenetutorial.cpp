@@ -17,6 +17,8 @@
 #include "game/scenes/sceneviewer.h"
 #include "game/scenes/tutorialwindow.h"
 #include "tests/game/scenes/scene_fixture.h"
+#include "core/ui/textlabel.h"
+#include "tests/game/shell/screen_fixture.h"
 
 namespace {
 
@@ -117,6 +119,11 @@ class SceneTutorial : public SceneTest {
     TVec2 p = ElementScreenPosition(element);
     return TPoint{static_cast<int>(p.x), static_cast<int>(p.y)};
   }
+  // A press and release on the overlay at `point`.
+  static void Press(TTutorialWindow* lesson, const TPoint& point) {
+    lesson->OnMouseDown(point);
+    lesson->OnMouseUp(point);
+  }
   bool LessonOpen() { return mManager->GetTopModal() && mManager->GetTopModal()->GetName() == TString("tutorialOverlaywindow"); }
   static bool Shown(TWindow* w) { return w && (w->GetFlags() & kWindowShown); }
 };
@@ -195,21 +202,21 @@ TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
   Tick(1500);
   EXPECT_GE(viewer->GetStepCount(), viewer->FirstPressStep());
 
-  lesson->OnMouseUp(TPoint{10, 10});  // a click anywhere moves on
+  Press(lesson, TPoint{10, 10});  // a click anywhere moves on
   EXPECT_EQ(lesson->GetCurrentTip(), tip2);
   EXPECT_TRUE(Shown(tip2) && !Shown(tip1));
   EXPECT_TRUE(lesson->IsHighlightShown());
   EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;");
 
   // Waiting: a miss in the scene and "NextTip" change nothing.
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   Run("NextTip()");
   EXPECT_EQ(lesson->GetCurrentTip(), tip2);
   EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;");
 
   // The lesson's object: the scene takes the find and the lesson moves on.
   std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
-  lesson->OnMouseUp(Centre(*object));
+  Press(lesson, Centre(*object));
   EXPECT_FALSE(object->IsVisible());
   EXPECT_EQ(lesson->GetCurrentTip(), tip3);
   EXPECT_FALSE(lesson->IsHighlightShown());
@@ -217,7 +224,7 @@ TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
   EXPECT_EQ(Global("gCalls"), "tip kSearchByImageTut 3;");
   EXPECT_FALSE(mSettings->IsImageTutorialDone());
 
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   EXPECT_TRUE(mSettings->IsImageTutorialDone());
   EXPECT_FALSE(LessonOpen());
   Tick(16, 16);
@@ -235,7 +242,7 @@ TEST_F(SceneTutorial, TheDescriptionLessonEndsAtTheFindOnItsSecondTip) {
   EXPECT_TRUE(lesson->IsHighlightShown());
   std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
   ASSERT_EQ(object->GetId(), TString("dn_0007"));
-  lesson->OnMouseUp(Centre(*object));
+  Press(lesson, Centre(*object));
   EXPECT_EQ(Global("gCalls"), "finish kSearchByDescriptionTut;");
   EXPECT_TRUE(mSettings->IsDescriptionTutorialDone());
   EXPECT_TRUE(lesson->IsHighlightShown());  // drawn until the screen goes
@@ -247,11 +254,11 @@ TEST_F(SceneTutorial, WithoutTipTwoNoTipWaits) {
   TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 3});
   ASSERT_NE(lesson, nullptr);
   ASSERT_EQ(lesson->GetTips().size(), 2u);
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   EXPECT_EQ(lesson->GetCurrentTip()->GetName(), TString("tutorial_tip3"));
   EXPECT_FALSE(lesson->IsHighlightShown());
   EXPECT_TRUE(LessonOpen());
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   EXPECT_FALSE(LessonOpen());
 }
 
@@ -275,7 +282,7 @@ TEST_F(SceneTutorial, AHighlightInAContainerLandsOnTheElement) {
   EXPECT_FLOAT_EQ(viewer->Shimmer()->mSpec.mTransform.m[2][1], 140);
   // The lesson's highlight and particles likewise.
   TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 2, 3});
-  lesson->OnMouseUp(TPoint{10, 10});
+  Press(lesson, TPoint{10, 10});
   ASSERT_TRUE(lesson->IsHighlightShown());
   ASSERT_NE(lesson->GetHintParticles(), nullptr);
   EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][0], 260);
@@ -324,6 +331,143 @@ TEST_F(SceneTutorial, TheInformerScreenReportsOneBlockWithNoClicks) {
   Tick(16, 16);
   EXPECT_EQ(recorder->sets, (std::vector<std::string>{"TimeSpent=0", "begin-status=InformerScreen", "add-state=NumClicks",
                                                       "add-timer=TimeSpent", "end-status=InformerScreen"}));
+}
+
+// The scene's own screen scripts and string table: the lessons as the game opens them.
+class SceneLessons : public SceneTutorial {
+ protected:
+  void SetUp() override {
+    SceneTutorial::SetUp();
+    for (const char* script : {"screenkit", "sceneviewer", "tutorialoverlay"})
+      AddFile(std::string("scripts/") + script + ".lua", shelltest::SourceText(std::string("assets/scripts/") + script + ".lua"));
+    std::string strings = shelltest::SourceText("assets/strings.xml");
+    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
+    AddPicture("sceneui/star", 40, 40);                  // drawn at half size: 20 x 20
+    AddPicture("characters/pellund_portrait", 300, 250);  // at 0.2: 60 x 50
+    AddPicture("sceneui/chapterelement1", 120, 100);      // at 0.5: 60 x 50
+    // DoModal waits for its screen to close; here it opens it as the viewer's lessons do.
+    Run("function DoModal(s) PushModal(s) ReadFile(s) DoFitToChildren() end");
+  }
+  // Level 5 (no lesson of its own) with five objects, a star at (400, 300) and a clock at (500, 300),
+  // its screen open and its first presses allowed.
+  TSceneViewer* OpenLevel5() {
+    SetGameState("level", "5");
+    mSettings->SetShowLevelObjectives(false);
+    std::string xml = "<scene><container>";
+    for (int i = 0; i < 5; ++i) xml += Element("in_" + std::to_string(i), 5, 100 + 40 * i, 400);
+    AddPicture("scenes/5/star", 20, 20);
+    AddPicture("scenes/5/clock", 20, 20);
+    xml += "<star id=\"star\" xpos=\"400\" ypos=\"300\"/><clock id=\"clock\" xpos=\"500\" ypos=\"300\"/>";
+    mScene = Load(5, xml + "</container></scene>");
+    mScene->SetupElements(false);
+    OpenScreen("Window { name = 'from', w = 10, h = 10 }");
+    Run("SwapToModal('scripts/sceneviewer.lua')");
+    Tick(1500);
+    return gSceneViewer;
+  }
+  void Click(int x, int y) {
+    Mouse(kEventLeftDown, x, y);
+    Mouse(kEventLeftUp, x, y);
+  }
+  TTutorialWindow* Lesson() {
+    TModalWindow* top = LessonOpen() ? mManager->GetTopModal() : nullptr;
+    for (TWindow* overlay : top ? top->GetChildren() : std::list<TWindow*>())
+      if (overlay->IsKindOf(TTutorialWindow::ClassId())) return static_cast<TTutorialWindow*>(overlay);
+    return nullptr;
+  }
+  // The current tip's text as the shipped string table gives it (the tests' screens show keys).
+  std::string TipText(TTutorialWindow* lesson) {
+    TString key;
+    TWindow* label = lesson->GetCurrentTip() ? lesson->GetCurrentTip()->FindChild("text", -1) : nullptr;
+    if (!label || !GetLabelText(label, key)) return "<none>";
+    return TranslateLabel(key, true, mPlatform->GetStringTable()).CStr();
+  }
+  static std::string Rect(const TRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
+  }
+};
+
+TEST_F(SceneLessons, TheFirstStarOpensTheStarsLessonOnce) {
+  ASSERT_NE(OpenLevel5(), nullptr);
+  mSettings->SetTutorialDone(4, false);
+  Click(410, 310);
+  EXPECT_EQ(mSettings->GetStarsFound(5), 1);
+  // The lesson opened with the star's press; that press's release leaves it on tip 1.
+  TTutorialWindow* lesson = Lesson();
+  ASSERT_NE(lesson, nullptr);
+  EXPECT_TRUE(mSettings->IsTutorialDone(4));
+  EXPECT_FALSE(mSettings->IsTutorialOn());
+  ASSERT_EQ(lesson->GetTips().size(), 2u);
+  EXPECT_EQ(TipText(lesson).rfind("Five stars hide", 0), 0u) << TipText(lesson);
+  // Tip 1 points at the column of the five stars (158, 639) to (178, 739), the sparkles at its middle.
+  EXPECT_EQ(Rect(lesson->GetTargetRect()), "158,639,178,739");
+  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][0], 168);
+  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][1], 689);
+  // A click anywhere: tip 2 on the power-up button (936, 4, 80 x 80).
+  Click(300, 500);
+  EXPECT_EQ(lesson->GetCurrentTip(), lesson->GetTips()[1]);
+  EXPECT_EQ(Rect(lesson->GetTargetRect()), "936,4,1016,84");
+  EXPECT_EQ(TipText(lesson).rfind("Click the power-up", 0), 0u) << TipText(lesson);
+  EXPECT_FLOAT_EQ(lesson->GetHintParticles()->mSpec.mTransform.m[2][0], 976);
+  Click(300, 500);
+  EXPECT_FALSE(LessonOpen());
+  Tick(16, 16);
+  // The clock found next has its own lesson (its press's release leaves it up).
+  Click(510, 310);
+  ASSERT_NE(Lesson(), nullptr);
+  EXPECT_EQ(TipText(Lesson()).rfind("You found a clock", 0), 0u) << TipText(Lesson());
+  EXPECT_TRUE(mSettings->IsTutorialDone(14));
+  Click(300, 500);
+  EXPECT_FALSE(LessonOpen());
+  EXPECT_EQ(mScene->GetFreeze() > 0, true);
+}
+
+TEST_F(SceneLessons, EachOneTipLessonPointsAtItsPartOfTheScreen) {
+  const struct {
+    const char* name;
+    int id;
+    const char* rect;  // worked out from sceneviewer.lua's layout
+    const char* text;  // the start of its tip
+  } cases[] = {
+      {"kClocksTut", 14, "332,2,692,50", "You found a clock"},
+      {"kSpecialElementsTut", 11, "826,642,889,753", "Pellund and a lost piece"},
+      {"kDistracterBreakingTut", 7, "936,4,1016,84", "Moving things"},
+      {"kExpertBarTut", 13, "332,2,692,50", "The bar at the top"},
+      {"kTooltipsTutorial", 12, "826,642,889,753", "Rest the pointer"},
+  };
+  ASSERT_NE(OpenLevel5(), nullptr);
+  for (const auto& c : cases) {
+    mSettings->SetTutorialDone(c.id, false);
+    Run(std::string("EnableTutorial('") + c.name + "', true)");
+    TTutorialWindow* lesson = Lesson();
+    ASSERT_NE(lesson, nullptr) << c.name;
+    EXPECT_EQ(lesson->GetTips().size(), 1u) << c.name;
+    EXPECT_TRUE(mSettings->IsTutorialDone(c.id)) << c.name;
+    EXPECT_FALSE(mSettings->IsTutorialOn()) << c.name;
+    EXPECT_EQ(Rect(lesson->GetTargetRect()), c.rect) << c.name;
+    EXPECT_EQ(TipText(lesson).rfind(c.text, 0), 0u) << c.name << ": " << TipText(lesson);
+    Click(300, 500);
+    EXPECT_FALSE(LessonOpen()) << c.name;
+    Tick(16, 16);
+  }
+}
+
+// The hint's lesson as the settings object opens it (the hint button does on a player's first
+// hint; the level-1 window run presses it): its tip shown by the viewer, the hint button framed.
+TEST_F(SceneLessons, TheHintLessonShowsItsTipOnTheHintButton) {
+  ASSERT_NE(OpenLevel5(), nullptr);
+  mSettings->SetTutorialDone(3, false);
+  Run("ShowHintTutorial()");
+  TTutorialWindow* lesson = Lesson();
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_EQ(lesson->GetTips().size(), 1u);
+  EXPECT_TRUE(Shown(lesson->GetCurrentTip()));  // by the viewer's "init_hint_tutorial"
+  EXPECT_EQ(TipText(lesson).rfind("Stuck? The hint", 0), 0u) << TipText(lesson);
+  EXPECT_EQ(Rect(lesson->GetTargetRect()), "866,660,946,740");
+  EXPECT_TRUE(mSettings->IsTutorialDone(3));
+  EXPECT_EQ(State("show_hint_tutorial"), TString());
+  Press(lesson, TPoint{300, 500});
+  EXPECT_FALSE(LessonOpen());
 }
 
 }  // namespace

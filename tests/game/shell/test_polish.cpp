@@ -14,6 +14,7 @@
 
 #include "core/platform/stringtable.h"
 #include "core/ui/windowmanager.h"
+#include "game/shell/gamemain.h"
 #include "tests/game/shell/screen_fixture.h"
 
 namespace {
@@ -258,3 +259,13 @@ TEST_F(Polish, NewPlayerScreenHoldsTheCardsControlsAndKeepsTheKeyboardAfterARefu
 }
 
 }  // namespace
+
+// The medal pop-up in a scene shows the string labelled with the medal's full name: each of the
+// ten has a row in the shipped table (a missing one logs and shows the label itself).
+TEST_F(Polish, EveryMedalsNameHasARowInTheStringTable) {
+  TStringTable* table = mPlatform->GetStringTable();
+  for (const char* suffix : kMedalSuffixes) {
+    std::string label = std::string(kGameId) + suffix;
+    EXPECT_TRUE(table->Has(TString(label.c_str()))) << label;
+  }
+}

@@ -29,17 +29,6 @@ e2e_xvfb() {
     cat "$_e2e_xdir/xvfb.log"
     exit 1
   fi
-  # The number is written as the server starts listening; a client is let in only once it is
-  # ready, so wait until one is (a program started too soon finds "no video").
-  _e2e_ready=$(($(date +%s) + 30))
-  until DISPLAY=":$_e2e_display" timeout 10 xdotool getdisplaygeometry >/dev/null 2>&1; do
-    if [ "$(date +%s)" -ge "$_e2e_ready" ] || ! kill -0 "$_e2e_xvfb" 2>/dev/null; then
-      echo "FAIL: the private X server :$_e2e_display never let a client in:"
-      cat "$_e2e_xdir/xvfb.log"
-      exit 1
-    fi
-    sleep 0.2
-  done
   timeout -k 5 "${LF_XVFB_TIMEOUT:-280}" \
     env DISPLAY=":$_e2e_display" SDL_VIDEODRIVER=x11 sh "$_e2e_script" --inner "$@"
   exit $?

@@ -294,7 +294,7 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   if (!scene || scene->GetElementsLeft() == 0) return false;
   // Test runs (setting "scenelog"): why a press found nothing, so an automated player can say.
   auto refuse = [&](const char* why) {
-    if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d refused (%s)", mLevel, point.x, point.y, why);
+    if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d, nothing found (%s)", mLevel, point.x, point.y, why);
     return false;
   };
   if (PenaltyRuns()) return refuse("penalty");

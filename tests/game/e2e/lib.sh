@@ -29,9 +29,11 @@ e2e_xvfb() {
     cat "$_e2e_xdir/xvfb.log"
     exit 1
   fi
+  _e2e_rc=0
   timeout -k 5 "${LF_XVFB_TIMEOUT:-280}" \
-    env DISPLAY=":$_e2e_display" SDL_VIDEODRIVER=x11 sh "$_e2e_script" --inner "$@"
-  exit $?
+    env DISPLAY=":$_e2e_display" SDL_VIDEODRIVER=x11 sh "$_e2e_script" --inner "$@" || _e2e_rc=$?
+  [ "$_e2e_rc" -eq 124 ] && echo "FAIL: the run passed its time limit (LF_XVFB_TIMEOUT=${LF_XVFB_TIMEOUT:-280} s)"
+  exit "$_e2e_rc"
 }
 
 # E2E_CONTEXT, when set, heads the message (a long run names the level it is on).

@@ -128,7 +128,8 @@ end_popup_ready() {
 }
 comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
 comics_last() { e2e_near "$1" 860 722 E9A859; }
-comics() { comics_next "$1" || comics_last "$1"; }
+# (The main menu's Quit button lies where the last page's Continue does.)
+comics() { ! e2e_menu_screen "$1" && { comics_next "$1" || comics_last "$1"; }; }
 map_or_comics() { map "$1" || comics "$1"; }
 menu_or_comics() { e2e_menu_screen "$1" || comics "$1"; }
 # The high-score table's local page: a first row, no page arrows.

@@ -58,7 +58,7 @@ SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50
          "telescope": 120, "bat": 120, "racket": 104, "xylophone": 112, "microphone": 120, "horn": 100,
          "trumpet": 106, "flute": 120, "kettle": 88, "teapot": 92, "pan": 100, "roller": 96, "saw": 104,
          "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100}
-GROUND_ONLY = {"dog", "pig", "sheep", "hen"}
+GROUND_ONLY = {"dog", "pig", "sheep", "hen", "bicycle", "wagon"}
 # What lies on a floor or the ground in life: everything else rests on furniture.
 FLOOR_KINDS = GROUND_ONLY | {"cat", "anchor", "ball", "barrel", "bear", "bicycle", "blocks", "boot", "shoe", "box",
                              "broom", "car", "drum", "guitar", "harp", "jackbox", "present", "pumpkin", "robot",
@@ -1104,7 +1104,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             # The floor holds what lies on a floor in life; only a crowd pushes something else down.
             if s[5] and it["obj"]["kind"] not in FLOOR_KINDS and (it["searched"] or attempt < 500):
                 continue
-            # Farm animals and dogs stand on the floor or the ground, never on a table or a shelf.
+            # Farm animals, dogs, bicycles and carts stand on the floor or the ground, never on a table or a shelf.
             if not s[5] and it["obj"]["kind"] in GROUND_ONLY:
                 continue
             target = None

@@ -95,7 +95,12 @@ e2e_find_window() {
       E2E_WINDOW=$_e2e_found
       return 0
     fi
-    [ -n "${E2E_PID:-}" ] && ! kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program ended before its window showed"
+    if [ -n "${E2E_PID:-}" ] && ! kill -0 "$E2E_PID" 2>/dev/null; then
+      # At its start the program may find no video on a busy machine although the server answers:
+      # e2e_start tries once more.
+      [ "${_e2e_starting:-0}" = 1 ] && grep -aq "no video" "$E2E_LOG" 2>/dev/null && return 2
+      e2e_fail "the program ended before its window showed"
+    fi
     [ "$(date +%s)" -lt "$_e2e_end" ] || e2e_fail "the window never showed"
     sleep 0.2
   done
@@ -103,12 +108,19 @@ e2e_find_window() {
 
 # Starts the program (the user folder is kept between starts) and waits for its window.
 e2e_start() {
-  E2E_RUN=$((E2E_RUN + 1))
-  # Each run's log is kept beside the artifacts; the program writes a fresh one.
-  "$E2E_PROGRAM" "$@" &
-  E2E_PID=$!
-  E2E_WINDOW=
-  e2e_find_window 60
+  for _e2e_try in 1 2; do
+    E2E_RUN=$((E2E_RUN + 1))
+    # Each run's log is kept beside the artifacts; the program writes a fresh one.
+    "$E2E_PROGRAM" "$@" &
+    E2E_PID=$!
+    E2E_WINDOW=
+    _e2e_starting=$((2 - _e2e_try))
+    _e2e_rc=0
+    e2e_find_window 60 || _e2e_rc=$?
+    _e2e_starting=0
+    [ "$_e2e_rc" -eq 0 ] && break
+    echo "the program found no video at its start: started again"
+  done
   timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }
 
@@ -135,11 +147,15 @@ e2e_geometry() {
   E2E_SCALE=$3
 }
 
-# Root-window position of a game-screen position: e2e_at X Y -> "RX RY"
+# Root-window position of a game-screen position: e2e_at X Y -> "RX RY". The game takes a window
+# pixel p to the game pixel (p - origin) / scale rounded down, so the first window pixel at or
+# after the game pixel's left (top) edge is the one that reaches it (rounding to the nearest
+# could land a pixel short: a see-through pixel beside an object's opaque one).
 e2e_at() {
   e2e_geometry
   awk -v x="$1" -v y="$2" -v x0="$E2E_X0" -v y0="$E2E_Y0" -v s="$E2E_SCALE" \
-    'BEGIN { printf "%d %d", x0 + x * s + 0.5, y0 + y * s + 0.5 }'
+    'function up(v) { return v > int(v) + 1e-6 ? int(v) + 1 : int(v) }
+     BEGIN { printf "%d %d", up(x0 + x * s), up(y0 + y * s) }'
 }
 
 e2e_move() {

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/platform/file.h"
 #include "core/platform/stringtable.h"
@@ -177,6 +178,74 @@ TEST(SceneContent, TwoBuildsOfSomeScenesGiveTheSameBytesAsTheProgramsAssets) {
     ASSERT_FALSE(bytes.empty()) << name;
     EXPECT_TRUE(bytes == ReadFile(b.Path() / name)) << name << " differs between two builds";
     EXPECT_EQ(program[name], hash) << name << " differs from the program's assets folder";
+  }
+}
+
+// Reads the shipped effect pictures with the content build's Python: "keyhole W H TOP" (TOP the first row
+// with a see-through pixel), "tile W H" of the belt, and "belt LEVEL X Y HX HY HW HH" (the belt's container
+// and its hatch) for the two belt scenes.
+std::map<std::string, std::vector<int>> EffectGeometry() {
+  TempDir dir;
+  WriteFile(dir.Path() / "geometry.py", R"PY(import re, sys
+from PIL import Image
+a = sys.argv[1]
+k = Image.open(a + "/scenefx/keyhole.png").convert("RGBA")
+al = k.getchannel("A").load()
+top = min(y for y in range(k.height) for x in range(k.width) if al[x, y] < 128)
+print("keyhole", k.width, k.height, top)
+t = Image.open(a + "/scenefx/belttile.png")
+print("tile", t.width, t.height)
+for lv in (13, 38):
+    xml = open("%s/scenes/%d/scene.xml" % (a, lv)).read()
+    b = re.search(r'<container xpos="(\d+)" ypos="(\d+)" effect="belt"', xml)
+    h = re.search(r'<element id="fx_hatch" xpos="(-?\d+)" ypos="(-?\d+)"', xml)
+    hi = Image.open("%s/scenes/%d/fx_hatch.png" % (a, lv))
+    print("belt%d" % lv, b.group(1), b.group(2), h.group(1), h.group(2), hi.width, hi.height)
+)PY");
+  std::string out;
+  EXPECT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (dir.Path() / "geometry.py").string() + "' '" +
+                           kAssets.string() + "'",
+                       &out),
+            0)
+      << out;
+  std::map<std::string, std::vector<int>> rows;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    for (int v; words >> v;) rows[key].push_back(v);
+  }
+  return rows;
+}
+
+TEST(SceneContent, TheKeyholeOpensNoViewAboveTheCardBarFromAPointerAtItsFoot) {
+  // The picture is drawn centred at the pointer; the end-to-end runs park the pointer at y 762.
+  std::vector<int> k = EffectGeometry()["keyhole"];
+  ASSERT_EQ(k.size(), 3u);
+  EXPECT_GE(762 - k[1] / 2 + k[2], 638) << "the keyhole shows the scene above the card bar";
+  // And the pointer itself looks through it.
+  EXPECT_LT(k[2], k[1] / 2);
+}
+
+TEST(SceneContent, TheBeltRunsNearlyLevelOutOfAHatchThatHidesItsMovingStart) {
+  auto rows = EffectGeometry();
+  ASSERT_EQ(rows["tile"].size(), 2u);
+  double w = rows["tile"][0], h = rows["tile"][1];
+  // Each tile lies half a tile right and down from the last: the belt drops h / w per pixel.
+  EXPECT_LE(h / w, 0.2) << "the belt reads as a ramp";
+  for (const char* level : {"belt13", "belt38"}) {
+    const std::vector<int>& b = rows[level];
+    ASSERT_EQ(b.size(), 6u) << level;
+    double x = b[0], y = b[1];
+    // The first stretch starts between x - 3w/4 and x - w/2 as the belt moves; the hatch covers that
+    // stretch of the band, from its top at the left to its bottom at the right.
+    double left = x - 3 * w / 4, right = x - w / 2;
+    EXPECT_LE(b[2], left) << level;
+    EXPECT_GE(b[2] + b[4], right) << level;
+    EXPECT_LE(b[3], y - (x - left) * h / w - h / 4) << level;
+    EXPECT_GE(b[3] + b[5], y - (x - right) * h / w + h / 4) << level;
   }
 }
 

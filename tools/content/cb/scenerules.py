@@ -11,6 +11,9 @@ MIN_SIDE, MIN_SIDE_HARD = 32, 26
 MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothing drawn later covers
 MIN_CONTRAST = 0.10              # mean luminance difference between an element and what lies behind it
 MAX_QUARTER = 0.4               # no quarter of the play area holds more of the searched elements
+# The conveyor belt's tile: the belt lays each tile half a tile right and down from the last, so a wide,
+# low tile makes a belt that runs nearly level, towards the player.
+BELT_TILE = (240, 46)
 
 # Level -> (easy image, easy description, easy silhouette, hard image); hard description and hard
 # silhouette are 0 on every level.

@@ -4,6 +4,7 @@ import math
 import cairo
 from PIL import Image
 
+from cb import scenerules as R
 from cb import style as S
 from cb.core import Job, save_png
 from recipes.screens import particle
@@ -62,8 +63,8 @@ def scenefx(out):
     save_png(out, "scenefx/anim2", img)
     # A conveyor belt tile. The belt lays its tiles one after another, each half a tile right and half
     # a tile down from the last: the tile holds one diagonal stretch of the band, from a quarter to three
-    # quarters of its width, so the stretches join into one straight sloping belt.
-    w, h = 192, 72
+    # quarters of its width, so the stretches join into one straight belt; the scene draws its frame and legs.
+    w, h = R.BELT_TILE
     s, ctx = S.canvas(w, h)
     x0, x1 = w / 4 - 2, 3 * w / 4 + 2
     slope = h / w
@@ -147,18 +148,19 @@ def scenefx(out):
     img = S.to_pil(s)
     S.label(img, (60, 222), "FLOUR", 22, fill=S.TOMATO, stroke=S.CREAM, stroke_width=1)
     save_png(out, "scenefx/flour_bag", img)
-    # The keyhole view: a dark frame with a keyhole-shaped opening.
+    # The keyhole view: a dark frame with a keyhole-shaped opening, its round part centred on the
+    # pointer (the picture is drawn centred there), so a pointer resting on the card bar opens no view.
     s, ctx = S.canvas(400, 400)
     ctx.rectangle(0, 0, 400, 400)
     ctx.set_source_rgba(0, 0, 0, 1)
     ctx.fill()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
-    ctx.arc(200, 160, 90, 0, 2 * math.pi)
+    ctx.arc(200, 200, 110, 0, 2 * math.pi)
     ctx.fill()
-    ctx.move_to(160, 220)
-    ctx.line_to(120, 370)
-    ctx.line_to(280, 370)
-    ctx.line_to(240, 220)
+    ctx.move_to(150, 270)
+    ctx.line_to(110, 396)
+    ctx.line_to(290, 396)
+    ctx.line_to(250, 270)
     ctx.close_path()
     ctx.fill()
     save_png(out, "scenefx/keyhole", S.to_pil(s))

@@ -58,7 +58,12 @@ SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50
          "telescope": 120, "bat": 120, "racket": 104, "xylophone": 112, "microphone": 120, "horn": 100,
          "trumpet": 106, "flute": 120, "kettle": 88, "teapot": 92, "pan": 100, "roller": 96, "saw": 104,
          "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100}
-GROUND_ONLY = {"dog", "pig", "sheep", "hen"}
+GROUND_ONLY = {"dog", "pig", "sheep", "hen", "bicycle", "wagon"}
+# What lies on a floor or the ground in life: everything else rests on furniture.
+FLOOR_KINDS = GROUND_ONLY | {"cat", "anchor", "ball", "barrel", "bear", "bicycle", "blocks", "boot", "shoe", "box",
+                             "broom", "car", "drum", "guitar", "harp", "jackbox", "present", "pumpkin", "robot",
+                             "suitcase", "train", "wagon", "umbrella", "xylophone", "newspaper", "bat", "racket",
+                             "saxophone", "boat"}
 # Long things a person puts down flat though their heads are wide, and ones that stand as drawn
 # (a broom, drawn leaning, keeps leaning).
 LIES = {"brush", "toothbrush"}
@@ -114,6 +119,8 @@ LEVELS = {
     40: ("room", "mayor's study", "OHPS", [("alpha", "lamp"), ("smoke", "fire")]),
 }
 # Effects whose distraction a power-up stops: such levels hide one.
+BELT_PLACES = ("ferry terminal", "buffet")
+BELT_AT = (584, 476)    # where the belt comes out of its hatch
 STOPPABLE = {"belt", "chef", "leaves", "signs", "transport", "flash", "rain", "smoke", "flour", "anim", "alpha"}
 END_LEVELS = (8, 16, 24, 32, 40)
 
@@ -420,7 +427,7 @@ class Place:
         box(ctx, x0, y, x1 - x0, 13, colour, 0.25)
         self.rest(y + 3, x0 + 6, x1 - 6, clearance, scale)
 
-    def table(self, x0, x1, y, floor, colour=WOOD, cloth=None):
+    def table(self, x0, x1, y, floor, colour=WOOD, cloth=None, clearance=150):
         ctx = self.ctx
         for lx in (x0 + 14, x1 - 30):
             box(ctx, lx, y + 16, 16, floor - y - 16, S.darker(colour, 0.15), 0.1)
@@ -433,7 +440,7 @@ class Place:
                 ctx.line_to(x0 - 10 + (x1 - x0 + 20) * k / 12, y + 60 + (6 if k % 2 else 0))
             ctx.close_path()
             fill_stroke(ctx, cloth)
-        self.rest(y + 4, x0 + 8, x1 - 8, 150, 0.9)
+        self.rest(y + 4, x0 + 8, x1 - 8, clearance, 0.9)
 
     def counter(self, x0, x1, y, floor, colour=WOOD, top=None):
         ctx = self.ctx
@@ -532,6 +539,50 @@ class Place:
             ctx.line_to(x + w, y + h * k / 3)
         ctx.stroke()
         self.rest(y + 3, x + 6, x + w - 6, 120, 0.9)
+
+    def barrel(self, x, y, w, h):
+        ctx = self.ctx
+        ctx.move_to(x + 8, y)
+        ctx.curve_to(x - 6, y + h * 0.35, x - 6, y + h * 0.65, x + 8, y + h)
+        ctx.line_to(x + w - 8, y + h)
+        ctx.curve_to(x + w + 6, y + h * 0.65, x + w + 6, y + h * 0.35, x + w - 8, y)
+        ctx.close_path()
+        fill_stroke(ctx, S.darker(WOOD, 0.05), S.lighter(WOOD, 0.2), 3.0, y, y + h)
+        ctx.set_line_width(5)
+        ctx.set_source_rgba(*S.rgb(S.darker(S.GREY, 0.35)))
+        for t in (0.2, 0.8):
+            ctx.move_to(x - 2, y + h * t)
+            ctx.line_to(x + w + 2, y + h * t)
+        ctx.stroke()
+        self.rest(y + 3, x + 6, x + w - 6, 120, 0.9)
+
+    def belt_frame(self, x, y):
+        """The conveyor belt's frame: a side skirt under the band the belt's tiles lay from (x, y) to the
+        right edge, legs of one length down to the floor (the belt runs level, towards the player), and
+        nothing placed where the belt and its items pass. The hatch it comes out of is a picture of its own."""
+        ctx = self.ctx
+        w, h = R.BELT_TILE
+        slope, half = h / w, h / 4
+
+        def line(px):
+            return y + (px - x) * slope
+
+        x0 = x - 3 * w / 4 - 6
+        ctx.move_to(x0, line(x0) + half - 2)
+        ctx.line_to(W + 10, line(W + 10) + half - 2)
+        ctx.line_to(W + 10, line(W + 10) + half + 14)
+        ctx.line_to(x0, line(x0) + half + 14)
+        ctx.close_path()
+        fill_stroke(ctx, S.darker(S.GREY, 0.35))
+        px = x + 30
+        while px < W:
+            top = line(px) + half + 14
+            box(ctx, px - 7, top, 14, 62, S.darker(S.GREY, 0.25), 0.2, 2.5)
+            box(ctx, px - 14, top + 58, 28, 8, S.darker(S.GREY, 0.4), 0.1, 2)
+            px += 118
+        for px in range(int(x0) - 10, W, 48):
+            self.keep_free.append((px, int(line(px) - 52), px + 48, H))
+        self.anchors["belt"] = (x, y)
 
     def fireplace(self, x, floor, w=240, h=230):
         ctx = self.ctx
@@ -640,8 +691,21 @@ def paint(plan_, rnd):
         if title in ("fisherman's hut", "lighthouse room", "workshop"):
             pattern = "planks"
         if night:
-            wallc = S.mix(wallc, (60, 50, 90), 0.45)
+            # Moonlit rather than dark: the night shows in the window and the blue of the walls.
+            wallc = S.mix(wallc, (185, 185, 225), 0.3)
         p.wall(wallc, pattern, tiles=(kind == "kitchen"))
+        if night and kind == "attic":
+            # Moonlight from the roof window falls across the floor.
+            ctx.move_to(452, 150)
+            ctx.line_to(572, 150)
+            ctx.line_to(760, H)
+            ctx.line_to(300, H)
+            ctx.close_path()
+            g = cairo.LinearGradient(0, 150, 0, H)
+            g.add_color_stop_rgba(0, 1, 1, 0.92, 0.32)
+            g.add_color_stop_rgba(1, 1, 1, 0.92, 0.12)
+            ctx.set_source(g)
+            ctx.fill()
         if kind == "attic":
             for x in (0, W):
                 ctx.move_to(x, 0)
@@ -674,12 +738,15 @@ def paint(plan_, rnd):
         if title in ("manor library", "mayor's study"):
             p.fireplace(700, FLOOR)
             p.shelf(680, 990, 110, 90)
+            p.shelf(680, 990, 196, 78)
             p.table(330, 640, 440, FLOOR + 60, cloth=S.BERRY)
         elif title in ("fisherman's hut",):
             p.stove(820, FLOOR)
             p.anchors["stove"] = (905, 40)
             p.shelf(660, 800, 150, 100)
+            p.shelf(650, 800, 276, 100)
             p.table(340, 720, 440, FLOOR + 60, cloth=S.SKY)
+            p.barrel(730, 462, 80, 100)
         else:
             p.cupboard(724, 994, 70, FLOOR, 4)
             p.table(340, 690, 440, FLOOR + 60, cloth=S.TEAL if level % 2 else S.TOMATO)
@@ -716,12 +783,27 @@ def paint(plan_, rnd):
             p.anchors["curtains"] = (bx, 210)
             p.keep_free.append((bx - 30, 170, bx + 330, 480))
             p.counter(bx - 40, bx + 340, 470, FLOOR + 50, colour=S.BERRY)
-            p.table(40, 300, 440, FLOOR + 60, cloth=S.TEAL)
-            p.table(724, 984, 440, FLOOR + 60, cloth=S.TEAL)
+            p.table(40, 300, 440, FLOOR + 60, cloth=S.TEAL, clearance=86)
+            p.table(724, 984, 440, FLOOR + 60, cloth=S.TEAL, clearance=86)
+            p.shelf(40, 220, 340, 95)
+            p.shelf(804, 984, 340, 95)
+            # Benches for the audience, in front.
+            p.bench(70, 300, 566, FLOOR + 84)
+            p.bench(724, 954, 566, FLOOR + 84)
+            p.bench(392, 632, 578, FLOOR + 86)
+        elif title in BELT_PLACES:
+            # The belt runs level on its own legs across the right half, out of its hatch; the left half
+            # has lockers or a dresser and a table, and a shelf over the belt.
+            p.cupboard(30, 206, 290, FLOOR, 4, colour=S.lighter(S.SKY, 0.1) if title == "ferry terminal" else WOOD)
+            p.table(226, 384, 446, FLOOR + 60, cloth=S.CREAM if title == "buffet" else None)
+            p.shelf(560, 990, 375, 80)
+            p.shelf(740, 990, 452, 66)
+            p.belt_frame(*BELT_AT)
         else:
-            p.table(60, 964, 420, FLOOR + 60, cloth=S.CREAM if title != "ferry terminal" else None)
-        if title in ("ferry terminal", "buffet"):
-            p.shelf(560, 990, 385, 80)   # over the belt, a shelf the right half of the room can use
+            p.table(60, 964, 420, FLOOR + 60, cloth=S.CREAM)
+            # Benches along the front, for the guests.
+            p.bench(90, 380, 568, FLOOR + 84)
+            p.bench(644, 934, 568, FLOOR + 84)
         if title == "manor hall":
             p.lamp(512, 60)
             p.anchors["lamp"] = (512, 60)
@@ -788,6 +870,11 @@ def paint(plan_, rnd):
             p.crate(20, 320, 190, quay - 320)
             p.crate(214, 380, 150, quay - 380)
             p.bench(300, 600, 560, FLOOR + 90)
+            # On the quay: a stack of fish crates, two barrels and the net-mender's table.
+            p.crate(30, 512, 150, 96)
+            p.barrel(640, 500, 84, 104)
+            p.barrel(206, 520, 74, 90)
+            p.table(790, 1000, 522, FLOOR + 90, clearance=110)
             p.anchors["boat"] = (400, 250)
             p.keep_free.append((400, 240, 720, quay))
     p.keep_free.append((0, R.BAR_Y, W, H))
@@ -1014,7 +1101,10 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             # Food stays off the floor; only a crowd of things for show may push some down there.
             if s[5] and it["obj"]["kind"] in FOOD and (it["searched"] or attempt < 450):
                 continue
-            # Farm animals and dogs stand on the floor or the ground, never on a table or a shelf.
+            # The floor holds what lies on a floor in life; only a crowd pushes something else down.
+            if s[5] and it["obj"]["kind"] not in FLOOR_KINDS and (it["searched"] or attempt < 500):
+                continue
+            # Farm animals, dogs, bicycles and carts stand on the floor or the ground, never on a table or a shelf.
             if not s[5] and it["obj"]["kind"] in GROUND_ONLY:
                 continue
             target = None
@@ -1179,11 +1269,16 @@ def effect_containers(effect, p, level, rnd, pictures):
                                              duration_max=450, lateral_min_amplitude=200,
                                              lateral_max_amplitude=450, switch_duration=24, switch_chance=40))
     elif name == "belt":
-        x, y = 600, 470
-        p.keep_free.append((x - 70, y - 60, W, H))
+        x, y = p.anchors["belt"]
         tex = ";".join("scenefx/%s%d" % (var, k) for k in range(1, 5))
         before.append("<container%s/>" % attr(xpos=x, ypos=y, effect="belt", item_textures=tex, frequency=60,
                                               distance_max=140, cycle_duration=70))
+        # The hatch the belt comes out of, drawn over the belt's first stretch.
+        img, hx, hy = belt_hatch(x, y, var)
+        pictures["fx_hatch"] = img
+        p.keep_free.append((hx, hy, hx + img.width, hy + img.height))
+        before.append('<container%s>\n    <element%s/>\n  </container>' % (
+            attr(xpos=0, ypos=0), attr(id="fx_hatch", xpos=hx, ypos=hy)))
     elif name == "boat":
         x, y = p.anchors["boat"]
         pictures["fx_boat"] = scenefx.boat(320, 230, level)
@@ -1224,6 +1319,29 @@ def effect_containers(effect, p, level, rnd, pictures):
         after.append('<container%s>\n    <element%s/>\n  </container>' % (
             attr(**keys), attr(id="fx_flyer", xpos=-600, ypos=-600)))
     return before, after
+
+
+def belt_hatch(x, y, var):
+    """The hatch a belt comes out of (its stretch before x hidden behind it): a cabinet on the floor with
+    rubber flaps over its opening. Returns the picture and its top-left corner."""
+    w, h = R.BELT_TILE
+    slope = h / w
+    left, right = x - 3 * w / 4 - 16, x - w / 2 + 10
+    mouth = y - (x - right) * slope
+    top, bottom = int(mouth - 112), FLOOR + 10
+    hw, hh = int(right - left) + 8, bottom - top + 4
+    s, ctx = S.canvas(hw, hh)
+    colour = S.lighter(S.SKY, 0.05) if var == "luggage" else S.lighter(S.GREY, 0.2)
+    box(ctx, 4, 14, hw - 8, hh - 18, colour, 0.25)
+    box(ctx, 0, 2, hw, 16, S.darker(colour, 0.25), 0.3)
+    oy = mouth - top
+    ctx.rectangle(12, oy - 46, hw - 24, 62)
+    fill_stroke(ctx, (40, 36, 44), line=2.5)
+    for k in range(4):
+        fx_ = 14 + k * (hw - 28) / 4
+        ctx.rectangle(fx_ + 1, oy - 44, (hw - 28) / 4 - 2, 44)
+        fill_stroke(ctx, (70, 66, 74) if k % 2 else (86, 80, 90), line=1.5)
+    return S.to_pil(s), int(left) - 4, top
 
 
 def build_scene(out, plan_):
@@ -1291,6 +1409,8 @@ def outputs(plan_):
             names.append("fx_boat.png")
         elif eff[0] == "transport":
             names.append("fx_flyer.png")
+        elif eff[0] == "belt":
+            names.append("fx_hatch.png")
         elif eff[0] == "switch":
             names += ["fx_switch%d.png" % (k + 1) for k in range(scenefx.SWITCH_FRAMES)]
     return ["scenes/%d/%s" % (level, n) for n in names]

@@ -9,15 +9,11 @@
 //   bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]   (levels 33 and 20 by default)
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/platform/computerid.h"
-#include "core/platform/config.h"
-#include "core/platform/datacipher.h"
 #include "game/shell/gamemain.h"
 #include "watch.h"
 
@@ -39,15 +35,6 @@ const std::vector<TProbe> kLeaveQuestion = {{432, 460, 0xE7A859}, {650, 400, 0xF
 bool SceneOnly(const TScreen& s) { return s.Shows(kBarLit) && !s.Shows(kBriefing); }
 bool LevelShown(const TScreen& s) { return s.Shows(kBarDimmed) || s.Shows(kBriefing) || SceneOnly(s); }
 
-// This computer's developer code, as the game makes it; empty without a network adapter.
-std::string DeveloperCode() {
-  const TString id = GetComputerId();
-  if (GetComputerId() != id) return "";
-  SetGameGlobals();
-  TDataCipher cipher(GetConfig("encryptionkey"));
-  return cipher.EncryptString(id).CStr();
-}
-
 // The badges' centres from the program's "scripts/mapspots.lua" ("{ x, y }" rows in level order).
 std::vector<std::pair<int, int>> MapSpots(const std::string& program) {
   std::string folder = program.substr(0, program.find_last_of('/') + 1);
@@ -61,32 +48,16 @@ std::vector<std::pair<int, int>> MapSpots(const std::string& program) {
   return spots;
 }
 
-void Rest(double seconds, TScreen& screen) {
-  double end = NowSeconds() + seconds;
-  while (NowSeconds() < end) {
-    screen.TakeFrames();
-    timespec pause = {0, 10000000};
-    nanosleep(&pause, nullptr);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  std::string shots;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) shots = argv[++i];
-  }
-  if (i >= argc) {
-    std::fprintf(stderr, "usage: bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]\n");
+  TArguments args;
+  if (!ParseArguments(argc, argv, {"runs", "shots"}, "bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]", args))
     return 2;
-  }
-  std::string program = argv[i++];
+  const int runs = static_cast<int>(args.Number("runs", 5));
+  const std::string program = args.program;
   std::vector<int> levels;
-  for (; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
+  for (const std::string& level : args.rest) levels.push_back(std::atoi(level.c_str()));
   if (levels.empty()) levels = {33, 20};
   std::vector<std::pair<int, int>> spots = MapSpots(program);
   for (int level : levels) {
@@ -95,38 +66,23 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::string code = DeveloperCode();
+  const std::string code = DeveloperCode().CStr();
   if (code.empty()) {
     std::fprintf(stderr, "no developer code: this computer has no network adapter to make one from\n");
     return 1;
   }
 
-  char folder[] = "/tmp/bench-level-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  TScreen screen;
-  if (!screen.Ok()) {
-    std::fprintf(stderr, "no X server\n");
-    return 1;
-  }
-  TGame game(program, folder);
-  auto shot = [&](const std::string& name) {
-    if (!shots.empty() && screen.Grab()) screen.SavePpm(shots + "/" + name + ".ppm");
-  };
-  auto fail = [&](const std::string& what) {
-    shot("failed");
-    std::fprintf(stderr, "%s\n", what.c_str());
-    game.Kill();
-    std::system((std::string("rm -rf ") + folder).c_str());
-    return 1;
-  };
+  TBenchRun bench("bench-level", args.Text("shots"));
+  if (!bench.Ok()) return 1;
+  TScreen& screen = bench.Screen();
+  TGame game(program, bench.Folder());
+  auto shot = [&](const std::string& name) { bench.Shot(name); };
+  auto fail = [&](const std::string& what) { return bench.Fail(what); };
 
   // A new player on the map with every level finished.
   game.Start({"--cheat=" + code});
   if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kPlayerScreen); }) < 0) return fail("no player screen");
-  std::system("xdotool type --delay 30 Bench");
-  WaitFor(screen, 10, [](TScreen& s) { return s.Shows({{470, 520, 0x7AAA27}}); });
-  TScreen::Key("Return");
-  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMenuScreen); }) < 0) return fail("no menu");
+  if (!NewPlayerToMenu(screen, "Bench", kLimit)) return fail("no menu");
   Rest(1.0, screen);  // the menu takes clicks once its screen is on top
   TScreen::Click(504, 232);
   TScreen::MoveTo(1016, 762);
@@ -140,8 +96,7 @@ int main(int argc, char** argv) {
   Rest(1.0, screen);
 
   std::printf("level load, click on the map to the level's first screen; load ");
-  std::fflush(stdout);
-  std::system("cut -d' ' -f1-3 /proc/loadavg");
+  PrintLoad();
   std::map<int, std::vector<double>> times;
   double first = -1;
   int firstLevel = 0;
@@ -188,7 +143,6 @@ int main(int argc, char** argv) {
     }
   }
   game.Kill();
-  std::system((std::string("rm -rf ") + folder).c_str());
 
   std::printf("first load of the start (level %d)  %6.3f s\n", firstLevel, first);
   for (int level : levels)

@@ -156,6 +156,7 @@ class TScene : public TSprite {
   };
 
   void LoadFirstStep();
+  std::vector<TString> PictureNames() const;
   void FinishLoading();
   void BuildTransitionPicture();
   void PlaySound(const std::shared_ptr<TSound>& sound);
@@ -206,6 +207,8 @@ class TScene : public TSprite {
   };
   std::array<std::shared_ptr<TSound>, kSoundCount> mSounds;
   std::shared_ptr<TTexture> mTransitionPicture;
+  bool mTransitionBuilt = false;
+  bool mDrawn = false;  // a frame of the scene has been drawn
   std::shared_ptr<TTexture> mCountdownPicture;
   std::shared_ptr<TTexture> mMessagePicture;
   std::shared_ptr<TTexture> mPlaquePicture;

@@ -97,32 +97,35 @@ int main(int argc, char** argv) {
 
   std::printf("level load, click on the map to the level's first screen; load ");
   PrintLoad();
-  std::map<int, std::vector<double>> times;
+  std::map<int, std::vector<double>> times, cpus;  // wall and CPU seconds (every thread)
   double first = -1;
   int firstLevel = 0;
   for (int run = 0; run < runs; ++run) {
     for (int level : levels) {
       const auto [x, y] = spots[static_cast<size_t>(level - 1)];
       TScreen::Click(x, y);
-      double start = NowSeconds();
+      double start = NowSeconds(), cpuStart = game.CpuSeconds();
       TScreen::MoveTo(1016, 762);
       // A level left in progress is asked about first: its Start leaves it.
       double at = WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kLeaveQuestion) || LevelShown(s); });
       if (at >= 0 && screen.Shows(kLeaveQuestion)) {
         TScreen::Click(432, 460);
         start = NowSeconds();
+        cpuStart = game.CpuSeconds();
         TScreen::MoveTo(1016, 762);
         at = WaitFor(screen, kLimit, LevelShown);
       }
       if (at < 0) return fail("level " + std::to_string(level) + " never showed");
+      const double cpu = game.CpuSeconds() - cpuStart;
       shot("level" + std::to_string(level));
       if (first < 0) {
         first = at - start;
         firstLevel = level;
       } else {
         times[level].push_back(at - start);
+        cpus[level].push_back(cpu);
       }
-      std::printf("  level %2d  %6.3f s\n", level, at - start);
+      std::printf("  level %2d  %6.3f s, CPU %6.3f s\n", level, at - start, cpu);
       std::fflush(stdout);
       // Back to the map: the briefing (fading in over the scene, unless the level was left in
       // progress) closed, then the pause screen's Map.
@@ -147,7 +150,7 @@ int main(int argc, char** argv) {
   std::printf("first load of the start (level %d)  %6.3f s\n", firstLevel, first);
   for (int level : levels)
     if (!times[level].empty())
-      std::printf("level %2d, median of %zu  %6.3f s   goal %.3f s\n", level, times[level].size(),
-                  Median(times[level]), kGoal);
+      std::printf("level %2d, median of %zu  %6.3f s   goal %.3f s   CPU %.3f s\n", level, times[level].size(),
+                  Median(times[level]), kGoal, Median(cpus[level]));
   return 0;
 }

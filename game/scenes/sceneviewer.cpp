@@ -4,6 +4,7 @@
 #include "core/particles/fxsprite.h"
 #include "core/platform/config.h"
 #include "core/platform/gamestate.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/render/renderer.h"
 #include "core/render/textsprite.h"
@@ -291,14 +292,22 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   TSettings* settings = TSettings::Get();
   bool tutorial = settings && settings->IsTutorialOn();
   if (!scene || scene->GetElementsLeft() == 0) return false;
-  if (PenaltyRuns()) return false;
-  if (scene->IsEndTransitionStarted()) return false;
-  if (mStepCount < FirstPressStep()) return false;
-  if (tutorial && !SearchTutorialPending()) return false;
+  // Test runs (setting "scenelog"): why a press found nothing, so an automated player can say.
+  auto refuse = [&](const char* why) {
+    if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d, nothing found (%s)", mLevel, point.x, point.y, why);
+    return false;
+  };
+  if (PenaltyRuns()) return refuse("penalty");
+  if (scene->IsEndTransitionStarted()) return refuse("the scene is ending");
+  if (mStepCount < FirstPressStep()) return refuse("too early");
+  if (tutorial && !SearchTutorialPending()) return refuse("a lesson is on");
   if (point.y >= kCardBarTop) return false;
-  if (!tutorial && scene->HandleEffectClick(point.x, point.y)) return true;
+  if (!tutorial && scene->HandleEffectClick(point.x, point.y)) {
+    refuse("taken by an effect");
+    return true;
+  }
   std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
-  if (!found) return false;
+  if (!found) return refuse("no object to find there");
   TScene::TElementList visible = scene->GetVisibleSearchElements();
   if (static_cast<int>(visible.size()) == kVisibleCards && !scene->IsEndPhase())
     ReplacePlaque(mCards, found, visible.back(), nullptr);

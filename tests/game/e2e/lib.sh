@@ -95,7 +95,12 @@ e2e_find_window() {
       E2E_WINDOW=$_e2e_found
       return 0
     fi
-    [ -n "${E2E_PID:-}" ] && ! kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program ended before its window showed"
+    if [ -n "${E2E_PID:-}" ] && ! kill -0 "$E2E_PID" 2>/dev/null; then
+      # At its start the program may find no video on a busy machine although the server answers:
+      # e2e_start tries once more.
+      [ "${_e2e_starting:-0}" = 1 ] && grep -aq "no video" "$E2E_LOG" 2>/dev/null && return 2
+      e2e_fail "the program ended before its window showed"
+    fi
     [ "$(date +%s)" -lt "$_e2e_end" ] || e2e_fail "the window never showed"
     sleep 0.2
   done
@@ -103,12 +108,19 @@ e2e_find_window() {
 
 # Starts the program (the user folder is kept between starts) and waits for its window.
 e2e_start() {
-  E2E_RUN=$((E2E_RUN + 1))
-  # Each run's log is kept beside the artifacts; the program writes a fresh one.
-  "$E2E_PROGRAM" "$@" &
-  E2E_PID=$!
-  E2E_WINDOW=
-  e2e_find_window 60
+  for _e2e_try in 1 2; do
+    E2E_RUN=$((E2E_RUN + 1))
+    # Each run's log is kept beside the artifacts; the program writes a fresh one.
+    "$E2E_PROGRAM" "$@" &
+    E2E_PID=$!
+    E2E_WINDOW=
+    _e2e_starting=$((2 - _e2e_try))
+    _e2e_rc=0
+    e2e_find_window 60 || _e2e_rc=$?
+    _e2e_starting=0
+    [ "$_e2e_rc" -eq 0 ] && break
+    echo "the program found no video at its start: started again"
+  done
   timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }
 

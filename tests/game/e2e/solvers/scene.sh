@@ -201,7 +201,7 @@ scene_play() {
       _sc_tries=0
       continue
     fi
-    [ "$_sc_tries" -lt 6 ] || e2e_fail "the object $_sc_id at $2,$3 never took a press ($E2E_OUT/$_sc_prefix-refused.png)"
+    [ "$_sc_tries" -lt 6 ] || e2e_fail "the object $_sc_id at $2,$3 never took a press ($E2E_OUT/$_sc_prefix-refused.png; the game's last word on it: $(grep -a "Scene $_sc_level: press at $2,$3," "$E2E_LOG" | tail -n 1 | sed 's/.*nothing found/nothing found/'))"
   done
   if [ -n "${SCENE_CHAPTER_ELEMENT:-}" ] && ! "$SCENE_CHAPTER_ELEMENT" "$_sc_level"; then
     e2e_fail "the chapter element at $(grep "^chapterelement " "$_sc_points" | cut -d' ' -f2,3 | tr ' ' ,) was never taken"

@@ -24,7 +24,6 @@ namespace {
 constexpr double kGoal = 0.3;   // seconds from the click to the level's first screen
 constexpr double kLimit = 120;  // seconds for any one step
 
-const std::vector<TProbe> kMapHeader = {{300, 30, 0xEDA692}};
 // The briefing's panel and its "Let's go!" button; the scene's bottom bar, dimmed below the
 // briefing and lit once the scene plays.
 const std::vector<TProbe> kBriefing = {{260, 220, 0xFEFCF6}, {650, 522, 0xD49851}};
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
   Rest(1.0, screen);  // the menu takes clicks once its screen is on top
   TScreen::Click(504, 232);
   TScreen::MoveTo(1016, 762);
-  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapHeader); }) < 0) return fail("no level map");
+  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapScreen); }) < 0) return fail("no level map");
   screen.Grab();
   const uint32_t lastBadge = screen.Pixel(spots.back().first, spots.back().second);
   TScreen::Key("5");
@@ -141,7 +140,7 @@ int main(int argc, char** argv) {
       Rest(0.5, screen);
       TScreen::Click(636, 370);
       TScreen::MoveTo(1016, 762);
-      if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapHeader); }) < 0) return fail("no way back to the map");
+      if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapScreen); }) < 0) return fail("no way back to the map");
       Rest(1.0, screen);
     }
   }

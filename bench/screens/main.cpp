@@ -15,8 +15,6 @@ using namespace benchwatch;
 namespace {
 
 constexpr double kSettle = 2.0;  // seconds for a screen's opening moves before measuring
-// The map: its header skin, level 1's open badge, level 2's locked one.
-const std::vector<TProbe> kMap = {{300, 30, 0xEDA692}, {196, 478, 0xF7DC9F}, {226, 530, 0xBDB6B0}};
 
 struct TScreenVisit {
   const char* name;
@@ -91,7 +89,7 @@ int main(int argc, char** argv) {
 
   TScreen::Click(504, 232);
   TScreen::MoveTo(1000, 600);
-  if (WaitFor(screen, 60, [](TScreen& s) { return s.Shows(kMap); }) < 0) return fail("no level map");
+  if (WaitFor(screen, 60, [](TScreen& s) { return s.Shows(kMapScreen); }) < 0) return fail("no level map");
   Rest(kSettle, screen);
   TFigures map = Measure(game, screen, seconds);
   Print("map", map);

@@ -22,6 +22,7 @@ namespace benchwatch {
 
 const std::vector<TProbe> kPlayerScreen = {{60, 60, 0x5C7979}, {470, 250, 0xFAF5E7}};
 const std::vector<TProbe> kMenuScreen = {{200, 100, 0xBD5F45}, {512, 215, 0xF7D6AE}};
+const std::vector<TProbe> kMapScreen = {{300, 30, 0xEDA692}};
 
 namespace {
 

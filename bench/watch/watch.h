@@ -145,5 +145,6 @@ bool NewPlayerToMenu(TScreen& screen, const char* name, double limitSeconds);
 // The screens' pixel tests (the same points the end-to-end tests check).
 extern const std::vector<TProbe> kPlayerScreen;  // new-player and player-choice screens
 extern const std::vector<TProbe> kMenuScreen;
+extern const std::vector<TProbe> kMapScreen;  // the level map's header
 
 }  // namespace benchwatch

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         times[level].push_back(at - start);
         cpus[level].push_back(cpu);
       }
-      std::printf("  level %2d  %6.3f s, CPU %6.3f s\n", level, at - start, cpu);
+      std::printf("  level %2d  %6.3f s, CPU %6.3f s, %6.1f MB resident\n", level, at - start, cpu, game.ResidentMb());
       std::fflush(stdout);
       // Back to the map: the briefing (fading in over the scene, unless the level was left in
       // progress) closed, then the pause screen's Map.

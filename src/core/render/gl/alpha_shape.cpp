@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The shape of a width x height texel grid whose alpha alphaAt(x, y) gives; for a format with
-// alpha (without, every texel counts as opaque: the whole grid).
-template <class AlphaAt>
-TAlphaShape Analyse(int width, int height, bool hasAlpha, AlphaAt alphaAt) {
+TAlphaShape AnalyseAlpha(const TPixelBuffer& pixels) {
   TAlphaShape shape;
-  if (!hasAlpha) {
-    shape.empty = width == 0 || height == 0;
-    shape.maxX = static_cast<float>(width);
-    shape.maxY = static_cast<float>(height);
+  TDevFormat format = pixels.Format();
+  if (format != TDevFormat::A8R8G8B8 && format != TDevFormat::A4R4G4B4) {
+    shape.empty = pixels.Width() == 0 || pixels.Height() == 0;
+    shape.maxX = static_cast<float>(pixels.Width());
+    shape.maxY = static_cast<float>(pixels.Height());
     shape.maxSum = shape.maxX + shape.maxY;
     shape.minDiff = -shape.maxY;
     shape.maxDiff = shape.maxX;
@@ -22,10 +18,10 @@ TAlphaShape Analyse(int width, int height, bool hasAlpha, AlphaAt alphaAt) {
   // Per row: the first and last texel with alpha, then the bounds from those two alone (x + y and
   // x - y are extreme at a row's ends).
   int minX = 0, maxX = 0, minY = 0, maxY = 0, minSum = 0, maxSum = 0, minDiff = 0, maxDiff = 0;
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < pixels.Height(); ++y) {
     int first = -1, last = -1;
-    for (int x = 0; x < width; ++x) {
-      uint32_t alpha = alphaAt(x, y);
+    for (int x = 0; x < pixels.Width(); ++x) {
+      uint32_t alpha = pixels.GetArgb(x, y) >> 24;
       if (alpha != 255) shape.opaque = false;
       if (alpha == 0) continue;
       if (first < 0) first = x;
@@ -49,20 +45,6 @@ TAlphaShape Analyse(int width, int height, bool hasAlpha, AlphaAt alphaAt) {
   shape.minSum = static_cast<float>(minSum), shape.maxSum = static_cast<float>(maxSum + 2);
   shape.minDiff = static_cast<float>(minDiff - 1), shape.maxDiff = static_cast<float>(maxDiff + 1);
   return shape;
-}
-
-}  // namespace
-
-TAlphaShape AnalyseAlpha(const TPixelBuffer& pixels) {
-  TDevFormat format = pixels.Format();
-  bool hasAlpha = format == TDevFormat::A8R8G8B8 || format == TDevFormat::A4R4G4B4;
-  return Analyse(pixels.Width(), pixels.Height(), hasAlpha,
-                 [&](int x, int y) { return pixels.GetArgb(x, y) >> 24; });
-}
-
-TAlphaShape AnalyseAlpha(TDevFormat format, const uint8_t* bgra, int width, int height, int pitch) {
-  return Analyse(width, height, format == TDevFormat::A8R8G8B8,
-                 [&](int x, int y) { return uint32_t(bgra[static_cast<size_t>(y) * pitch + x * 4 + 3]); });
 }
 
 namespace {

@@ -15,8 +15,6 @@ struct TAlphaShape {
 };
 
 TAlphaShape AnalyseAlpha(const TPixelBuffer& pixels);
-// The same for B, G, R, A rows (pitch bytes apart) as a surface of a 32-bit format holds them.
-TAlphaShape AnalyseAlpha(TDevFormat format, const uint8_t* bgra, int width, int height, int pitch);
 
 struct TTexelPoint {
   float s, t;

@@ -263,7 +263,6 @@ class TGlDevice final : public TDeviceBase {
   TDevResult LoadFromMemory(TSurfaceHandle surface, const TDevRect* dstRect, const void* pixels,
                             int srcPitch) override {
     Flush();
-    if (LoadWholeTexture(surface, dstRect, pixels, srcPitch)) return DEV_OK;
     return TDeviceBase::LoadFromMemory(surface, dstRect, pixels, srcPitch);
   }
   TDevResult Blt(TSurfaceHandle dst, const TDevRect* dstRect, TSurfaceHandle src, const TDevRect* srcRect) override {
@@ -401,41 +400,6 @@ class TGlDevice final : public TDeviceBase {
     }
     t.pixels = TPixelBuffer();
     t.external = true;
-  }
-
-  // A texture of a 32-bit format loaded whole, before anything else was written to it, goes
-  // straight into its GL texture: the memory copy is never filled (nor its pages touched) and is
-  // let go at once, as the first draw would.
-  bool LoadWholeTexture(TSurfaceHandle handle, const TDevRect* rect, const void* pixels, int srcPitch) {
-    TSurface* t = Find(handle);
-    if (!t || !pixels || !mContext || t->desc.kind != TSurfaceKind::Texture || t->external || t->lost || t->locked ||
-        t->gpuTexture != 0)
-      return false;
-    TDevFormat format = t->desc.format.format;
-    if (format != TDevFormat::A8R8G8B8 && format != TDevFormat::X8R8G8B8) return false;
-    const int w = t->desc.width, h = t->desc.height;
-    if (rect && (rect->left != 0 || rect->top != 0 || rect->right != w || rect->bottom != h)) return false;
-    if (srcPitch != w * 4) return false;
-    MakeCurrent();
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    TGlFormat gl = GlFormat(format);
-    glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, w, h, 0, gl.format, gl.type, pixels);
-    if (t->desc.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->desc.mipmaps ? 1000 : 0);
-    if (DevFailed(GlResult())) {
-      glDeleteTextures(1, &tex);
-      return false;
-    }
-    t->gpuTexture = tex;
-    t->dirty = false;
-    t->shape = AnalyseAlpha(format, static_cast<const uint8_t*>(pixels), w, h, srcPitch);
-    t->shapeKnown = true;
-    ++mShapeGeneration;
-    t->pixels = TPixelBuffer();
-    t->external = true;
-    return true;
   }
 
   void ReadExternal(TSurface& s, const TDevRect& r, TPixelBuffer& out) override {

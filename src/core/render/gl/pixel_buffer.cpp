@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <utility>
 
 TDevPixelFormat DevPixelFormat(TDevFormat format) {
   TDevPixelFormat f;
@@ -89,35 +86,9 @@ TDevResult ResolveDevRect(const TDevRect* rect, int width, int height, TDevRect&
   return DEV_OK;
 }
 
-TZeroedBytes::TZeroedBytes(size_t size) : mSize(size) {
-  if (size == 0) return;
-  mData = static_cast<uint8_t*>(std::calloc(size, 1));
-  if (!mData) throw std::bad_alloc();
-}
-
-TZeroedBytes::TZeroedBytes(const TZeroedBytes& other) : mSize(other.mSize) {
-  if (mSize == 0) return;
-  mData = static_cast<uint8_t*>(std::malloc(mSize));
-  if (!mData) throw std::bad_alloc();
-  std::memcpy(mData, other.mData, mSize);
-}
-
-TZeroedBytes::TZeroedBytes(TZeroedBytes&& other) noexcept : mData(other.mData), mSize(other.mSize) {
-  other.mData = nullptr;
-  other.mSize = 0;
-}
-
-TZeroedBytes& TZeroedBytes::operator=(TZeroedBytes other) noexcept {
-  std::swap(mData, other.mData);
-  std::swap(mSize, other.mSize);
-  return *this;
-}
-
-TZeroedBytes::~TZeroedBytes() { std::free(mData); }
-
 TPixelBuffer::TPixelBuffer(TDevFormat format, int width, int height)
     : mFormat(format), mWidth(width), mHeight(height), mPitch(width * DevBytesPerPixel(format)),
-      mBytes(static_cast<size_t>(mPitch) * height) {}
+      mBytes(static_cast<size_t>(mPitch) * height, 0) {}
 
 uint32_t TPixelBuffer::GetRaw(int x, int y) const {
   const uint8_t* p = Row(y);

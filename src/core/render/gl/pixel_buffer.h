@@ -5,31 +5,8 @@
 #include "core/render/gl/device.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
-
-// Zero-filled bytes from calloc: memory fresh from the system comes zeroed without a pass over
-// it, so a surface whose content is loaded at once costs one write, not a fill and a write.
-class TZeroedBytes {
- public:
-  TZeroedBytes() = default;
-  explicit TZeroedBytes(size_t size);
-  TZeroedBytes(const TZeroedBytes& other);
-  TZeroedBytes(TZeroedBytes&& other) noexcept;
-  TZeroedBytes& operator=(TZeroedBytes other) noexcept;
-  ~TZeroedBytes();
-
-  uint8_t* data() { return mData; }
-  const uint8_t* data() const { return mData; }
-  size_t size() const { return mSize; }
-  uint8_t* begin() { return mData; }
-  uint8_t* end() { return mData + mSize; }
-
- private:
-  uint8_t* mData = nullptr;
-  size_t mSize = 0;
-};
 
 // A 32-bit B, G, R, A pixel as a word 0xAARRGGBB.
 uint32_t PackToFormat(TDevFormat format, uint32_t argb);    // keeps each channel's top bits
@@ -68,7 +45,7 @@ class TPixelBuffer {
  private:
   TDevFormat mFormat = TDevFormat::Unknown;
   int mWidth = 0, mHeight = 0, mPitch = 0;
-  TZeroedBytes mBytes;
+  std::vector<uint8_t> mBytes;
 };
 
 // Checks and clips an optional rectangle against a surface size: null gives the whole surface;

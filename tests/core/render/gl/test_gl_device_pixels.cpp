@@ -605,30 +605,6 @@ TEST_F(GlDevicePixels, TexturesDrawnOnceStillLockLoadFillAndCopy) {
   ASSERT_EQ(device->BeginScene(), DEV_OK);
 }
 
-// A texture loaded whole before anything else touched it goes straight into GL: it reads back and
-// draws as loaded (alpha forced opaque without an alpha channel); a part loaded into a fresh
-// texture leaves the rest zero.
-TEST_F(GlDevicePixels, TexturesLoadedWholeReadAndDrawAsLoaded) {
-  const std::vector<uint32_t> texels = {0x80102030u, 0x00000000u, 0xFF405060u, 0x01020304u};
-  TSurfaceHandle a = MakeTexture(2, 2, TDevFormat::A8R8G8B8, texels);
-  EXPECT_EQ(ReadPixels(*device, a), texels);
-  TSurfaceHandle x = MakeTexture(2, 2, TDevFormat::X8R8G8B8, texels);
-  EXPECT_EQ(ReadPixels(*device, x), (std::vector<uint32_t>{0xFF102030u, 0xFF000000u, 0xFF405060u, 0xFF020304u}));
-  TSurfaceHandle part;
-  ASSERT_EQ(device->CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, false, &part), DEV_OK);
-  const uint32_t one[1] = {0xFF0A0B0Cu};
-  TDevRect corner{1, 1, 2, 2};
-  ASSERT_EQ(device->LoadFromMemory(part, &corner, one, 4), DEV_OK);
-  EXPECT_EQ(ReadPixels(*device, part), (std::vector<uint32_t>{0, 0, 0, 0xFF0A0B0Cu}));
-  ASSERT_EQ(device->SetTexture(a), DEV_OK);
-  Fill(0);
-  DrawQuad(0, 0, 2, 2, 0xFFFFFFFFu);
-  EXPECT_EQ(Hex(At(0, 0)), Hex(0x80102030u));
-  EXPECT_EQ(Hex(At(0, 1)), Hex(0xFF405060u));
-  ASSERT_EQ(device->SetTexture({}), DEV_OK);
-  for (TSurfaceHandle t : {a, x, part}) ASSERT_EQ(device->ReleaseSurface(t), DEV_OK);
-}
-
 TEST_F(GlDevicePixels, SimulatedLossAndRestore) {
   TSurfaceHandle texture = MakeTexture(1, 1, TDevFormat::A8R8G8B8, {0xFFFFFFFFu});
   Fill(0xFF123456u);

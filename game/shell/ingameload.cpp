@@ -1,13 +1,10 @@
 #include "game/shell/ingameload.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/render/imageprefetch.h"
 #include "core/render/renderer.h"
 #include "core/render/sprites/assetmap.h"
 #include "core/render/texture.h"
@@ -40,25 +37,6 @@ void SwapTo(const TString& path) {
   TScript* script = GetWindowSystemScript();
   if (!script) return;
   script->CallGlobal("SwapToModal", {path});
-}
-
-// The pictures of the scene screen (scripts/sceneviewer.lua and the briefing over it) in the order
-// its windows ask for them, decoded on worker threads while the scene's last steps run.
-std::vector<TString> SceneScreenPictures(int level) {
-  std::vector<TString> names = {"backgrounds/panel_plaque", "backgrounds/dim", "sceneui/cardbar", "sceneui/star",
-                                "characters/pellund_portrait",
-                                TString::Format("sceneui/chapterelement%d", (std::max(level, 1) + 7) / 8),
-                                "sceneui/hintbar_fill"};
-  for (const char* button : {"hint", "pause", "powerup"}) {
-    for (const char* state : {"up", "down", "over"}) names.push_back(TString::Format("buttons/%s_%s", button, state));
-    if (TString(button) == "hint") names.push_back("buttons/hint_disabled");
-  }
-  for (const char* name : {"sceneui/expertbar", "sceneui/expertframe", "sceneui/distracter_timeout",
-                           "backgrounds/panel_tooltip", "backgrounds/panel_popup", "characters/vinzor_portrait",
-                           "buttons/medium_up", "buttons/medium_down", "buttons/medium_over",
-                           "backgrounds/scene_transition"})  // the scene-clear picture, made after the first frame
-    names.push_back(name);
-  return names;
 }
 
 }  // namespace
@@ -109,7 +87,6 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   std::shared_ptr<TScene> scene = settings ? TScene::Get(level) : nullptr;
   if (scene && mProgress < 1 && scene->GetLoadProgress() < 1) {
     scene->LoadStep();
-    if (scene->GetLoadProgress() >= 1 && !scene->HasLoadFailed()) imageprefetch::Add(SceneScreenPictures(level));
     if (!scene->HasLoadFailed()) {
       mProgress = 0.9f * scene->GetLoadProgress();
       return true;

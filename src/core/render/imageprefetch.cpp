@@ -43,11 +43,6 @@ class TPrefetcher {
 
   void Start(const std::vector<TString>& names) {
     Stop();
-    Add(names);
-  }
-
-  void Add(const std::vector<TString>& names) {
-    std::vector<std::shared_ptr<TItem>> items;
     for (const TString& name : names) {
       TString slashed = name;
       slashed.Replace("\\", "/", TString::kAll);
@@ -68,31 +63,20 @@ class TPrefetcher {
         }
       }
       std::string key = KeyOf(path);
-      if (key.size() < 4 || key.compare(key.size() - 4, 4, ".png") != 0) continue;
-      if (std::find_if(items.begin(), items.end(), [&](const auto& item) { return item->key == key; }) != items.end())
-        continue;
+      if (key.size() < 4 || key.compare(key.size() - 4, 4, ".png") != 0 || mItems.count(key)) continue;
       TFile* file = FileOpen(path, kFileReadBinary);
       if (!file) continue;
       auto item = std::make_shared<TItem>();
       item->key = key;
       item->file = file;
-      items.push_back(item);
-    }
-    if (items.empty()) return;
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (std::shared_ptr<TItem>& item : items) {
-      if (mItems.count(item->key)) {
-        FileClose(item->file);
-        continue;
-      }
       mItems[item->key] = item;
       mOrder.push_back(item);
     }
+    if (mOrder.empty()) return;
     unsigned hardware = std::max(2u, std::thread::hardware_concurrency());
     unsigned workers = std::min({kMaxWorkers, hardware - 1, static_cast<unsigned>(mOrder.size())});
     mStopping = false;
-    mChanged.notify_all();
-    for (; mRunning < workers; ++mRunning) mWorkers.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i < workers; ++i) mWorkers.emplace_back([this] { Work(); });
   }
 
   bool Take(const TString& path, TPrefetchedImage& out) {
@@ -124,7 +108,6 @@ class TPrefetcher {
     mChanged.notify_all();
     for (std::thread& worker : mWorkers) worker.join();
     mWorkers.clear();
-    mRunning = 0;
     for (auto& [key, item] : mItems) {
       if (item->state == TState::kQueued) FileClose(item->file);
       if (item->state == TState::kDone) std::free(item->image.pixels);
@@ -154,10 +137,7 @@ class TPrefetcher {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
       mChanged.wait(lock, [&] { return mStopping || mOrder.empty() || mWaiting < kMaxWaiting; });
-      if (mStopping || mOrder.empty()) {
-        --mRunning;
-        return;
-      }
+      if (mStopping || mOrder.empty()) return;
       std::shared_ptr<TItem> item = mOrder.front();
       mOrder.pop_front();
       item->state = TState::kDecoding;
@@ -180,8 +160,7 @@ class TPrefetcher {
   std::condition_variable mChanged;
   std::map<std::string, std::shared_ptr<TItem>> mItems;  // queued, decoding or decoded, not taken
   std::deque<std::shared_ptr<TItem>> mOrder;              // not yet started, in list order
-  std::vector<std::thread> mWorkers;  // running, or ended and not yet joined
-  unsigned mRunning = 0;                // workers not yet ended
+  std::vector<std::thread> mWorkers;
   size_t mWaiting = 0;  // being decoded or decoded and not taken
   bool mStopping = false;
 };
@@ -194,7 +173,6 @@ TPrefetcher& Prefetcher() {
 }  // namespace
 
 void Start(const std::vector<TString>& names) { Prefetcher().Start(names); }
-void Add(const std::vector<TString>& names) { Prefetcher().Add(names); }
 bool Take(const TString& path, TPrefetchedImage& out) { return Prefetcher().Take(path, out); }
 void Stop() { Prefetcher().Stop(); }
 size_t Pending() { return Prefetcher().Pending(); }

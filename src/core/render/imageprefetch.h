@@ -18,12 +18,8 @@ struct TPrefetchedImage {
 namespace imageprefetch {
 
 // Queues the PNG files of these asset names (without extension, options after "?" ignored; names
-// that are not PNG pictures are left out) and starts the workers, after stopping what was queued
-// before. Main thread.
+// that are not PNG pictures are left out) and starts the workers. Main thread.
 void Start(const std::vector<TString>& names);
-
-// The same, behind what is queued already. Main thread.
-void Add(const std::vector<TString>& names);
 
 // The decoded picture of a queued path ("backgrounds/menu.png"), waiting for its worker when it is
 // being decoded. False when the path wasn't queued, failed, or no worker got to it yet (it is then

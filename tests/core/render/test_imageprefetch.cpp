@@ -1,7 +1,6 @@
 // ctest-labels: unit images speed
 // Pictures decoded ahead on worker threads: the same pixels as the reader gives on the main
-// thread, only PNG files the asset search would pick, each taken once, the rest freed by Stop;
-// pictures added later go behind those queued.
+// thread, only PNG files the asset search would pick, each taken once, the rest freed by Stop.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,23 +92,6 @@ TEST_F(ImagePrefetch, ABrokenFileIsLeftToTheReaderAndStopFreesWhatWasNotTaken) {
   imageprefetch::Stop();
   EXPECT_EQ(imageprefetch::Pending(), 0u);
   EXPECT_FALSE(imageprefetch::Take("pics/many1.png", image));
-}
-
-TEST_F(ImagePrefetch, AddQueuesBehindWhatIsQueuedAndWakesTheWorkersAgain) {
-  imageprefetch::Start({"pics/a"});
-  imageprefetch::WaitForWorkers();  // the workers have run out of work and ended
-  imageprefetch::Add({"pics/a", "pics/b", "pics/c"});
-  EXPECT_EQ(imageprefetch::Pending(), 2u) << "a once, b added; c is a JPEG to the search";
-  imageprefetch::WaitForWorkers();
-  TPrefetchedImage image;
-  ASSERT_TRUE(imageprefetch::Take("pics/b.png", image)) << "decoded by a worker started again";
-  TDecodedPicture got = Copy(image.pixels, image.width, image.height, image.side, image.hasAlpha);
-  EXPECT_EQ(got.width, 17);
-  EXPECT_EQ(got.height, 9);
-  EXPECT_TRUE(got.pixels == OnMainThread("pics/b.png").pixels);
-  ASSERT_TRUE(imageprefetch::Take("pics/a.png", image));
-  std::free(image.pixels);
-  EXPECT_EQ(imageprefetch::Pending(), 0u);
 }
 
 }  // namespace

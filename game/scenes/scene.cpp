@@ -7,7 +7,6 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/render/imageprefetch.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
 #include "game/scenes/sceneanims.h"
@@ -140,41 +139,10 @@ void TScene::LoadFirstStep() {
   TString name;
   TXmlNode* child = nullptr;
   while (mSceneNode->NextChild(name, child)) ++mContainerCount;
-  imageprefetch::Start(PictureNames());
   mSceneNode->BeginChildren();
   for (size_t i = 0; i < mSounds.size(); ++i)
     mSounds[i] = TSound::Get(kSounds[i].name, kSounds[i].inMemory, kSounds[i].group);
   mStarCounter = 0;
-}
-
-// The pictures the loading steps will ask for, in their order (the containers' walk in
-// TSceneContainer::LoadContainerElements), so worker threads decode them ahead.
-std::vector<TString> TScene::PictureNames() const {
-  std::vector<TString> names = {"sceneui/plaque_background"};  // behind the description cards
-  TSettings* settings = TSettings::Get();
-  int star = 0;
-  TString name;
-  TXmlNode* container = nullptr;
-  for (mSceneNode->BeginChildren(); mSceneNode->NextChild(name, container);) {
-    if (name != TString("container")) continue;
-    TXmlNode* child = nullptr;
-    for (container->BeginChildren(); container->NextChild(name, child);) {
-      TString id = child->GetAttribute("id");
-      bool shown = true;
-      if (name == TString("maincharacter")) shown = !(settings && settings->IsMainCharacterFound(mSceneNumber));
-      if (name == TString("chapterelement")) shown = !(settings && settings->IsChapterElementFound(mSceneNumber));
-      if (name == TString("star")) shown = !(settings && settings->IsStarFound(mSceneNumber, star++));
-      if (!shown || child->GetAttribute("anim") == TString("true")) continue;
-      names.push_back(TString::Format("scenes/%d/%s", mSceneNumber, id.CStr()));
-      TString searchBy = child->GetAttribute("search_by");
-      if (name == TString("element") && (searchBy == TString("image") || searchBy == TString("both") ||
-                                         child->GetAttribute("end_element") == TString("true")))
-        names.push_back("scenes/cards/" + id);
-    }
-    container->BeginChildren();
-  }
-  names.insert(names.end(), {"sceneui/distracter_timeout", "sceneui/message"});  // FinishLoading's
-  return names;
 }
 
 void TScene::FinishLoading() {

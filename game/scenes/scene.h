@@ -156,7 +156,6 @@ class TScene : public TSprite {
   };
 
   void LoadFirstStep();
-  std::vector<TString> PictureNames() const;
   void FinishLoading();
   void BuildTransitionPicture();
   void PlaySound(const std::shared_ptr<TSound>& sound);

@@ -4,6 +4,7 @@
 // transition, the saved text and the results recorded when a scene goes.
 #include <cmath>
 
+#include "core/render/texture.h"
 #include "core/script/gamestatescript.h"
 #include "game/scenes/sceneanims.h"
 #include "tests/game/scenes/scene_fixture.h"

@@ -147,11 +147,15 @@ e2e_geometry() {
   E2E_SCALE=$3
 }
 
-# Root-window position of a game-screen position: e2e_at X Y -> "RX RY"
+# Root-window position of a game-screen position: e2e_at X Y -> "RX RY". The game takes a window
+# pixel p to the game pixel (p - origin) / scale rounded down, so the first window pixel at or
+# after the game pixel's left (top) edge is the one that reaches it (rounding to the nearest
+# could land a pixel short: a see-through pixel beside an object's opaque one).
 e2e_at() {
   e2e_geometry
   awk -v x="$1" -v y="$2" -v x0="$E2E_X0" -v y0="$E2E_Y0" -v s="$E2E_SCALE" \
-    'BEGIN { printf "%d %d", x0 + x * s + 0.5, y0 + y * s + 0.5 }'
+    'function up(v) { return v > int(v) + 1e-6 ? int(v) + 1 : int(v) }
+     BEGIN { printf "%d %d", up(x0 + x * s), up(y0 + y * s) }'
 }
 
 e2e_move() {

@@ -9,15 +9,11 @@
 //   bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]   (levels 33 and 20 by default)
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/platform/computerid.h"
-#include "core/platform/config.h"
-#include "core/platform/datacipher.h"
 #include "game/shell/gamemain.h"
 #include "watch.h"
 
@@ -28,7 +24,6 @@ namespace {
 constexpr double kGoal = 0.3;   // seconds from the click to the level's first screen
 constexpr double kLimit = 120;  // seconds for any one step
 
-const std::vector<TProbe> kMapHeader = {{300, 30, 0xEDA692}};
 // The briefing's panel and its "Let's go!" button; the scene's bottom bar, dimmed below the
 // briefing and lit once the scene plays.
 const std::vector<TProbe> kBriefing = {{260, 220, 0xFEFCF6}, {650, 522, 0xD49851}};
@@ -38,15 +33,6 @@ const std::vector<TProbe> kLeaveQuestion = {{432, 460, 0xE7A859}, {650, 400, 0xF
 
 bool SceneOnly(const TScreen& s) { return s.Shows(kBarLit) && !s.Shows(kBriefing); }
 bool LevelShown(const TScreen& s) { return s.Shows(kBarDimmed) || s.Shows(kBriefing) || SceneOnly(s); }
-
-// This computer's developer code, as the game makes it; empty without a network adapter.
-std::string DeveloperCode() {
-  const TString id = GetComputerId();
-  if (GetComputerId() != id) return "";
-  SetGameGlobals();
-  TDataCipher cipher(GetConfig("encryptionkey"));
-  return cipher.EncryptString(id).CStr();
-}
 
 // The badges' centres from the program's "scripts/mapspots.lua" ("{ x, y }" rows in level order).
 std::vector<std::pair<int, int>> MapSpots(const std::string& program) {
@@ -61,32 +47,16 @@ std::vector<std::pair<int, int>> MapSpots(const std::string& program) {
   return spots;
 }
 
-void Rest(double seconds, TScreen& screen) {
-  double end = NowSeconds() + seconds;
-  while (NowSeconds() < end) {
-    screen.TakeFrames();
-    timespec pause = {0, 10000000};
-    nanosleep(&pause, nullptr);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  std::string shots;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) shots = argv[++i];
-  }
-  if (i >= argc) {
-    std::fprintf(stderr, "usage: bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]\n");
+  TArguments args;
+  if (!ParseArguments(argc, argv, {"runs", "shots"}, "bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]", args))
     return 2;
-  }
-  std::string program = argv[i++];
+  const int runs = static_cast<int>(args.Number("runs", 5));
+  const std::string program = args.program;
   std::vector<int> levels;
-  for (; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
+  for (const std::string& level : args.rest) levels.push_back(std::atoi(level.c_str()));
   if (levels.empty()) levels = {33, 20};
   std::vector<std::pair<int, int>> spots = MapSpots(program);
   for (int level : levels) {
@@ -95,42 +65,27 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::string code = DeveloperCode();
+  const std::string code = DeveloperCode().CStr();
   if (code.empty()) {
     std::fprintf(stderr, "no developer code: this computer has no network adapter to make one from\n");
     return 1;
   }
 
-  char folder[] = "/tmp/bench-level-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  TScreen screen;
-  if (!screen.Ok()) {
-    std::fprintf(stderr, "no X server\n");
-    return 1;
-  }
-  TGame game(program, folder);
-  auto shot = [&](const std::string& name) {
-    if (!shots.empty() && screen.Grab()) screen.SavePpm(shots + "/" + name + ".ppm");
-  };
-  auto fail = [&](const std::string& what) {
-    shot("failed");
-    std::fprintf(stderr, "%s\n", what.c_str());
-    game.Kill();
-    std::system((std::string("rm -rf ") + folder).c_str());
-    return 1;
-  };
+  TBenchRun bench("bench-level", args.Text("shots"));
+  if (!bench.Ok()) return 1;
+  TScreen& screen = bench.Screen();
+  TGame game(program, bench.Folder());
+  auto shot = [&](const std::string& name) { bench.Shot(name); };
+  auto fail = [&](const std::string& what) { return bench.Fail(what); };
 
   // A new player on the map with every level finished.
   game.Start({"--cheat=" + code});
   if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kPlayerScreen); }) < 0) return fail("no player screen");
-  std::system("xdotool type --delay 30 Bench");
-  WaitFor(screen, 10, [](TScreen& s) { return s.Shows({{470, 520, 0x7AAA27}}); });
-  TScreen::Key("Return");
-  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMenuScreen); }) < 0) return fail("no menu");
+  if (!NewPlayerToMenu(screen, "Bench", kLimit)) return fail("no menu");
   Rest(1.0, screen);  // the menu takes clicks once its screen is on top
   TScreen::Click(504, 232);
   TScreen::MoveTo(1016, 762);
-  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapHeader); }) < 0) return fail("no level map");
+  if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapScreen); }) < 0) return fail("no level map");
   screen.Grab();
   const uint32_t lastBadge = screen.Pixel(spots.back().first, spots.back().second);
   TScreen::Key("5");
@@ -140,34 +95,36 @@ int main(int argc, char** argv) {
   Rest(1.0, screen);
 
   std::printf("level load, click on the map to the level's first screen; load ");
-  std::fflush(stdout);
-  std::system("cut -d' ' -f1-3 /proc/loadavg");
-  std::map<int, std::vector<double>> times;
+  PrintLoad();
+  std::map<int, std::vector<double>> times, cpus;  // wall and CPU seconds (every thread)
   double first = -1;
   int firstLevel = 0;
   for (int run = 0; run < runs; ++run) {
     for (int level : levels) {
       const auto [x, y] = spots[static_cast<size_t>(level - 1)];
       TScreen::Click(x, y);
-      double start = NowSeconds();
+      double start = NowSeconds(), cpuStart = game.CpuSeconds();
       TScreen::MoveTo(1016, 762);
       // A level left in progress is asked about first: its Start leaves it.
       double at = WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kLeaveQuestion) || LevelShown(s); });
       if (at >= 0 && screen.Shows(kLeaveQuestion)) {
         TScreen::Click(432, 460);
         start = NowSeconds();
+        cpuStart = game.CpuSeconds();
         TScreen::MoveTo(1016, 762);
         at = WaitFor(screen, kLimit, LevelShown);
       }
       if (at < 0) return fail("level " + std::to_string(level) + " never showed");
+      const double cpu = game.CpuSeconds() - cpuStart;
       shot("level" + std::to_string(level));
       if (first < 0) {
         first = at - start;
         firstLevel = level;
       } else {
         times[level].push_back(at - start);
+        cpus[level].push_back(cpu);
       }
-      std::printf("  level %2d  %6.3f s\n", level, at - start);
+      std::printf("  level %2d  %6.3f s, CPU %6.3f s, %6.1f MB resident\n", level, at - start, cpu, game.ResidentMb());
       std::fflush(stdout);
       // Back to the map: the briefing (fading in over the scene, unless the level was left in
       // progress) closed, then the pause screen's Map.
@@ -183,17 +140,16 @@ int main(int argc, char** argv) {
       Rest(0.5, screen);
       TScreen::Click(636, 370);
       TScreen::MoveTo(1016, 762);
-      if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapHeader); }) < 0) return fail("no way back to the map");
+      if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMapScreen); }) < 0) return fail("no way back to the map");
       Rest(1.0, screen);
     }
   }
   game.Kill();
-  std::system((std::string("rm -rf ") + folder).c_str());
 
   std::printf("first load of the start (level %d)  %6.3f s\n", firstLevel, first);
   for (int level : levels)
     if (!times[level].empty())
-      std::printf("level %2d, median of %zu  %6.3f s   goal %.3f s\n", level, times[level].size(),
-                  Median(times[level]), kGoal);
+      std::printf("level %2d, median of %zu  %6.3f s   goal %.3f s   CPU %.3f s\n", level, times[level].size(),
+                  Median(times[level]), kGoal, Median(cpus[level]));
   return 0;
 }

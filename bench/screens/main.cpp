@@ -5,8 +5,6 @@
 // folder gets a new player first. Run it on a 1024 x 768 server (see ../start/run.sh).
 //   bench_screens [--seconds S] [--idle-minutes M] [--shots DIR] PROGRAM [ARGUMENTS...]
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,23 +15,12 @@ using namespace benchwatch;
 namespace {
 
 constexpr double kSettle = 2.0;  // seconds for a screen's opening moves before measuring
-// The map: its header skin, level 1's open badge, level 2's locked one.
-const std::vector<TProbe> kMap = {{300, 30, 0xEDA692}, {196, 478, 0xF7DC9F}, {226, 530, 0xBDB6B0}};
 
 struct TScreenVisit {
   const char* name;
   int x, y;          // the menu button that opens it (0, 0: the menu itself)
   const char* back;  // the key that goes back to the menu
 };
-
-void Pause(double seconds, TScreen& screen) {
-  double end = NowSeconds() + seconds;
-  while (NowSeconds() < end) {
-    screen.TakeFrames();
-    timespec pause = {0, 10000000};
-    nanosleep(&pause, nullptr);
-  }
-}
 
 struct TFigures {
   double fps, cpuPercent, residentMb;
@@ -61,51 +48,27 @@ void Print(const char* name, const TFigures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 5, idleMinutes = 2;
-  std::string shots;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
-    else if (std::strcmp(argv[i], "--idle-minutes") == 0 && i + 1 < argc) idleMinutes = std::atof(argv[++i]);
-    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) shots = argv[++i];
-  }
-  if (i >= argc) {
-    std::fprintf(stderr, "usage: bench_screens [--seconds S] [--idle-minutes M] [--shots DIR] PROGRAM [ARGS...]\n");
+  TArguments args;
+  if (!ParseArguments(argc, argv, {"seconds", "idle-minutes", "shots"},
+                      "bench_screens [--seconds S] [--idle-minutes M] [--shots DIR] PROGRAM [ARGS...]", args))
     return 2;
-  }
-  std::string program = argv[i++];
-  std::vector<std::string> arguments(argv + i, argv + argc);
-
-  char folder[] = "/tmp/bench-screens-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  TScreen screen;
-  if (!screen.Ok()) {
-    std::fprintf(stderr, "no X server\n");
-    return 1;
-  }
-  TGame game(program, folder);
-  auto shot = [&](const char* name) {
-    if (!shots.empty() && screen.Grab()) screen.SavePpm(shots + "/" + name + ".ppm");
-  };
-  auto fail = [&](const char* what) {
-    shot("failed");
-    std::fprintf(stderr, "%s\n", what);
-    std::system((std::string("rm -rf ") + folder).c_str());
-    return 1;
-  };
+  const double seconds = args.Number("seconds", 5), idleMinutes = args.Number("idle-minutes", 2);
+  const std::vector<std::string>& arguments = args.rest;
+  TBenchRun bench("bench-screens", args.Text("shots"));
+  if (!bench.Ok()) return 1;
+  TScreen& screen = bench.Screen();
+  TGame game(args.program, bench.Folder());
+  auto shot = [&](const char* name) { bench.Shot(name); };
+  auto fail = [&](const char* what) { return bench.Fail(what); };
 
   game.Start(arguments);
   if (WaitFor(screen, 120, [](TScreen& s) { return s.Shows(kPlayerScreen); }) < 0) return fail("no player screen");
-  std::system("xdotool type --delay 30 Bench");
-  WaitFor(screen, 10, [](TScreen& s) { return s.Shows({{470, 520, 0x7AAA27}}); });
-  TScreen::Key("Return");
-  if (WaitFor(screen, 60, [](TScreen& s) { return s.Shows(kMenuScreen); }) < 0) return fail("no menu");
-  while (!screen.WatchGameWindow()) Pause(0.1, screen);
+  if (!NewPlayerToMenu(screen, "Bench", 60)) return fail("no menu");
+  while (!screen.WatchGameWindow()) Rest(0.1, screen);
   TScreen::MoveTo(1000, 600);  // the pointer rests where no button is
 
   std::printf("%.0f s a screen after %.0f s to settle; load ", seconds, kSettle);
-  std::fflush(stdout);
-  std::system("cut -d' ' -f1-3 /proc/loadavg");
+  PrintLoad();
   const TScreenVisit visits[] = {{"menu", 0, 0, ""},          {"options", 338, 318, "Escape"},
                                  {"medals", 504, 310, "Escape"}, {"skins", 678, 310, "Escape"},
                                  {"credits", 512, 380, "Escape"}, {"players", 678, 380, "Return"}};
@@ -114,33 +77,31 @@ int main(int argc, char** argv) {
       TScreen::Click(v.x, v.y);
       TScreen::MoveTo(1000, 600);
     }
-    Pause(kSettle, screen);
+    Rest(kSettle, screen);
     Print(v.name, Measure(game, screen, seconds));
     shot(v.name);
     if (v.x) {
       TScreen::Key(v.back);
       if (WaitFor(screen, 20, [](TScreen& s) { return s.Shows(kMenuScreen); }) < 0) return fail("no way back");
-      Pause(1.0, screen);  // the menu takes clicks once its screen is back on top
+      Rest(1.0, screen);  // the menu takes clicks once its screen is back on top
     }
   }
 
   TScreen::Click(504, 232);
   TScreen::MoveTo(1000, 600);
-  if (WaitFor(screen, 60, [](TScreen& s) { return s.Shows(kMap); }) < 0) return fail("no level map");
-  Pause(kSettle, screen);
+  if (WaitFor(screen, 60, [](TScreen& s) { return s.Shows(kMapScreen); }) < 0) return fail("no level map");
+  Rest(kSettle, screen);
   TFigures map = Measure(game, screen, seconds);
   Print("map", map);
   shot("map");
 
   // The long rest: the resident size at its start and end (after a minute to warm up).
   if (idleMinutes > 0) {
-    Pause(60, screen);
+    Rest(60, screen);
     double before = game.ResidentMb();
     TFigures rest = Measure(game, screen, idleMinutes * 60);
     std::printf("map rest   %.1f min: %.1f fps, %.1f %% CPU, resident %.1f MB -> %.1f MB (%+.2f MB)\n",
                 idleMinutes, rest.fps, rest.cpuPercent, before, rest.residentMb, rest.residentMb - before);
   }
-  game.Kill();
-  std::system((std::string("rm -rf ") + folder).c_str());
   return 0;
 }

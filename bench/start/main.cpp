@@ -6,7 +6,6 @@
 //   bench_start [--runs N] [--shots DIR] PROGRAM [ARGUMENTS...]
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,23 +26,23 @@ double Since(double start, double at) { return at < 0 ? -1 : at - start; }
 
 // One start: the first picture, the player screen, then Return and the menu. With a name, the
 // player screen is the new-player one: the name is typed before Return.
-TTimes TimeStart(TGame& game, TScreen& screen, const std::vector<std::string>& arguments, const char* name,
-                 const std::string& shots) {
+TTimes TimeStart(TGame& game, TBenchRun& bench, const std::vector<std::string>& arguments, const char* name) {
+  TScreen& screen = bench.Screen();
   TTimes t;
   screen.ForgetGameWindow();
   if (!game.Start(arguments)) return t;
   const double start = game.StartTime();
   t.firstFrame = Since(start, WaitFor(screen, kLimit, [](TScreen& s) { return s.LitShare() > 0.25; }));
-  if (!shots.empty()) screen.SavePpm(shots + "/first-frame.ppm");
+  bench.Shot("first-frame");
   t.players = Since(start, WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kPlayerScreen); }));
   if (t.players < 0) return t;
   if (name) {
-    std::system((std::string("xdotool type --delay 30 ") + name).c_str());
-    WaitFor(screen, 10, [](TScreen& s) { return s.Shows({{470, 520, 0x7AAA27}}); });
+    if (NewPlayerToMenu(screen, name, kLimit)) t.menu = NowSeconds() - start;
+  } else {
+    TScreen::Key("Return");
+    t.menu = Since(start, WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMenuScreen); }));
   }
-  TScreen::Key("Return");
-  t.menu = Since(start, WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kMenuScreen); }));
-  if (!shots.empty()) screen.SavePpm(shots + "/menu.ppm");
+  bench.Shot("menu");
   game.Kill();
   return t;
 }
@@ -56,30 +55,16 @@ void Print(const char* what, const TTimes& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  std::string shots;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) shots = argv[++i];
-  }
-  if (i >= argc) {
-    std::fprintf(stderr, "usage: bench_start [--runs N] [--shots DIR] PROGRAM [ARGUMENTS...]\n");
+  TArguments args;
+  if (!ParseArguments(argc, argv, {"runs", "shots"}, "bench_start [--runs N] [--shots DIR] PROGRAM [ARGUMENTS...]", args))
     return 2;
-  }
-  std::string program = argv[i++];
-  std::vector<std::string> arguments(argv + i, argv + argc);
+  const int runs = static_cast<int>(args.Number("runs", 5));
+  const std::vector<std::string>& arguments = args.rest;
+  TBenchRun bench("bench-start", args.Text("shots"));
+  if (!bench.Ok()) return 1;
+  TGame game(args.program, bench.Folder());
 
-  char folder[] = "/tmp/bench-start-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  TScreen screen;
-  if (!screen.Ok()) {
-    std::fprintf(stderr, "no X server\n");
-    return 1;
-  }
-  TGame game(program, folder);
-
-  TTimes first = TimeStart(game, screen, arguments, "Bench", shots);
+  TTimes first = TimeStart(game, bench, arguments, "Bench");
   Print("first start", first);
   if (first.menu < 0) {
     std::fprintf(stderr, "the first start never reached the menu\n");
@@ -87,7 +72,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> frames, players, menus;
   for (int run = 1; run <= runs; ++run) {
-    TTimes t = TimeStart(game, screen, arguments, nullptr, shots);
+    TTimes t = TimeStart(game, bench, arguments, nullptr);
     Print(("start " + std::to_string(run)).c_str(), t);
     frames.push_back(t.firstFrame);
     players.push_back(t.players);
@@ -95,6 +80,5 @@ int main(int argc, char** argv) {
   }
   std::printf("median of %d: first frame %.3f s (goal %.1f s), player screen %.3f s, menu %.3f s (goal %.1f s)\n",
               runs, Median(frames), kFirstFrameGoal, Median(players), Median(menus), kMenuGoal);
-  std::system((std::string("rm -rf ") + folder).c_str());
   return 0;
 }

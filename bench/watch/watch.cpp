@@ -22,6 +22,7 @@ namespace benchwatch {
 
 const std::vector<TProbe> kPlayerScreen = {{60, 60, 0x5C7979}, {470, 250, 0xFAF5E7}};
 const std::vector<TProbe> kMenuScreen = {{200, 100, 0xBD5F45}, {512, 215, 0xF7D6AE}};
+const std::vector<TProbe> kMapScreen = {{300, 30, 0xEDA692}};
 
 namespace {
 
@@ -48,6 +49,88 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void PrintLoad() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  in >> one >> five >> fifteen;
+  std::printf("%.2f %.2f %.2f\n", one, five, fifteen);
+  std::fflush(stdout);
+}
+
+void Rest(double seconds, TScreen& screen) {
+  double end = NowSeconds() + seconds;
+  while (NowSeconds() < end) {
+    screen.TakeFrames();
+    timespec pause = {0, 10000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+double TArguments::Number(const char* name, double fallback) const {
+  auto found = options.find(name);
+  return found == options.end() ? fallback : std::atof(found->second.c_str());
+}
+
+std::string TArguments::Text(const char* name) const {
+  auto found = options.find(name);
+  return found == options.end() ? std::string() : found->second;
+}
+
+bool ParseArguments(int argc, char** argv, const std::vector<std::string>& names, const char* usage,
+                    TArguments& out) {
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    std::string name = argv[i] + (argv[i][1] == '-' ? 2 : 1);
+    if (std::find(names.begin(), names.end(), name) == names.end() || i + 1 >= argc) {
+      std::fprintf(stderr, "unknown option %s\n", argv[i]);
+      break;
+    }
+    out.options[name] = argv[++i];
+  }
+  if (i >= argc || argv[i][0] == '-') {
+    std::fprintf(stderr, "usage: %s\n", usage);
+    return false;
+  }
+  out.program = argv[i++];
+  out.rest.assign(argv + i, argv + argc);
+  return true;
+}
+
+TBenchRun::TBenchRun(const char* name, std::string shots) : mShots(std::move(shots)) {
+  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "no temporary folder\n");
+    return;
+  }
+  mFolder = pattern;
+  if (!mScreen.Ok()) {
+    std::fprintf(stderr, "no X server\n");
+    return;
+  }
+  mOk = true;
+}
+
+TBenchRun::~TBenchRun() {
+  if (!mFolder.empty()) Run("rm -rf '" + mFolder + "'");
+}
+
+void TBenchRun::Shot(const std::string& name) {
+  if (!mShots.empty() && mScreen.Grab()) mScreen.SavePpm(mShots + "/" + name + ".ppm");
+}
+
+int TBenchRun::Fail(const std::string& what) {
+  Shot("failed");
+  std::fprintf(stderr, "%s\n", what.c_str());
+  return 1;
+}
+
+bool NewPlayerToMenu(TScreen& screen, const char* name, double limitSeconds) {
+  Run(std::string("xdotool type --delay 30 ") + name);
+  WaitFor(screen, 10, [](TScreen& s) { return s.Shows({{470, 520, 0x7AAA27}}); });  // the OK button lit
+  TScreen::Key("Return");
+  return WaitFor(screen, limitSeconds, [](TScreen& s) { return s.Shows(kMenuScreen); }) >= 0;
 }
 
 // ---- TGame

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,55 @@ double WaitFor(TScreen& screen, double limitSeconds, F condition) {
 
 double Median(std::vector<double> values);
 
+// Prints the load average (1, 5 and 15 minutes) and a new line.
+void PrintLoad();
+
+// Takes frame reports for this long without looking at the screen.
+void Rest(double seconds, TScreen& screen);
+
+// A benchmark's command line: options ("--NAME VALUE", the names given) before PROGRAM, then the
+// arguments that follow it.
+struct TArguments {
+  std::map<std::string, std::string> options;
+  std::string program;
+  std::vector<std::string> rest;
+  double Number(const char* name, double fallback) const;
+  std::string Text(const char* name) const;
+};
+// False, with the usage printed, when PROGRAM is missing.
+bool ParseArguments(int argc, char** argv, const std::vector<std::string>& names, const char* usage,
+                    TArguments& out);
+
+// What every benchmark run opens: a fresh user folder under /tmp (removed with the run) and the X
+// screen, and where its pictures go (--shots).
+class TBenchRun {
+ public:
+  TBenchRun(const char* name, std::string shots);
+  ~TBenchRun();
+  TBenchRun(const TBenchRun&) = delete;
+  TBenchRun& operator=(const TBenchRun&) = delete;
+
+  // False, with the reason printed, when the folder or the X screen couldn't be had.
+  bool Ok() const { return mOk; }
+  const std::string& Folder() const { return mFolder; }
+  TScreen& Screen() { return mScreen; }
+  // The screen now as SHOTS/NAME.ppm, when shots were asked for.
+  void Shot(const std::string& name);
+  // Prints the failure (a shot "failed" first) and gives the exit status for main.
+  int Fail(const std::string& what);
+
+ private:
+  std::string mFolder, mShots;
+  TScreen mScreen;
+  bool mOk = false;
+};
+
+// A new player named NAME typed on the new-player screen, then Return, up to the main menu.
+bool NewPlayerToMenu(TScreen& screen, const char* name, double limitSeconds);
+
 // The screens' pixel tests (the same points the end-to-end tests check).
 extern const std::vector<TProbe> kPlayerScreen;  // new-player and player-choice screens
 extern const std::vector<TProbe> kMenuScreen;
+extern const std::vector<TProbe> kMapScreen;  // the level map's header
 
 }  // namespace benchwatch

@@ -147,14 +147,16 @@ void TScene::LoadFirstStep() {
 
 void TScene::FinishLoading() {
   mLoadProgress = 1;
-  BuildTransitionPicture();
   mCountdownPicture = TTexture::Get("sceneui/distracter_timeout");
   mMessagePicture = TTexture::Get("sceneui/message");
   mPlaquePicture = TTexture::Get("sceneui/plaque_background");
   mLoaded = true;
 }
 
+// The scene-clear picture is made once the scene has been on screen (or when its end comes
+// first), not while the level loads.
 void TScene::BuildTransitionPicture() {
+  mTransitionBuilt = true;
   std::shared_ptr<TTexture> background = TTexture::Get("backgrounds/scene_transition");
   if (!background) {
     mTransitionPicture.reset();
@@ -178,7 +180,7 @@ void TScene::OnRestore() {
   for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->RefreshCache(nullptr);
   RebuildDescriptionCards();
   for (const std::shared_ptr<TSceneMessage>& message : mMessages) message->Build();
-  if (mLoaded && !mLoadFailed) BuildTransitionPicture();
+  if (mTransitionBuilt) BuildTransitionPicture();
 }
 
 // ---- Registration ----

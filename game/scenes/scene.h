@@ -206,6 +206,8 @@ class TScene : public TSprite {
   };
   std::array<std::shared_ptr<TSound>, kSoundCount> mSounds;
   std::shared_ptr<TTexture> mTransitionPicture;
+  bool mTransitionBuilt = false;
+  bool mDrawn = false;  // a frame of the scene has been drawn
   std::shared_ptr<TTexture> mCountdownPicture;
   std::shared_ptr<TTexture> mMessagePicture;
   std::shared_ptr<TTexture> mPlaquePicture;

@@ -42,6 +42,7 @@ void SceneScreenQuad(const TColor& color, int blend) {
 }
 
 void TScene::Draw(const TDrawSpec& parent, int depth) {
+  mDrawn = true;
   if (mEndCounter < 50) TSprite::Draw(parent, depth);
   DrawEndTransition();
   DrawDistracterFlash();

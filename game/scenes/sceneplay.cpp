@@ -370,6 +370,7 @@ void TScene::Update() {
     if (TSettings* settings = Settings()) mPlayedBy = settings->GetCurrentUser();
   }
   if (GetGlobalBool("scenelog")) LogCardsIfChanged();
+  if (mDrawn && !mTransitionBuilt) BuildTransitionPicture();
   for (const std::shared_ptr<TSceneContainer>& container : mContainers) container->Update();
   for (const std::shared_ptr<TSceneFoundAnim>& anim : mFoundAnims) anim->Step();
   mFoundAnims.remove_if([](const std::shared_ptr<TSceneFoundAnim>& anim) { return anim->IsDetached(); });
@@ -415,6 +416,7 @@ void TScene::LogCardsIfChanged() {
 }
 
 void TScene::StartEndTransition() {
+  if (!mTransitionBuilt) BuildTransitionPicture();
   TSceneHost* host = GetSceneHost();
   mStarTransition = TFxSprite::Create(0, "fx/star_transition.lua", host ? host->GetEffectTask() : nullptr);
   PlaySound(mSounds[kSoundAward]);

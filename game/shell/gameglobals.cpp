@@ -1,6 +1,8 @@
 #include "game/shell/gamemain.h"
 
+#include "core/platform/computerid.h"
 #include "core/platform/config.h"
+#include "core/platform/datacipher.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/tstring.h"
 
@@ -22,6 +24,14 @@ void SetGameGlobals() {
   SetConfig(TString::Format("%s%d", "qvgamemodename", 1), TString(kGameId) + TString(kGameModeSuffix));
   for (int i = 0; i < 10; ++i)
     SetConfig(TString::Format("%s%d", "qvgamemedalname", i + 1), TString(kGameId) + TString(kMedalSuffixes[i]));
+}
+
+TString DeveloperCode() {
+  const TString id = GetComputerId();
+  if (GetComputerId() != id) return TString();  // a fresh identifier on every call: no adapter
+  SetGameGlobals();
+  TDataCipher cipher(GetConfig("encryptionkey"));
+  return cipher.EncryptString(id);
 }
 
 void DeclareMetricsPlan() {

@@ -9,6 +9,11 @@ struct TEvent;
 // Writes the game's fixed config values; called before the engine starts.
 void SetGameGlobals();
 
+// This computer's developer code, which turns cheat mode on ("--cheat=CODE"): the computer's
+// identifier enciphered with the game's data key. Empty when the computer has no network adapter
+// to take a lasting identifier from. Sets the game's config values (SetGameGlobals).
+TString DeveloperCode();
+
 // Sends the game's metrics plan over the game-state bus.
 void DeclareMetricsPlan();
 

@@ -4,6 +4,7 @@
 // transition, the saved text and the results recorded when a scene goes.
 #include <cmath>
 
+#include "core/render/texture.h"
 #include "core/script/gamestatescript.h"
 #include "game/scenes/sceneanims.h"
 #include "tests/game/scenes/scene_fixture.h"
@@ -220,10 +221,12 @@ TEST_F(ScenePlay, GossipComesFromTheLevelsLabelsUpToTheFirstMissingOne) {
 TEST_F(ScenePlay, TheLastFindOpensTheEndPhaseThenTheEndTransitionRuns) {
   NoTutorials();
   AddFile("scripts/sceneend.lua", "gSceneEnd = (gSceneEnd or 0) + 1");
+  AddPicture("backgrounds/scene_transition", 64, 48);
   std::shared_ptr<TScene> scene =
       Load(3, "<scene><container>" + Elements({"in_1", "en_1"}, 3) + "</container></scene>");
   scene->SetupElements(false);
   ASSERT_EQ(Ids(scene->GetSearchList()), std::vector<std::string>{"in_1"});
+  EXPECT_FALSE(scene->GetTransitionPicture()) << "the scene-clear picture isn't made while the level loads";
   mHost.calls.clear();
   Click(*scene, scene->GetSearchList()[0]);
   EXPECT_TRUE(scene->IsEndPhase());
@@ -243,6 +246,9 @@ TEST_F(ScenePlay, TheLastFindOpensTheEndPhaseThenTheEndTransitionRuns) {
   Steps(*scene, 1);  // the second find's copy goes: the transition starts in the same step
   EXPECT_TRUE(scene->GetFoundAnims().empty());
   EXPECT_EQ(scene->GetEndCounter(), 1u);
+  // Never drawn here, so the end made the scene-clear picture: the transition's background.
+  ASSERT_TRUE(scene->GetTransitionPicture());
+  EXPECT_EQ(scene->GetTransitionPicture()->GetWidth(), 64);
   Steps(*scene, 399);
   EXPECT_FALSE(scene->IsEndTransitionDone());
   Steps(*scene, 1);

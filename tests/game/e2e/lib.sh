@@ -99,8 +99,11 @@ e2e_find_window() {
     fi
     if [ -n "${E2E_PID:-}" ] && ! kill -0 "$E2E_PID" 2>/dev/null; then
       # At its start the program may find no video on a busy machine although the server answers:
-      # e2e_start tries once more.
-      [ "${_e2e_starting:-0}" = 1 ] && grep -aq "no video" "$E2E_LOG" 2>/dev/null && return 2
+      # e2e_start tries once more. A hosted run (portal host) writes no log at all.
+      if [ "${_e2e_starting:-0}" = 1 ]; then
+        grep -aq "no video" "$E2E_LOG" 2>/dev/null && return 2
+        [ -e "$E2E_LOG" ] || return 2
+      fi
       e2e_fail "the program ended before its window showed"
     fi
     [ "$(date +%s)" -lt "$_e2e_end" ] || e2e_fail "the window never showed"
@@ -121,7 +124,7 @@ e2e_start() {
     e2e_find_window 60 || _e2e_rc=$?
     _e2e_starting=0
     [ "$_e2e_rc" -eq 0 ] && break
-    echo "the program found no video at its start: started again"
+    echo "the program ended at its start (no video, or no log to say): started again"
   done
   timeout 10 xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }

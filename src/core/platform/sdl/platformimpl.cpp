@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -32,6 +33,8 @@ constexpr int kMaxHostProgramLength = 259;
 constexpr int kOffScreenLimit = -10000;
 // A click this soon after the focus came is the click that activated the window.
 constexpr uint32_t kActivationClickMs = 250;
+constexpr int kVideoAttempts = 5;
+constexpr uint32_t kVideoRetryMs = 200;
 
 std::atomic<bool> gForceForeground{false};
 
@@ -197,8 +200,16 @@ bool TPlatformImpl::CreateMainWindow() {
   if (!mVideoStarted) {
     // The close box only asks the game to close; quitting is the game's decision.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // A display server that is itself still busy starting may refuse the first connection:
+    // ask a few times before giving up.
+    bool started = false;
+    for (int attempt = 0; attempt < kVideoAttempts && !started; ++attempt) {
+      if (attempt > 0) SDL_Delay(kVideoRetryMs);
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
       Log("Error: no video: %s", SDL_GetError());
+      std::fprintf(stderr, "Error: no video: %s\n", SDL_GetError());
       return false;
     }
     mVideoStarted = 1;

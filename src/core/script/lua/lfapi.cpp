@@ -476,6 +476,34 @@ int LuaFastGetN(lua_State* L, int idx) {
   return t ? luaH_fastgetn(L, t) : 0;
 }
 
+int LuaGetN(lua_State* L, int idx) {
+  const TValue* o = index2adr(L, idx);
+  if (o == nullptr || !ttistable(o)) return 0;
+  Table* t = hvalue(o);
+  const TValue* n = luaH_getstr(t, G(L)->nname);
+  if (ttisnumber(n) && luaO_toint(nvalue(n)) >= 0) return luaO_toint(nvalue(n));
+  const TValue* sizes = luaH_getstr(hvalue(registry(L)), G(L)->sizesname);
+  if (ttistable(sizes)) {
+    n = luaH_get(hvalue(sizes), o);
+    if (ttisnumber(n) && luaO_toint(nvalue(n)) >= 0) return luaO_toint(nvalue(n));
+  }
+  return luaH_firstborder(t);
+}
+
+bool LuaSetN(lua_State* L, int idx, int n) {
+  const TValue* o = index2adr(L, idx);
+  if (o == nullptr || !ttistable(o)) return true;
+  Table* t = hvalue(o);
+  TValue* slot = const_cast<TValue*>(luaH_getstr(t, G(L)->nname));
+  if (!ttisnumber(slot) || luaO_toint(nvalue(slot)) < 0) {
+    const TValue* sizes = luaH_getstr(hvalue(registry(L)), G(L)->sizesname);
+    if (!ttistable(sizes)) return false;
+    slot = luaH_set(L, hvalue(sizes), o);
+  }
+  setnvalue(slot, n);
+  return true;
+}
+
 void LuaPushBoxedPointer(lua_State* L, void* p) {
   pushgc(L, luaS_newboxedpointer(L, p));
   luaC_checkGC(L);

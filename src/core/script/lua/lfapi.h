@@ -170,6 +170,16 @@ void LuaPushWideString(lua_State* L, const lua_WChar* units);
 const lua_WChar* LuaToWideString(lua_State* L, int idx);
 int LuaNumberToWideString(lua_State* L, int idx);
 int LuaFastGetN(lua_State* L, int idx);
+// The registry key of the auxiliary library's table of list sizes (weak keys).
+#define LUA_SIZESKEY "_TABLESIZES"
+// The size of the list at idx as luaL_getn counts it, read without touching the stack: the raw
+// field "n" when it is a number of at least 0, else the table's number in the table of sizes,
+// else the first n >= 0 whose t[n + 1] is nil (raw). 0 for other values.
+int LuaGetN(lua_State* L, int idx);
+// Stores n as the size of the list at idx as luaL_setn does: in its raw field "n" when that is a
+// number of at least 0, else in the table of sizes. Returns false, storing nothing, when a table
+// of sizes is needed and there is none yet.
+bool LuaSetN(lua_State* L, int idx, int n);
 void LuaPushBoxedPointer(lua_State* L, void* p);
 void LuaPushTypeTable(lua_State* L, int tag);
 void LuaSetTypeTable(lua_State* L, int tag);

@@ -13,17 +13,8 @@ int absindex(lua_State* L, int i) { return i > 0 || i <= LUA_REGISTRYINDEX ? i :
 
 int typeerrorfor(lua_State* L, int narg, int tag) { return luaL_typerror(L, narg, lua_typename(L, tag)); }
 
-// Field "n" of table t as a count, -1 when it is not a number value.
-int rawcount(lua_State* L, int t) {
-  lua_pushliteral(L, "n");
-  lua_rawget(L, t);
-  int n = lua_type(L, -1) == LUA_TNUMBER ? luaL_numbertoint(lua_tonumber(L, -1)) : -1;
-  lua_pop(L, 1);
-  return n;
-}
-
 // The registry's table of sizes set by luaL_setn (weak keys), pushed; made when absent.
-const char* const kSizesKey = "_TABLESIZES";
+const char* const kSizesKey = LUA_SIZESKEY;
 
 void pushsizes(lua_State* L) {
   lua_pushstring(L, kSizesKey);
@@ -205,39 +196,14 @@ void luaL_openlib(lua_State* L, const char* libname, const luaL_reg* l, int nup)
 // ---------------------------------------------------------------------------------------------
 // Sizes and references.
 
-int luaL_getn(lua_State* L, int t) {
-  t = absindex(L, t);
-  int n = rawcount(L, t);
-  if (n >= 0) return n;
-  pushsizes(L);
-  lua_pushvalue(L, t);
-  lua_rawget(L, -2);
-  n = lua_type(L, -1) == LUA_TNUMBER ? luaL_numbertoint(lua_tonumber(L, -1)) : -1;
-  lua_pop(L, 2);
-  if (n >= 0) return n;
-  n = 0;
-  for (;;) {
-    lua_rawgeti(L, t, n + 1);
-    bool more = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!more) return n;
-    n++;
-  }
-}
+int luaL_getn(lua_State* L, int t) { return LuaGetN(L, t); }
 
 void luaL_setn(lua_State* L, int t, int n) {
   t = absindex(L, t);
-  if (rawcount(L, t) >= 0) {
-    lua_pushliteral(L, "n");
-    lua_pushnumber(L, n);
-    lua_rawset(L, t);
-    return;
-  }
+  if (LuaSetN(L, t, n)) return;
   pushsizes(L);
-  lua_pushvalue(L, t);
-  lua_pushnumber(L, n);
-  lua_rawset(L, -3);
   lua_pop(L, 1);
+  LuaSetN(L, t, n);
 }
 
 // Freed references form a list through the table: slot 0 holds the first, each freed slot the

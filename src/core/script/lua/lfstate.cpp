@@ -82,6 +82,10 @@ void openState(lua_State* L, void*) {
   luaS_resize(L, MINSTRTABSIZE);
   g->memerrmsg = luaS_newliteral(L, "not enough memory");
   luaS_fix(g->memerrmsg);
+  g->nname = luaS_newliteral(L, "n");
+  luaS_fix(g->nname);
+  g->sizesname = luaS_newliteral(L, LUA_SIZESKEY);
+  luaS_fix(g->sizesname);
   luaT_init(L);
   luaX_init(L);
   Table* defaultmeta = luaH_new(L, 0, 0);
@@ -144,6 +148,8 @@ lua_State* lua_open() {
   g->mainthread = L;
   for (LString*& name : g->tmname) name = nullptr;
   g->memerrmsg = nullptr;
+  g->nname = nullptr;
+  g->sizesname = nullptr;
   if (luaD_rawrunprotected(L, openState, nullptr) != 0) {
     closeState(L);
     return nullptr;

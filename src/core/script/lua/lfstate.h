@@ -78,6 +78,8 @@ struct global_State {
   lua_State* mainthread;
   LString* tmname[TM_N];  // metamethod names
   LString* memerrmsg;     // the memory-error message
+  LString* nname;         // "n", the count field of lists
+  LString* sizesname;     // LUA_SIZESKEY
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The string library: 5.0 functions and patterns, the extended format, lualex, pack and unpack.
 // Written on the public API. Character classes are ASCII, whatever the C locale says.
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +144,8 @@ class Matcher {
   const char* run(const char* s, const char* p) {
     level_ = 0;
     depth_ = 0;
+    if (p != firstFor_) findFirst(p);
+    if (first_ != nullptr && !singleAt(s, first_, firstEnd_)) return nullptr;
     return match(s, p);
   }
 
@@ -193,6 +196,28 @@ class Matcher {
   int level_ = 0;
   int depth_ = 0;
   Capture caps_[kMaxCaptures];
+  // The single-character item [first_, firstEnd_) that every match of the pattern at firstFor_
+  // starts with, found once per pattern (nullptr when there is none), so that most positions
+  // that can't match are passed over without running the matcher.
+  const char* firstFor_ = nullptr;
+  const char* first_ = nullptr;
+  const char* firstEnd_ = nullptr;
+
+  void findFirst(const char* p) {
+    firstFor_ = p;
+    first_ = nullptr;
+    // Opening captures match nothing; past a few the matcher's own limits must speak first.
+    for (int n = 0; p < pend_ && *p == '('; n++) {
+      if (n >= kMaxCaptures / 2) return;
+      p += p + 1 < pend_ && p[1] == ')' ? 2 : 1;
+    }
+    if (p == pend_ || *p == '(' || *p == ')' || (*p == '$' && p + 1 == pend_)) return;
+    if (*p == '%' && p + 1 < pend_ && (p[1] == 'b' || isDigitC(uc(p[1])))) return;
+    const char* ep = itemEnd(p);
+    if (ep < pend_ && (*ep == '*' || *ep == '?' || *ep == '-')) return;
+    first_ = p;
+    firstEnd_ = ep;
+  }
 
   static bool inClass(int c, int cls) {
     bool r;
@@ -668,10 +693,18 @@ int str_format(lua_State* L) {
     f = scanDirective(L, f, fend, directive);
     char conv = f < fend ? *f++ : '\0';
     std::string form = directive + conv;
+    bool plain = directive.size() == 1;  // no flags, width or precision
     switch (conv) {
-      case 'c':
       case 'd':
       case 'i':
+        if (plain) {
+          char buf[16];
+          int v = static_cast<int>(luaO_toint32(luaL_checknumber(L, arg)));
+          out.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+          break;
+        }
+        [[fallthrough]];
+      case 'c':
         appendFormatted(out, form.c_str(), static_cast<int>(luaO_toint32(luaL_checknumber(L, arg))));
         break;
       case 'o':
@@ -698,6 +731,8 @@ int str_format(lua_State* L) {
         const char* s = luaL_checklstring(L, arg, &l);
         if (directive.find('.') == std::string::npos && l >= 100)
           out.append(s, l);  // long strings go in whole, without the width
+        else if (plain)
+          out.append(s, strnlen(s, l));  // as %s would: up to the first zero byte
         else
           appendFormatted(out, form.c_str(), s);
         break;

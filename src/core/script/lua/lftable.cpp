@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/script/lua/lfgc.h"
@@ -332,6 +333,15 @@ int luaH_next(lua_State* L, Table* t, TValue* key) {
     }
   }
   return 0;
+}
+
+int luaH_firstborder(Table* t) {
+  // A value in the array part answers for its key; a nil one may be shadowed by the hash part.
+  int n = 0;
+  while (n < t->sizearray && !ttisnil(&t->array[n])) n++;
+  if (n < t->sizearray && t->nshadow == 0) return n;
+  while (n < std::numeric_limits<int>::max() && !ttisnil(luaH_getnum(t, n + 1))) n++;
+  return n;
 }
 
 int luaH_fastgetn(lua_State* L, Table* t) {

@@ -40,6 +40,9 @@ void luaH_resize(lua_State* L, Table* t, int nasize, int nhsize);
 // The bucket of a key in a hash part of sizenode buckets (sizenode > 0).
 int luaH_mainposition(const Table* t, const TValue* key);
 
+// The first n >= 0 whose t[n + 1] is nil (raw): the count of a list without a size.
+int luaH_firstborder(Table* t);
+
 // Length for LuaFastGetN: the raw field "n" when it is a number (truncated), else the larger of
 // the last non-nil array position and the largest number key with a value in the hash part.
 int luaH_fastgetn(lua_State* L, Table* t);

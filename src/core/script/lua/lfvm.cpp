@@ -418,6 +418,17 @@ void luaV_execute(lua_State* L) {
     if (--budget == 0) [[unlikely]] goto hook;   \
     goto* kDispatch[GET_OPCODE(i)];              \
   } while (0)
+// A test is followed by a JMP, taken when the test holds: the test takes it in the same step
+// unless the count hook is due at the JMP.
+#define TESTJUMP(holds)                                    \
+  do {                                                     \
+    if (!(holds))                                          \
+      pc++;                                                \
+    else if (budget > 1) {                                 \
+      budget--;                                            \
+      pc += GETARG_sBx(*pc) + 1;                           \
+    }                                                      \
+  } while (0)
 #define LEAVE()              \
   do {                       \
     L->hookcount = budget;   \
@@ -536,7 +547,7 @@ L_OP_SELF: {
   {                                                           \
     const TValue* rb = RKB();                                 \
     const TValue* rc = RKC();                                 \
-    if (ttisnumber(rb) && ttisnumber(rc)) {                   \
+    if (ttisnumber(rb) && ttisnumber(rc)) [[likely]] {       \
       setnvalue(ra, nvalue(rb) op nvalue(rc));                \
     } else {                                                  \
       TValue v;                                               \
@@ -615,7 +626,7 @@ L_OP_EQ: {
     res = luaO_rawequalObj(rb, rc);
   else
     PROTECT(res = luaV_equalval(L, rb, rc));
-  if (res != (GETARG_A(i) != 0)) pc++;
+  TESTJUMP(res == (GETARG_A(i) != 0));
   NEXT();
 }
 #define ORDER(op, compare)                            \
@@ -623,11 +634,11 @@ L_OP_EQ: {
     const TValue* rb = RKB();                         \
     const TValue* rc = RKC();                         \
     bool res;                                         \
-    if (ttisnumber(rb) && ttisnumber(rc))             \
+    if (ttisnumber(rb) && ttisnumber(rc)) [[likely]]  \
       res = nvalue(rb) op nvalue(rc);                 \
     else                                              \
       PROTECT(res = compare(L, rb, rc));              \
-    if (res != (GETARG_A(i) != 0)) pc++;              \
+    TESTJUMP(res == (GETARG_A(i) != 0));              \
     NEXT();                                           \
   }
 L_OP_LT:
@@ -637,10 +648,9 @@ L_OP_LE:
 #undef ORDER
 L_OP_TEST: {
   const TValue* rb = RB();
-  if (!l_isfalse(rb) == (GETARG_C(i) != 0))
-    *ra = *rb;
-  else
-    pc++;
+  bool holds = !l_isfalse(rb) == (GETARG_C(i) != 0);
+  if (holds) *ra = *rb;
+  TESTJUMP(holds);
   NEXT();
 }
 L_OP_CALL: {
@@ -651,7 +661,7 @@ L_OP_CALL: {
     // A call of a Lua function without varargs, with room on the stack and in the record
     // array: its frame is set up here.
     Proto* p = static_cast<LClosure*>(clvalue(ra))->p;
-    if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && ci != L->end_ci) {
+    if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && ci != L->end_ci) [[likely]] {
       luaD_enterlua(L, ++L->ci, ra, p, nresults);
       goto newframe;
     }
@@ -692,7 +702,7 @@ L_OP_TAILCALL: {
 L_OP_RETURN: {
   int b = GETARG_B(i);
   if (b != 0) L->top = ra + b - 1;
-  if (L->openupval) luaF_close(L, base);
+  if (L->openupval != nullptr && L->openupval->v >= base) luaF_close(L, base);
   int wanted = ci->nresults;
   if (ci->state & CI_REENTRY) {
     luaD_poscall(L, wanted, ra);
@@ -712,7 +722,7 @@ L_OP_RETURN: {
 }
 L_OP_FORLOOP: {
   lua_Number limit, step;
-  if (ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2)) {
+  if (ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2)) [[likely]] {
     limit = nvalue(ra + 1);
     step = nvalue(ra + 2);
   } else {
@@ -793,6 +803,7 @@ L_OP_CLOSURE: {
 #undef RKB
 #undef RKC
 #undef PROTECT
+#undef TESTJUMP
 #undef NEXT
 #undef LEAVE
 }

@@ -66,6 +66,31 @@ TEST(CountHook, QueriesAndRemoval) {
   EXPECT_EQ(gHookCalls, 0);
 }
 
+TEST(CountHook, ATestAndTheJumpItTakesAreTwoInstructions) {
+  // LOADK, EQ, JMP (taken past the body), RETURN: 4. The loop: LOADK, three rounds of LT, ADD
+  // and JMP back, then LT and the JMP it takes out of the loop, RETURN: 1 + 3 * 3 + 2 + 1 = 13.
+  struct Case {
+    const char* source;
+    int count;
+    int calls;
+  };
+  for (Case c : std::vector<Case>{{"local a = 1 if a == 2 then a = 3 end", 1, 4},
+                                  {"local a = 1 if a == 2 then a = 3 end", 2, 2},
+                                  {"local a = 1 if a == 2 then a = 3 end", 3, 1},
+                                  {"local a = 1 if a == 2 then a = 3 end", 4, 1},
+                                  {"local a = 1 if a == 2 then a = 3 end", 5, 0},
+                                  {"local a = 0 while a < 3 do a = a + 1 end", 1, 13},
+                                  {"local a = 0 while a < 3 do a = a + 1 end", 5, 2},
+                                  {"local a = 0 while a < 3 do a = a + 1 end", 13, 1},
+                                  {"local a = 0 while a < 3 do a = a + 1 end", 14, 0}}) {
+    LibState s;
+    lua_sethook(s.L, countingHook, LUA_MASKCOUNT, c.count);
+    gHookCalls = 0;
+    EXPECT_EQ(runString(s.L, c.source), "");
+    EXPECT_EQ(gHookCalls, c.calls) << c.source << " count " << c.count;
+  }
+}
+
 TEST(CountHook, AnErrorFromTheHookStopsEndlessCode) {
   const std::vector<std::string> endless = {
       "while true do end",

@@ -168,6 +168,10 @@ TEST(StringLib, Format) {
       {"return string.format('%d %u %x', -1, -1, -1), string.format('%d', 2.9), string.format('%x', 4294967296 + 5)",
        "-1 4294967295 ffffffff 2 5"},
       {"return hex(string.format('%c%c', 0, 65))", "00 41"},
+      // Plain %d and %s: the 32-bit range wraps, and %s stops at a zero byte.
+      {"return string.format('%d|%i|%d|%3d|%-3d|', -2147483648, 2147483648, -0.5, 7, 7)",
+       "-2147483648|-2147483648|0|  7|7  |"},
+      {"return string.len(string.format('%s|', 'ab\\0cd')), string.format('%s%s', 'x', 12)", "3 x12"},
       {"return string.format('%q', 'a\"b\\\\c\\nd\\r\\0')", "\"a\\\"b\\\\c\\\nd\\r\\000\""},
       {"return string.format('%5s|%.2s', 'abc', 'abc'), string.len(string.format('%5s', string.rep('x', 120)))",
        "  abc|ab 120"},

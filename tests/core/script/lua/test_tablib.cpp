@@ -31,6 +31,12 @@ TEST(TableLib, GetnAndSetn) {
       {"local t = {n = 1} table.setn(t, 4) return table.getn(t), t.n", "4 4"},
       {"local t = {} table.insert(t, 'a') t[2] = 'b' return table.getn(t)", "1"},
       {"local t = {} t[1] = 'a' t[2] = 'b' return table.getn(t)", "2"},
+      // Counting goes on past the array part into the hash part, and finds keys the hash part
+      // holds inside the array's range.
+      {"local t = {1, 2} t[3] = 3 t[4] = 4 t[6] = 6 return table.getn(t)", "4"},
+      {"local t = {} t[3] = 'c' t[2] = 'b' t[1] = 'a' for i = 4, 40 do t[i] = i end t[41] = nil return table.getn(t)",
+       "40"},
+      {"local t = {} for i = 40, 1, -1 do t[i] = i end t[17] = nil return table.getn(t)", "16"},
       {"return table.getn('x')", "error: t:1: bad argument #1 to `getn' (table expected, got string)"},
       {"table.setn({}, 'x')", "error: t:1: bad argument #2 to `setn' (number expected, got string)"},
       // Field n counts only as a number value, clamped to the int range.

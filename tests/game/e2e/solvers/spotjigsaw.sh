@@ -39,12 +39,18 @@ _sj_ring_drawn() {
   [ "$(_sj_red_count "$5" $(($1 - $3 - 12)) $(($2 - $3 - 12)) $((2 * $3 + 24)) $((2 * $3 + 24)))" -ge $(($4 + 60)) ]
 }
 
+# The last difference's ring, or already past it: on a busy machine the win's fade may cover the
+# puzzle (its bar darkens) before a shot catches the ring. _sj_ring_drawn_last X Y R BEFORE NAME
+_sj_ring_drawn_last() { _sj_ring_drawn "$@" || ! e2e_near "$5" 20 700 825622; }
+
 # Clicks a difference at (X, Y) and waits for its pencil ring of radius R, counting the red there
-# in the last shot before the click: _sj_spot_click X Y R PREFIX LAST_SHOT
+# in the last shot before the click: _sj_spot_click X Y R PREFIX LAST_SHOT [last]
 _sj_spot_click() {
   _sj_before=$(_sj_red_count "$5" $(($1 - $3 - 12)) $(($2 - $3 - 12)) $((2 * $3 + 24)) $((2 * $3 + 24)))
   e2e_click "$1" "$2"
-  e2e_wait_shot "$4-found" 30 _sj_ring_drawn "$1" "$2" "$3" "$_sj_before"
+  _sj_check=_sj_ring_drawn
+  [ "${6:-}" = last ] && _sj_check=_sj_ring_drawn_last
+  e2e_wait_shot "$4-found" 30 "$_sj_check" "$1" "$2" "$3" "$_sj_before"
 }
 
 # The twin pictures: TSpotDif_1's seven points are the class's own (the left picture's, 512 to the
@@ -66,7 +72,9 @@ _sj_spot() {
   _sj_last=$1-start
   for p in $_sj_points; do
     _sj_i=$((_sj_i + 1))
-    _sj_spot_click "${p%,*}" "${p#*,}" "$_sj_radius" "$1" "$_sj_last"
+    _sj_which=
+    [ "$_sj_i" -eq "$_sj_total" ] && _sj_which=last
+    _sj_spot_click "${p%,*}" "${p#*,}" "$_sj_radius" "$1" "$_sj_last" "$_sj_which"
     _sj_last=$1-found
     [ "$_sj_i" -eq $(((_sj_total + 1) / 2)) ] && cp "$E2E_OUT/$1-found.png" "$E2E_OUT/$1-mid.png"
   done

@@ -109,9 +109,13 @@ click_until() {
   while :; do
     e2e_click "$1" "$2"
     e2e_move 1016 762  # the game's own pointer would cover what the shot looks at
+    # The next click waits 4 s and three shots at least: on a busy machine a shot may take longer
+    # than the game needs to show the click's answer, and a click too many moves a lesson on.
     _next=$(($(date +%s) + 4))
-    while [ "$(date +%s)" -lt "$_next" ]; do
+    _shots=0
+    while [ "$(date +%s)" -lt "$_next" ] || [ "$_shots" -lt 3 ]; do
       e2e_shot "$3"
+      _shots=$((_shots + 1))
       "$5" "$3" && return 0
       sleep 0.2
     done

@@ -1,9 +1,11 @@
 #include "game/scenes/scene.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
@@ -33,6 +35,15 @@ const TSceneSound kSounds[] = {
 };
 
 }  // namespace
+
+void LogLoadTime(const char* what, bool restart) {
+  static std::chrono::steady_clock::time_point start;
+  const auto now = std::chrono::steady_clock::now();
+  if (restart) start = now;
+  if (!GetGlobalBool("loadlog")) return;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+  Log("Level load: %lld ms %s", static_cast<long long>(ms), what);
+}
 
 // ---- The cache ----
 
@@ -124,6 +135,7 @@ void TScene::LoadFirstStep() {
   mDocument = std::make_unique<TXmlNode>();
   bool read = mDocument->Load(path);
   mSceneNode = read ? mDocument->FindChild("scene") : nullptr;
+  LogLoadTime("scene file read");
   if (!mSceneNode) {
     Log(read ? "Scene: %s has no scene element" : "Scene: can't read %s", path.CStr());
     mLoadFailed = true;

@@ -64,6 +64,19 @@ TEST_F(InGameLoad, AnAvailableLevelLoadsStepByStepStartsFreshAndOpensTheViewer) 
   EXPECT_EQ(Global("gOpened"), "viewer");
 }
 
+TEST_F(InGameLoad, TheScreenLeftStaysInTheHeapUntilTheLevelOpens) {
+  mSettings->SetLevelStatus(3, "available");
+  AddFile("scenes/3/scene.xml", SceneFile(2));
+  Load();
+  for (int pass = 0; pass < 20 && Find("loader"); ++pass) {
+    Pass();
+    if (Find("loader")) EXPECT_EQ(mHost.releases, 0) << "pass " << pass;
+  }
+  ASSERT_EQ(Global("gOpened"), "viewer");
+  Pass();
+  EXPECT_EQ(mHost.releases, 1) << "the map's and the loader's heap given back at once";
+}
+
 TEST_F(InGameLoad, TheLevelStatusMovesOnAndOnlyPlayingOrReplayResume) {
   // The saved text leaves one element to find; a fresh set of this scene has none.
   AddFile("scenes/3/scene.xml",

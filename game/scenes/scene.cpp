@@ -9,6 +9,7 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/render/sprites/assetmap.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
 #include "game/scenes/sceneanims.h"
@@ -152,8 +153,13 @@ void TScene::LoadFirstStep() {
   TXmlNode* child = nullptr;
   while (mSceneNode->NextChild(name, child)) ++mContainerCount;
   mSceneNode->BeginChildren();
-  for (size_t i = 0; i < mSounds.size(); ++i)
+  // Every scene has these sounds: the decoded ones are kept for the next level's load.
+  TAssetMap* kept = TSettings::Get() ? TSettings::Get()->GetAssetMap() : nullptr;
+  for (size_t i = 0; i < mSounds.size(); ++i) {
     mSounds[i] = TSound::Get(kSounds[i].name, kSounds[i].inMemory, kSounds[i].group);
+    TString key = TString("scene:") + kSounds[i].name;
+    if (kept && mSounds[i] && kSounds[i].inMemory && !kept->HasAsset(key)) kept->AddAsset(key, mSounds[i]);
+  }
   mStarCounter = 0;
 }
 

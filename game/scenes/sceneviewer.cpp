@@ -228,7 +228,8 @@ void TSceneViewer::LoadLaterPictures() {
 }
 
 void TSceneViewer::LoadDimPicture() {
-  TWindow* dim = FindChild("tutorialFadeWindow", -1);
+  TWindow* screen = GetParent() ? GetParent() : this;
+  TWindow* dim = screen->FindChild("tutorialFadeWindow", -1);
   if (dim && dim->IsKindOf(TImage::ClassId()) && !static_cast<TImage*>(dim)->GetTexture())
     static_cast<TImage*>(dim)->SetTexture(TTexture::Get("backgrounds/dim"), 1);
 }

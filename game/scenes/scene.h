@@ -35,7 +35,7 @@ void DrawSceneCountdown(TTexture* picture, uint32_t steps);
 // A rectangle in one colour, untextured, in the renderer's blend mode.
 void SceneRectQuad(const TRect& rect, const TColor& color);
 // Test runs (setting "loadlog"): "Level load: <ms> ms <what>", the milliseconds since the last
-// call with restart set (the loading window's start).
+// call with restart set (the level chosen on the map).
 void LogLoadTime(const char* what, bool restart = false);
 
 class TScene : public TSprite {

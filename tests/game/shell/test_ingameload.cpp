@@ -71,7 +71,9 @@ TEST_F(InGameLoad, TheScreenLeftStaysInTheHeapUntilTheLevelOpens) {
   Load();
   for (int pass = 0; pass < 20 && Find("loader"); ++pass) {
     Pass();
-    if (Find("loader")) EXPECT_EQ(mHost.releases, 0) << "pass " << pass;
+    if (Find("loader")) {
+      EXPECT_EQ(mHost.releases, 0) << "pass " << pass;
+    }
   }
   ASSERT_EQ(Global("gOpened"), "viewer");
   Pass();

@@ -84,8 +84,9 @@ MakeDialog {
       Bitmap { name = "medal_image", x = 24, y = 12, w = 160, h = 170 },
       Label { name = "medal_name", label = "#", x = 176, y = 20, w = 124, h = 150, size = 20, title = true },
     },
-    -- Dims the scene under a lesson's first step; the lesson's spotlight takes over from it.
-    Bitmap { name = "tutorialFadeWindow", image = "backgrounds/dim", x = 0, y = 0 },
+    -- Dims the scene under a lesson's first step; the lesson's spotlight takes over from it. Its
+    -- picture comes after the screen's first frame (the viewer's LoadDimPicture).
+    Bitmap { name = "tutorialFadeWindow", x = 0, y = 0 },
     Bitmap { name = "tray", image = "sceneui/cardbar", x = 0, y = kTrayTop },
     Label { name = "foundelements", label = "#", x = 16, y = 648, w = 130, h = 56, size = 44, title = true },
     Label { name = "foundelements2", label = "#", x = 16, y = 704, w = 130, h = 40, size = 24 },

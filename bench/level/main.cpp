@@ -47,11 +47,20 @@ std::vector<std::pair<int, int>> MapSpots(const std::string& program) {
   return spots;
 }
 
+// The game's "Level load:" lines (its test setting "loadlog"): where each load's time went.
+void PrintLoadLog(const std::string& home) {
+  std::ifstream in(home + "/.local/share/Quorvanta/vinzor-marquelle-pellund/logfile.txt");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find("Level load:") != std::string::npos) std::printf("    %s\n", line.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   TArguments args;
-  if (!ParseArguments(argc, argv, {"runs", "shots"}, "bench_level [--runs N] [--shots DIR] PROGRAM [LEVEL...]", args))
+  if (!ParseArguments(argc, argv, {"runs", "shots", "loadlog"},
+                      "bench_level [--runs N] [--shots DIR] [--loadlog 1] PROGRAM [LEVEL...]", args))
     return 2;
   const int runs = static_cast<int>(args.Number("runs", 5));
   const std::string program = args.program;
@@ -79,7 +88,10 @@ int main(int argc, char** argv) {
   auto fail = [&](const std::string& what) { return bench.Fail(what); };
 
   // A new player on the map with every level finished.
-  game.Start({"--cheat=" + code});
+  const bool loadLog = args.Number("loadlog", 0) != 0;
+  std::vector<std::string> arguments = {"--cheat=" + code};
+  if (loadLog) arguments.push_back("options=loadlog=1");
+  game.Start(arguments);
   if (WaitFor(screen, kLimit, [](TScreen& s) { return s.Shows(kPlayerScreen); }) < 0) return fail("no player screen");
   if (!NewPlayerToMenu(screen, "Bench", kLimit)) return fail("no menu");
   Rest(1.0, screen);  // the menu takes clicks once its screen is on top
@@ -145,6 +157,7 @@ int main(int argc, char** argv) {
     }
   }
   game.Kill();
+  if (loadLog) PrintLoadLog(bench.Folder());
 
   std::printf("first load of the start (level %d)  %6.3f s\n", firstLevel, first);
   for (int level : levels)

@@ -1,12 +1,15 @@
 #include "game/scenes/scene.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/render/sprites/assetmap.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
 #include "game/scenes/sceneanims.h"
@@ -33,6 +36,15 @@ const TSceneSound kSounds[] = {
 };
 
 }  // namespace
+
+void LogLoadTime(const char* what, bool restart) {
+  static std::chrono::steady_clock::time_point start;
+  const auto now = std::chrono::steady_clock::now();
+  if (restart) start = now;
+  if (!GetGlobalBool("loadlog")) return;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+  Log("Level load: %lld ms %s", static_cast<long long>(ms), what);
+}
 
 // ---- The cache ----
 
@@ -124,6 +136,7 @@ void TScene::LoadFirstStep() {
   mDocument = std::make_unique<TXmlNode>();
   bool read = mDocument->Load(path);
   mSceneNode = read ? mDocument->FindChild("scene") : nullptr;
+  LogLoadTime("scene file read");
   if (!mSceneNode) {
     Log(read ? "Scene: %s has no scene element" : "Scene: can't read %s", path.CStr());
     mLoadFailed = true;
@@ -140,8 +153,13 @@ void TScene::LoadFirstStep() {
   TXmlNode* child = nullptr;
   while (mSceneNode->NextChild(name, child)) ++mContainerCount;
   mSceneNode->BeginChildren();
-  for (size_t i = 0; i < mSounds.size(); ++i)
+  // Every scene has these sounds: the decoded ones are kept for the next level's load.
+  TAssetMap* kept = TSettings::Get() ? TSettings::Get()->GetAssetMap() : nullptr;
+  for (size_t i = 0; i < mSounds.size(); ++i) {
     mSounds[i] = TSound::Get(kSounds[i].name, kSounds[i].inMemory, kSounds[i].group);
+    TString key = TString("scene:") + kSounds[i].name;
+    if (kept && mSounds[i] && kSounds[i].inMemory && !kept->HasAsset(key)) kept->AddAsset(key, mSounds[i]);
+  }
   mStarCounter = 0;
 }
 

@@ -34,6 +34,9 @@ TString SceneCountdownText(uint32_t steps);
 void DrawSceneCountdown(TTexture* picture, uint32_t steps);
 // A rectangle in one colour, untextured, in the renderer's blend mode.
 void SceneRectQuad(const TRect& rect, const TColor& color);
+// Test runs (setting "loadlog"): "Level load: <ms> ms <what>", the milliseconds since the last
+// call with restart set (the level chosen on the map).
+void LogLoadTime(const char* what, bool restart = false);
 
 class TScene : public TSprite {
  public:

@@ -180,6 +180,7 @@ void TSceneViewer::RegisterMiss() {
 
 void TSceneViewer::DrawPenalty() {
   if (!PenaltyRuns()) return;
+  if (!mPenaltyPicture) mPenaltyPicture = TTexture::Get("sceneui/penalty");
   double u = (mStepCount - static_cast<uint32_t>(mPenaltyStart)) / double(kPenaltySteps);
   float picture = EdgeFade(u, 0.05);
   float flash = EdgeFade(u, 0.1);

@@ -78,6 +78,7 @@ void TSceneViewer::OnDelayedTask(TString name) {
 void TSceneViewer::DoTutorialFx() {
   TSettings* settings = TSettings::Get();
   int pass = settings ? settings->GetCurrentTutorialPass() : 0;
+  LoadDimPicture();
   RunWindowSystemText("EnableWindow('tutorialFadeWindow', true)");
   RunInScript(mFindTutorialParticle, "mElapsed = false;");
   if (!SearchTutorialPending() || pass != 2) return;

@@ -12,6 +12,7 @@
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "core/ui/image.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
 #include "game/scenes/scene.h"
@@ -75,10 +76,10 @@ TSceneViewer::TSceneViewer() {
   SetConfig("vsync", "0");
   gSceneViewer = this;
   SetSceneHost(this);
-  mPenaltyPicture = TTexture::Get("sceneui/penalty");
   mPenaltyText = TTextSprite::Create(450, 664, 5, "fonts/komika.mvec", 42, TColor(0, 0, 0, 1), 0);
   if (mPenaltyText) mPenaltyText->SetText(SceneString("penalty"));
   mFiveStarBanner = TTexture::Get("fx/5starsover");
+  LogLoadTime("scene screen made");
 }
 
 TSceneViewer::~TSceneViewer() {
@@ -128,6 +129,7 @@ void TSceneViewer::Init(TWindowStyle& style) {
     mFindTutorialParticle = TFxSprite::Create(0, "sceneui/findtutorialparticle.lua", mFxTask);
     mFiveStars = TFxSprite::Create(0, "fx/5stars.lua", mFxTask);
   }
+  LogLoadTime("scene screen init");
 }
 
 void TSceneViewer::PostCreate(TWindowStyle& style) {
@@ -164,6 +166,7 @@ void TSceneViewer::PostCreate(TWindowStyle& style) {
     sprite->GetSystem().Done();
     mPreloaded.push_back(sprite);
   }
+  LogLoadTime("scene screen built");
 }
 
 void TSceneViewer::ShowChild(const char* name, bool shown) {
@@ -212,7 +215,23 @@ bool TSceneViewer::OnTaskAnimate() {
     if (bus->QueryJumpToMenu()) SendGameMessage("quit");
   }
   mFirstTickDone = true;
+  LoadLaterPictures();
   return true;
+}
+
+void TSceneViewer::LoadLaterPictures() {
+  // The scene makes its scene-clear picture on the first tick after the first frame.
+  if (!mDrawnOnce || mTicksDrawn > 3) return;
+  ++mTicksDrawn;
+  if (mTicksDrawn == 2 && !mPenaltyPicture) mPenaltyPicture = TTexture::Get("sceneui/penalty");
+  if (mTicksDrawn == 3) LoadDimPicture();
+}
+
+void TSceneViewer::LoadDimPicture() {
+  TWindow* screen = GetParent() ? GetParent() : this;
+  TWindow* dim = screen->FindChild("tutorialFadeWindow", -1);
+  if (dim && dim->IsKindOf(TImage::ClassId()) && !static_cast<TImage*>(dim)->GetTexture())
+    static_cast<TImage*>(dim)->SetTexture(TTexture::Get("backgrounds/dim"), 1);
 }
 
 void TSceneViewer::SceneStep() {
@@ -245,6 +264,8 @@ void TSceneViewer::DoEndOfScene() {
 // ---- Drawing ----
 
 void TSceneViewer::Draw() {
+  if (!mDrawnOnce) LogLoadTime("scene screen first draw");
+  mDrawnOnce = true;
   TRenderer* renderer = TRenderer::Instance();
   bool in2d = renderer->Begin2d();
   if (std::shared_ptr<TScene> scene = Scene()) scene->Draw(IdentitySpec(), -1);

@@ -121,6 +121,9 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   bool SearchTutorialPending() const;
   void RunInWindow(const char* text);
   void ShowChild(const char* name, bool shown);
+  // Pictures the first frame doesn't show come later, one a tick, so the level opens sooner.
+  void LoadLaterPictures();
+  void LoadDimPicture();
   // Parts of the tick and the drawing filled in by the hint, presentation and tutorial code.
   void UpdateHint();
   void UpdateExpertBar();
@@ -144,6 +147,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   bool mResync = false;
   bool mPauseGuard = true;
   bool mFirstTickDone = false;
+  bool mDrawnOnce = false;
+  int mTicksDrawn = 0;
   bool mEndHandled = false;
   bool mShowHighlights = false;
   // Indicator -> its tooltip, filled on the first hover.

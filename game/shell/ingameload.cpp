@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kBarTop = 671;
+constexpr int kStepsPerTick = 3;
+constexpr const char* kLoadingPicture = "backgrounds/loading";
+constexpr const char* kKeptPicture = "ingameload:backgrounds/loading";
 
 void ShowCursor(bool show) {
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(show);
@@ -50,14 +53,30 @@ void SwapThroughRelay(const TString& target) {
 
 TWindow* TInGameLoadWindow::Create() { return new TInGameLoadWindow(); }
 
-TInGameLoadWindow::TInGameLoadWindow() { ShowCursor(false); }
+TInGameLoadWindow::TInGameLoadWindow() {
+  ShowCursor(false);
+  LogLoadTime("loading window");
+  // The map's heap goes back to the system once the level's screen is up, with the loader's.
+  if (TWindowManager* manager = GetWindowManager()) manager->HoldMemoryRelease(true);
+}
 
-TInGameLoadWindow::~TInGameLoadWindow() { ShowCursor(true); }
+TInGameLoadWindow::~TInGameLoadWindow() {
+  ShowCursor(true);
+  if (TWindowManager* manager = GetWindowManager()) manager->HoldMemoryRelease(false);
+  LogLoadTime("loading window gone");
+}
 
 void TInGameLoadWindow::Init(TWindowStyle&) {
   mProgress = 0;
   StartAnimation(0, true, true, false);
-  if (TSettings* settings = TSettings::Get()) mBar = settings->GetAssetMap()->GetTexture("backgrounds/loadingbarover");
+  if (TSettings* settings = TSettings::Get()) {
+    mBar = settings->GetAssetMap()->GetTexture("backgrounds/loadingbarover");
+    // Every level's loading shows this picture: kept, it is neither decoded nor uploaded again.
+    if (!settings->GetAssetMap()->HasAsset(kKeptPicture)) {
+      if (std::shared_ptr<TTexture> picture = TTexture::Get(kLoadingPicture, 0))
+        settings->GetAssetMap()->AddAsset(kKeptPicture, picture);
+    }
+  }
 }
 
 void TInGameLoadWindow::PostDraw() {
@@ -86,7 +105,11 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   TSettings* settings = TSettings::Get();
   std::shared_ptr<TScene> scene = settings ? TScene::Get(level) : nullptr;
   if (scene && mProgress < 1 && scene->GetLoadProgress() < 1) {
-    scene->LoadStep();
+    // A few steps a tick: each tick waits for a frame of its own.
+    for (int step = 0; step < kStepsPerTick && scene->GetLoadProgress() < 1 && !scene->HasLoadFailed(); ++step) {
+      scene->LoadStep();
+      LogLoadTime("step");
+    }
     if (!scene->HasLoadFailed()) {
       mProgress = 0.9f * scene->GetLoadProgress();
       return true;
@@ -110,6 +133,7 @@ bool TInGameLoadWindow::OnTaskAnimate() {
       scene->SetupElements(false);
     }
     mProgress = 1;
+    LogLoadTime("elements set up");
     return true;
   }
   TString status = settings->GetLevelStatus(level);
@@ -118,7 +142,9 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   } else if (status == "complete" || status == "expert") {
     settings->SetLevelStatus(level, "replay");
   }
+  LogLoadTime("saving");
   settings->SaveCurrentLevel();
+  LogLoadTime("saved");
   if (scene->IsEndTransitionDone()) {
     scene.reset();
     TScene::ClearCache();

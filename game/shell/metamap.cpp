@@ -16,6 +16,7 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
+#include "game/scenes/scene.h"
 #include "game/shell/ingameload.h"
 #include "game/shell/settings.h"
 #include "game/shell/windowmovement.h"
@@ -189,6 +190,7 @@ void TMetamap::SendLevelScreenMessage(const TString& message) {
       RunWindowSystemText("SwapToModal(GetCurrentPuzzle())");
       return;
     }
+    LogLoadTime("level chosen", true);
     RunWindowSystemText("SwapToModal('scripts/ingameload.lua')");
     return;
   }

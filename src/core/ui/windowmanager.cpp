@@ -360,7 +360,8 @@ void TWindowManager::DeleteLater(TWindow* window) {
 }
 
 void TWindowManager::DeletePending() {
-  if (mPending.empty()) return;
+  // A release owed from a hold that has ended is given back on the next pass.
+  if (mPending.empty() && !(mReleaseOwed && mReleaseHolds == 0)) return;
   mHover = nullptr;
   while (!mPending.empty()) {
     TWindow* window = mPending.front();
@@ -368,8 +369,13 @@ void TWindowManager::DeletePending() {
     if (TWindow* parent = window->GetParent()) parent->RemoveChild(window);
     delete window;
   }
-  mHost->ReleaseFreedMemory();
+  mReleaseOwed = mReleaseHolds > 0;
+  if (!mReleaseOwed) mHost->ReleaseFreedMemory();
   Invalidate();
+}
+
+void TWindowManager::HoldMemoryRelease(bool hold) {
+  mReleaseHolds += hold ? 1 : (mReleaseHolds > 0 ? -1 : 0);
 }
 
 void TWindowManager::AddMouseOver(TWindow* window) {

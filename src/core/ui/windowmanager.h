@@ -69,6 +69,9 @@ class TWindowManager : public TWindowManagerService {
 
   void DeleteLater(TWindow* window);
   void DeletePending();
+  // While held (a screen that builds the next one, say), deleted windows' heap stays with the
+  // program; the deletion after the last hold ends gives it all back at once.
+  void HoldMemoryRelease(bool hold);
   void AddMouseOver(TWindow* window);
   void RemoveMouseOver(TWindow* window);
   bool IsMouseOver(const TWindow* window) const;
@@ -114,6 +117,8 @@ class TWindowManager : public TWindowManagerService {
   bool mDrewFrame = false;
   std::list<TModalWindow*> mModals;
   std::vector<TWindow*> mPending;
+  int mReleaseHolds = 0;
+  bool mReleaseOwed = false;
   uint8_t mMovieLock = 0;
   uint8_t mMovieInput = 0;
   uint8_t mTopModalOnly = 0;

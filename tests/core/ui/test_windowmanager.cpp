@@ -101,6 +101,25 @@ TEST_F(Manager, ClosingModalsPostsOneModalClosedEachAndPoppedSpidersRun) {
   EXPECT_EQ(closed, 1);
 }
 
+TEST_F(Manager, AHeldReleaseWaitsForTheLastHoldAndGivesBackOnce) {
+  mManager->HoldMemoryRelease(true);
+  mManager->HoldMemoryRelease(true);
+  mManager->DeleteLater(new TWindow());
+  mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 0) << "held: the deleted screen's heap stays";
+  mManager->HoldMemoryRelease(false);
+  mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 0) << "one hold is left";
+  mManager->HoldMemoryRelease(false);
+  mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 1) << "owed from the held deletion, given back on the next pass";
+  mManager->DeletePending();
+  mManager->HoldMemoryRelease(false);  // an unmatched end counts for nothing
+  mManager->DeleteLater(new TWindow());
+  mManager->DeletePending();
+  EXPECT_EQ(mHost.releases, 2) << "nothing held: each deletion gives back";
+}
+
 TEST_F(Manager, DeferredDeletionClearsQueuedTargetsInsideTheWindow) {
   auto* panel = new TRecWindow("panel", TRect(0, 0, 50, 50));
   auto* inner = new TRecWindow("inner", TRect(0, 0, 5, 5));

@@ -44,6 +44,8 @@ class LiveScreenHost : public TWindowManagerHost {
   bool IsDisplayReady() override { return true; }
   void Quit(int) override {}
   TTaskList* GetPlatformTasks() override { return nullptr; }
+  void ReleaseFreedMemory() override { ++releases; }
+  int releases = 0;
 };
 
 class LiveScreenTest : public ShellTest {

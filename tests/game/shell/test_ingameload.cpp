@@ -50,10 +50,11 @@ TEST_F(InGameLoad, AnAvailableLevelLoadsStepByStepStartsFreshAndOpensTheViewer) 
     Pass();
     bar.push_back(Progress());
   }
-  // 0.9 x the scene's progress per step, then 1 after the scene is complete.
-  ASSERT_EQ(bar.size(), 6u);
-  const float expected[] = {0.09f, 0.345f, 0.6f, 0.855f, 0.9f, 1.0f};
-  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(bar[i], expected[i], 1e-5) << i;
+  // Three steps a pass (the file, then a container a step, then the finish), the bar at 0.9 x
+  // the scene's progress, then 1 after the scene is complete.
+  ASSERT_EQ(bar.size(), 3u);
+  const float expected[] = {0.6f, 0.9f, 1.0f};
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(bar[i], expected[i], 1e-5) << i;
   EXPECT_TRUE(scene->IsLoaded());
   EXPECT_EQ(scene->GetContainers().size(), 3u);
   EXPECT_EQ(scene->Serialize(), "0;0;0;0;");  // a fresh set
@@ -62,6 +63,21 @@ TEST_F(InGameLoad, AnAvailableLevelLoadsStepByStepStartsFreshAndOpensTheViewer) 
   EXPECT_EQ(mSettings->GetLevelStatus(3), "playing");
   EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), "0;0;0;0;");
   EXPECT_EQ(Global("gOpened"), "viewer");
+}
+
+TEST_F(InGameLoad, TheScreenLeftStaysInTheHeapUntilTheLevelOpens) {
+  mSettings->SetLevelStatus(3, "available");
+  AddFile("scenes/3/scene.xml", SceneFile(2));
+  Load();
+  for (int pass = 0; pass < 20 && Find("loader"); ++pass) {
+    Pass();
+    if (Find("loader")) {
+      EXPECT_EQ(mHost.releases, 0) << "pass " << pass;
+    }
+  }
+  ASSERT_EQ(Global("gOpened"), "viewer");
+  Pass();
+  EXPECT_EQ(mHost.releases, 1) << "the map's and the loader's heap given back at once";
 }
 
 TEST_F(InGameLoad, TheLevelStatusMovesOnAndOnlyPlayingOrReplayResume) {

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kBarTop = 671;
-constexpr int kStepsPerTick = 3;
 constexpr const char* kLoadingPicture = "backgrounds/loading";
 constexpr const char* kKeptPicture = "ingameload:backgrounds/loading";
 
@@ -105,11 +104,8 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   TSettings* settings = TSettings::Get();
   std::shared_ptr<TScene> scene = settings ? TScene::Get(level) : nullptr;
   if (scene && mProgress < 1 && scene->GetLoadProgress() < 1) {
-    // A few steps a tick: each tick waits for a frame of its own.
-    for (int step = 0; step < kStepsPerTick && scene->GetLoadProgress() < 1 && !scene->HasLoadFailed(); ++step) {
-      scene->LoadStep();
-      LogLoadTime("step");
-    }
+    scene->LoadStep();
+    LogLoadTime("step");
     if (!scene->HasLoadFailed()) {
       mProgress = 0.9f * scene->GetLoadProgress();
       return true;

@@ -1,5 +1,5 @@
 // The two windows that carry the player between screens: the in-game loading window, which builds
-// a level's scene a few steps per tick under a progress bar and then opens the level, and the
+// a level's scene one step per tick under a progress bar and then opens the level, and the
 // one-frame relay that swaps its modal to the screen script named by "loadToModalTarget".
 #pragma once
 

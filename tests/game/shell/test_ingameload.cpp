@@ -50,11 +50,10 @@ TEST_F(InGameLoad, AnAvailableLevelLoadsStepByStepStartsFreshAndOpensTheViewer) 
     Pass();
     bar.push_back(Progress());
   }
-  // Three steps a pass (the file, then a container a step, then the finish), the bar at 0.9 x
-  // the scene's progress, then 1 after the scene is complete.
-  ASSERT_EQ(bar.size(), 3u);
-  const float expected[] = {0.6f, 0.9f, 1.0f};
-  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(bar[i], expected[i], 1e-5) << i;
+  // 0.9 x the scene's progress per step, then 1 after the scene is complete.
+  ASSERT_EQ(bar.size(), 6u);
+  const float expected[] = {0.09f, 0.345f, 0.6f, 0.855f, 0.9f, 1.0f};
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(bar[i], expected[i], 1e-5) << i;
   EXPECT_TRUE(scene->IsLoaded());
   EXPECT_EQ(scene->GetContainers().size(), 3u);
   EXPECT_EQ(scene->Serialize(), "0;0;0;0;");  // a fresh set

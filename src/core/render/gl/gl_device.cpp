@@ -93,9 +93,12 @@ struct TGlFormat {
   GLenum internal, format, type;
 };
 
+// 32-bit surfaces ask for no sized format: the GL then keeps them as they are given, in the
+// window's own byte order, so that copies between them and to the window are plain copies
+// rather than drawn ones.
 TGlFormat GlFormat(TDevFormat format) {
   switch (format) {
-    case TDevFormat::A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case TDevFormat::A8R8G8B8: return {GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
     case TDevFormat::X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
     case TDevFormat::A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
     case TDevFormat::R5G6B5: return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
@@ -162,14 +165,17 @@ class TGlDevice final : public TDeviceBase {
     TDevFormat format = params.bitsPerPixel == 16 ? TDevFormat::R5G6B5 : TDevFormat::A8R8G8B8;
     TGlFormat gl = GlFormat(format);
     glGenFramebuffers(2, mFbo);
-    glGenRenderbuffers(2, mColour);
+    glGenTextures(2, mColour);
     glGenRenderbuffers(1, &mDepth);
     glGenFramebuffers(1, &mCopyFbo);
     for (int i = 0; i < 2; ++i) {
-      glBindRenderbuffer(GL_RENDERBUFFER, mColour[i]);
-      glRenderbufferStorage(GL_RENDERBUFFER, gl.internal, params.width, params.height);
+      glBindTexture(GL_TEXTURE_2D, mColour[i]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, params.width, params.height, 0, gl.format, gl.type, nullptr);
       glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColour[i], 0);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, mDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, params.width, params.height);
@@ -221,7 +227,7 @@ class TGlDevice final : public TDeviceBase {
     EndDisplay();
     glDeleteFramebuffers(2, mFbo);
     glDeleteFramebuffers(1, &mCopyFbo);
-    glDeleteRenderbuffers(2, mColour);
+    glDeleteTextures(2, mColour);
     glDeleteRenderbuffers(1, &mDepth);
     glDeleteTextures(1, &mWhite);
     glDeleteTextures(1, &mStaging);
@@ -872,7 +878,7 @@ class TGlDevice final : public TDeviceBase {
       std::swap(mColour[0], mColour[1]);
       for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColour[i], 0);
       }
       mFrontPending = false;
     }
@@ -1139,7 +1145,7 @@ class TGlDevice final : public TDeviceBase {
 
   std::unique_ptr<TGlContext> mContext;
   GLuint mFbo[2] = {0, 0};     // front, back
-  GLuint mColour[2] = {0, 0};
+  GLuint mColour[2] = {0, 0};  // textures
   GLuint mDepth = 0;
   GLuint mCopyFbo = 0;         // reads the staging texture
   GLuint mWhite = 0;           // read when no texture is set

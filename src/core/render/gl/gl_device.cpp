@@ -132,6 +132,7 @@ class TGlDevice final : public TDeviceBase {
   struct TBatchTraits {
     bool exact = true;          // quads whose texels each land on one pixel
     bool diffuseOpaque = true;  // every vertex has diffuse alpha 255
+    bool diffuseWhite = true;   // every vertex has diffuse 0xFFFFFFFF
     bool coversFirst = false;   // the first quad covers the whole back buffer
   };
 
@@ -539,12 +540,13 @@ class TGlDevice final : public TDeviceBase {
       }
       mBatchTraits.exact = mBatchTraits.exact && traits.exact;
       mBatchTraits.diffuseOpaque = mBatchTraits.diffuseOpaque && traits.diffuseOpaque;
+      mBatchTraits.diffuseWhite = mBatchTraits.diffuseWhite && traits.diffuseWhite;
       return DEV_OK;
     }
     if (TDevResult r = Flush(); DevFailed(r)) return r;
     mUnsubmittedWork += kVertexWork * (indices ? indexCount : vertexCount);
     TBatchTraits traits = TraitsOf(vertices, indices ? 0 : vertexCount);
-    if (indices) traits.diffuseOpaque = false;
+    if (indices) traits.diffuseOpaque = traits.diffuseWhite = false;
     return DrawNow(type, layout, vertices, vertexCount, indices, indexCount, traits);
   }
 
@@ -599,8 +601,10 @@ class TGlDevice final : public TDeviceBase {
   static TBatchTraits TraitsOf(const TDevVertex* vertices, int count) {
     TBatchTraits traits;
     traits.exact = false;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       if ((vertices[i].diffuse >> 24) != 0xFF) traits.diffuseOpaque = false;
+      if (vertices[i].diffuse != 0xFFFFFFFFu) traits.diffuseWhite = false;
+    }
     return traits;
   }
 
@@ -1024,6 +1028,19 @@ class TGlDevice final : public TDeviceBase {
     glTexEnvi(GL_TEXTURE_ENV, op0, alpha ? GL_SRC_ALPHA : GL_SRC_COLOR);
   }
 
+  // Modulating by white vertex colours changes nothing: the other argument alone gives the same
+  // picture, and the rasteriser then has no colour to carry across each triangle.
+  static uint32_t WithoutWhite(uint32_t op, uint32_t arg1, uint32_t arg2, const TBatchTraits& traits) {
+    if (static_cast<TTexOp>(op) != TTexOp::Modulate || !traits.diffuseWhite) return op;
+    auto isDiffuse = [](uint32_t arg) {
+      TTexArg a = static_cast<TTexArg>(arg & ~TexArgAlphaReplicate);
+      return a == TTexArg::Diffuse || a == TTexArg::Current;
+    };
+    if (isDiffuse(arg2)) return DevValue(TTexOp::SelectArg1);
+    if (isDiffuse(arg1)) return DevValue(TTexOp::SelectArg2);
+    return op;
+  }
+
   // exact: every texel lands on one pixel's centre, where nearest sampling gives what linear gives.
   TDevResult BindTexture(bool exact) {
     TSurface* t = Find(mTexture);
@@ -1112,8 +1129,10 @@ class TGlDevice final : public TDeviceBase {
     const float factorColour[4] = {((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f,
                                    (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f};
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factorColour);
-    SetCombine(false, SS(TStageState::ColorOp), SS(TStageState::ColorArg1), SS(TStageState::ColorArg2));
-    SetCombine(true, SS(TStageState::AlphaOp), SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2));
+    SetCombine(false, WithoutWhite(SS(TStageState::ColorOp), SS(TStageState::ColorArg1), SS(TStageState::ColorArg2), traits),
+               SS(TStageState::ColorArg1), SS(TStageState::ColorArg2));
+    SetCombine(true, WithoutWhite(SS(TStageState::AlphaOp), SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2), traits),
+               SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2));
     if (TDevResult r = BindTexture(traits.exact); DevFailed(r)) return r;
 
     int w = mMode.width, h = mMode.height;

@@ -93,9 +93,12 @@ struct TGlFormat {
   GLenum internal, format, type;
 };
 
+// 32-bit surfaces ask for no sized format: the GL then keeps them as they are given, in the
+// window's own byte order, so that copies between them and to the window are plain copies
+// rather than drawn ones.
 TGlFormat GlFormat(TDevFormat format) {
   switch (format) {
-    case TDevFormat::A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case TDevFormat::A8R8G8B8: return {GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
     case TDevFormat::X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
     case TDevFormat::A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
     case TDevFormat::R5G6B5: return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
@@ -129,6 +132,7 @@ class TGlDevice final : public TDeviceBase {
   struct TBatchTraits {
     bool exact = true;          // quads whose texels each land on one pixel
     bool diffuseOpaque = true;  // every vertex has diffuse alpha 255
+    bool diffuseWhite = true;   // every vertex has diffuse 0xFFFFFFFF
     bool coversFirst = false;   // the first quad covers the whole back buffer
   };
 
@@ -162,14 +166,17 @@ class TGlDevice final : public TDeviceBase {
     TDevFormat format = params.bitsPerPixel == 16 ? TDevFormat::R5G6B5 : TDevFormat::A8R8G8B8;
     TGlFormat gl = GlFormat(format);
     glGenFramebuffers(2, mFbo);
-    glGenRenderbuffers(2, mColour);
+    glGenTextures(2, mColour);
     glGenRenderbuffers(1, &mDepth);
     glGenFramebuffers(1, &mCopyFbo);
     for (int i = 0; i < 2; ++i) {
-      glBindRenderbuffer(GL_RENDERBUFFER, mColour[i]);
-      glRenderbufferStorage(GL_RENDERBUFFER, gl.internal, params.width, params.height);
+      glBindTexture(GL_TEXTURE_2D, mColour[i]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, params.width, params.height, 0, gl.format, gl.type, nullptr);
       glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColour[i], 0);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, mDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, params.width, params.height);
@@ -221,7 +228,7 @@ class TGlDevice final : public TDeviceBase {
     EndDisplay();
     glDeleteFramebuffers(2, mFbo);
     glDeleteFramebuffers(1, &mCopyFbo);
-    glDeleteRenderbuffers(2, mColour);
+    glDeleteTextures(2, mColour);
     glDeleteRenderbuffers(1, &mDepth);
     glDeleteTextures(1, &mWhite);
     glDeleteTextures(1, &mStaging);
@@ -533,12 +540,13 @@ class TGlDevice final : public TDeviceBase {
       }
       mBatchTraits.exact = mBatchTraits.exact && traits.exact;
       mBatchTraits.diffuseOpaque = mBatchTraits.diffuseOpaque && traits.diffuseOpaque;
+      mBatchTraits.diffuseWhite = mBatchTraits.diffuseWhite && traits.diffuseWhite;
       return DEV_OK;
     }
     if (TDevResult r = Flush(); DevFailed(r)) return r;
     mUnsubmittedWork += kVertexWork * (indices ? indexCount : vertexCount);
     TBatchTraits traits = TraitsOf(vertices, indices ? 0 : vertexCount);
-    if (indices) traits.diffuseOpaque = false;
+    if (indices) traits.diffuseOpaque = traits.diffuseWhite = false;
     return DrawNow(type, layout, vertices, vertexCount, indices, indexCount, traits);
   }
 
@@ -593,8 +601,10 @@ class TGlDevice final : public TDeviceBase {
   static TBatchTraits TraitsOf(const TDevVertex* vertices, int count) {
     TBatchTraits traits;
     traits.exact = false;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       if ((vertices[i].diffuse >> 24) != 0xFF) traits.diffuseOpaque = false;
+      if (vertices[i].diffuse != 0xFFFFFFFFu) traits.diffuseWhite = false;
+    }
     return traits;
   }
 
@@ -872,7 +882,7 @@ class TGlDevice final : public TDeviceBase {
       std::swap(mColour[0], mColour[1]);
       for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, mFbo[i]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColour[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColour[i], 0);
       }
       mFrontPending = false;
     }
@@ -1018,6 +1028,19 @@ class TGlDevice final : public TDeviceBase {
     glTexEnvi(GL_TEXTURE_ENV, op0, alpha ? GL_SRC_ALPHA : GL_SRC_COLOR);
   }
 
+  // Modulating by white vertex colours changes nothing: the other argument alone gives the same
+  // picture, and the rasteriser then has no colour to carry across each triangle.
+  static uint32_t WithoutWhite(uint32_t op, uint32_t arg1, uint32_t arg2, const TBatchTraits& traits) {
+    if (static_cast<TTexOp>(op) != TTexOp::Modulate || !traits.diffuseWhite) return op;
+    auto isDiffuse = [](uint32_t arg) {
+      TTexArg a = static_cast<TTexArg>(arg & ~TexArgAlphaReplicate);
+      return a == TTexArg::Diffuse || a == TTexArg::Current;
+    };
+    if (isDiffuse(arg2)) return DevValue(TTexOp::SelectArg1);
+    if (isDiffuse(arg1)) return DevValue(TTexOp::SelectArg2);
+    return op;
+  }
+
   // exact: every texel lands on one pixel's centre, where nearest sampling gives what linear gives.
   TDevResult BindTexture(bool exact) {
     TSurface* t = Find(mTexture);
@@ -1106,8 +1129,10 @@ class TGlDevice final : public TDeviceBase {
     const float factorColour[4] = {((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f,
                                    (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f};
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factorColour);
-    SetCombine(false, SS(TStageState::ColorOp), SS(TStageState::ColorArg1), SS(TStageState::ColorArg2));
-    SetCombine(true, SS(TStageState::AlphaOp), SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2));
+    SetCombine(false, WithoutWhite(SS(TStageState::ColorOp), SS(TStageState::ColorArg1), SS(TStageState::ColorArg2), traits),
+               SS(TStageState::ColorArg1), SS(TStageState::ColorArg2));
+    SetCombine(true, WithoutWhite(SS(TStageState::AlphaOp), SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2), traits),
+               SS(TStageState::AlphaArg1), SS(TStageState::AlphaArg2));
     if (TDevResult r = BindTexture(traits.exact); DevFailed(r)) return r;
 
     int w = mMode.width, h = mMode.height;
@@ -1139,7 +1164,7 @@ class TGlDevice final : public TDeviceBase {
 
   std::unique_ptr<TGlContext> mContext;
   GLuint mFbo[2] = {0, 0};     // front, back
-  GLuint mColour[2] = {0, 0};
+  GLuint mColour[2] = {0, 0};  // textures
   GLuint mDepth = 0;
   GLuint mCopyFbo = 0;         // reads the staging texture
   GLuint mWhite = 0;           // read when no texture is set

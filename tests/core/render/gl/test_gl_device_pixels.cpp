@@ -207,6 +207,10 @@ TEST_F(GlDevicePixels, TextureStageSetups) {
        0x00000000u, 0xFFFFFFFFu, 0},
       {"no texture: diffuse passes", false, TTexOp::Modulate, TexArg(T), TexArg(C), TTexOp::Modulate, TexArg(T),
        TexArg(D), 0x12345678u, 0x12345678u, 0},
+      {"white diffuse x texture", true, TTexOp::Modulate, TexArg(C), TexArg(T), TTexOp::Modulate, TexArg(D),
+       TexArg(T), 0xFFFFFFFFu, texel, 0},
+      {"white diffuse x factor", true, TTexOp::Modulate, TexArg(D), TexArg(F), TTexOp::Modulate, TexArg(F),
+       TexArg(C), 0xFFFFFFFFu, factor, 0},
   };
   TSurfaceHandle texture = MakeTexture(2, 2, TDevFormat::A8R8G8B8, std::vector<uint32_t>(4, texel));
   Set(TRenderState::TextureFactor, factor);
@@ -224,6 +228,22 @@ TEST_F(GlDevicePixels, TextureStageSetups) {
     uint32_t got = At(4, 4);
     EXPECT_TRUE(Near(got, c.expected, c.tolerance)) << Hex(got) << " expected " << Hex(c.expected);
   }
+}
+
+// Quads gathered into one draw: a tinted one among white ones keeps its tint, the white ones
+// their texels unchanged.
+TEST_F(GlDevicePixels, WhiteAndTintedQuadsDrawnTogether) {
+  const uint32_t texel = 0xFF408CC0u;
+  TSurfaceHandle texture = MakeTexture(2, 2, TDevFormat::A8R8G8B8, std::vector<uint32_t>(4, texel));
+  ASSERT_EQ(device->SetTexture(texture), DEV_OK);
+  Fill(0);
+  DrawQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+  DrawQuad(8, 0, 16, 8, 0xFF808080u);  // each channel times 128 / 255
+  DrawQuad(16, 0, 24, 8, 0xFFFFFFFFu);
+  std::vector<uint32_t> px = Pixels();
+  EXPECT_EQ(px[4 * kW + 4], texel) << Hex(px[4 * kW + 4]);
+  EXPECT_TRUE(Near(px[4 * kW + 12], 0xFF204660u, 1)) << Hex(px[4 * kW + 12]);
+  EXPECT_EQ(px[4 * kW + 20], texel) << Hex(px[4 * kW + 20]);
 }
 
 TEST_F(GlDevicePixels, AlphaTestDiscardsAlphaZero) {

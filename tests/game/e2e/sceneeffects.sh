@@ -60,6 +60,8 @@ effect_key() {
 
 open_level() {
   set -- "$1" $(spot "$1")
+  # Shots of an earlier opening of this level would answer the waits below.
+  rm -f "$E2E_OUT/level$1-"*.png
   _end=$(($(date +%s) + 180))  # a busy machine loads a big scene slowly
   until loading_or_briefing "level$1-0-loading"; do
     e2e_click "$2" "$3"
@@ -121,7 +123,16 @@ for level in $levels; do
     24) # the balloon: the clock of its arrival, then the balloon at its middle, popped by a click
       # a pixel of the clock's picture (96 x 96 centred at 53.5, 23) below its text
       clock=$(convert "$assets/sceneui/distracter_timeout.png" -format '%[hex:p{48,80}]' info: | cut -c1-6)
-      e2e_near "$ref" 53 55 "$clock" || e2e_fail "level 24: no arrival clock in the corner ($E2E_OUT/$ref.png)"
+      # On a busy machine the balloon may be out before the scene's first shot: the level opened
+      # again (without its briefing) starts its clock again.
+      for attempt in 1 2 3; do
+        e2e_near "$ref" 53 55 "$clock" && break
+        [ "$attempt" -lt 3 ] || e2e_fail "level 24: no arrival clock in the corner ($E2E_OUT/$ref.png)"
+        echo "level 24: no arrival clock in the scene's first shot: the level is opened again"
+        cp "$E2E_OUT/$ref.png" "$E2E_OUT/no-clock-$attempt.png"
+        back_to_map 24
+        open_level 24
+      done
       mx=$(effect_key 24 transport middle_x) my=$(effect_key 24 transport middle_y)
       set -- $(identify -format '%w %h' "$assets/scenes/24/fx_flyer.png")
       cx=$((mx + $1 / 2)) cy=$((my + $2 / 2))

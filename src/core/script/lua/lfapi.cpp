@@ -81,11 +81,12 @@ lua_State* lua_newthread(lua_State* L) {
 
 void lua_xmove(lua_State* from, lua_State* to, int n) {
   if (from == to || n <= 0) return;
-  from->top -= n;
-  for (int i = 0; i < n; i++) {
-    *to->top = from->top[i];
-    api_incr_top(to);
-  }
+  TValue* src = from->top - n;
+  if (to->top + n > to->ci->top && to->stack_last - to->top <= n) luaD_growstack(to, n);
+  TValue* dst = to->top;
+  for (int i = 0; i < n; i++) dst[i] = src[i];
+  to->top = dst + n;
+  from->top = src;
 }
 
 int lua_gettop(lua_State* L) { return static_cast<int>(L->top - L->base); }

@@ -181,21 +181,7 @@ PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults) {
     luaD_enterlua(L, luaD_growCI(L), func, p, nresults);
     return PCRLUA;
   }
-  luaD_checkstack(L, LUA_MINSTACK);
-  func = restorestack(L, funcr);
-  CallInfo* ci = L->ci != L->end_ci ? ++L->ci : luaD_growCI(L);
-  ci->func = func;
-  ci->base = func + 1;
-  ci->top = L->top + LUA_MINSTACK;
-  ci->state = CI_C;
-  ci->savedpc = nullptr;
-  ci->nresults = nresults;
-  ci->tailcalls = 0;
-  L->base = ci->base;
-  int n = static_cast<CClosure*>(clvalue(func))->f(L);
-  if (n < 0 && (L->ci->state & CI_YIELD)) return PCRYIELD;
-  luaD_poscall(L, nresults, L->top - n);
-  return PCRC;
+  return luaD_callC(L, func, nresults);
 }
 
 void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {

@@ -45,6 +45,33 @@ inline TValue* luaD_moveresults(TValue* res, TValue* first, TValue* end, int wan
   }
   return res;
 }
+// Runs a call of the C function at func (its arguments above it up to the top): PCRC with the
+// results in place, or PCRYIELD. func may move.
+inline PrecallResult luaD_callC(lua_State* L, TValue* func, int nresults) {
+  if (L->stack_last - L->top <= LUA_MINSTACK) [[unlikely]] {
+    ptrdiff_t funcr = savestack(L, func);
+    luaD_growstack(L, LUA_MINSTACK);
+    func = restorestack(L, funcr);
+  }
+  CallInfo* ci = L->ci != L->end_ci ? ++L->ci : luaD_growCI(L);
+  ci->func = func;
+  ci->base = func + 1;
+  ci->top = L->top + LUA_MINSTACK;
+  ci->state = CI_C;
+  ci->savedpc = nullptr;
+  ci->nresults = nresults;
+  ci->tailcalls = 0;
+  L->base = func + 1;
+  int n = static_cast<CClosure*>(clvalue(func))->f(L);
+  if (n < 0 && (L->ci->state & CI_YIELD)) return PCRYIELD;
+  // luaD_poscall, inline
+  ci = L->ci;
+  TValue* res = ci->func;
+  L->ci = ci - 1;
+  L->base = L->ci->base;
+  L->top = luaD_moveresults(res, L->top - n, L->top, nresults);
+  return PCRC;
+}
 // Ends the current call: moves its results (from firstResult up to the top) to the called
 // function's slot, pads or cuts them to the wanted number, pops the record and sets the top
 // after the results.

@@ -468,7 +468,7 @@ L_OP_GETUPVAL:
 L_OP_GETGLOBAL: {
   const TValue* key = k + GETARG_Bx(i);
   if (ttistable(&cl->g)) {
-    const TValue* v = luaH_get(hvalue(&cl->g), key);
+    const TValue* v = ttisstring(key) ? luaH_getstr(hvalue(&cl->g), tsvalue(key)) : luaH_get(hvalue(&cl->g), key);
     if (!ttisnil(v)) {
       *ra = *v;
       NEXT();
@@ -657,17 +657,23 @@ L_OP_CALL: {
   int b = GETARG_B(i);
   int nresults = GETARG_C(i) - 1;
   if (b != 0) L->top = ra + b;  // else the previous instruction set the top
-  if (ttisfunction(ra) && !clvalue(ra)->isC) {
-    // A call of a Lua function without varargs, with room on the stack and in the record
-    // array: its frame is set up here.
-    Proto* p = static_cast<LClosure*>(clvalue(ra))->p;
-    if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && ci != L->end_ci) [[likely]] {
-      luaD_enterlua(L, ++L->ci, ra, p, nresults);
-      goto newframe;
-    }
-  }
   PrecallResult r;
-  PROTECT(r = luaD_precall(L, ra, nresults));
+  if (ttisfunction(ra)) {
+    if (!clvalue(ra)->isC) {
+      // A call of a Lua function without varargs, with room on the stack and in the record
+      // array: its frame is set up here.
+      Proto* p = static_cast<LClosure*>(clvalue(ra))->p;
+      if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && ci != L->end_ci) [[likely]] {
+        luaD_enterlua(L, ++L->ci, ra, p, nresults);
+        goto newframe;
+      }
+      PROTECT(r = luaD_precall(L, ra, nresults));
+    } else {
+      PROTECT(r = luaD_callC(L, ra, nresults));
+    }
+  } else {
+    PROTECT(r = luaD_precall(L, ra, nresults));
+  }
   if (r == PCRLUA) goto newframe;
   if (r == PCRYIELD) LEAVE();
   if (nresults >= 0) L->top = ci->top;
@@ -745,7 +751,10 @@ L_OP_TFORLOOP: {
   cb[2] = ra[2];
   L->top = cb + 3;
   PrecallResult r;
-  PROTECT(r = luaD_precall(L, cb, nvar));
+  if (ttisfunction(cb) && clvalue(cb)->isC)
+    PROTECT(r = luaD_callC(L, cb, nvar));
+  else
+    PROTECT(r = luaD_precall(L, cb, nvar));
   if (r == PCRLUA) goto newframe;
   if (r == PCRYIELD) LEAVE();
   finishtforloop(L);

@@ -154,15 +154,16 @@ struct Node {
 };
 
 struct Table : GCObject {
+  // (fields ordered to keep the struct within 80 bytes)
   lu_byte flags;  // bit (1 << e) set: metamethod e known to be absent
+  int nshadow;    // hash entries whose integer key lies in 1..sizearray
   Table* metatable;
   TValue* array;
-  int sizearray;
   Node* node;
+  int sizearray;
   int sizenode;      // capacity of node and number of buckets: 0 or a power of two
+  int32_t* bucket;   // first node index of each bucket, -1 when empty (after node's entries)
   int nnode;         // used entries of node, dead ones (nil value) included
-  int32_t* bucket;   // first node index of each bucket, -1 when empty
-  int nshadow;       // hash entries whose integer key lies in 1..sizearray
   GCObject* gclist;  // for the collector
 };
 

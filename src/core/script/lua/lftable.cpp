@@ -80,6 +80,11 @@ const TValue* findstring(const Table* t, LString* key, int tag) {
   return &luaO_nilobject;
 }
 
+// A hash part of cap entries is one block: the nodes, then the bucket heads.
+size_t hashbytes(int cap) { return static_cast<size_t>(cap) * (sizeof(Node) + sizeof(int32_t)); }
+static_assert(sizeof(Node) % alignof(int32_t) == 0);
+int32_t* bucketsof(Node* node, int cap) { return reinterpret_cast<int32_t*>(node + cap); }
+
 int ceillog2(unsigned int x) { return x <= 1 ? 0 : luaO_log2(x - 1) + 1; }
 
 int roundpow2(int n) { return n <= 0 ? 0 : 1 << ceillog2(static_cast<unsigned int>(n)); }
@@ -106,20 +111,18 @@ void reshape(lua_State* L, Table* t, int newasize, int newcap) {
   int32_t* newbucket = nullptr;
   if (newcap > 0) {
     try {
-      newnode = luaM_newvector<Node>(L, static_cast<size_t>(newcap));
-      newbucket = luaM_newvector<int32_t>(L, static_cast<size_t>(newcap));
+      newnode = static_cast<Node*>(luaM_realloc(L, nullptr, 0, hashbytes(newcap)));
     } catch (const LuaException&) {
-      luaM_freearray(L, newnode, newnode ? static_cast<size_t>(newcap) : 0);
       luaM_freearray(L, newarray, static_cast<size_t>(newasize));
       throw;
     }
+    newbucket = bucketsof(newnode, newcap);
   }
   TValue* oldarray = t->array;
   int oldasize = t->sizearray;
   Node* oldnode = t->node;
   int oldnnode = t->nnode;
   int oldcap = t->sizenode;
-  int32_t* oldbucket = t->bucket;
 
   for (int i = 0; i < newasize; i++) {
     if (i < oldasize)
@@ -146,8 +149,7 @@ void reshape(lua_State* L, Table* t, int newasize, int newcap) {
     *appendnode(t, &oldnode[i].key) = oldnode[i].val;
   }
   luaM_freearray(L, oldarray, static_cast<size_t>(oldasize));
-  luaM_freearray(L, oldnode, static_cast<size_t>(oldcap));
-  luaM_freearray(L, oldbucket, static_cast<size_t>(oldcap));
+  if (oldnode != nullptr) luaM_freemem(L, oldnode, hashbytes(oldcap));
 }
 
 // Makes room for one more key: picks the largest array size n (a power of two) of which more
@@ -231,8 +233,7 @@ Table* luaH_new(lua_State* L, int narray, int nhash) {
 
 void luaH_free(lua_State* L, Table* t) {
   luaM_freearray(L, t->array, static_cast<size_t>(t->sizearray));
-  luaM_freearray(L, t->node, static_cast<size_t>(t->sizenode));
-  luaM_freearray(L, t->bucket, static_cast<size_t>(t->sizenode));
+  if (t->node != nullptr) luaM_freemem(L, t->node, hashbytes(t->sizenode));
   luaM_freemem(L, t, sizeof(Table));
 }
 

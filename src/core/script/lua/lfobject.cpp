@@ -1,6 +1,7 @@
 // Generic value helpers: equality, number conversions, chunk names and formatted pushes.
 #include "core/script/lua/lfobject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,8 +134,9 @@ bool luaO_tonumber(const TValue* o, lua_Number* n) {
 
 bool luaO_tostring(lua_State* L, TValue* o) {
   if (ttisnumber(o)) {
-    std::string s = luaO_num2str(nvalue(o));
-    setgcvalue(o, luaS_newlstr(L, s.data(), s.size()));
+    char buf[kNumBufSize];
+    size_t len = luaO_num2buf(nvalue(o), buf);
+    setgcvalue(o, luaS_newlstr(L, buf, len));
   }
   return ttisstring(o);
 }
@@ -148,22 +150,31 @@ bool luaO_towstring(lua_State* L, TValue* o) {
   return ttiswstring(o);
 }
 
-std::string luaO_num2str(lua_Number n) {
-  char buf[32];
+size_t luaO_num2buf(lua_Number n, char* buf) {
   // Whole numbers of up to 14 digits print as "%.14g" prints them, without its cost.
   if (n > -1e14 && n < 1e14 && n == static_cast<lua_Number>(static_cast<int64_t>(n)) && !(n == 0 && std::signbit(n))) {
     int64_t v = static_cast<int64_t>(n);
     uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    char* p = buf + sizeof buf;
+    char digits[24];
+    char* p = digits + sizeof digits;
     do {
       *--p = static_cast<char>('0' + u % 10);
       u /= 10;
     } while (u != 0);
     if (v < 0) *--p = '-';
-    return std::string(p, static_cast<size_t>(buf + sizeof buf - p));
+    size_t len = static_cast<size_t>(digits + sizeof digits - p);
+    std::memcpy(buf, p, len);
+    buf[len] = '\0';
+    return len;
   }
-  std::snprintf(buf, sizeof buf, "%.14g", n);
-  return buf;
+  int len = std::snprintf(buf, kNumBufSize, "%.14g", n);
+  return len < 0 ? 0 : std::min(static_cast<size_t>(len), kNumBufSize - 1);
+}
+
+std::string luaO_num2str(lua_Number n) {
+  char buf[kNumBufSize];
+  size_t len = luaO_num2buf(n, buf);
+  return std::string(buf, len);
 }
 
 std::string luaO_chunkid(const char* source, size_t bufflen) {

@@ -276,6 +276,9 @@ bool luaO_towstring(lua_State* L, TValue* o);
 
 // "%.14g" form of a number.
 std::string luaO_num2str(lua_Number n);
+// The same into buf (kNumBufSize bytes, zero-terminated); returns its length.
+constexpr size_t kNumBufSize = 32;
+size_t luaO_num2buf(lua_Number n, char* buf);
 
 // Printable chunk name of a source ("=name", "@file" or the text itself).
 std::string luaO_chunkid(const char* source, size_t bufflen);

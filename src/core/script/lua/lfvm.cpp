@@ -8,6 +8,7 @@
 // again through L->ci.
 #include "core/script/lua/lfvm.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -284,6 +285,39 @@ bool luaV_lessequal(lua_State* L, const TValue* l, const TValue* r) {
 // ---------------------------------------------------------------------------------------------
 // Concatenation.
 
+namespace {
+
+// The text of a narrow string or a number (formatted into buf); false for other values.
+bool shorttext(const TValue* o, char* buf, const char** text, size_t* len) {
+  if (ttisstring(o)) {
+    *text = getstr(tsvalue(o));
+    *len = tsvalue(o)->len;
+    return true;
+  }
+  if (!ttisnumber(o)) return false;
+  *len = luaO_num2buf(nvalue(o), buf);
+  *text = buf;
+  return true;
+}
+
+// Joins two narrow operands (strings or numbers) into *a when the result is short, without
+// making strings of the numbers first; false to take the general path.
+bool joinshort(lua_State* L, TValue* a) {
+  constexpr size_t kShort = 128;
+  char abuf[kNumBufSize], bbuf[kNumBufSize];
+  const char *at, *bt;
+  size_t al, bl;
+  if (!shorttext(a, abuf, &at, &al) || !shorttext(a + 1, bbuf, &bt, &bl)) return false;
+  if (al > kShort || bl > kShort) return false;
+  char joined[2 * kShort];
+  std::memcpy(joined, at, al);
+  std::memcpy(joined + al, bt, bl);
+  setgcvalue(a, luaS_newlstr(L, joined, al + bl));
+  return true;
+}
+
+}  // namespace
+
 void luaV_concat(lua_State* L, int total, int last) {
   // The last string operand decides the kind of the whole concatenation.
   bool wide = false;
@@ -294,6 +328,7 @@ void luaV_concat(lua_State* L, int total, int last) {
       break;
     }
   }
+  if (total == 2 && !wide && joinshort(L, L->base + last - 1)) return;
   while (total > 1) {
     TValue* top = L->base + last + 1;
     int n = 2;

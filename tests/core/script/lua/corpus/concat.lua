@@ -4,8 +4,7 @@
 -- Two operands: each side a string or a number.
 local nums = {0, 1, -1, 7, 12345678901234, 123456789012345, 1e15, 1e100, -1e100, 0.1, -2.5,
   1 / 3, 2 / 3 * 1e-20, 1e300 * 1e10, -1e300 * 1e10}
-for i = 1, table.getn(nums) do
-  local n = nums[i]
+for i, n in ipairs(nums) do
   print(i, "x" .. n, n .. "y", n .. n, "" .. n, n .. "")
 end
 print(0 .. "", "" .. "", "a" .. "", "" .. "b")

@@ -116,12 +116,8 @@ int tab_remove(lua_State* L) {
 // ---------------------------------------------------------------------------------------------
 // sort: quicksort over t (index 1) with the order function at index 2 (nil: the < operator).
 
-// Whether the value at index a sorts before the one at b (absolute indices).
-bool before(lua_State* L, int a, int b) {
-  if (lua_isnil(L, 2)) return lua_lessthan(L, a, b) != 0;
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, a);
-  lua_pushvalue(L, b);
+// Takes the result of an order function called on the top (pops it).
+bool calledbefore(lua_State* L) {
   lua_call(L, 2, 1);
   bool r = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
@@ -130,11 +126,31 @@ bool before(lua_State* L, int a, int b) {
 
 // Whether t[i] sorts before t[j].
 bool elementBefore(lua_State* L, int i, int j) {
+  if (!lua_isnil(L, 2)) {
+    lua_pushvalue(L, 2);
+    lua_rawgeti(L, 1, i);
+    lua_rawgeti(L, 1, j);
+    return calledbefore(L);
+  }
   lua_rawgeti(L, 1, i);
   lua_rawgeti(L, 1, j);
-  int top = lua_gettop(L);
-  bool r = before(L, top - 1, top);
+  bool r = lua_lessthan(L, -2, -1) != 0;
   lua_pop(L, 2);
+  return r;
+}
+
+// Whether t[i] sorts before the value at index v (after: the value before t[i]).
+bool elementBeforeValue(lua_State* L, int i, int v, bool after) {
+  if (!lua_isnil(L, 2)) {
+    lua_pushvalue(L, 2);
+    if (after) lua_pushvalue(L, v);
+    lua_rawgeti(L, 1, i);
+    if (!after) lua_pushvalue(L, v);
+    return calledbefore(L);
+  }
+  lua_rawgeti(L, 1, i);
+  bool r = (after ? lua_lessthan(L, v, -1) : lua_lessthan(L, -1, v)) != 0;
+  lua_pop(L, 1);
   return r;
 }
 
@@ -161,16 +177,12 @@ void sortRange(lua_State* L, int lo, int hi) {
     int i = lo, j = hi - 1;
     for (;;) {
       for (;;) {
-        lua_rawgeti(L, 1, ++i);
-        bool less = before(L, lua_gettop(L), pivot);
-        lua_pop(L, 1);
+        bool less = elementBeforeValue(L, ++i, pivot, false);
         if (!less) break;
         if (i >= hi) luaL_error(L, "invalid order function for sorting");
       }
       for (;;) {
-        lua_rawgeti(L, 1, --j);
-        bool less = before(L, pivot, lua_gettop(L));
-        lua_pop(L, 1);
+        bool less = elementBeforeValue(L, --j, pivot, true);
         if (!less) break;
         if (j <= lo) luaL_error(L, "invalid order function for sorting");
       }

@@ -64,7 +64,17 @@ lu_hash hashkey(const TValue* key) {
 // Index of the node holding key, -1 when absent.
 int findnode(const Table* t, const TValue* key) {
   if (t->sizenode == 0) return -1;
-  for (int32_t i = t->bucket[luaH_mainposition(t, key)]; i >= 0; i = t->node[i].chain) {
+  int32_t i = t->bucket[luaH_mainposition(t, key)];
+  if (ttisnumber(key)) {
+    // (NaN is never a key: no node matches it)
+    lua_Number n = nvalue(key);
+    for (; i >= 0; i = t->node[i].chain) {
+      const TValue& k = t->node[i].key;
+      if (ttisnumber(&k) && nvalue(&k) == n) return i;
+    }
+    return -1;
+  }
+  for (; i >= 0; i = t->node[i].chain) {
     if (luaO_rawequalObj(&t->node[i].key, key)) return i;
   }
   return -1;

@@ -2,6 +2,7 @@
 #include "core/script/lua/lfmem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,10 @@
 #endif
 
 #include "core/script/lua/lfstate.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -22,7 +27,24 @@ namespace {
 #define LF_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+// Chunks are small at first; a state that holds many small blocks takes large chunks and asks
+// the system to back them with huge pages (far fewer page faults and TLB misses).
 constexpr size_t kChunkSize = 64 * 1024;
+constexpr size_t kLargeChunkAfter = 4 * 1024 * 1024;
+constexpr size_t kLargeChunkSize = 8 * 1024 * 1024;
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+static_assert(kSmallStep >= sizeof(void*) + sizeof(size_t), "a chunk's header holds its link and size");
+
+void adviselarge(char* chunk, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  uintptr_t start = (reinterpret_cast<uintptr_t>(chunk) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(chunk) + size) & ~(uintptr_t{kHugePage} - 1);
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)chunk;
+  (void)size;
+#endif
+}
 // Builds with assertions keep the size class in a header before each small block and check it
 // when the block is freed, so a caller passing a wrong old size is caught.
 #ifdef NDEBUG
@@ -44,12 +66,20 @@ void* smallalloc(global_State* g, size_t size) {
     g->small.free[c] = *reinterpret_cast<void**>(b);
   } else {
     if (g->small.left < blocksize) {
-      char* chunk = static_cast<char*>(g->frealloc(nullptr, 0, kChunkSize));
+      size_t size = g->small.chunkbytes >= kLargeChunkAfter ? kLargeChunkSize : kChunkSize;
+      char* chunk = static_cast<char*>(g->frealloc(nullptr, 0, size));
+      if (chunk == nullptr && size != kChunkSize) {
+        size = kChunkSize;
+        chunk = static_cast<char*>(g->frealloc(nullptr, 0, size));
+      }
       if (chunk == nullptr) return nullptr;
-      *reinterpret_cast<void**>(chunk) = g->small.chunks;
+      if (size == kLargeChunkSize) adviselarge(chunk, size);
+      reinterpret_cast<void**>(chunk)[0] = g->small.chunks;
+      reinterpret_cast<size_t*>(chunk)[1] = size;
       g->small.chunks = chunk;
+      g->small.chunkbytes += size;
       g->small.cursor = chunk + kSmallStep;
-      g->small.left = kChunkSize - kSmallStep;
+      g->small.left = size - kSmallStep;
       LF_POISON(g->small.cursor, g->small.left);
     }
     b = g->small.cursor;
@@ -114,9 +144,10 @@ void* luaM_realloc(lua_State* L, void* block, size_t oldsize, size_t size) {
 
 void luaM_freesmall(global_State* g) {
   while (void* chunk = g->small.chunks) {
-    LF_UNPOISON(chunk, kChunkSize);
+    size_t size = static_cast<size_t*>(chunk)[1];
+    LF_UNPOISON(chunk, size);
     g->small.chunks = *static_cast<void**>(chunk);
-    g->frealloc(chunk, kChunkSize, 0);
+    g->frealloc(chunk, size, 0);
   }
   g->small = SmallBlocks{};
 }

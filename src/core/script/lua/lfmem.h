@@ -18,7 +18,8 @@ struct SmallBlocks {
   void* free[kSmallClasses];
   char* cursor;  // unused part of the newest chunk
   size_t left;
-  void* chunks;  // every chunk, linked through its first word
+  void* chunks;  // every chunk, linked through its first word; its size in the second
+  size_t chunkbytes;  // all chunks together
 };
 // Gives every chunk back (at state close, after every object was freed).
 void luaM_freesmall(global_State* g);

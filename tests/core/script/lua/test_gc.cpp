@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/script/lua/lfapi.h"
@@ -370,6 +372,40 @@ TEST(LuaGc, ScriptsSurviveCollectionAtEverySafePoint) {
   ASSERT_EQ(lua_resume(co, 0), 0);
   G(L)->gcstress = false;
   EXPECT_EQ(describeValues(co, 1), "0 item113 table");
+}
+
+// Every block the allocation hook hands out after the swap comes back once, with its own size.
+std::map<void*, size_t>* gLive = nullptr;
+size_t gLargest = 0;
+void* trackingAlloc(void* block, size_t oldsize, size_t size) {
+  if (block != nullptr && gLive->count(block) != 0) {
+    EXPECT_EQ((*gLive)[block], oldsize);
+    gLive->erase(block);
+  }
+  if (size == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  void* p = std::realloc(block, size);
+  (*gLive)[p] = size;
+  gLargest = std::max(gLargest, size);
+  return p;
+}
+
+TEST(SmallBlocks, ManySmallObjectsTakeLargeChunksThatGoBackWhole) {
+  std::map<void*, size_t> live;
+  gLive = &live;
+  gLargest = 0;
+  lua_State* L = lua_open();
+  G(L)->frealloc = trackingAlloc;
+  // 60000 small tables with a field each: well past the point where chunks grow.
+  EXPECT_EQ(runString(L, "local keep = {} for i = 1, 60000 do keep[i] = {v = i} end "
+                        "local s = 0 for i = 1, 60000, 1000 do s = s + keep[i].v end return s"),
+            "1770060");  // 1 + 1001 + ... + 59001
+  EXPECT_GE(gLargest, size_t{8} * 1024 * 1024);
+  lua_close(L);
+  EXPECT_TRUE(live.empty());
+  gLive = nullptr;
 }
 
 }  // namespace

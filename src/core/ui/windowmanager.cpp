@@ -370,7 +370,11 @@ void TWindowManager::DeletePending() {
     delete window;
   }
   mReleaseOwed = mReleaseHolds > 0;
-  if (!mReleaseOwed) mHost->ReleaseFreedMemory();
+  if (!mReleaseOwed) {
+    // The closed windows' script objects, and the pictures they hold, go before the heap is given back.
+    if (mScript) lua_setgcthreshold(mScript->GetState(), 0);
+    mHost->ReleaseFreedMemory();
+  }
   Invalidate();
 }
 

@@ -370,11 +370,7 @@ void TWindowManager::DeletePending() {
     delete window;
   }
   mReleaseOwed = mReleaseHolds > 0;
-  if (!mReleaseOwed) {
-    // The closed windows' script objects, and the pictures they hold, go before the heap is given back.
-    if (mScript) lua_setgcthreshold(mScript->GetState(), 0);
-    mHost->ReleaseFreedMemory();
-  }
+  if (!mReleaseOwed) mHost->ReleaseFreedMemory();
   Invalidate();
 }
 

@@ -42,7 +42,7 @@ TEST_F(PhotoPieces, ShotWindows) {
   info.image = TTexture::Create(40, 20, true);
   element->SetStateInfo(1, info);
 
-  EXPECT_FALSE(sprite->CanBeShot(TPoint(100, 50))) << "at rest";
+  EXPECT_FALSE(sprite->CanBeShot(TPoint{100, 50})) << "at rest";
   sprite->StartMove();
   fake->StartMove();
   element->SetState(1);
@@ -61,17 +61,17 @@ TEST_F(PhotoPieces, ShotWindows) {
       fake->Update(s.ms);
     }
     elapsed += s.ms;
-    EXPECT_EQ(sprite->CanBeShot(TPoint(100, 50)), s.sprite) << elapsed << " ms";
-    EXPECT_EQ(element->CanBeShot(TPoint(300, 200)), s.element) << elapsed << " ms";
-    EXPECT_FALSE(fake->CanBeShot(TPoint(100, 50))) << "a fake, " << elapsed << " ms";
+    EXPECT_EQ(sprite->CanBeShot(TPoint{100, 50}), s.sprite) << elapsed << " ms";
+    EXPECT_EQ(element->CanBeShot(TPoint{300, 200}), s.element) << elapsed << " ms";
+    EXPECT_FALSE(fake->CanBeShot(TPoint{100, 50})) << "a fake, " << elapsed << " ms";
   }
   ASSERT_EQ(elapsed, 1000);
-  EXPECT_FALSE(sprite->CanBeShot(TPoint(130, 50))) << "off the picture";
-  EXPECT_FALSE(element->CanBeShot(TPoint(300, 215))) << "off the picture";
+  EXPECT_FALSE(sprite->CanBeShot(TPoint{130, 50})) << "off the picture";
+  EXPECT_FALSE(element->CanBeShot(TPoint{300, 215})) << "off the picture";
   element->SetNeverHit(true);
-  EXPECT_FALSE(element->CanBeShot(TPoint(300, 200))) << "never hit";
+  EXPECT_FALSE(element->CanBeShot(TPoint{300, 200})) << "never hit";
   sprite->SetShot(true);
-  EXPECT_FALSE(sprite->CanBeShot(TPoint(100, 50))) << "shot";
+  EXPECT_FALSE(sprite->CanBeShot(TPoint{100, 50})) << "shot";
   EXPECT_FALSE(sprite->Update(16));
   EXPECT_FALSE(sprite->GetSprite()->IsVisible());
 }

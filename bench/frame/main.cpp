@@ -42,9 +42,9 @@ TexturePtr MakeImage(int w, int h, F pixel) {
   return t;
 }
 
-double CpuSeconds() {
+double CpuSeconds(int who = RUSAGE_SELF) {
   rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -121,11 +121,12 @@ int main(int argc, char** argv) {
 
   using TClock = std::chrono::steady_clock;
   TClock::time_point start;
-  double cpuStart = 0;
+  double cpuStart = 0, ownStart = 0;
   for (int frame = 0; frame < kWarmUp + timed; ++frame) {
     if (frame == kWarmUp) {
       start = TClock::now();
       cpuStart = CpuSeconds();
+      ownStart = CpuSeconds(RUSAGE_THREAD);
     }
     if (window) {
       SDL_Event event;
@@ -164,10 +165,12 @@ int main(int argc, char** argv) {
   }
   double seconds = std::chrono::duration<double>(TClock::now() - start).count();
   double cpu = CpuSeconds() - cpuStart;
+  double own = CpuSeconds(RUSAGE_THREAD) - ownStart;
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("mean frame %.2f ms, cpu %.2f ms/frame, peak rss %ld MB (%s)\n", seconds * 1000 / timed,
-              cpu * 1000 / timed, usage.ru_maxrss / 1024, headless ? "headless" : "window");
+  std::printf("mean frame %.2f ms, cpu %.2f ms/frame (drawing thread %.2f), peak rss %ld MB (%s)\n",
+              seconds * 1000 / timed, cpu * 1000 / timed, own * 1000 / timed, usage.ru_maxrss / 1024,
+              headless ? "headless" : "window");
   background.reset();
   sprite.reset();
   dot.reset();

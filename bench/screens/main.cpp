@@ -3,7 +3,9 @@
 // (all its threads, the software rasteriser's included) and its resident size after the screen;
 // then a long rest on the level map and how much the resident size grew over it. A fresh user
 // folder gets a new player first. Run it on a 1024 x 768 server (see ../start/run.sh).
-//   bench_screens [--seconds S] [--idle-minutes M] [--shots DIR] PROGRAM [ARGUMENTS...]
+//   bench_screens [--seconds S] [--idle-minutes M] [--shots DIR] [--tour 0] PROGRAM [ARGUMENTS...]
+// With --tour 0 the level map follows the menu straight away (what the other screens leave behind
+// shows as the difference).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,8 +51,8 @@ void Print(const char* name, const TFigures& f) {
 
 int main(int argc, char** argv) {
   TArguments args;
-  if (!ParseArguments(argc, argv, {"seconds", "idle-minutes", "shots"},
-                      "bench_screens [--seconds S] [--idle-minutes M] [--shots DIR] PROGRAM [ARGS...]", args))
+  if (!ParseArguments(argc, argv, {"seconds", "idle-minutes", "shots", "tour"},
+                      "bench_screens [--seconds S] [--idle-minutes M] [--shots DIR] [--tour 0] PROGRAM [ARGS...]", args))
     return 2;
   const double seconds = args.Number("seconds", 5), idleMinutes = args.Number("idle-minutes", 2);
   const std::vector<std::string>& arguments = args.rest;
@@ -72,7 +74,9 @@ int main(int argc, char** argv) {
   const TScreenVisit visits[] = {{"menu", 0, 0, ""},          {"options", 338, 318, "Escape"},
                                  {"medals", 504, 310, "Escape"}, {"skins", 678, 310, "Escape"},
                                  {"credits", 512, 380, "Escape"}, {"players", 678, 380, "Return"}};
+  const bool tour = args.Number("tour", 1) != 0;
   for (const TScreenVisit& v : visits) {
+    if (v.x && !tour) break;
     if (v.x) {
       TScreen::Click(v.x, v.y);
       TScreen::MoveTo(1000, 600);

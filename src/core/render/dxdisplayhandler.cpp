@@ -38,6 +38,36 @@ uint32_t MaskedChannel(float value, uint32_t mask) {
 
 
 constexpr const char* kDisplaySettings = "common:display.xml";
+// The pixel-centre calibration of the last start, with the GL renderer it was made on.
+constexpr const char* kCalibrationFile = "user:calibration.xml";
+constexpr int kCalibrationSteps = 10;
+
+float CalibrationOffset(int step) { return static_cast<float>(step * 0.1 - 0.5); }
+
+TString Text(const std::string& text) { return TString(text.c_str(), static_cast<int>(text.size())); }
+
+// The step kept for this renderer and driver, or -1.
+int KeptCalibrationStep(const TAdapterIdentifier& id) {
+  if (id.description.empty()) return -1;
+  TXmlNode document;
+  if (!document.Load(kCalibrationFile)) return -1;
+  const TXmlNode* node = document.FindChild("Calibration");
+  if (!node || node->GetAttribute("Renderer") != Text(id.description) || node->GetAttribute("Driver") != Text(id.driver))
+    return -1;
+  TString text = node->GetAttribute("Step");
+  if (text.Length() != 1 || text.CharAt(0) < '0' || text.CharAt(0) > '9') return -1;
+  return text.CharAt(0) - '0';
+}
+
+void KeepCalibrationStep(const TAdapterIdentifier& id, int step) {
+  if (id.description.empty()) return;
+  TXmlNode node("Calibration");
+  node.SetAttribute("Renderer", Text(id.description));
+  node.SetAttribute("Driver", Text(id.driver));
+  node.SetAttribute("Step", step);
+  TString text = node.Write();
+  SaveWholeFile(kCalibrationFile, text.CStr(), static_cast<size_t>(text.Length()));
+}
 constexpr const char* kTooSmallForMemory =
     "You cannot run this application at your current screen resolution or bit depth (out of memory). Change "
     "your display settings and run again. Closing other applications might also help.";
@@ -877,6 +907,14 @@ bool TPlatformData::SwitchRenderTarget(TSurfaceHandle current, TSurfaceHandle ne
 void TDisplayHandler::TestRenderTargets() {
   if (mData.calibrated) return;
   mData.calibrated = true;
+  // A start on the same renderer and driver takes the last start's answer.
+  TAdapterIdentifier adapter;
+  if (mData.device) adapter = mData.device->GetAdapterIdentifier();
+  if (int step = KeptCalibrationStep(adapter); step >= 0) {
+    mData.texelOffset = CalibrationOffset(step);
+    mData.projectionDirty = true;
+    return;
+  }
   TRenderer* renderer = TRenderer::Instance();
   auto clearScreen = [&] {
     renderer->PushClipRect(mData.screen);
@@ -901,8 +939,8 @@ void TDisplayHandler::TestRenderTargets() {
   }
   renderer->Begin2d();
   renderer->SetTextureFilter(0);
-  for (int i = 0; i < 10; ++i) {
-    mData.texelOffset = static_cast<float>(i * 0.1 - 0.5);
+  for (int i = 0; i < kCalibrationSteps; ++i) {
+    mData.texelOffset = CalibrationOffset(i);
     mData.projectionDirty = true;
     TDrawSpec spec(TVec2(static_cast<float>(16 * i), 0), 1, 1, TDrawSpec::kUsePivot);
     spec.mPivot = TVec2(0, 0);
@@ -911,15 +949,18 @@ void TDisplayHandler::TestRenderTargets() {
   renderer->SetTextureFilter(1);
   renderer->End2d();
   renderer->EndRenderTarget();
-  mData.texelOffset = -0.5f;
+  mData.texelOffset = CalibrationOffset(0);
   if (big->Lock(pixels, pitch)) {
-    for (int i = 0; i < 10; ++i) {
+    int found = 0;
+    for (int i = 0; i < kCalibrationSteps; ++i) {
       if ((pixels[16 * i] & 0xFFFFFF) == 0 && (pixels[15 * pitch + 16 * i + 15] & 0xFFFFFF) == 0) {
-        mData.texelOffset = static_cast<float>(i * 0.1 - 0.5);
+        found = i;
         break;
       }
     }
     big->Unlock();
+    mData.texelOffset = CalibrationOffset(found);
+    KeepCalibrationStep(adapter, found);
   }
   mData.projectionDirty = true;
   clearScreen();

@@ -1,15 +1,18 @@
 // ctest-labels: pixel rendertarget
 // Render targets on the OpenGL device drawing headless (64 x 48 back buffer): what each mode
 // copies back, the alpha pass, targets larger than the screen, the 16-bit read-back, the
-// pixel-centre calibration, and texture-to-texture copies read back on the CPU.
+// pixel-centre calibration and its answer kept for the next start, and texture-to-texture copies
+// read back on the CPU.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "core/platform/file.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "tests/core/platform/filetest.h"
 #include "tests/core/render/renderer_pixel_fixture.h"
 
 namespace {
@@ -134,6 +137,54 @@ TEST_F(RenderTargets, CalibrationKeepsTexelsOnWholePixels) {
   handler->GetData().texelOffset = 0.1f;
   handler->TestRenderTargets();
   EXPECT_FLOAT_EQ(handler->GetData().texelOffset, 0.1f);
+}
+
+// The answer is kept in the user folder with the renderer and driver; a start that finds them
+// unchanged takes it without drawing (the red screen stays), any other file is calibrated over.
+TEST_F(RenderTargets, CalibrationKeptForTheSameRendererOnly) {
+  filetest::TempFolder folder("calibration");
+  ClearFileSystem();
+  SetDataFolders(folder.Path().string().c_str(), "", "");
+  const auto file = folder.Path() / "calibration.xml";
+  TDisplayHandler* handler = TDisplayHandler::Instance();
+  auto calibrate = [&] {
+    handler->GetData().calibrated = false;
+    handler->GetData().texelOffset = 0.3f;
+    mDevice->ColorFill(mDevice->GetBackBuffer(), nullptr, 0xFFFF0000u);
+    handler->TestRenderTargets();
+    return Pixels()[0] == 0xFFFF0000u;  // true: nothing was drawn
+  };
+  EXPECT_FALSE(calibrate());
+  EXPECT_FLOAT_EQ(handler->GetData().texelOffset, -0.5f);
+  const std::string kept = filetest::ReadDisk(file);
+  TAdapterIdentifier id = mDevice->GetAdapterIdentifier();
+  ASSERT_FALSE(id.description.empty());
+  EXPECT_NE(kept.find(id.description), std::string::npos) << kept;
+  EXPECT_NE(kept.find("Step=\"0\""), std::string::npos) << kept;
+
+  EXPECT_TRUE(calibrate());
+  EXPECT_FLOAT_EQ(handler->GetData().texelOffset, -0.5f);
+  // The kept step is what the start takes: step 3 is 0.3 past -0.5.
+  auto withStep = [&](const char* step) {
+    std::string text = kept;
+    text.replace(text.find("Step=\"0\""), 8, std::string("Step=\"") + step + "\"");
+    return text;
+  };
+  filetest::WriteFile(file, withStep("3"));
+  EXPECT_TRUE(calibrate());
+  EXPECT_NEAR(handler->GetData().texelOffset, -0.2f, 1e-6);
+
+  std::string otherDriver = kept;
+  otherDriver.replace(otherDriver.find("Driver=\"") + 8, 0, "x");
+  const std::string calibratedOver[] = {otherDriver, withStep("12"), withStep("-1"), withStep("a"), withStep(""),
+                                        "<Calibration", ""};
+  for (const std::string& text : calibratedOver) {
+    filetest::WriteFile(file, text);
+    EXPECT_FALSE(calibrate()) << text;
+    EXPECT_FLOAT_EQ(handler->GetData().texelOffset, -0.5f) << text;
+    EXPECT_EQ(filetest::ReadDisk(file), kept) << text;
+  }
+  ClearFileSystem();
 }
 
 TEST_F(RenderTargets, CopyRectCopiesClippedPixelsWithAlpha) {

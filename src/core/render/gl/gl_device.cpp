@@ -222,6 +222,7 @@ class TGlDevice final : public TDeviceBase {
   void DestroyDisplay() override {
     mFrontPending = false;
     mBatch.clear();
+    mBatchIndices.clear();
     mBatchTraits = {};
     if (!mContext) return;
     MakeCurrent();
@@ -519,8 +520,10 @@ class TGlDevice final : public TDeviceBase {
     // Quads and triangle lists drawn one after another under one state go out as one draw.
     if (layout == TVertexLayout::Lit && !indices &&
         ((type == TPrimitive::TriangleFan && vertexCount == 4) ||
-         (type == TPrimitive::TriangleList && vertexCount % 3 == 0))) {
+         (type == TPrimitive::TriangleList && vertexCount % 3 == 0 && vertexCount <= kBatchListMax))) {
       if (vertexCount == 0) return DEV_OK;
+      if (mBatch.size() + static_cast<size_t>(kBatchListMax) > kBatchVertexMax)
+        if (TDevResult r = Flush(); DevFailed(r)) return r;
       TBatchTraits traits = TraitsOf(vertices, vertexCount);
       mUnsubmittedWork += kVertexWork * vertexCount;
       if (type == TPrimitive::TriangleFan) {
@@ -531,12 +534,11 @@ class TGlDevice final : public TDeviceBase {
         mUnsubmittedWork += QuadArea(p);
         if (mBatch.empty() && mFrontPending) mBatchTraits.coversFirst = CoversBuffer(p);
         traits.exact = IsPixelExact(vertices, p);
-        if (!AddTrimmed(vertices)) {
-          const TDevVertex& a = vertices[0];
-          mBatch.insert(mBatch.end(), {a, vertices[1], vertices[2], a, vertices[2], vertices[3]});
-        }
+        if (!AddTrimmed(vertices)) AddFan(vertices, 4);
       } else {
+        uint16_t base = static_cast<uint16_t>(mBatch.size());
         mBatch.insert(mBatch.end(), vertices, vertices + vertexCount);
+        for (int i = 0; i < vertexCount; ++i) mBatchIndices.push_back(static_cast<uint16_t>(base + i));
       }
       mBatchTraits.exact = mBatchTraits.exact && traits.exact;
       mBatchTraits.diffuseOpaque = mBatchTraits.diffuseOpaque && traits.diffuseOpaque;
@@ -789,8 +791,17 @@ class TGlDevice final : public TDeviceBase {
       v.u = outline[i].s / w;
       v.v = outline[i].t / h;
     }
-    for (int i = 1; i + 1 < n; ++i) mBatch.insert(mBatch.end(), {corner[0], corner[i], corner[i + 1]});
+    AddFan(corner, n);
     return true;
+  }
+
+  // Adds the fan of n vertices (first, i, i + 1) to the batch, each vertex once: the GL then
+  // transforms a quad's shared corners once instead of twice.
+  void AddFan(const TDevVertex* fan, int n) {
+    uint16_t base = static_cast<uint16_t>(mBatch.size());
+    mBatch.insert(mBatch.end(), fan, fan + n);
+    for (int i = 1; i + 1 < n; ++i)
+      mBatchIndices.insert(mBatchIndices.end(), {base, static_cast<uint16_t>(base + i), static_cast<uint16_t>(base + i + 1)});
   }
 
   // Whether stage 0 hands on the texel's colour and alpha unchanged for a quad whose vertices
@@ -895,11 +906,15 @@ class TGlDevice final : public TDeviceBase {
     mBatchTraits = {};
     if (mBatch.empty()) return DEV_OK;
     std::vector<TDevVertex> batch;
+    std::vector<uint16_t> indices;
     batch.swap(mBatch);
+    indices.swap(mBatchIndices);
     TDevResult r = DrawNow(TPrimitive::TriangleList, TVertexLayout::Lit, batch.data(), static_cast<int>(batch.size()),
-                           nullptr, 0, traits);
+                           indices.data(), static_cast<int>(indices.size()), traits);
     batch.clear();
+    indices.clear();
     mBatch.swap(batch);  // keeps the capacity
+    mBatchIndices.swap(indices);
     return r;
   }
 
@@ -1171,6 +1186,9 @@ class TGlDevice final : public TDeviceBase {
   GLuint mStaging = 0;
   std::vector<TDevVertex> mScratch;
   std::vector<TDevVertex> mBatch;  // quads and triangles not drawn yet
+  std::vector<uint16_t> mBatchIndices;  // their triangles' corners in mBatch
+  static constexpr size_t kBatchVertexMax = 65536;  // what 16-bit indices reach
+  static constexpr int kBatchListMax = 3 * 1024;     // longer triangle lists are drawn on their own
   TBatchTraits mBatchTraits;        // what all of them share
   uint32_t mShapeGeneration = 0;    // counts alpha shape analyses
   struct TOutline {                 // the last trimming outline worked out

@@ -395,6 +395,31 @@ TEST_F(GlDevicePixels, PrimitivesIndexedAndNot) {
             DDERR_INVALIDPARAMS);
 }
 
+// Quads gathered under one state past what 16-bit indices reach, and a long triangle list among
+// them: every one lands once. Added colours count the draws on each pixel.
+TEST_F(GlDevicePixels, LongBatchesDrawEveryQuadOnce) {
+  Blend(TBlend::One, TBlend::One);
+  Fill(0);
+  const uint32_t one = 0xFF010101u;
+  auto quadAt = [&](int pixel) { DrawQuad(pixel % kW, pixel / kW, pixel % kW + 1, pixel / kW + 1, one); };
+  for (int i = 0; i < 20000; ++i) quadAt(i % (kW * kH));  // 80,000 vertices
+  std::vector<TDevVertex> list;  // rows 0-15, two triangles a pixel: 6,144 vertices
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < kW; ++x) {
+      float l = float(x), t = float(y), r = l + 1, b = t + 1;
+      for (auto [vx, vy] : {std::pair{l, t}, {r, t}, {r, b}, {l, t}, {r, b}, {l, b}}) list.push_back(Vertex(vx, vy, one));
+    }
+  ASSERT_EQ(device->DrawPrimitive(TPrimitive::TriangleList, TVertexLayout::Lit, list.data(), static_cast<int>(list.size())),
+            DEV_OK);
+  for (int i = 0; i < 100; ++i) quadAt(i);
+  std::vector<uint32_t> px = Pixels();
+  for (int p = 0; p < kW * kH; ++p) {
+    // 20,000 = 6 * 3,072 + 1,568
+    uint32_t count = (p < 1568 ? 7 : 6) + (p < 16 * kW ? 1 : 0) + (p < 100 ? 1 : 0);
+    ASSERT_EQ(px[p], 0xFF000000u | count * 0x010101u) << p << ": " << Hex(px[p]);
+  }
+}
+
 TEST_F(GlDevicePixels, CullModes) {
   // Clockwise on screen: top-left, top-right, bottom-left.
   const uint32_t c = 0xFFFFFFFFu;

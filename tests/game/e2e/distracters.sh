@@ -96,7 +96,7 @@ cook_gone() {
   [ "$_n" -le $((cook_w * cook_h / 50)) ]
 }
 
-e2e_start "--cheat=$code"
+e2e_start "--cheat=$code" "options=scenelog=1"
 e2e_new_player "Quick Hands" 01 60
 e2e_click 504 232
 e2e_wait_shot 02-level-map 60 map
@@ -111,11 +111,14 @@ click_until 650 522 04-scene 60 scene_only
 # 30 s for the cook to come and some 60 s to rise nearly fully; it stays so for 45 s.
 e2e_wait_shot 05-cook-up 300 cook_up
 e2e_wait_shot 05-cook-still-up 30 cook_up
-# A point of the cook itself near the middle of its box, then the click there.
-set -- $(convert "$E2E_OUT/mask.png" txt:- | awk -F'[,: ]+' -v tx=$((cook_x + cook_w / 2)) \
-  -v ty=$((cook_y - band_y + cook_h / 3)) '/#FFFFFF/ { d = ($1 - tx) ^ 2 + ($2 - ty) ^ 2
+# A point of the cook itself near the middle of its box and at least 10 pixels inside it (the cook
+# may still rise a little before the click lands, and a point on its outline would then miss), then
+# the click there.
+convert "$E2E_OUT/mask.png" -morphology Erode Square:10 "$E2E_OUT/mask-inside.png"
+set -- $(convert "$E2E_OUT/mask-inside.png" txt:- | awk -F'[,: ]+' -v tx=$((cook_x + cook_w / 2)) \
+  -v ty=$((cook_y - band_y + cook_h / 2)) '/#FFFFFF/ { d = ($1 - tx) ^ 2 + ($2 - ty) ^ 2
     if (best == "" || d < best) { best = d; x = $1; y = $2 } } END { if (best != "") print x, y }')
-[ $# -eq 2 ] || e2e_fail "no pixel of the cook in $E2E_OUT/mask.png"
+[ $# -eq 2 ] || e2e_fail "no pixel 10 pixels inside the cook in $E2E_OUT/mask-inside.png"
 e2e_click "$1" $(($2 + band_y))
 e2e_move 1016 762
 e2e_wait_shot 06-cook-popped 8 cook_gone

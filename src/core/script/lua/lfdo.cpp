@@ -184,13 +184,6 @@ PrecallResult luaD_precall(lua_State* L, TValue* func, int nresults) {
   return luaD_callC(L, func, nresults);
 }
 
-void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
-  TValue* res = L->ci->func;
-  L->ci--;
-  L->base = L->ci->base;
-  L->top = luaD_moveresults(res, firstResult, L->top, wanted);
-}
-
 void luaD_call(lua_State* L, TValue* func, int nresults) {
   if (++L->nCcalls >= LUA_MAXCCALLS) {
     if (L->nCcalls == LUA_MAXCCALLS)

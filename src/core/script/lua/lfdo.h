@@ -45,6 +45,15 @@ inline TValue* luaD_moveresults(TValue* res, TValue* first, TValue* end, int wan
   }
   return res;
 }
+// Ends the current call: moves its results (from firstResult up to the top) to the called
+// function's slot, pads or cuts them to the wanted number, pops the record and sets the top
+// after the results.
+inline void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
+  TValue* res = L->ci->func;
+  L->ci--;
+  L->base = L->ci->base;
+  L->top = luaD_moveresults(res, firstResult, L->top, wanted);
+}
 // Runs a call of the C function at func (its arguments above it up to the top): PCRC with the
 // results in place, or PCRYIELD. func may move.
 inline PrecallResult luaD_callC(lua_State* L, TValue* func, int nresults) {
@@ -64,18 +73,9 @@ inline PrecallResult luaD_callC(lua_State* L, TValue* func, int nresults) {
   L->base = func + 1;
   int n = static_cast<CClosure*>(clvalue(func))->f(L);
   if (n < 0 && (L->ci->state & CI_YIELD)) return PCRYIELD;
-  // luaD_poscall, inline
-  ci = L->ci;
-  TValue* res = ci->func;
-  L->ci = ci - 1;
-  L->base = L->ci->base;
-  L->top = luaD_moveresults(res, L->top - n, L->top, nresults);
+  luaD_poscall(L, nresults, L->top - n);
   return PCRC;
 }
-// Ends the current call: moves its results (from firstResult up to the top) to the called
-// function's slot, pads or cuts them to the wanted number, pops the record and sets the top
-// after the results.
-void luaD_poscall(lua_State* L, int wanted, TValue* firstResult);
 // Calls the value at func (arguments above it) from C++ code, running a Lua function to its
 // end; the results are left from func on, the top after them.
 void luaD_call(lua_State* L, TValue* func, int nresults);

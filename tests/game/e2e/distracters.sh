@@ -3,8 +3,8 @@
 # file keeps the cook long and in place (it comes 30 s into the scene, rises over 80 s and sinks
 # over 80 s more, standing still), opened from the map after the developer code's "5". The cook is
 # found as what differs from a shot of the scene taken before it came, clicked on one of its own
-# pixels, and must be gone within 8 s where it would otherwise stay in view 35 s more (shots
-# take seconds each on a busy machine).
+# pixels, and must be gone within 20 s where it would otherwise stay in view 35 s more (on a busy
+# machine shots take seconds each, and the program may take seconds to see the press at all).
 #   distracters.sh <program> <output folder> <e2e_cheatcode tool>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -121,7 +121,7 @@ set -- $(convert "$E2E_OUT/mask-inside.png" txt:- | awk -F'[,: ]+' -v tx=$((cook
 [ $# -eq 2 ] || e2e_fail "no pixel 10 pixels inside the cook in $E2E_OUT/mask-inside.png"
 e2e_click "$1" $(($2 + band_y))
 e2e_move 1016 762
-e2e_wait_shot 06-cook-popped 8 cook_gone
+e2e_wait_shot 06-cook-popped 20 cook_gone
 # Still gone a moment later: it doesn't come back up.
 sleep 1
 e2e_wait_shot 07-cook-stays-gone 1 cook_gone

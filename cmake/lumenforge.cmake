@@ -26,33 +26,72 @@ endfunction()
 set(LF_SOFTWARE_GL_ENV "LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe")
 
 # lf_tests([LIBS lib...])
-# One test program per test_*.cpp file in the current folder, linked with GoogleTest and LIBS.
-# A line "// ctest-labels: a b" in the file gives its labels. Every test runs with its own
-# HOME and XDG folders inside the build tree, so no test touches the real user's files.
+# The test_*.cpp files of the current folder, built into one test program per folder (linked with
+# GoogleTest and LIBS), each file still its own ctest test: the file's objects are an object
+# library named <folder>_<file> (what a folder's CMakeLists.txt adds definitions, libraries and
+# dependencies to), and its test runs the folder's program on the file's test suites alone
+# (--gtest_filter). A line "// ctest-labels: a b" in the file gives its labels. Every test runs
+# with its own HOME and XDG folders inside the build tree, so no test touches the real user's files.
 function(lf_tests)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  if(NOT tests)
+    return()
+  endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
+  set(program "${prefix}_tests")
+  add_executable(${program} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(${program} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(objects)
   foreach(src ${tests})
     get_filename_component(base ${src} NAME_WE)
     string(REGEX REPLACE "^test_" "" base "${base}")
     set(exe "${prefix}_${base}")
-    add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_library(${exe} OBJECT ${src})
+    target_link_libraries(${exe} PUBLIC ${A_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${program} PRIVATE ${exe})
+    list(APPEND objects ${exe})
+    # The file's suites: TEST(Suite, ...), TEST_F(Suite, ...), TEST_P(Suite, ...) (whose names
+    # carry an instantiation's prefix).
+    file(STRINGS ${src} test_lines REGEX "^[ ]*(TEST|TEST_F|TEST_P)\\([ ]*[A-Za-z0-9_]+[ ]*,")
+    set(filter)
+    foreach(line ${test_lines})
+      string(REGEX REPLACE "^[ ]*TEST(_F|_P)?\\([ ]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+      if(NOT "${suite}.*" IN_LIST filter)
+        list(APPEND filter "${suite}.*" "*/${suite}.*")
+      endif()
+    endforeach()
+    if(NOT filter)
+      message(FATAL_ERROR "${src}: no TEST, TEST_F or TEST_P line found for its test's filter")
+    endif()
+    list(JOIN filter ":" filter)
     file(STRINGS ${src} label_line REGEX "^// ctest-labels:" LIMIT_COUNT 1)
     string(REGEX REPLACE "^// ctest-labels:[ ]*" "" labels "${label_line}")
     separate_arguments(labels)
     set(home ${CMAKE_BINARY_DIR}/testhome/${exe})
     file(MAKE_DIRECTORY ${home})
-    add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${exe} COMMAND ${program} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set(env "HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;LF_SOURCE_DIR=${PROJECT_SOURCE_DIR};LF_BINARY_DIR=${CMAKE_BINARY_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
     if("pixel" IN_LIST labels)
       # Exact pixel values are those of Mesa's software rasteriser, GPU or not.
       list(APPEND env ${LF_SOFTWARE_GL_ENV})
     endif()
     set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT "${env}")
+  endforeach()
+  # A file's object library set to export its symbols (handler modules take them from the test
+  # program) makes the folder's program do so; the folder's CMakeLists.txt has been read by then.
+  # (A deferred call reads its arguments when it runs: the names go in as text.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _lf_tests_exports ${program} ${objects})")
+endfunction()
+
+function(_lf_tests_exports program)
+  foreach(object ${ARGN})
+    get_target_property(exports ${object} ENABLE_EXPORTS)
+    if(exports)
+      set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
+    endif()
   endforeach()
 endfunction()
 

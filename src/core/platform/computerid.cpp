@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -68,9 +70,39 @@ void ComputerIdFromAddress(const uint8_t address[8], char id[17]) {
   id[16] = '\0';
 }
 
+bool AddressFromMachineId(const std::string& machineId, uint8_t address[8]) {
+  const size_t first = machineId.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;
+  const size_t last = machineId.find_last_not_of(" \t\r\n");
+  uint64_t hash = 0xcbf29ce484222325ull;
+  auto mix = [&hash](char c) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 0x100000001b3ull;
+  };
+  for (char c : std::string("computer-id:")) mix(c);
+  for (size_t i = first; i <= last; ++i) mix(machineId[i]);
+  for (int i = 0; i < 8; ++i) address[i] = static_cast<uint8_t>(hash >> (56 - 8 * i));
+  return true;
+}
+
+namespace {
+
+bool MachineIdAddress(uint8_t address[8]) {
+  for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    std::ifstream file(path);
+    if (!file) continue;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (AddressFromMachineId(text.str(), address)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TString GetComputerId() {
   uint8_t address[8] = {};
-  if (!SelectAdapterAddress(gLister.load()(), address)) {
+  if (!SelectAdapterAddress(gLister.load()(), address) && !MachineIdAddress(address)) {
     uint8_t guid[16];
     CreateGuid(guid);
     std::memcpy(address, guid, 8);

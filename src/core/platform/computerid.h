@@ -26,6 +26,13 @@ void ComputerIdFromAddress(const uint8_t address[8], char id[17]);
 using TAdapterLister = std::vector<TAdapterEntry> (*)();
 TAdapterLister SetAdapterLister(TAdapterLister lister);
 
-// 16 letters from the first network adapter's hardware address; without one,
-// from a fresh GUID (so then it changes on every run).
+// The 8-byte address field that stands in for a hardware address on a computer with no network
+// adapter but loopback: the FNV-1a hash (64 bits, most significant byte first) of "computer-id:"
+// followed by the machine identifier (/etc/machine-id's text, blanks around it dropped), so the
+// identifier itself never leaves the computer. False for an empty identifier.
+bool AddressFromMachineId(const std::string& machineId, uint8_t address[8]);
+
+// 16 letters from the first network adapter's hardware address; without one, from the machine
+// identifier (/etc/machine-id, else /var/lib/dbus/machine-id), the same on every run; without
+// either, from a fresh GUID (so then it changes on every run).
 TString GetComputerId();

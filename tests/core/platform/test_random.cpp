@@ -1,4 +1,4 @@
-// ctest-labels: unit random
+// ctest-labels: unit random e2echecks
 #include "core/platform/computerid.h"
 #include "core/platform/guid.h"
 #include "core/platform/random.h"
@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -173,6 +174,27 @@ TEST(ComputerId, AdapterChoice) {
   EXPECT_FALSE(SelectAdapterAddress(none, address));
 }
 
+TEST(ComputerId, FromTheMachineIdentifier) {
+  // FNV-1a 64 of "computer-id:" and the identifier, worked out apart from the code.
+  struct Case {
+    const char* machineId;
+    uint8_t address[8];
+  };
+  const Case cases[] = {
+      {"0123456789abcdef0123456789abcdef", {0xa0, 0x12, 0x0d, 0xa7, 0xf9, 0xe8, 0x29, 0xf8}},
+      {"  0123456789abcdef0123456789abcdef\n", {0xa0, 0x12, 0x0d, 0xa7, 0xf9, 0xe8, 0x29, 0xf8}},
+      {"a", {0xc4, 0x4a, 0x84, 0x80, 0x28, 0xb7, 0x6b, 0xcb}},
+  };
+  for (const Case& c : cases) {
+    uint8_t address[8] = {};
+    ASSERT_TRUE(AddressFromMachineId(c.machineId, address)) << c.machineId;
+    EXPECT_EQ(std::memcmp(address, c.address, 8), 0) << c.machineId;
+  }
+  uint8_t address[8];
+  EXPECT_FALSE(AddressFromMachineId("", address));
+  EXPECT_FALSE(AddressFromMachineId(" \n", address));
+}
+
 std::vector<TAdapterEntry> TwoAdapters() {
   return {{"lo", true, {0x09, 0x09, 0x09, 0x09, 0x09, 0x09}}, {"eth0", false, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}}};
 }
@@ -182,12 +204,14 @@ TEST(ComputerId, FromTheListedAdapters) {
   TAdapterLister previous = SetAdapterLister(&TwoAdapters);
   EXPECT_STREQ(GetComputerId().CStr(), "QBSDQDWHQFFJWKDK");
   EXPECT_STREQ(GetComputerId().CStr(), "QBSDQDWHQFFJWKDK");
-  // Without one, from a fresh GUID each time.
+  // With loopback alone, from the machine identifier: the same on every call (a computer with
+  // none of its files gets a fresh GUID each time).
   SetAdapterLister(&NoAdapter);
   TString first = GetComputerId();
   TString second = GetComputerId();
   EXPECT_EQ(first.Length(), 16);
-  EXPECT_FALSE(first == second);
+  const bool machineId = std::ifstream("/etc/machine-id").good() || std::ifstream("/var/lib/dbus/machine-id").good();
+  EXPECT_EQ(first == second, machineId);
   EXPECT_EQ(SetAdapterLister(previous), &NoAdapter);
   EXPECT_EQ(GetComputerId().Length(), 16);
 }

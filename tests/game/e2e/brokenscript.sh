@@ -30,7 +30,7 @@ printf -- '-- broken on purpose\nReadFile("scripts/screenkit.lua")\nScreenPage {
 printf -- '-- fails on purpose\nReadFile("scripts/screenkit.lua")\nNoSuchFunction()\n' > "$bin/assets/scripts/credits.lua"
 E2E_PROGRAM=$bin/game
 
-dialog() { e2e_near "$1" 330 300 FDFAF2; }
+dialog() { e2e_structured "$1" && e2e_near "$1" 330 300 FDFAF2; }
 credits_x=512 credits_y=380
 no_x=611 no_y=452
 

@@ -1,5 +1,7 @@
 // Prints the developer code that turns the game's cheat mode on for this computer ("--cheat=CODE").
-// Prints nothing when the computer has no network adapter to take a lasting identifier from.
+// Its identifier comes from the first network adapter's address, else from the machine identifier
+// (/etc/machine-id), so a machine with loopback alone has one; it prints nothing when neither gives
+// a lasting identifier.
 #include <cstdio>
 
 #include "game/shell/gamemain.h"

@@ -17,7 +17,7 @@ player="Zoe O'Hara"
 loading() { e2e_near "$1" 1000 699 9C895B; }
 bar_filling() { e2e_near "$1" 100 699 F9B953 && e2e_near "$1" 1000 699 9C895B; }
 bar_or_player_screen() { bar_filling "$1" || e2e_new_player_screen "$1"; }
-dialog() { e2e_near "$1" 330 300 FDFAF2; }
+dialog() { e2e_structured "$1" && e2e_near "$1" 330 300 FDFAF2; }
 # The main menu's buttons: centres on the 1024 x 768 screen.
 credits_x=512 credits_y=380
 options_x=338 options_y=318

@@ -96,10 +96,9 @@ no_server() {
 e2e_start
 e2e_new_player "Ann" 01 180
 
-click_until 02-local-table "$hiscores_x" "$hiscores_y" 40 local_page
-sleep 1
-e2e_shot 02-local-table
-send_button 02-local-table || e2e_fail "no Send score button beside an unsent score"
+# The local table with the unsent score's Send score button beside it.
+local_unsent() { local_page "$1" && send_button "$1"; }
+click_until 02-local-table "$hiscores_x" "$hiscores_y" 40 local_unsent
 
 click_until 03-submit "$submit_x" "$submit_y" 30 submit_screen
 e2e_click "$account_x" "$account_y"
@@ -109,14 +108,11 @@ e2e_type "s3cret"
 e2e_shot 04-submit-typed
 e2e_click "$send_x" "$send_y"
 e2e_wait_shot 05-world-after-submit 30 congratulated
-sleep 1
-e2e_shot 05-world-after-submit
 
-click_until 06-local-after-submit "$viewlocal_x" "$viewlocal_y" 30 local_page
-send_button 06-local-after-submit && e2e_fail "a Send score button with nothing left to send"
+# The local table again, with nothing left to send: no Send score button.
+local_sent() { local_page "$1" && e2e_structured "$1" && ! send_button "$1"; }
+click_until 06-local-after-submit "$viewlocal_x" "$viewlocal_y" 30 local_sent
 click_until 07-world-rank "$view_x" "$view_y" 40 ranked
-sleep 1
-e2e_shot 07-world-rank
 
 # The server goes away: the world page says so in the player's words.
 kill "$server_pid" 2>/dev/null
@@ -124,8 +120,6 @@ wait "$server_pid" 2>/dev/null
 server_pid=
 click_until 08-local-again "$viewlocal_x" "$viewlocal_y" 30 local_page
 click_until 09-no-server "$view_x" "$view_y" 40 no_server
-sleep 1
-e2e_shot 09-no-server
 
 click_until 10-menu "$back_x" "$back_y" 30 e2e_menu_screen
 grep -q "s3cret" "$E2E_LOG" && e2e_fail "the password is in the log"

@@ -6,8 +6,7 @@
 # as a power-up, the special items' lesson near the end, the end transition, the swap to the
 # level's puzzle, and on through its end pop-up and the chapter's comics to the map with level 2
 # open.
-# Without the shipped level 1 in the build, the run plays a stand-in scene (fixtures/scene1)
-# through a copy of the program whose assets folder adds it.
+# Without the shipped level 1 in the build the run fails.
 #   level1.sh <program> <output folder>
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
@@ -17,26 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_init "$1" "$2"
 assets=$(dirname "$E2E_PROGRAM")/assets
 
-if [ ! -f "$assets/scenes/1/scene.xml" ]; then
-  echo "note: no shipped level 1 in $assets: playing the stand-in scene of fixtures/scene1"
-  prog=$E2E_OUT/program
-  mkdir -p "$prog/assets/scenes/1"
-  cp "$E2E_PROGRAM" "$prog/"
-  for entry in "$assets"/* "$assets"/.[!.]*; do
-    [ -e "$entry" ] || continue
-    [ "$(basename "$entry")" = scenes ] && continue
-    ln -s "$(cd "$assets" && pwd)/$(basename "$entry")" "$prog/assets/$(basename "$entry")"
-  done
-  for entry in "$assets"/scenes/*; do
-    [ -e "$entry" ] && ln -s "$(cd "$assets/scenes" && pwd)/$(basename "$entry")" "$prog/assets/scenes/"
-  done
-  cp "$here/fixtures/scene1/scene.xml" "$prog/assets/scenes/1/"
-  while read -r id path; do
-    ln -s "$(cd "$assets" && pwd)/$path" "$prog/assets/scenes/1/$id.png"
-  done < "$here/fixtures/scene1/links.txt"
-  E2E_PROGRAM=$prog/$(basename "$E2E_PROGRAM")
-  assets=$prog/assets
-fi
+# The shipped level 1 is what this run proves: without it the run fails.
+[ -f "$assets/scenes/1/scene.xml" ] || e2e_fail "no shipped level 1 in $assets (scenes/1/scene.xml)"
 scene_dir=$assets/scenes/1
 
 picture() { for ext in png jpg; do [ -e "$scene_dir/$1.$ext" ] && { echo "$scene_dir/$1.$ext"; return; }; done; }
@@ -306,7 +287,7 @@ else
 fi
 click_until 899 226 14-stars-lesson-done 20 no_tip
 countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
-countdown_gone() { ! countdown "$1"; }
+countdown_gone() { scene "$1" && ! countdown "$1"; }
 countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
 e2e_click 976 44
 e2e_move 512 200

@@ -197,15 +197,16 @@ e2e_wait_log() {
   e2e_fail "no log line with '$1' after ${2:-30} s"
 }
 
-# The game screen as a 1024 x 768 picture: e2e_shot NAME -> OUT/NAME.png
+# The game screen as a 1024 x 768 picture: e2e_shot NAME -> OUT/NAME.png. The root window goes
+# through an uncompressed picture and the shot is compressed lightly: polls take many shots.
 e2e_shot() {
   e2e_geometry
-  import -window root -depth 8 "$E2E_OUT/.root.png" 2>/dev/null || e2e_fail "import"
+  import -window root -depth 8 "ppm:$E2E_OUT/.root.ppm" 2>/dev/null || e2e_fail "import"
   _e2e_w=$(awk -v s="$E2E_SCALE" 'BEGIN { printf "%d", 1024 * s + 0.5 }')
   _e2e_h=$(awk -v s="$E2E_SCALE" 'BEGIN { printf "%d", 768 * s + 0.5 }')
-  convert "$E2E_OUT/.root.png" -crop "${_e2e_w}x${_e2e_h}+${E2E_X0}+${E2E_Y0}" +repage -resize '1024x768!' \
-    "$E2E_OUT/$1.png" || e2e_fail "convert"
-  rm -f "$E2E_OUT/.root.png"
+  convert "$E2E_OUT/.root.ppm" -crop "${_e2e_w}x${_e2e_h}+${E2E_X0}+${E2E_Y0}" +repage -resize '1024x768!' \
+    -define png:compression-level=1 "$E2E_OUT/$1.png" || e2e_fail "convert"
+  rm -f "$E2E_OUT/.root.ppm"
 }
 
 # RRGGBB of a game-screen pixel in the last shot NAME: e2e_pixel NAME X Y
@@ -320,6 +321,8 @@ e2e_wait_root() {
 # True when the game-screen pixel of shot NAME is within 24 of RRGGBB in every channel:
 # e2e_near NAME X Y RRGGBB
 e2e_near() {
+  # A colour that is not six hex digits (a value never worked out) matches nothing.
+  case $4 in [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]) ;; *) return 1 ;; esac
   _e2e_got=$(e2e_pixel "$1" "$2" "$3")
   [ -n "$_e2e_got" ] || return 1
   awk -v a="$_e2e_got" -v b="$4" 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
@@ -327,14 +330,33 @@ e2e_near() {
     BEGIN { for (i = 1; i <= 5; i += 2) { d = h(a, i) - h(b, i); if (d > 24 || d < -24) exit 1 } }'
 }
 
-# Columns of the game screen between x0 and x1 with ink (all channels below 110) in rows y0..y1 of
-# shot NAME, from the first to the last: e2e_ink_width NAME X0 Y0 X1 Y1
-e2e_ink_width() {
-  convert "$E2E_OUT/$1.png" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
-    awk -F'[(),:]' 'NR > 1 && $4 < 110 && $5 < 110 && $6 < 110 {
-        x = $1 + 0; if (first == "" || x < first) first = x; if (x > last) last = x }
-      END { if (first == "") print 0; else print last - first + 1 }'
+# Ink is a dark pixel (every channel below 110) beside paper: a pixel up to 4 away in its row or
+# column at least 80 lighter (the mean of the channels). A uniform frame, black, grey or white, has
+# none, whatever its colour; text and outlines on a lighter ground do. The region is read with a
+# margin of 4, so a stroke at its edge still finds its paper.
+# _e2e_ink SHOT X0 Y0 X1 Y1 MODE: "width" prints the columns from the first with ink to the last
+# (0 without ink); "map" prints 1 or 0 for each pixel of the region, row after row.
+_e2e_ink() {
+  _e2e_mx=$(($2 > 4 ? $2 - 4 : 0))
+  _e2e_my=$(($3 > 4 ? $3 - 4 : 0))
+  if [ "$6" = map ]; then set -- "$@" "" 0; else set -- "$@" "-scale $(($4 - $2))x1!" 1; fi
+  # The lightest pixel of each one's cross minus its own light, 80 or more (31 %), times dark.
+  # shellcheck disable=SC2086
+  convert "$E2E_OUT/$1.png" -crop "$(($4 + 4 - _e2e_mx))x$(($5 + 4 - _e2e_my))+$_e2e_mx+$_e2e_my" +repage -alpha off -depth 8 \
+    \( -clone 0 -grayscale Average \) \( -clone 1 -morphology Dilate Plus:4 \) \
+    \( -clone 2 -clone 1 -compose Minus_Src -composite -threshold 31% \) \
+    \( -clone 0 -separate -evaluate-sequence max -threshold 43% -negate \) \
+    -delete 0-2 -compose Multiply -composite \
+    -crop "$(($4 - $2))x$(($5 - $3))+$(($2 - _e2e_mx))+$(($3 - _e2e_my))" +repage $7 -depth 16 txt:- 2>/dev/null |
+    awk -F'[(),:]' -v width="$8" '
+      NR > 1 && !width { print ($4 > 0) ? 1 : 0 }
+      NR > 1 && width && $4 > 0 { x = $1 + 0; if (first == "") first = x; last = x }
+      END { if (width) print (first == "" ? 0 : last - first + 1) }'
 }
+
+# Columns of the game screen between x0 and x1 with ink (_e2e_ink) in rows y0..y1 of shot NAME,
+# from the first to the last: e2e_ink_width NAME X0 Y0 X1 Y1
+e2e_ink_width() { _e2e_ink "$1" "$2" "$3" "$4" "$5" width; }
 
 # True when rows y0..y1 of shot NAME hold text (ink, e2e_ink_width) at least MIN pixels wide
 # between x0 and x1: e2e_text_in NAME X0 Y0 X1 Y1 MIN
@@ -346,14 +368,18 @@ e2e_text_in() {
 # screen kit's ScreenTitle puts it.
 e2e_title_shown() { e2e_text_in "$1" 0 16 1024 112 120; }
 
-# Pixels whose ink (e2e_ink_width's dark pixels) differs between the same region of shots A and
-# B: text that moved or changed, whatever moves in lighter colours around it:
-# e2e_ink_changes A B X0 Y0 X1 Y1
+# True when shot NAME is a picture, not a uniform frame: its grey levels spread (standard deviation)
+# over more than 2 % of their range. For checks that would otherwise only say what is not shown.
+e2e_structured() {
+  _e2e_sd=$(convert "$E2E_OUT/$1.png" -colorspace gray -format '%[fx:standard_deviation]' info: 2>/dev/null)
+  [ -n "$_e2e_sd" ] && awk -v s="$_e2e_sd" 'BEGIN { exit !(s > 0.02) }'
+}
+
+# Pixels whose ink (_e2e_ink) differs between the same region of shots A and B: text that moved
+# or changed, whatever moves in lighter colours around it: e2e_ink_changes A B X0 Y0 X1 Y1
 e2e_ink_changes() {
-  _e2e_geom="$(($5 - $3))x$(($6 - $4))+$3+$4"
   for _e2e_s in "$1" "$2"; do
-    convert "$E2E_OUT/$_e2e_s.png" -crop "$_e2e_geom" +repage -depth 8 txt:- 2>/dev/null |
-      awk -F'[(),:]' 'NR > 1 { print ($4 < 110 && $5 < 110 && $6 < 110) ? 1 : 0 }' > "$E2E_OUT/.ink-$_e2e_s"
+    _e2e_ink "$_e2e_s" "$3" "$4" "$5" "$6" map >"$E2E_OUT/.ink-$_e2e_s"
   done
   paste "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2" | awk '$1 != $2 { n++ } END { print n + 0 }'
   rm -f "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2"
@@ -387,7 +413,7 @@ e2e_windowed() {
 e2e_new_player_screen() { e2e_near "$1" 60 60 5C7979 && e2e_near "$1" 470 250 FAF5E7; }
 # True when shot NAME shows the main menu (its title banner and the greeting's paper).
 e2e_menu_screen() { e2e_near "$1" 200 100 BD5F45 && e2e_near "$1" 512 215 F7D6AE; }
-e2e_not_menu_screen() { ! e2e_menu_screen "$1"; }
+e2e_not_menu_screen() { e2e_structured "$1" && ! e2e_menu_screen "$1"; }
 # True when shot NAME shows the new-player screen's OK button (shown once a name is typed).
 e2e_ok_shown() { e2e_near "$1" 470 520 7AAA27; }
 

@@ -25,7 +25,7 @@ puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
 winner_centred() { puzzle "$1" && ! e2e_near "$1" 512 320 FAF4E5; }
 end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
 # The completion effect over the puzzle, or (a slow shot on a loaded machine) the end pop-up after it.
-completion() { (! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912) || end_popup_ready "$1"; }
+completion() { e2e_structured "$1" && (! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912) || end_popup_ready "$1"; }
 
 # play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up. The
 # badge is clicked again while the intro doesn't come (a click as the map settles may go by).

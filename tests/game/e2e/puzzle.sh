@@ -24,7 +24,7 @@ intro() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 puzzle() { e2e_near "$1" 300 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
 pause_screen() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 300 7AAA27; }
 # The completion picture over the whole screen, bottom bar included.
-completion() { ! e2e_near "$1" 300 700 825622 && ! e2e_near "$1" 300 700 402912; }
+completion() { e2e_structured "$1" && ! e2e_near "$1" 300 700 825622 && ! e2e_near "$1" 300 700 402912; }
 # The end pop-up with its panel in place, and its last row (Continue) revealed.
 end_popup() { e2e_near "$1" 849 200 E6E0D9; }
 end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }

@@ -28,7 +28,7 @@ loading_or_briefing() { loading "$1" || briefing "$1" || scene_only "$1"; }
 scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
 scene_only() { scene "$1" && ! briefing "$1"; }
 briefing_or_scene() { briefing "$1" || scene_only "$1"; }
-pause_screen() { ! scene_only "$1"; }
+pause_screen() { e2e_structured "$1" && ! scene_only "$1"; }
 # "Leave your level?" when the level before is still in progress: its Start.
 leave_question() { e2e_near "$1" 432 460 E7A859 && e2e_near "$1" 650 400 F5F0E3; }
 spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }

@@ -24,7 +24,7 @@ badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[h
 map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour" && e2e_near "$1" 254 478 "$badge_done_colour"; }
 intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
 puzzle_bar() { e2e_near "$1" 20 700 825622; }
-completion() { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
+completion() { e2e_structured "$1" && ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; }
 end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
 # The completion shows for a moment: a busy machine's first shot after the win may find the end
 # pop-up already up (its dimmed scene reads like the bar at the probe).

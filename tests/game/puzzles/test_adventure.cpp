@@ -1,4 +1,4 @@
-// ctest-labels: adventure puzzle
+// ctest-labels: pixel adventure puzzle
 // The adventure puzzles: the broadcast (name order, sender included, nesting), the standard item,
 // the kitchen solved by mouse with its victory delay, wrong-order drops, the alternating hints and
 // their timeout; the box and the hamster solved, the box refusing pieces before the run, and the

@@ -1,4 +1,4 @@
-// ctest-labels: unit photo
+// ctest-labels: pixel unit photo
 // The photo-shot puzzles headless: the pieces' shot windows, paths and photo animations, and the
 // puzzles played on the fake clock with hints forcing where the figures peak.
 #include "game/puzzles/families/photoshot.h"

@@ -10,8 +10,9 @@
 #   . "$(dirname "$0")/solvers/memory.sh"
 #   memory_solve LEVEL [SHOT_PREFIX]
 # Returns once the last pair is judged found (SHOT_PREFIX-mid.png: the screen after the first pair
-# found, SHOT_PREFIX-win.png after the last); the game's end (the winning card's flight, the
-# completion effect, the end pop-up) is the caller's to wait for. Its variables start with _mem_.
+# found, SHOT_PREFIX-win.png after the last); on level 1 it waits for the winning card in the
+# middle, the completion effect or the end pop-up (SHOT_PREFIX-winner.png); the end pop-up is the
+# caller's to wait for. Its variables start with _mem_.
 
 # The deck of the level: sets _mem_cols _mem_rows _mem_x0 _mem_y0 _mem_dx _mem_dy _mem_w _mem_h.
 _mem_layout() {
@@ -200,5 +201,14 @@ memory_solve() {
       _mem_wait_down "$_mem_a" "$_mem_b"
     fi
   done
+  # Level 1's deck ends with its winning card flown to the middle, then the completion effect
+  # over the whole screen, then the end pop-up: one of them shows.
+  [ "$1" -ne 1 ] || e2e_wait_shot "${_mem_prefix:-.memory}-winner" 20 _mem_winner_or_later
   echo "memory solver: level $1 solved in $_mem_clicks clicks"
+}
+_mem_winner_or_later() {
+  { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5 && ! e2e_near "$1" 512 320 FAF4E5; } ||
+    { e2e_structured "$1" && ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; } ||
+    { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; } ||
+    { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
 }

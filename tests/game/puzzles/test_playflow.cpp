@@ -7,6 +7,7 @@
 #include "core/platform/log.h"
 #include "core/ui/button.h"
 #include "game/puzzles/families/codes.h"
+#include "game/puzzles/families/swap.h"
 #include "game/shell/gameelement.h"
 #include "tests/game/puzzles/memory_fixture.h"
 
@@ -16,6 +17,7 @@ using memtest::kCardH;
 using memtest::kCardW;
 
 uint32_t Opaque(int, int) { return 0xFF8040C0u; }
+uint32_t Clear(int, int) { return 0; }
 
 class PlayFlow : public memtest::MemoryTest {
  protected:
@@ -120,6 +122,50 @@ TEST_F(PlayFlow, EveryClickOnAFaceDownCardTurnsItAfterAWrongPair) {
   Mouse(kEventMouseMove, 100 + kCardW / 2, 100 + kCardH / 2);
   press(1);
   EXPECT_EQ(StateOf(1), TMemPuzzleCard::kTurningUpBack);
+}
+
+// Level 3's swap board: the frame marks the piece under the pointer or the chosen one, and no
+// piece the player didn't point at or choose.
+TEST_F(PlayFlow, OnlyTheChosenSwapPieceWearsTheFrame) {
+  const int slotX[] = {200, 400, 600}, slotY = 300;
+  for (const char* name : {"p1", "p2", "p3", "over"})
+    AddFile(std::string("puzzles/swapjigsaw_2/images/") + name + ".png", EncodePng(100, 80, true, &Opaque));
+  AddFile("puzzles/swapjigsaw_2/anim/sheet.png", EncodePng(8, 4, true, &Clear));
+  AddFile("puzzles/swapjigsaw_2/anim/anim_selected.xml",
+          "<sequence><img name=\"sheet.png\"/><framelist><frame x=\"0\" y=\"0\" w=\"4\" h=\"4\"/></framelist></sequence>");
+  auto place = [&](int slot) {
+    return "{ x = " + std::to_string(slotX[slot]) + ", y = " + std::to_string(slotY) + " }";
+  };
+  // p1 belongs on slot 0 and starts on 1, p2 on 1 from 2, p3 on 2 from 0.
+  OpenPuzzle("TSwapJigSaw_1 { name = 'puzzle', w = 1024, h = 640, pieceName = 'p', swapJigsawNumber = 2, "
+             "pieceInitPos = { p1 = " + place(1) + ", p2 = " + place(2) + ", p3 = " + place(0) + " }, "
+             "pieceFinalPos = { p1 = " + place(0) + ", p2 = " + place(1) + ", p3 = " + place(2) + " } }");
+  auto* board = dynamic_cast<TSwapBoard*>(Puzzle());
+  ASSERT_NE(board, nullptr);
+  board->CheckFirstPositions();
+  PassIntro();
+  auto framed = [&]() -> int {  // the slot the frame shows on, or -1
+    if (!board->GetHighlight()->GetSprite()->IsVisible()) return -1;
+    TVec2 at = board->GetHighlight()->GetPosition();
+    for (int slot = 0; slot < 3; ++slot)
+      if (at == TVec2(float(slotX[slot]), float(slotY))) return slot;
+    return -2;
+  };
+  EXPECT_EQ(framed(), -1);  // nothing pointed at or chosen yet
+  Mouse(kEventMouseMove, slotX[2], slotY);
+  EXPECT_EQ(framed(), 2);
+  Click(slotX[1], slotY);  // p1 chosen
+  ASSERT_EQ(board->GetFirstSelection(), board->GetPieces()[0]);
+  EXPECT_EQ(framed(), 1);
+  Mouse(kEventMouseMove, slotX[2], slotY);  // the frame stays on the chosen piece
+  EXPECT_EQ(framed(), 1);
+  Click(slotX[0], slotY);  // p1 onto its place: the swap
+  Tick(320);
+  EXPECT_EQ(board->GetRemaining(), 2);
+  EXPECT_EQ(framed(), -1);  // not on p2, the first piece left, which nobody chose
+  board->DoHint();          // the hint chooses p2 for the player: the frame goes with it
+  ASSERT_EQ(board->GetFirstSelection(), board->GetPieces()[1]);
+  EXPECT_EQ(framed(), 2);
 }
 
 // The safe of level 4 through its real screen script: a count that no longer holds once a piece

@@ -5,8 +5,10 @@
 #include <array>
 
 #include "core/platform/log.h"
+#include "core/platform/stringtable.h"
 #include "core/ui/button.h"
 #include "game/puzzles/families/codes.h"
+#include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/families/swap.h"
 #include "game/shell/gameelement.h"
 #include "tests/game/puzzles/memory_fixture.h"
@@ -166,6 +168,39 @@ TEST_F(PlayFlow, OnlyTheChosenSwapPieceWearsTheFrame) {
   board->DoHint();          // the hint chooses p2 for the player: the frame goes with it
   ASSERT_EQ(board->GetFirstSelection(), board->GetPieces()[1]);
   EXPECT_EQ(framed(), 2);
+}
+
+// Spot the difference: a found difference's ring stays inside its own picture, and the counter
+// reads "Differences found:" and "n/m" side by side.
+TEST_F(PlayFlow, ARingStaysInsideItsPictureAndTheCounterReadsAsALine) {
+  constexpr uint32_t kRing = 0xFFD02020;
+  AddAnimation("puzzles/spotdif_2/anim/anim_spot_pencil", [](int, int) { return kRing; }, 120, 120);
+  AddFile("puzzles/spotdif_1/images/alpha_block2.png", EncodePng(64, 64, true, &Clear));
+  std::string strings = shelltest::SourceText("assets/strings.xml");
+  mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
+  // The two pictures as the level script lays them out, 12 pixels apart.
+  OpenPuzzle("Window { name = 'picture_left', x = 6, y = 8, w = 500, h = 572 }, "
+             "Window { name = 'picture_right', x = 518, y = 8, w = 500, h = 572 }, "
+             "TSpotDif_2 { name = 'puzzle', w = 1024, h = 640, "
+             "Text { name = 'found_label', x = 342, y = 588, w = 236, h = 42, label = 'spot_found' }, "
+             "Text { name = 'number_found', x = 584, y = 588, w = 110, h = 42, label = '#0/1' } }");
+  auto* puzzle = dynamic_cast<TSpotDif_2*>(Puzzle());
+  ASSERT_NE(puzzle, nullptr);
+  PassIntro();
+  // A difference close to the left picture's right edge: its ring, 120 wide, would reach 530.
+  Run("AddDifference('lamp', 440, 100, 60, 40, 512)");
+  Click(470, 120);
+  EXPECT_EQ(LabelOf("number_found"), "1/1");
+  EXPECT_EQ(std::string(mPlatform->GetStringTable()->GetString("spot_found").CStr()), "Differences found:");
+  Tick(200);
+  std::vector<uint32_t> frame = Frame();
+  auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)]; };
+  EXPECT_EQ(at(480, 120), kRing);  // inside the left picture
+  EXPECT_EQ(at(500, 150), kRing);
+  for (int x : {508, 512, 516, 520, 525})  // the gap between the pictures and the right one's edge
+    EXPECT_NE(at(x, 120), kRing) << x;
+  EXPECT_EQ(at(995, 120), kRing);  // the twin in the right picture
+  EXPECT_NE(at(1020, 120), kRing);  // past the right picture's edge
 }
 
 // The safe of level 4 through its real screen script: a count that no longer holds once a piece

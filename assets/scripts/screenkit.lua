@@ -206,9 +206,10 @@ function AskYesNo(question, value)
   return DisplayDialog { "scripts/yesno.lua", question = question, value = value } == "yes"
 end
 
--- A message (a string-table label) over the current screen until its OK is pressed.
-function ShowMessage(message)
-  DisplayDialog { "scripts/message.lua", message = message }
+-- A message (a string-table label; value, when given, fills its %1% marker) over the current
+-- screen until its OK is pressed.
+function ShowMessage(message, value)
+  DisplayDialog { "scripts/message.lua", message = message, value = value }
 end
 
 -- The privacy policy: the page in the browser when online scores are set up, else a message that

@@ -53,12 +53,22 @@ local function Delete()
   end
 end
 
+-- Back to where the screen was opened from, keeping the current player (Escape too); with no
+-- current player it plays as the chosen one.
+local function Back()
+  if GetNumUsers() > 0 and GetCurrentUserName() ~= "" then
+    CloseWindow("back")
+  else
+    Choose()
+  end
+end
+
 local choices = { name = "choices", x = 236, y = 214, w = 552, h = 320, BeginGroup() }
 -- Two columns of five, numbered along the rows.
 for row = 0, 4 do
   for column = 1, 2 do
     table.insert(choices, CheckBox { name = "button" .. (row * 2 + column - 1), radio = true, label = "#",
-                                     labelwidth = 200, x = kChoiceColumns[column], y = row * 62, size = 26 })
+                                     labelwidth = 230, x = kChoiceColumns[column], y = row * 62, size = 26 })
   end
 end
 
@@ -77,4 +87,5 @@ ScreenPage {
   TextButton { name = "new", label = "chooseplayer_new", kind = "small", x = kCardX + 252, y = 556, command = NewPlayer },
   TextButton { name = "delete", label = "chooseplayer_delete_button", kind = "small", x = kCardX + 418, y = 556,
                command = Delete },
+  BackButton { command = Back },
 }

@@ -35,6 +35,8 @@ for r = 1, 10 do
   table.insert(rows, Label { name = "score" .. r, label = "#", x = 420, y = y, w = 120, h = kRowStep,
                              size = 22, flags = kHAlignRight + kVAlignCenter, title = true })
 end
+table.insert(rows, Label { name = "empty", label = "hiscore_empty", x = 20, y = 150, w = 520, h = 100, size = 26,
+                           title = true })
 table.insert(rows, Label { name = "server", label = "hiscore_server", x = 20, y = 180, w = 520, h = 80, size = 26,
                            title = true })
 table.insert(rows, Label { name = "error", label = "#", x = 20, y = 150, w = 520, h = 140, size = 24,
@@ -75,6 +77,9 @@ MakeDialog {
     Note("dnq", "hiscore_dnq", 616),
     Note("yourrank", "#", 616),
     Note("yourrankglobalinfo", "hiscore_rankinfo", 616),
+    -- Without a score server the local table is all there is: the player is told so.
+    Note("offline", "hiscore_offline", 640),
+    function() EnableWindow("offline", not OnlineScoresSetUp()) end,
     Window { name = "rightpanel", x = 856, y = 300, w = 166, h = 200,
       TextButton { name = "view", label = "hiscore_view", kind = "small", x = 0, y = 0, size = 20 },
       TextButton { name = "submit", label = "hiscore_submit", kind = "small", x = 0, y = 80, size = 20,
@@ -88,6 +93,6 @@ MakeDialog {
     IconButton { name = "scrolldown", icon = "down", x = 862, y = 560 },
   },
   TextButton { name = "privacy", label = "medals_privacy", kind = "small", x = 850, y = 688, size = 18,
-               command = function() LaunchPrivacyPolicy() end },
+               command = ShowPrivacyPolicy },
   BackButton {},
 }

@@ -57,7 +57,16 @@ function AskLevel(level)
   StartLevel(level)
 end
 
--- A badge in the level's state: a button, or a plain picture while the level is locked.
+-- A click on a locked level says why nothing opens.
+local function LockedLevel(level)
+  if MetamapIsBlocked == nil or MetamapIsBlocked() then
+    return
+  end
+  ShowMessage("map_locked", level)
+end
+
+-- A badge in the level's state: a button that starts the level, or while it is locked one that
+-- only says so (with the error sound).
 local function LevelBadge(level)
   local status = GetLevelStatus(level)
   local badge = kBadges[status]
@@ -65,7 +74,9 @@ local function LevelBadge(level)
   local x = spot[1] - kBadgeSize / 2
   local y = spot[2] - kBadgeSize / 2
   if badge == nil or status == "locked" then
-    return Bitmap { name = "level" .. level, image = kBadges.locked, x = x, y = y, scale = kBadgeScale }
+    return Button { name = "level" .. level, x = x, y = y, scale = kBadgeScale,
+                    graphics = { kBadges.locked, kBadges.locked, kBadges.locked },
+                    sound = "audio/sfx/efx_puzzle_generic_error", command = function() LockedLevel(level) end }
   end
   return Button {
     name = "level" .. level, x = x, y = y, scale = kBadgeScale,

@@ -45,6 +45,6 @@ MakeDialog {
   ScreenTitle("medals_title"),
   MedalsWindow(medals),
   TextButton { name = "privacy", label = "medals_privacy", kind = "medium", x = 772, y = 684,
-               command = function() LaunchPrivacyPolicy() end },
+               command = ShowPrivacyPolicy },
   BackButton {},
 }

@@ -8,8 +8,10 @@
 --   PuzzleFamilies.memory = function(row, level)
 --     return PuzzleWindow(row, { pairs = 8, MemPuzzleCard { ... }, ... })
 --   end
--- row holds the row's class, style and family. Until a family's script exists, its levels get
--- the window class by name (a stand-in that is won at once) and go straight to the end pop-up.
+-- row holds the row's class, style and family. A builder may answer nil and a reason instead. A
+-- level whose puzzle can't be built (its family's script missing, unreadable or stopping, or its
+-- builder answering nil) gets "PuzzleNotBuilt": the log names the file and why, and the level
+-- counts as solved, straight to the end pop-up.
 ReadFile("scripts/screenkit.lua")
 
 kPlayAreaHeight = 640
@@ -40,15 +42,41 @@ function PuzzleRow(level)
   return PuzzleLevels[level]
 end
 
--- The family's builder: its script read on first use; nil while the family has none.
+-- The family's builder and its script, or nil and why there is none: the script is read on first
+-- use, and one that can't be read or stops half way gives no builder.
 function PuzzleBuilder(row)
+  local script = "scripts/puzzles/" .. tostring(row.family) .. ".lua"
   if not PuzzleFamilies[row.family] then
-    local script = "scripts/puzzles/" .. row.family .. ".lua"
-    if ScreenExists(script) then
-      ReadFile(script)
+    local chunk, why = loadfile("assets/" .. script)
+    if not chunk then
+      return nil, script .. " is unreadable (" .. tostring(why) .. ")"
+    end
+    local ran, stop = pcall(chunk)
+    if not ran then
+      return nil, script .. " stopped (" .. tostring(stop) .. ")"
+    end
+    if not PuzzleFamilies[row.family] then
+      return nil, script .. " builds no puzzle"
     end
   end
-  return PuzzleFamilies[row.family]
+  return PuzzleFamilies[row.family], script
+end
+
+-- The level's puzzle window, or nil and why it can't be built: the builder may answer nil and
+-- its reason, or stop half way.
+function BuildPuzzle(row, level)
+  local build, script = PuzzleBuilder(row)
+  if not build then
+    return nil, script
+  end
+  local ran, puzzle, why = pcall(build, row, level)
+  if not ran then
+    return nil, script .. " stopped (" .. tostring(puzzle) .. ")"
+  end
+  if not puzzle then
+    return nil, script .. ": " .. tostring(why)
+  end
+  return puzzle
 end
 
 local function KitButton(maker, t)
@@ -75,13 +103,12 @@ function PuzzleScreen(level)
   gPuzzleLevel = level
   gPuzzleRow = row
   SetState("puzzle", "true")
-  local build = PuzzleBuilder(row)
-  local puzzle
+  local puzzle, why = BuildPuzzle(row, level)
   local note
-  if build then
-    puzzle = build(row, level)
-  else
-    puzzle = PuzzleWindow(row, {})
+  if not puzzle then
+    -- A puzzle that can't be built is never left on the screen unwinnable: the level counts as
+    -- solved, and the log says which file failed.
+    puzzle = PuzzleNotBuilt { name = "puzzle", x = 0, y = 0, w = kScreenWidth, h = kPlayAreaHeight, reason = why }
     note = Label { name = "comingsoon", label = "puzzle_coming", x = 112, y = 260, w = 800, h = 120, size = 40,
                    title = true }
   end

@@ -206,6 +206,20 @@ function AskYesNo(question, value)
   return DisplayDialog { "scripts/yesno.lua", question = question, value = value } == "yes"
 end
 
+-- A message (a string-table label; value, when given, fills its %1% marker) over the current
+-- screen until its OK is pressed.
+function ShowMessage(message, value)
+  DisplayDialog { "scripts/message.lua", message = message, value = value }
+end
+
+-- The privacy policy: the page in the browser when online scores are set up, else a message that
+-- nothing leaves this computer.
+function ShowPrivacyPolicy()
+  if not LaunchPrivacyPolicy() then
+    ShowMessage("privacy_local")
+  end
+end
+
 -- Asks whether to quit and quits on Yes; a second request while the question shows is ignored.
 function AskToQuit()
   if gAskingToQuit then

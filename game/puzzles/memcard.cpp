@@ -193,6 +193,9 @@ bool TMemPuzzleCard::OnMouseUp(const TPoint& p) {
     case kMatched: return false;
     default: break;
   }
+  // A face-down card under a pointer that never moved over it (it turned back under the pointer,
+  // or the pointer jumped onto it) takes the click all the same: every card that may turn turns.
+  if (mState == kFaceDown) UpdateHover(p);
   if (mState != kPointedAt || !HitsBack(p)) return true;
   // The name goes to the puzzle as a value: a card's name is never part of script text.
   TWindowManager* manager = GetWindowManager();

@@ -152,9 +152,6 @@ void TPuzzle::ResetVictoryTiming() {
 }
 
 void TPuzzle::SetVictory(bool victory) {
-  // Test runs only: the level named by the setting "novictory" is never won (a fault put in on
-  // purpose, which a whole-game run must report).
-  if (victory && GetConfig("novictory").ToInt() == StateOf("level").ToInt()) return;
   mVictory = victory;
   if (!victory) return;
   RunWindowSystemText("SendPuzzleFinalFxMessage('start')");

@@ -1,7 +1,9 @@
 #include "game/puzzles/standin.h"
 
 #include "core/platform/config.h"
+#include "core/platform/gamestate.h"
 #include "core/platform/log.h"
+#include "core/script/windowstyle.h"
 
 void LogNotBuiltYet(const char* type, bool& logged) {
   if (logged) return;
@@ -10,7 +12,7 @@ void LogNotBuiltYet(const char* type, bool& logged) {
 }
 
 void TPuzzleStandIn::SetupPuzzle() {
-  mWaits = GetConfig("puzzletest") == TString("2");
+  mWaits = !mForceWin && GetConfig("puzzletest") == TString("2");
   if (!mWaits) MarkIntroShown();
 }
 
@@ -28,4 +30,12 @@ bool TPuzzleStandIn::UpdatePuzzle(int elapsed) {
     SetVictory(true);
   }
   return true;
+}
+
+void TPuzzleNotBuilt::InitPuzzle(TWindowStyle& style) {
+  TGameState* bus = TGameState::Get();
+  TString level = bus ? bus->GetState("level") : TString();
+  Log("The puzzle of level %s was not built: %s; the level counts as solved", level.CStr(),
+      style.GetString("reason", "no reason given").CStr());
+  WinAtOnce();
 }

@@ -31,10 +31,26 @@ class TPuzzleStandIn : public TPuzzle {
   bool UpdatePuzzle(int elapsed) override;
   bool OnMouseDown(const TPoint& p) override;
 
+ protected:
+  // Won at once even under the frame's test switch.
+  void WinAtOnce() { mForceWin = true; }
+
  private:
   TString mType;
+  bool mForceWin = false;
   bool mWaits = false;
   bool mWon = false;
+};
+
+// "PuzzleNotBuilt": the puzzle of a level whose family could not build it (its script missing,
+// unreadable or stopping half way). It logs the style's "reason", which names the file, and is
+// won at once whatever the test switches say, so the level counts as solved and never leaves a
+// screen that can't end.
+class TPuzzleNotBuilt : public TPuzzleStandIn {
+ public:
+  TPuzzleNotBuilt() : TPuzzleStandIn("PuzzleNotBuilt") {}
+  static TWindow* Create() { return new TPuzzleNotBuilt(); }
+  void InitPuzzle(TWindowStyle& style) override;
 };
 
 template <TTypeName Type>

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "core/render/textlayout.h"
 #include "core/script/script.h"
 #include "core/ui/button.h"
+#include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
 #include "core/ui/windowscript.h"
 #include "game/shell/settings.h"
@@ -39,6 +41,24 @@ void TChoosePlayer::SetPlayerChoices() {
   for (int i = 0; i < count && i < kMaxChoices; ++i) names.push_back(settings->GetUserName(i));
   // The names travel as values: no script text is built from them.
   script->CallGlobal("UpdatePlayerChoices", {settings->GetCurrentUser(), count, std::move(names)});
+  for (int i = 0; i < kMaxChoices; ++i) FitName(i);
+}
+
+void TChoosePlayer::FitName(int i) {
+  TWindow* window = FindChild(TString::Format("button%dlabel", i), -1);
+  if (!window || !window->IsKindOf(TText::ClassId())) return;
+  TTextLayout* layout = static_cast<TText*>(window)->GetLayout();
+  if (!layout) return;
+  int& size = mNameSizes[static_cast<size_t>(i)];
+  if (size == 0) size = layout->GetFontSize();
+  layout->SetFontSize(size);
+  // One line whose ink stays inside the label's width.
+  auto fits = [&] {
+    TRect bounds;
+    layout->GetBounds(bounds, 1.0f);
+    return layout->GetLineCount() <= 1 && bounds.right - bounds.left <= window->Width();
+  };
+  while (!fits() && layout->GetFontSize() > kSmallestNameSize) layout->SetFontSize(layout->GetFontSize() - 1);
 }
 
 int TChoosePlayer::GetCurrentSelectedUser() {

@@ -2,6 +2,8 @@
 // script ("UpdatePlayerChoices") and answers which of the screen's "button0".."button9" is on.
 #pragma once
 
+#include <array>
+
 #include "core/script/bindingset.h"
 #include "core/ui/window.h"
 
@@ -19,12 +21,18 @@ class TChoosePlayer : public TWindow {
 
   void PostCreate(TWindowStyle& style) override;
 
-  // Calls the script's UpdatePlayerChoices(current, count, names) with the first ten names.
+  // Calls the script's UpdatePlayerChoices(current, count, names) with the first ten names, then
+  // fits each name on one line of its label ("button%dlabel"): a long name gets a smaller font,
+  // never a break inside a word.
   void SetPlayerChoices();
   // 0-9: the first "button%d" that is on; 0 when none is.
   int GetCurrentSelectedUser();
   TString GetSelectedPlayerName();
 
  private:
+  static constexpr int kSmallestNameSize = 12;
+  void FitName(int i);
+
   TLuaBindingSet mBindings;
+  std::array<int, kMaxChoices> mNameSizes{};  // each label's own font size, before fitting
 };

@@ -64,6 +64,8 @@ class TAnimGameElement {
   virtual void DoAnim();
 
   int GetId() const { return mId; }
+  float GetX() const { return mX; }
+  float GetY() const { return mY; }
   bool IsVisible() const { return mVisible; }
   void SetVisible(bool visible) { mVisible = visible; }
   const std::shared_ptr<TAnimatedSprite>& GetSprite() const { return mSprite; }

@@ -15,6 +15,7 @@
 #include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
 #include "game/shell/medalswindow.h"
+#include "game/shell/onlinescores.h"
 #include "game/shell/settings.h"
 
 namespace {
@@ -23,9 +24,10 @@ constexpr int kMessageSize = 512;
 constexpr int kTextSize = 64;
 constexpr int kLocalOnlyShift = 130;
 
-void LaunchPrivacyPolicy() {
-  if (TPlatform* platform = GetPlatform()) platform->OpenURL(kPrivacyPolicyUrl);
-}
+bool LaunchPrivacyPolicy() { return OpenPrivacyPolicy(); }
+
+// The local table alone: the local-only edition, or no score server set up on this computer.
+bool LocalOnly(const TQvHiscores* hiscores) { return GetGlobalBool("hiscorelocal") || !OnlineScoresSetUp(hiscores); }
 
 void Show(TWindow* window, bool shown) {
   if (!window) return;
@@ -45,7 +47,7 @@ TString StringOf(const char* label, const TString& argument = TString()) {
   return strings ? strings->GetString(label, argument) : TString();
 }
 
-const char* const kSwitched[] = {"eligible", "eligibleasterisk", "server", "error", "info", "category",
+const char* const kSwitched[] = {"eligible", "eligibleasterisk", "server", "error", "info", "category", "empty",
                                  "local", "global", "topplayers", "congratulations", "dnq", "yourrank",
                                  "yourrankglobalinfo", "rankvalue", "scrollup", "scrolldown"};
 
@@ -196,7 +198,8 @@ void THiscore::FitName(TRow& row) {
 }
 
 void THiscore::FillTable() {
-  bool localOnly = GetGlobalBool("hiscorelocal");
+  bool localOnly = LocalOnly(mHiscores);
+  bool edition = GetGlobalBool("hiscorelocal");
   bool anonymousPlay = GetGlobalBool("hiscoreanon");
   bool global = mState == kGlobal;
   int count = 0;
@@ -209,11 +212,13 @@ void THiscore::FillTable() {
     Show(FindChild("scrolldown", -1), mOffset + kRows < count);
   } else {
     count = mHiscores ? mHiscores->GetScoreCount(true) : 0;
-    Show(FindChild(localOnly ? "topplayers" : "local", -1), true);
+    Show(FindChild(edition ? "topplayers" : "local", -1), true);
     Show(FindChild("scrollup", -1), false);
     Show(FindChild("scrolldown", -1), false);
     mOffset = 0;
   }
+  // An empty table says so rather than showing a blank panel.
+  Show(FindChild("empty", -1), count == 0);
   for (int r = 0; r < kRows && mOffset + r < count; ++r) {
     int rank = 0, score = 0;
     uint8_t anonymous = 0;
@@ -239,7 +244,7 @@ void THiscore::FillTable() {
 }
 
 void THiscore::UpdateText() {
-  bool localOnly = GetGlobalBool("hiscorelocal");
+  bool localOnly = LocalOnly(mHiscores);
   for (TRow& row : mRows) {
     Show(row.name, false);
     Show(row.score, false);

@@ -10,6 +10,7 @@
 #include "core/script/script.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/windowmanager.h"
+#include "game/shell/onlinescores.h"
 #include "game/shell/settings.h"
 
 namespace {
@@ -17,9 +18,7 @@ namespace {
 // The trophy effect sits this far from the top left of its medal's picture.
 constexpr float kEffectDx = 71, kEffectDy = 68;
 
-void LaunchPrivacyPolicy(TMedals*) {
-  if (TPlatform* platform = GetPlatform()) platform->OpenURL(kPrivacyPolicyUrl);
-}
+bool LaunchPrivacyPolicy(TMedals*) { return OpenPrivacyPolicy(); }
 
 }  // namespace
 

@@ -6,7 +6,14 @@
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
+#include "game/shell/onlinescores.h"
 #include "game/shell/settings.h"
+
+namespace {
+
+bool OnlineScoresSetUpFor(TSettings* settings) { return OnlineScoresSetUp(settings->GetHiscores()); }
+
+}  // namespace
 
 void TSettings::RegisterScriptFunctions() {
   mBindings = NewWindowSystemBindings();
@@ -26,6 +33,7 @@ void TSettings::RegisterScriptFunctions() {
   b.Member("CheatsEnabled", this, &TSettings::CheatsEnabled);
   // Scores and medals.
   b.Member("LogHighScore", this, &TSettings::LogHighScore);
+  b.ObjectFunction("OnlineScoresSetUp", this, &OnlineScoresSetUpFor);
   b.Member("NumMedalsToSubmit", this, &TSettings::NumMedalsToSubmit);
   b.Member("NumEarnedMedals", this, &TSettings::NumEarnedMedals);
   b.Member("GetMedalName", this, &TSettings::GetMedalName);

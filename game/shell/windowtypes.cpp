@@ -101,6 +101,7 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"TPictureShot_4", &TPictureShot_4::Create},
       {"TPictureShot_5", &TPictureShot_5::Create},
       {"TPasswordCracker_5", &TPasswordCracker_5::Create},
+      {"PuzzleNotBuilt", &TPuzzleNotBuilt::Create},
       {"TextEdit", &TCustomTextEdit::Create},
   };
   return kTypes;

@@ -40,5 +40,5 @@ PuzzleFamilies.adventure = function(row, level)
   if build then
     return build(row, level)
   end
-  return PuzzleWindow(row, {})
+  return nil, "no adventure for " .. tostring(row.class)
 end

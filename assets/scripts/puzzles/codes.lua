@@ -47,7 +47,8 @@ end
 
 -- ---------------------------------------------------------------------------------------------
 -- The safe (TPasswordCracker_1): the slots and pieces are the class's own; the screen adds the
--- board, the note, the Test button (shown once every slot is filled) and the count.
+-- board, the note, the Test button (shown once every slot is filled), the count and the open safe
+-- shown when a test finds the code.
 
 CodeLayouts.code_safe = { folder = "puzzles/passwordcrack_1/images/" }
 
@@ -56,18 +57,24 @@ CodeBuilders.TPasswordCracker_1 = function(row, level)
   return Group {
     Bitmap { name = "codeboard", image = folder .. "board", x = 0, y = 0 },
     BoardText { name = "codenote", label = "code_safe_note", x = 78, y = 170, w = 196, h = 250, size = 21 },
+    -- The safe swung open, shown once the code is right.
+    Bitmap { name = "safe_open", image = folder .. "open", x = 0, y = 0 },
     PuzzleWindow(row, {
       TextButton { name = "test_button", label = "code_test", kind = "green", x = 420, y = 416,
                    command = function()
                      if DoTest() then
                        EnableWindow("test_button", false)
+                       EnableWindow("safe_open", true)
                      end
                    end },
       BoardText { name = "test_caption", label = "code_right", x = 700, y = 420, w = 168, h = 26, size = 20,
                   title = true, color = kCreamText },
       BoardText { name = "test_number", label = "#-", x = 700, y = 444, w = 168, h = 48, size = 44, title = true,
                   color = kLampColor },
-      function() EnableWindow("test_button", false) end,
+      function()
+        EnableWindow("test_button", false)
+        EnableWindow("safe_open", false)
+      end,
     }),
   }
 end
@@ -333,5 +340,5 @@ PuzzleFamilies.codes = function(row, level)
   if build then
     return build(row, level)
   end
-  return PuzzleWindow(row, {})
+  return nil, "no code puzzle for " .. tostring(row.class)
 end

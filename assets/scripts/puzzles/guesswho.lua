@@ -85,8 +85,7 @@ end
 local function GuessWhoGuests(row, level)
   local people = GuessWhoPeople[row.style]
   if not people then
-    DebugOut("guesswho: no guests for " .. tostring(row.style))
-    return PuzzleWindow(row, {})
+    return nil, "no guests for " .. tostring(row.style)
   end
   local style = row.style
   local clues = {
@@ -317,6 +316,5 @@ PuzzleFamilies.guesswho = function(row, level)
   elseif row.class == "TSwapFaces_2" and FaceLevels[row.style] then
     return FacesByScript(row, level)
   end
-  DebugOut("guesswho: nothing to build for " .. tostring(row.class) .. " " .. tostring(row.style))
-  return PuzzleWindow(row, {})
+  return nil, "nothing to build for " .. tostring(row.class) .. " " .. tostring(row.style)
 end

@@ -6,12 +6,13 @@ ReadFile("scripts/puzzles/spotjigsaw_levels.lua")
 local kLeftX, kRightX, kPictureY = 6, 518, 8
 local kTwinOffset = 512
 
--- The count of differences found, below the pictures: "Differences found" and the puzzle's ": n /m".
+-- The count of differences found, below the pictures: "Differences found:" and the puzzle's "n/m"
+-- beside it, read as one line.
 local function SpotCounter(total)
   return Bitmap { name = "counter", image = "puzzles/spotdif_1/images/counter", x = 322, y = 584, alpha = true,
     Label { name = "found_label", label = "spot_found", x = 20, y = 4, w = 236, h = 42, size = 24, title = true,
             flags = kHAlignRight + kVAlignCenter },
-    Label { name = "number_found", label = "#: 0 /" .. total, x = 262, y = 4, w = 110, h = 42, size = 24, title = true,
+    Label { name = "number_found", label = "#0/" .. total, x = 262, y = 4, w = 110, h = 42, size = 24, title = true,
             flags = kHAlignLeft + kVAlignCenter },
   }
 end

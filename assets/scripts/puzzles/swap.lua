@@ -27,8 +27,7 @@ end
 PuzzleFamilies.swap = function(row, level)
   local board = SwapBoards[row.style]
   if not board or board.class ~= row.class then
-    DebugOut("swap puzzle: no board for " .. tostring(row.style))
-    return PuzzleWindow(row, {})
+    return nil, "no board for " .. tostring(row.style)
   end
   local pieces = SwapBoardPieces(board)
   local t = {}

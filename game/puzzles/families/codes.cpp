@@ -233,6 +233,9 @@ bool TPasswordCracker_1::OnMouseDown(const TPoint& p) {
     MoveDraggedPiece(p);
     MoveToEnd(piece);
     PlayOkSound(false);
+    // The last test's count spoke of the pieces as they lay: once one moves it no longer holds.
+    if (mCountShown) SetChildText(this, "test_number", "-");
+    mCountShown = false;
   }
   return true;
 }
@@ -286,6 +289,7 @@ bool TPasswordCracker_1::DoTest() {
   for (int i = 0; i < kSlotCount; ++i)
     if (mSlots[static_cast<size_t>(i)].occupant == mCode[static_cast<size_t>(i)]) ++correct;
   SetChildText(this, "test_number", TString::Format("%d", correct));
+  mCountShown = true;
   Log("TPasswordCracker_1: test, %d of %d right", correct, kSlotCount);
   Play(mTestSound);
   if (correct == kSlotCount) {

@@ -110,6 +110,7 @@ class TPasswordCracker_1 : public TPuzzle {
   std::shared_ptr<TFxSprite> mHintEffect;
   std::shared_ptr<TSound> mCorrectSound, mWrongSound, mTestSound;
   bool mSolved = false;
+  bool mCountShown = false;  // a test's count stands on "test_number"
   std::unique_ptr<TLuaBindingSet> mBindings;
 };
 

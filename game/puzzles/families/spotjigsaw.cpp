@@ -16,6 +16,7 @@
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "core/ui/modalwindow.h"
 #include "core/ui/text.h"
 #include "game/puzzles/puzzlesprite.h"
 #include "game/shell/gameelement.h"
@@ -87,6 +88,31 @@ void TSpotDifBase::PlayMarkSound() { PlayOnce(mMarkSound); }
 
 void TSpotDifBase::DrawHintEffect() { DrawEffect(mHintEffect); }
 
+void TSpotDifBase::DrawInPicture(const TVec2& at, const std::function<void()>& draw) {
+  TModalWindow* modal = GetModalParent();
+  TPoint point = ClientToScreen(TPoint{static_cast<int>(at.x), static_cast<int>(at.y)});
+  for (const char* name : {"picture_left", "picture_right"}) {
+    TWindow* picture = modal ? modal->FindChild(name, -1) : nullptr;
+    if (!picture) continue;
+    TRect r = picture->GetScreenRect();
+    if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+    TRenderer* renderer = TRenderer::Instance();
+    TRect outer = renderer->GetClipRect();
+    TRect clip(std::max(r.left, outer.left), std::max(r.top, outer.top), std::min(r.right, outer.right),
+               std::min(r.bottom, outer.bottom));
+    if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+    renderer->PushClipRect(clip);
+    {
+      T2dDrawScope scope;
+      draw();
+    }
+    renderer->PopClipRect();
+    return;
+  }
+  T2dDrawScope scope;
+  draw();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TSpotDif_1
 
@@ -149,7 +175,7 @@ void TSpotDif_1::MarkFound(int number) {
     PlayMarkSound();
   }
   mDifferences.erase(pair);
-  SetCounterText(TString::Format(": %d %c7", kPairs - static_cast<int>(mDifferences.size()), '/'));
+  SetCounterText(TString::Format("%d/%d", kPairs - static_cast<int>(mDifferences.size()), kPairs));
 }
 
 void TSpotDif_1::DoHint() {
@@ -160,11 +186,15 @@ void TSpotDif_1::DoHint() {
 }
 
 void TSpotDif_1::Draw() {
-  T2dDrawScope scope;
-  for (const auto& [number, pair] : mDifferences) {
-    for (const std::shared_ptr<TGameElement>& point : pair) point->Draw();
+  {
+    T2dDrawScope scope;
+    for (const auto& [number, pair] : mDifferences) {
+      for (const std::shared_ptr<TGameElement>& point : pair) point->Draw();
+    }
   }
-  for (const std::shared_ptr<TAnimGameElement>& mark : mPencilMarks) mark->Draw();
+  for (const std::shared_ptr<TAnimGameElement>& mark : mPencilMarks)
+    DrawInPicture(TVec2(mark->GetX(), mark->GetY()), [&] { mark->Draw(); });
+  T2dDrawScope scope;
   DrawHintEffect();
 }
 
@@ -266,7 +296,7 @@ int TSpotDif_2::CountFound() const {
 }
 
 void TSpotDif_2::UpdateFoundDiff() {
-  SetCounterText(TString::Format(": %d %c%d", CountFound(), '/', static_cast<int>(mDifferences.size())));
+  SetCounterText(TString::Format("%d/%d", CountFound(), static_cast<int>(mDifferences.size())));
 }
 
 void TSpotDif_2::DoHint() {
@@ -281,10 +311,10 @@ void TSpotDif_2::DoHint() {
 }
 
 void TSpotDif_2::Draw() {
-  T2dDrawScope scope;
   for (const auto& [index, areas] : mDifferences) {
-    for (const std::shared_ptr<TPuzzleSprite>& area : areas) area->Draw();
+    for (const std::shared_ptr<TPuzzleSprite>& area : areas) DrawInPicture(area->GetPosition(), [&] { area->Draw(); });
   }
+  T2dDrawScope scope;
   if (IsDebugOverlay()) DrawDebugAreas();
   DrawHintEffect();
 }

@@ -10,6 +10,8 @@
 // input and wins 1500 ms later. A hint flies a ghost of the topmost loose piece to its place.
 #pragma once
 
+#include <functional>
+
 #include <list>
 #include <map>
 #include <memory>
@@ -45,6 +47,10 @@ class TSpotDifBase : public TPuzzle {
   void ShowHintAt(const TVec2& point);
   void PlayMarkSound();
   void DrawHintEffect();
+  // Runs draw with the clip narrowed to the picture ("picture_left" or "picture_right" beside the
+  // puzzle) that holds the point of the puzzle window, so a mark never crosses into the other
+  // picture or over the frames; a point in no picture draws unclipped.
+  void DrawInPicture(const TVec2& at, const std::function<void()>& draw);
 
   std::shared_ptr<TFxSprite> mHintEffect;
   std::shared_ptr<TSound> mMarkSound;

@@ -145,6 +145,9 @@ void TSwapBoard::AddPiece(const TString& name, const TString& image, bool finals
 
 void TSwapBoard::MakeHighlight(const TString& image, const TString& startPiece) {
   mHighlight = TPuzzleSprite::Create("mouseover", image, TVec2(0, 0));
+  // The frame marks the piece under the pointer or the chosen one, never a piece the player
+  // didn't point at: hidden until the pointer comes over a piece.
+  SetHighlightVisible(false);
   if (mPieces.empty()) return;
   const std::vector<TVec2>& finals = GetFinalPositions(startPiece);
   if (!finals.empty()) mHighlight->SetPosition(finals.front().x, finals.front().y);
@@ -198,6 +201,10 @@ TVec2 TSwapBoard::FirstActivePosition() const {
 
 void TSwapBoard::Select(const std::shared_ptr<TPuzzleSprite>& piece) {
   mFirst = piece;
+  // The chosen piece wears the frame until the swap: the one clear mark on the board.
+  TVec2 at = piece->GetPosition();
+  mHighlight->SetPosition(at.x, at.y);
+  SetHighlightVisible(true);
   TString animation = mPolicy.selectionOverlay ? SelectionAnimation() : TString();
   if (animation.Length() > 0) piece->AddAnimation(PlaySelection(*this, animation));
 }
@@ -221,12 +228,14 @@ void TSwapBoard::CheckFirstPositions() {
 
 bool TSwapBoard::OnMouseMove(const TPoint& p) {
   if (InputBlocked()) return true;
+  // While a piece is chosen the frame stays on it.
+  if (mFirst) return true;
   if (mPolicy.hoverHides) SetHighlightVisible(false);
   for (const auto& piece : mPieces) {
     if (!piece->HitTest(p.x, p.y, kWholeRect)) continue;
     TVec2 at = piece->GetPosition();
     mHighlight->SetPosition(at.x, at.y);
-    if (mPolicy.hoverHides) SetHighlightVisible(true);
+    SetHighlightVisible(true);
   }
   return true;
 }
@@ -295,7 +304,8 @@ void TSwapBoard::EndSwapPhase() {
   mSecondPlaced.reset();
   TVec2 at = FirstActivePosition();
   mHighlight->SetPosition(at.x, at.y);
-  SetHighlightVisible(true);
+  // No frame on a piece nobody chose: it comes back with the pointer over a piece.
+  SetHighlightVisible(false);
   if (mRemaining > 0) return;
   StartWin();
 }

@@ -13,8 +13,9 @@
 # level locked, so the run first plays the level before it again, which opens it.
 # Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 1: at 2 the photo-shot solver misses the peeks on a loaded machine),
 # PLAYTHROUGH_FAULT (a fault put in on purpose, for the run's own check: "victory:LEVEL" plays
-# that level's puzzle with its victory never set, "element:LEVEL" moves one object of that
-# level's scene off the screen; both through a copy of the program whose assets change so),
+# that level's memory puzzle asking one pair more than its cards hold, so never won,
+# "element:LEVEL" moves one object of that level's scene off the screen; both through a copy of
+# the program whose assets change so),
 # PLAYTHROUGH_SKIP (levels, blank- or comma-separated, whose puzzle is won by the developer key W
 # in place of its solver, the scene still played: for runs by hand while a solver is not ready;
 # each is printed as SKIPPED, and the registered test sets none).
@@ -54,28 +55,58 @@ family_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "
 class_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*class = "\([^"]*\)".*/\1/'; }
 
 options="options=clockfactor=$clock&scenelog=1&puzzlelog=1"
+# A copy of the program whose assets are links to the build's but for the file REL (under
+# assets/), which the caller writes; the folders on its way are made. The copy lies two folders
+# under a link to the build's tools, as the solvers look for them. fault_copy REL
+fault_copy() {
+  tree=$E2E_OUT/tree
+  prog=$tree/game/shell
+  mkdir -p "$prog/assets/$(dirname "$1")"
+  ln -s "$(cd "$(dirname "$E2E_PROGRAM")/../.." && pwd)/tools" "$tree/tools"
+  cp "$E2E_PROGRAM" "$prog/"
+  link_but "$assets" "$prog/assets" "$1"
+  E2E_PROGRAM=$prog/$(basename "$E2E_PROGRAM")
+}
+# Links each entry of FROM into TO but the path REL, whose folders are linked entry by entry.
+# link_but FROM TO REL
+link_but() {
+  local first=${3%%/*} entry
+  for entry in "$1"/*; do
+    if [ "$(basename "$entry")" != "$first" ]; then
+      ln -s "$entry" "$2/"
+    elif [ "$first" != "$3" ]; then
+      mkdir -p "$2/$first"
+      link_but "$entry" "$2/$first" "${3#*/}"
+    fi
+  done
+}
+fault_level=${PLAYTHROUGH_FAULT#*:}
 case ${PLAYTHROUGH_FAULT:-} in
   "") ;;
-  victory:*) options="$options&novictory=${PLAYTHROUGH_FAULT#*:}" ;;
+  victory:*)
+    # The level's memory puzzle asks one pair more than its cards hold, so its victory never
+    # comes: a memory level (1, 11, 28).
+    [ "$(family_of "$fault_level")" = memory ] || e2e_fail "the victory fault needs a memory level"
+    fault_copy "scripts/puzzle_$fault_level.lua"
+    cat >"$prog/assets/scripts/puzzle_$fault_level.lua" <<EOF
+ReadFile("scripts/puzzlekit.lua")
+local build = PuzzleBuilder(PuzzleRow($fault_level))
+PuzzleFamilies.memory = function(row, level)
+  local puzzle = build(row, level)
+  if level == $fault_level then
+    PairsToWin = PairsToWin + 1
+  end
+  return puzzle
+end
+PuzzleScreen($fault_level)
+EOF
+    assets=$prog/assets
+    ;;
   element:*)
-    # A copy of the program whose assets are links to the build's, but for the level's scene
-    # file: its first object to search moved right, past the screen's edge. The copy lies two
-    # folders under a link to the build's tools, as the solvers look for them.
-    fault_level=${PLAYTHROUGH_FAULT#*:}
-    tree=$E2E_OUT/tree
-    prog=$tree/game/shell
-    mkdir -p "$prog/assets/scenes/$fault_level"
-    ln -s "$(cd "$(dirname "$E2E_PROGRAM")/../.." && pwd)/tools" "$tree/tools"
-    cp "$E2E_PROGRAM" "$prog/"
-    for entry in "$assets"/*; do [ "$(basename "$entry")" = scenes ] || ln -s "$entry" "$prog/assets/"; done
-    for entry in "$assets"/scenes/*; do
-      [ "$(basename "$entry")" = "$fault_level" ] || ln -s "$entry" "$prog/assets/scenes/"
-    done
-    for entry in "$assets/scenes/$fault_level"/*; do ln -s "$entry" "$prog/assets/scenes/$fault_level/"; done
-    rm "$prog/assets/scenes/$fault_level/scene.xml"
+    # The level's scene file: its first object to search moved right, past the screen's edge.
+    fault_copy "scenes/$fault_level/scene.xml"
     awk '!done && /<element / && /search_by="(image|description|both)"/ { sub(/xpos="[^"]*"/, "xpos=\"1100\""); done = 1 } { print }' \
       "$assets/scenes/$fault_level/scene.xml" >"$prog/assets/scenes/$fault_level/scene.xml"
-    E2E_PROGRAM=$prog/$(basename "$E2E_PROGRAM")
     assets=$prog/assets
     ;;
   *) e2e_fail "unknown fault $PLAYTHROUGH_FAULT" ;;

@@ -33,14 +33,14 @@ const std::map<std::string, std::string> kClasses = {
 
 class Levels : public puzzletest::PuzzleTest {
  protected:
-  // Level 7's or 17's class made a stand-in again and its family's script emptied.
+  // Level 7's or 17's class made a stand-in again, its family's script building it bare.
   void StandIn(int level) {
     if (level == 7) {
       mManager->AddWindowType("TGuessWho_1", [] { return NotBuiltPuzzle<"TGuessWho_1">(); });
-      AddFile("scripts/puzzles/guesswho.lua", "");
+      AddFile("scripts/puzzles/guesswho.lua", "PuzzleFamilies.guesswho = function(row) return PuzzleWindow(row, {}) end");
     } else {
       mManager->AddWindowType("TAdventure_2", [] { return NotBuiltPuzzle<"TAdventure_2">(); });
-      AddFile("scripts/puzzles/adventure.lua", "");
+      AddFile("scripts/puzzles/adventure.lua", "PuzzleFamilies.adventure = function(row) return PuzzleWindow(row, {}) end");
     }
   }
 
@@ -99,15 +99,15 @@ TEST_F(Levels, FortyRowsPlayEveryClassWithTheFixedLevelsAndNoClassTwiceInARow) {
 
 TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   const auto& types = GameWindowTypes();
-  EXPECT_EQ(types.size(), 60u);
+  EXPECT_EQ(types.size(), 61u);
   std::set<std::string> names;
   for (const auto& t : types) names.insert(t.name);
-  EXPECT_EQ(names.size(), 60u);
+  EXPECT_EQ(names.size(), 61u);
   for (const auto& [klass, family] : kClasses) {
     EXPECT_EQ(names.count(klass), 1u) << klass;
   }
   for (const char* name : {"PuzzleHintButton", "PuzzlePauseButton", "FinalFx_1", "MemPuzzleCard", "SwapImageButton",
-                           "EndPuzzlePop", "SubmitWindow", "SceneViewerWindow", "TextEdit"})
+                           "EndPuzzlePop", "SubmitWindow", "SceneViewerWindow", "PuzzleNotBuilt", "TextEdit"})
     EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_EQ(std::string(types.back().name), "TextEdit");  // last: the game's edit wins
   TLogCapture log;
@@ -128,8 +128,8 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
 
 TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPopUp) {
   std::vector<Row> rows = ReadTable();
-  // Every family is built: each of these levels gets its class back as a stand-in with no family
-  // script, as before its family landed.
+  // Every family is built: each of these levels gets its class back as a stand-in, built bare by
+  // its family's script.
   for (int level : {7, 17}) {
     StandIn(level);
     OpenLevel(level);
@@ -139,7 +139,7 @@ TEST_F(Levels, EachLevelScriptOpensItsRowsClassAndAStandInGoesStraightToTheEndPo
     EXPECT_NE(Find("hintbutton"), nullptr);
     EXPECT_NE(Find("pausebutton"), nullptr);
     EXPECT_NE(Find("Puzzle_FX"), nullptr);
-    EXPECT_NE(Find("comingsoon"), nullptr);  // no family script yet
+    EXPECT_EQ(Find("comingsoon"), nullptr);  // the family built it
     EXPECT_EQ(State("puzzle"), "true");
     int ends = EndPopups();
     Tick(64);
@@ -243,6 +243,7 @@ TEST_F(Levels, WithTheTestSwitchTheMapOpensTheChosenLevelsPuzzle) {
                              "scripts/puzzle_3.lua"})
     UseScript(script);
   AddFile("scripts/ingameload.lua", "gLeft = 'loader'");
+  AddFile("scripts/puzzles/swap.lua", "PuzzleFamilies.swap = function(row) return PuzzleWindow(row, {}) end");
   mSettings->SetLevelStatus(3, "available");
   SetGameState("level", "3");
   OpenScreen("MetamapWindow { name = 'map', w = 1024, h = 768 }");

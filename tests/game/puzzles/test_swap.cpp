@@ -185,8 +185,9 @@ TEST_F(Swap, EachClassSolvesAThreePieceBoardByClicksWithThePauseAwareDelay) {
     EXPECT_FALSE(board->GetPieces()[0]->IsActive());
     EXPECT_EQ(board->GetRemaining(), 2);
     EXPECT_EQ(board->GetFirstSelection(), nullptr);
-    EXPECT_TRUE(Visible(board->GetHighlight()));
-    EXPECT_EQ(board->GetHighlight()->GetPosition(), Slot(2));  // piece 2, the first one left
+    // Moved to piece 2, the first one left, but hidden: nobody chose it nor points at it.
+    EXPECT_FALSE(Visible(board->GetHighlight()));
+    EXPECT_EQ(board->GetHighlight()->GetPosition(), Slot(2));
 
     // Pieces 2 and 3 swap into place together: the board is won, the UI locked at once.
     ClickSlot(2);

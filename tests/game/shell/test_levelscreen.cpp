@@ -63,9 +63,9 @@ TEST_F(LevelScreen, TheFortyLevelsShowTheirStatesAndTheRanking) {
   // The 64, 60, 56 and 52 pixel badges at three quarters of their size.
   const struct {
     int level;
-    bool button;
+    bool button;  // a locked badge is a button too: its click says the level is locked
     int width;
-  } cases[] = {{1, true, 42}, {2, true, 42}, {3, true, 45}, {4, true, 48}, {5, false, 39}, {40, false, 39}};
+  } cases[] = {{1, true, 42}, {2, true, 42}, {3, true, 45}, {4, true, 48}, {5, true, 39}, {40, true, 39}};
   for (const auto& c : cases) {
     TWindow* badge = Find(TString::Format("level%d", c.level).CStr());
     ASSERT_NE(badge, nullptr) << c.level;

@@ -254,6 +254,48 @@ def safe_board(out):
     save_png(out, F1 + "board", S.to_pil(s))
 
 
+def safe_open(out):
+    """The safe once its code is right, laid over the board: the door swung out to the left on its
+    hinges, the dark inside with two shelves and a glint of gold on them."""
+    s, ctx = S.canvas(1024, 640)
+    steel = S.mix(S.TEAL, S.GREY, 0.45)
+    # The body's frame and its dark inside, where the door stood.
+    S.round_rect(ctx, 300, 64, 620, 548, 28)
+    ctx.set_source(S.vgrad(ctx, 64, 612, S.darker(steel, 0.2), S.darker(steel, 0.45)))
+    ctx.fill_preserve()
+    ink(ctx, 4)
+    S.round_rect(ctx, 336, 98, 548, 480, 16)
+    ctx.set_source(S.vgrad(ctx, 98, 578, S.darker(S.INK, 0.35), S.darker(S.INK, 0.6)))
+    ctx.fill_preserve()
+    ink(ctx, 3)
+    for y in (260, 420):
+        S.round_rect(ctx, 344, y, 532, 14, 4)
+        shape(ctx, S.GREY, 2.5, S.vgrad(ctx, y, y + 14, S.lighter(S.GREY, 0.3), S.darker(S.GREY, 0.3)))
+    # Gold bars on the shelves.
+    for x, y in ((420, 222), (500, 222), (460, 190), (660, 382), (740, 382)):
+        ctx.move_to(x, y + 38)
+        ctx.line_to(x + 70, y + 38)
+        ctx.line_to(x + 60, y)
+        ctx.line_to(x + 10, y)
+        ctx.close_path()
+        shape(ctx, S.SAND, 2.5, S.vgrad(ctx, y, y + 38, S.lighter(S.SAND, 0.45), S.darker(S.SAND, 0.15)))
+    glow_spot(ctx, 500, 230, 90, S.SAND, 0.35)
+    # The door seen edge-on, swung out to the left of the hinges.
+    ctx.move_to(300, 70)
+    ctx.line_to(206, 30)
+    ctx.line_to(206, 640)
+    ctx.line_to(300, 606)
+    ctx.close_path()
+    edge = cairo.LinearGradient(206, 0, 300, 0)
+    edge.add_color_stop_rgba(0, *S.rgb(S.darker(steel, 0.3)))
+    edge.add_color_stop_rgba(1, *S.rgb(S.lighter(steel, 0.2)))
+    shape(ctx, steel, 4, edge)
+    for y in (120, 520):
+        S.round_rect(ctx, 288, y - 30, 22, 60, 8)
+        shape(ctx, S.GREY, 3, S.vgrad(ctx, y - 30, y + 30, S.lighter(S.GREY, 0.4), S.darker(S.GREY, 0.2)))
+    save_png(out, F1 + "open", S.to_pil(s))
+
+
 SAFE_SYMBOLS = [("star", S.TOMATO), ("moon", S.darker(S.SKY, 0.25)), ("heart", S.BERRY), ("clover", S.LEAF)]
 
 
@@ -934,6 +976,7 @@ def jobs():
     jobs = [
         Job("puzzle_codes/safe_board", safe_board, (), [F1 + "board.png"]),
         Job("puzzle_codes/safe_test", safe_test_flash, (), [F1 + "test.png"]),
+        Job("puzzle_codes/safe_open", safe_open, (), [F1 + "open.png"]),
         Job("puzzle_codes/door_wall", door_wall, (), [F2 + "wall.png"]),
         Job("puzzle_codes/door", door, (), [F2 + "door.png"]),
         Job("puzzle_codes/storeroom", storeroom, (), [F2 + "room.png"]),

@@ -18,7 +18,7 @@ using spotjigsawtest::kMark;
 
 uint32_t Clear(int, int) { return 0; }
 
-const char kCounter[] = "Text { name = 'number_found', x = 400, y = 590, w = 200, h = 40, label = '#: 0 /7' }";
+const char kCounter[] = "Text { name = 'number_found', x = 400, y = 590, w = 200, h = 40, label = '#0/7' }";
 
 // Records whether an ok sound was playing when the input locked.
 template <class Base>
@@ -77,7 +77,7 @@ TEST_F(SpotDif, TheFirstIsSolvedInSevenPressesAtTheTablePointsThenLocksAndWinsAf
     Hush();
     Press(x, static_cast<int>(points[n - 1].y));
     EXPECT_EQ(puzzle->GetDifferences().count(n), 0u) << n;
-    EXPECT_EQ(Counter(), ": " + std::to_string(n) + " /7");
+    EXPECT_EQ(Counter(), std::to_string(n) + "/7");
     EXPECT_EQ(puzzle->GetPencilMarks().size(), size_t(2 * n));
     EXPECT_EQ(Playing(kMark), 2u);  // once per pencil mark
     EXPECT_EQ(Playing(kError), 0u);
@@ -108,9 +108,9 @@ TEST_F(SpotDif, TheFirstMissesAndRepeatsPlayTheErrorSoundAndChangeNothing) {
   };
   // The marker's 64 x 64 rectangle around (927, 81) is x 895..958, y 49..112.
   const Case cases[] = {
-      {894, 81, 7, "#: 0 /7", true},  {927, 113, 7, "#: 0 /7", true}, {895, 49, 6, ": 1 /7", false},
-      {415, 81, 6, ": 1 /7", true},  // the found pair's twin: gone too
-      {958, 112, 6, ": 1 /7", true},
+      {894, 81, 7, "#0/7", true},  {927, 113, 7, "#0/7", true}, {895, 49, 6, "1/7", false},
+      {415, 81, 6, "1/7", true},  // the found pair's twin: gone too
+      {958, 112, 6, "1/7", true},
   };
   for (const Case& c : cases) {
     Hush();
@@ -145,12 +145,12 @@ TEST_F(SpotDif, AreasAreFoundOnTheReleaseAndSharedNamesTogether) {
       " AddDifference('hat', 100.9, 300.9, 50.7, 40.2, 512.8)");
   PassIntro();
   Run("UpdateFoundDiff()");
-  EXPECT_EQ(Counter(), ": 0 /3");
+  EXPECT_EQ(Counter(), "0/3");
   Press(120, 110);
-  EXPECT_EQ(Counter(), ": 0 /3");  // the press alone finds nothing
+  EXPECT_EQ(Counter(), "0/3");  // the press alone finds nothing
   Hush();
   Release(120, 110);
-  EXPECT_EQ(Counter(), ": 2 /3");
+  EXPECT_EQ(Counter(), "2/3");
   EXPECT_EQ(AreaNames(puzzle), (std::vector<std::string>{"found/found", "found/found", "hat/hat"}));
   EXPECT_EQ(Playing(kError), 0u);
   EXPECT_EQ(puzzle->GetDifferences().at(0)[1]->GetAnimations().size(), 1u);  // a pencil mark on each area
@@ -160,10 +160,10 @@ TEST_F(SpotDif, AreasAreFoundOnTheReleaseAndSharedNamesTogether) {
     const char* counter;
   };
   const Case cases[] = {
-      {832, 110, true, ": 2 /3"},  // the cup's twin, already found
-      {611, 320, true, ": 2 /3"},
-      {612, 340, true, ": 2 /3"},
-      {661, 339, false, ": 3 /3"},
+      {832, 110, true, "2/3"},  // the cup's twin, already found
+      {611, 320, true, "2/3"},
+      {612, 340, true, "2/3"},
+      {661, 339, false, "3/3"},
   };
   for (const Case& c : cases) {
     Hush();
@@ -186,13 +186,13 @@ TEST_F(SpotDif, OverlappingAreasGiveTheLaterDifferenceAndFoundNamesNeverHit) {
       " AddDifference('found', 400, 400, 50, 50, 512)");
   PassIntro();
   Run("UpdateFoundDiff()");
-  EXPECT_EQ(Counter(), ": 1 /3");  // "found" counts from the start
+  EXPECT_EQ(Counter(), "1/3");  // "found" counts from the start
   Release(140, 140);
   EXPECT_EQ(AreaNames(puzzle), (std::vector<std::string>{"a/a", "found/found", "found/found"}));
   Hush();
   Release(420, 420);
   EXPECT_EQ(Playing(kError), 1u);
-  EXPECT_EQ(Counter(), ": 2 /3");
+  EXPECT_EQ(Counter(), "2/3");
 }
 
 TEST_F(SpotDif, WithNoDifferenceTheFirstReleaseMissesAndWins) {
@@ -289,10 +289,10 @@ TEST_F(SpotDif, TheLevelScriptsBuildTheirPicturesCounterAndDifferences) {
     size_t differences;
     const char* counter;
   };
-  const Case cases[] = {{2, "TSpotDif_1", 7, "#: 0 /7"},
-                        {14, "TSpotDif_2", 7, "#: 0 /7"},
-                        {23, "TSpotDif_3", 8, "#: 0 /8"},
-                        {29, "TSpotDif_3", 9, "#: 0 /9"}};
+  const Case cases[] = {{2, "TSpotDif_1", 7, "#0/7"},
+                        {14, "TSpotDif_2", 7, "#0/7"},
+                        {23, "TSpotDif_3", 8, "#0/8"},
+                        {29, "TSpotDif_3", 9, "#0/9"}};
   for (const Case& c : cases) {
     OpenLevel(c.level);
     ASSERT_NE(Puzzle(), nullptr) << c.level;
@@ -308,7 +308,7 @@ TEST_F(SpotDif, TheLevelScriptsBuildTheirPicturesCounterAndDifferences) {
       // The counter is the frame's text window: a find writes it.
       PassIntro();
       Click(static_cast<int>(first.x), static_cast<int>(first.y));
-      EXPECT_EQ(Counter(), TString::Format(": 1 /%d", static_cast<int>(c.differences)).CStr()) << c.level;
+      EXPECT_EQ(Counter(), TString::Format("1/%d", static_cast<int>(c.differences)).CStr()) << c.level;
       // The pencil of the content build loads (a sheet over 1024 pixels would not).
       ASSERT_EQ(spot->GetDifferences().at(0)[0]->GetAnimations().size(), 1u);
       EXPECT_NE(spot->GetDifferences().at(0)[0]->GetAnimations().front()->GetAnimatedTexture(), nullptr) << c.level;

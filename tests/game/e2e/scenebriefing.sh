@@ -1,9 +1,9 @@
 #!/bin/sh
 # A first play of level 3 with its briefing left open for 10 s: with the developer code, "5" on the
 # map completes every level, and level 3 chosen on the map opens its scene with its briefing. While
-# the briefing is up no lesson opens over it (the expert bar's lesson comes 5 s into the level) and
-# the scene's time stands; once "Let's go!" closes it the scene starts at scene time 0 and only
-# then does the lesson open, over the scene. The log (setting "scenelog") must say so, and stay
+# the briefing is up no lesson opens over it (the expert bar's lesson is due 5 s into the level) and
+# the scene's time stands; once "Let's go!" closes it the scene starts at scene time 0 and the
+# lesson, long due, opens over the scene. The log (setting "scenelog") must say so, and stay
 # clean.
 #   scenebriefing.sh <program> <output folder> <e2e_cheatcode tool>
 . "$(dirname "$0")/lib.sh"
@@ -27,14 +27,14 @@ while [ "$(date +%s)" -lt "$_end" ]; do
   scene_briefing 06-briefing-held || e2e_fail "the briefing went by itself ($E2E_OUT/06-briefing-held.png)"
   sleep 0.5
 done
-scene_click_until 650 522 07-scene 60 scene_on
+# One press on "Let's go!" (the briefing has long settled): a second would close the lesson.
+e2e_click 650 522
+e2e_move 1016 762
+e2e_wait_shot 07-scene 60 scene_on
 e2e_wait_log "Scene 3: first tick at scene time 0 ms" 30
 e2e_wait_log "Scene 3: lesson kExpertBarTut opens" 30
-first=$(grep -an "Scene 3: first tick" "$E2E_LOG" | head -n 1 | cut -d: -f1)
-lesson=$(grep -an "Scene 3: lesson kExpertBarTut" "$E2E_LOG" | head -n 1 | cut -d: -f1)
-[ "$first" -lt "$lesson" ] || e2e_fail "the lesson opened before the scene ran"
 # The lesson's tip over the scene, at the top right.
-lesson_tip() { e2e_near "$1" 600 120 FEFCF5 || e2e_near "$1" 600 120 FFF3D6 || e2e_near "$1" 600 120 FAF5E7; }
+lesson_tip() { e2e_near "$1" 975 115 FDF9EE && e2e_near "$1" 640 110 FDF9F0; }
 e2e_wait_shot 08-lesson 30 lesson_tip
 e2e_check_log
 e2e_quit

@@ -335,9 +335,12 @@ TEST_F(SceneHelp, TheMedalWindowShowsTheMedalAndRisesAndFalls) {
   EXPECT_EQ(std::string(image->GetTexture()->GetSourceName().CStr()).rfind("sceneui/medal7.", 0), 0u)
       << image->GetTexture()->GetSourceName().CStr();
   EXPECT_EQ(std::string(static_cast<TText*>(window->FindChild("medal_name", -1))->GetText().CStr()), "Expert");
+  // It rises to just above the tray in 1 s and stands there 6 s, long enough to read.
   Tick(1200, 16);
-  EXPECT_EQ(window->GetRect().top, 446);
-  Tick(10000, 16);
+  EXPECT_EQ(window->GetRect().top, 522);
+  Tick(5600, 16);
+  EXPECT_EQ(window->GetRect().top, 522);
+  Tick(8000, 16);
   EXPECT_EQ(window->GetRect().top, 646);
 }
 

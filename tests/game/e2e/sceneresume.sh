@@ -1,11 +1,12 @@
 #!/bin/sh
 # A slow play of level 6 killed and resumed: with the developer code, "4" on the map completes
 # chapters 1 to 4, and level 6 chosen on the map opens its scene. The game runs with the clock 16
-# times as fast (options clockfactor=16), so level 6's expert time (5:25 of scene time) passes in
-# about 20 s. The player finds an object and the level's main character (its picture comes to the
-# tray), lets more than the expert time go by, finds another object, and the program is killed
+# times as fast (options clockfactor=16; a tick runs at most 25 scene steps, so the scene's time
+# runs at most 250 ms a frame), so level 6's expert time (5:25 of scene time) passes in a minute or
+# two. The player finds an object and the level's chapter element (its picture comes to the tray),
+# waits until the expert bar has run out, finds another object, and the program is killed
 # (SIGKILL) right after that find was saved. Started again, the level opens where it was: the scene
-# time saved with the last find, the objects found gone from the cards, the main character's
+# time saved with the last find, the objects found gone from the cards, the chapter element's
 # picture on the tray. The rest of the level is played to its end, which must bring no expert goal.
 # Named evidence comes from the log (setting "scenelog") and from shots of the tray.
 #   sceneresume.sh <program> <output folder> <e2e_cheatcode tool>
@@ -22,20 +23,22 @@ _sc_bar=$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,2
 scene_prepare 6
 points=$E2E_OUT/points-6.txt
 
-# The main character of level 6: the centre of its picture where the scene file puts it.
-set -- $(tr '\n' ' ' < "$assets/scenes/6/scene.xml" | sed 's/</\n</g' | grep '^<maincharacter ' |
-  sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/')
-[ $# -eq 3 ] || e2e_fail "level 6 has no main character in its scene file"
-set -- $(identify -format '%w %h' "$(scene_picture "$assets/scenes/6" "$1")") "$2" "$3"
-character_x=$(($3 + $1 / 2)) character_y=$(($4 + $2 / 2))
-# The main character's picture on the tray, against the tray as it was before: icon_shown SHOT
-icon_at="844 660"
-icon_shown() { ! e2e_near "$1" $icon_at "$tray_colour"; }
+# The chapter element of level 6: a point of its picture where the scene file puts it.
+set -- $(grep "^chapterelement " "$points")
+[ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "level 6 has no chapter element with a picture"
+piece_x=$2 piece_y=$3
+# The chapter element's picture on the tray, against the tray as it was before: icon_shown SHOT
+icon_at="841 723"
+icon_shown() { [ -f "$E2E_OUT/$1.png" ] && ! e2e_near "$1" $icon_at "$tray_colour"; }
+# The expert bar (top centre) nearly out: the bar no longer shows 60 pixels from its left end: expert_out SHOT
+bar_at="390 26"
+expert_out() { ! e2e_near "$1" $bar_at "$bar_colour"; }
 
 # Clicks the first card's object until the cards change; a lesson, the word before the extra
 # objects or a pop-up over the scene takes a click first.
 find_first_card() {
   _cards=$(scene_cards 6)
+  [ -n "$(echo "$_cards" | tr -d ' ')" ] || { sleep 1; _cards=$(scene_cards 6); }
   set -- $_cards
   [ $# -gt 0 ] || e2e_fail "no card left to find"
   set -- $(grep "^$1 " "$points")
@@ -62,24 +65,28 @@ scene_click_until 650 522 06-scene 60 scene_on
 scene_cards_change 6 none 60 || e2e_fail "no cards logged"
 e2e_shot 07-tray-before
 tray_colour=$(e2e_pixel 07-tray-before $icon_at)
+bar_colour=$(e2e_pixel 07-tray-before $bar_at)
 find_first_card
-_end=$(($(date +%s) + 60))
-until icon_shown 08-character; do
-  e2e_click "$character_x" "$character_y"
+# The chapter element: a click on it, again while a lesson or pop-up over the scene takes the click.
+_end=$(($(date +%s) + 90))
+until icon_shown 08-piece; do
+  e2e_click "$piece_x" "$piece_y"
   e2e_move 1016 762
-  sleep 1
-  e2e_shot 08-character
-  [ "$(date +%s)" -lt "$_end" ] || e2e_fail "the main character at $character_x,$character_y was never taken ($E2E_OUT/08-character.png)"
+  sleep 2
+  e2e_shot 08-piece
+  [ "$(date +%s)" -lt "$_end" ] || e2e_fail "the chapter element at $piece_x,$piece_y was never taken ($E2E_OUT/08-piece.png)"
 done
-# The expert time passes (5:25 of scene time; the last find saved says where the play is).
-_end=$(($(date +%s) + 180))
+# The expert time passes (a lesson the find brought lends the scene its time): the bar nearly out,
+# then finds until one is saved past the expert time.
+e2e_wait_shot 09-expert-bar-low 400 expert_out
+_end=$(($(date +%s) + 240))
 while :; do
   find_first_card
-  [ "$(saved_time)" -gt 330000 ] && break
-  [ "$(date +%s)" -lt "$_end" ] || e2e_fail "the scene time never passed 330 s (last saved $(saved_time) ms)"
-  # Time to pass before the next find: the scene's clock runs 16 times as fast.
-  _wait_until=$(($(date +%s) + 5))
-  while [ "$(date +%s)" -lt "$_wait_until" ]; do
+  [ "$(saved_time)" -gt 325000 ] && break
+  [ "$(date +%s)" -lt "$_end" ] || e2e_fail "no find saved past the expert time (last at $(saved_time) ms)"
+  # The scene's clock runs on between finds.
+  _next=$(($(date +%s) + 5))
+  while [ "$(date +%s)" -lt "$_next" ]; do
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended during its scene"
     sleep 0.5
   done
@@ -93,25 +100,27 @@ E2E_PID=
 
 # ---- Started again: the level resumes where the last find left it ----
 e2e_start "$opts"
-e2e_wait_shot 10-main-menu 120 e2e_menu_screen
+# The stored player is offered: Return plays on.
+e2e_wait_shot 10-choose-player 240 e2e_new_player_screen
+e2e_key Return
+e2e_wait_shot 10-main-menu 60 e2e_menu_screen
 e2e_click 504 232
 e2e_wait_shot 11-level-map 60 map
 set -- $(scene_spot 6)
-# A level in progress opens again without its briefing.
-_end=$(($(date +%s) + 120))
-e2e_click "$1" "$2"
-e2e_move 1016 762
-until grep -aq "Scene 6: first tick" "$E2E_LOG" 2>/dev/null; do
-  [ "$(date +%s)" -lt "$_end" ] || e2e_fail "level 6 never opened again"
-  e2e_shot 12-opening
-  if e2e_near 12-opening 300 30 EDA692; then e2e_click "$1" "$2"; e2e_move 1016 762; fi
-  sleep 1
-done
+# The level in progress opens again, its briefing over it.
+scene_open "$1" "$2" 12-loading
+briefing_or_scene() { scene_briefing "$1" || scene_on "$1"; }
+e2e_wait_shot 12-opening 120 briefing_or_scene
+if scene_briefing 12-opening; then
+  e2e_click 650 522
+  e2e_move 1016 762
+fi
+e2e_wait_log "Scene 6: first tick" 60
 e2e_wait_log "Scene 6: first tick at scene time $kept_time ms" 10
 scene_cards_change 6 none 60 || e2e_fail "no cards logged after the restart"
 [ "$(scene_cards 6)" = "$cards_left" ] || e2e_fail "the cards after the restart ($(scene_cards 6)) are not those left ($cards_left)"
 e2e_wait_shot 13-tray-resumed 30 scene_on
-icon_shown 13-tray-resumed || e2e_fail "the main character's picture is not on the tray after the restart ($E2E_OUT/13-tray-resumed.png)"
+icon_shown 13-tray-resumed || e2e_fail "the chapter element's picture is not on the tray after the restart ($E2E_OUT/13-tray-resumed.png)"
 
 # ---- The rest of the level: no expert goal for a play slower than its expert time ----
 while [ -n "$(scene_cards 6 | tr -d ' ')" ]; do find_first_card; done

@@ -1,6 +1,6 @@
 // fuzz-libs: lf_game_shell lf_game_scenes
 // The saved text of a scene in progress, read into a scene of elements, power-ups and clocks,
-// then written again and read back.
+// then written again and read back; and the same bytes as a saved play tied to its level.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene->Deserialize(TString(text.data(), static_cast<int>(text.size())));
     TString saved = scene->Serialize();
     if (!scene->Deserialize(saved) || scene->Serialize() != saved) __builtin_trap();
+    // The same bytes as the player's file keeps a play: with or without its level's tag.
+    scene->RestorePlay(TString(text.data(), static_cast<int>(text.size())));
+    TString tagged = scene->SavedPlay();
+    if (!scene->RestorePlay(tagged) || scene->SavedPlay() != tagged) __builtin_trap();
   }
   // The scene goes before the program's globals do.
   TScene::ClearCache();

@@ -5,6 +5,15 @@ ReadFile("scripts/screenkit.lua")
 local kPanelW, kPanelH = 576, 396
 local kPanelX = (kScreenWidth - kPanelW) / 2
 
+-- The level's own goals, which the scene's viewer publishes; the general text without them.
+local function Goals()
+  if GetState("sceneObjects") == "" then
+    return "briefing_text"
+  end
+  return "#" .. GetString("briefing_goals", GetState("sceneObjects"), GetState("sceneByPicture"),
+    GetState("sceneByOutline"), GetState("sceneByDescription"), GetState("sceneExpertTime"))
+end
+
 local function NoMore()
   ShowSceneBriefingNoMore()
   CloseWindow()
@@ -22,7 +31,7 @@ MakeDialog {
       Label { name = "title", label = "#" .. GetString("briefing_title", GetState("level")), x = 0, y = 22,
               w = kPanelW, h = 56, size = 40, title = true },
       Bitmap { name = "portrait", image = "characters/vinzor_portrait", x = 36, y = 92 },
-      Label { name = "text", label = "briefing_text", x = 206, y = 92, w = 334, h = 180, size = 21,
+      Label { name = "text", label = Goals(), x = 206, y = 92, w = 334, h = 180, size = 21,
               flags = kHAlignLeft + kVAlignCenter },
       TextButton { name = "play", label = "briefing_play", kind = "medium", x = 310, y = 300, close = true,
                    default = true, cancel = true },

@@ -77,12 +77,13 @@ MakeDialog {
   name = "sceneViewerWindow",
   SceneViewerWindow {
     name = "sceneViewerWindow", x = 0, y = 0, w = kScreenWidth, h = kScreenHeight,
-    -- Under the tray until it rises with a medal earned.
+    -- Under the tray until it rises with a medal earned: the plaque (376 x 106) with the medal on
+    -- its left and the medal's name beside it.
     Window {
-      name = "medal_window", x = 0, y = 646, w = 320, h = 200,
-      Panel { kind = "plaque", x = 12, y = 0, w = 296, h = 190 },
-      Bitmap { name = "medal_image", x = 24, y = 12, w = 160, h = 170 },
-      Label { name = "medal_name", label = "#", x = 176, y = 20, w = 124, h = 150, size = 20, title = true },
+      name = "medal_window", x = 0, y = 646, w = 384, h = 110,
+      Panel { kind = "plaque", x = 4, y = 0 },
+      Bitmap { name = "medal_image", x = 22, y = 6, w = 88, h = 94 },
+      Label { name = "medal_name", label = "#", x = 118, y = 10, w = 244, h = 86, size = 26, title = true },
     },
     -- Dims the scene under a lesson's first step; the lesson's spotlight takes over from it. Its
     -- picture comes after the screen's first frame (the viewer's LoadDimPicture).

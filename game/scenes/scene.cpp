@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
@@ -19,8 +20,13 @@
 
 namespace {
 
-// The scenes being loaded or played; TrimCache keeps it to one.
-std::vector<std::shared_ptr<TScene>> gCache;
+// The scenes being loaded or played; TrimCache keeps it to one. The game empties it: the viewer as
+// it goes, the settings object as it goes, the main loop at its end. It is never destroyed with the
+// program's statics, so no scene goes (and no game logic runs) during static destruction.
+std::vector<std::shared_ptr<TScene>>& Cache() {
+  static auto* cache = new std::vector<std::shared_ptr<TScene>>();
+  return *cache;
+}
 
 struct TSceneSound {
   const char* name;
@@ -49,7 +55,7 @@ void LogLoadTime(const char* what, bool restart) {
 // ---- The cache ----
 
 std::shared_ptr<TScene> TScene::Find(int sceneNumber) {
-  for (const std::shared_ptr<TScene>& scene : gCache)
+  for (const std::shared_ptr<TScene>& scene : Cache())
     if (scene->GetSceneNumber() == sceneNumber) return scene;
   return nullptr;
 }
@@ -57,21 +63,21 @@ std::shared_ptr<TScene> TScene::Find(int sceneNumber) {
 std::shared_ptr<TScene> TScene::Get(int sceneNumber) {
   if (std::shared_ptr<TScene> found = Find(sceneNumber)) return found;
   auto scene = std::make_shared<TScene>(sceneNumber);
-  gCache.push_back(scene);
+  Cache().push_back(scene);
   return scene;
 }
 
 void TScene::ClearCache() {
   // Scenes go after the cache is empty: their destructors may look at it.
   std::vector<std::shared_ptr<TScene>> going;
-  going.swap(gCache);
+  going.swap(Cache());
   going.clear();
 }
 
 void TScene::TrimCache(int sceneNumber) {
   std::shared_ptr<TScene> keep = Get(sceneNumber);
   ClearCache();
-  gCache.push_back(keep);
+  Cache().push_back(keep);
 }
 
 // ---- Construction and loading ----
@@ -88,16 +94,16 @@ TScene::~TScene() {
     platform->RemoveRestoreTask(mRestoreTask);
     delete mRestoreTask;
   }
-  RecordResults();
   mFoundAnims.clear();
   mMessages.clear();
 }
 
 void TScene::RecordResults() {
   // Only a play of this scene by the player still current scores, and only for this level.
-  if (!mPlayed || mLoadFailed) return;
+  if (!mPlayed || mLoadFailed || mResultsRecorded) return;
   TSettings* settings = TSettings::Get();
   if (!settings || settings->GetCurrentUser() != mPlayedBy) return;
+  mResultsRecorded = true;
   if (TGameState* bus = TGameState::Get()) {
     bus->SetState("lastSceneTime", static_cast<int>(mSceneTime / 1000));
     bus->SetState("lastSceneHintsUsed", mHintsUsed);
@@ -131,7 +137,7 @@ void TScene::LoadFirstStep() {
   // Only this scene stays cached (TrimCache for the scene at hand, even one made outside the cache).
   std::shared_ptr<TScene> self = std::static_pointer_cast<TScene>(shared_from_this());
   ClearCache();
-  gCache.push_back(self);
+  Cache().push_back(self);
   TString path = TString::Format("scenes/%d/scene.xml", mSceneNumber);
   mDocument = std::make_unique<TXmlNode>();
   bool read = mDocument->Load(path);
@@ -164,6 +170,14 @@ void TScene::LoadFirstStep() {
 }
 
 void TScene::FinishLoading() {
+  // A saved play names its finds by id: two elements with one id would lose a find on resume.
+  std::set<TString> ids;
+  for (const std::shared_ptr<TSceneElement>& element : mAllElements) {
+    if (ids.insert(element->GetId()).second) continue;
+    Log("Scene %d: two elements have the id \"%s\"; the scene is refused", mSceneNumber, element->GetId().CStr());
+    mLoadFailed = true;
+    break;
+  }
   mLoadProgress = 1;
   mCountdownPicture = TTexture::Get("sceneui/distracter_timeout");
   mMessagePicture = TTexture::Get("sceneui/message");
@@ -184,11 +198,17 @@ void TScene::BuildTransitionPicture() {
       TTexture::Create(background->GetWidth(), background->GetHeight(), background->HasAlpha());
   if (!picture) return;
   background->CopyRect(0, 0, nullptr, picture.get());
+  // White letters in a dark rim: readable on the bright burst behind them.
   TTextLayout* layout = TTextLayout::Create(SceneString("scene_clear"), 575, 310,
                                             TTextLayout::kCenterX | TTextLayout::kCenterY, "fonts/komika.mvec", 150,
-                                            TColor(0.55f, 0.2f, 0.67f, 1));
+                                            TColor(0.24f, 0.06f, 0.3f, 1));
   if (layout) {
-    DrawTextInRect(layout, TRect(223, 170, 223 + 575, 170 + 310), 1, 0, 1, picture);
+    constexpr int kRim = 4;
+    for (int dx = -kRim; dx <= kRim; dx += kRim)
+      for (int dy = -kRim; dy <= kRim; dy += kRim)
+        if (dx != 0 || dy != 0) DrawTextInRect(layout, TRect(223 + dx, 170 + dy, 798 + dx, 480 + dy), 1, 0, 1, picture);
+    layout->SetColor(TColor(1, 1, 1, 1));
+    DrawTextInRect(layout, TRect(223, 170, 798, 480), 1, 0, 1, picture);
     TTextLayout::Delete(layout);
   }
   mTransitionPicture = picture;

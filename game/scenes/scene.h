@@ -32,6 +32,15 @@ void SceneScreenQuad(const TColor& color, int blend);
 // its picture (none drawn when null).
 TString SceneCountdownText(uint32_t steps);
 void DrawSceneCountdown(TTexture* picture, uint32_t steps);
+// Where the countdown lies on the screen: a plate, the clock picture's centre and scale on it,
+// and the box of the time beside the clock.
+struct TSceneCountdownLayout {
+  TRect plate;
+  TVec2 clock;
+  float clockScale = 1;
+  TRect digits;
+};
+TSceneCountdownLayout SceneCountdownLayout(const TTexture* picture);
 // A rectangle in one colour, untextured, in the renderer's blend mode.
 void SceneRectQuad(const TRect& rect, const TColor& color);
 // Test runs (setting "loadlog"): "Level load: <ms> ms <what>", the milliseconds since the last
@@ -85,6 +94,14 @@ class TScene : public TSprite {
   TString Serialize() const;
   // False when the text was refused: the scene is then reset and composed afresh.
   bool Deserialize(const TString& text);
+  // The saved play as the player's file keeps it: "level=<n>;" then the fields of Serialize.
+  TString SavedPlay() const;
+  // Restores a saved play. A play saved for another level is refused with a log line and the
+  // level starts afresh; a text without its level (kept from before the level was stored with it)
+  // is read as it is. False when the level starts afresh.
+  bool RestorePlay(const TString& saved);
+  // The level a saved play names; 0 when it names none.
+  static int LevelOfSavedPlay(const TString& saved);
   std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
   bool HandleEffectClick(int x, int y);
   void MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate);
@@ -93,7 +110,8 @@ class TScene : public TSprite {
   void ShowGossip(const TString& iconId, const TString& text);
   void Update();
   bool IsEndTransitionDone() const { return mEndCounter > 400; }
-  void FinishEndTransition() { mEndCounter = 401; }
+  // A restored play with nothing left: the transition counts as over and the play as played.
+  void FinishEndTransition();
   bool IsEndTransitionStarted() const { return mEndCounter != 0; }
   int GetElementsLeft() const { return static_cast<int>(mSearchList.size()); }
   TElementList GetVisibleSearchElements() const;
@@ -124,6 +142,9 @@ class TScene : public TSprite {
   const std::deque<uint32_t>& GetFindTimes() const { return mFindTimes; }
   // Whether a viewer has stepped this scene since it was loaded.
   bool WasPlayed() const { return mPlayed; }
+  // The play is over (its end transition began, or the viewer leaves it): the level's results,
+  // once per play, only for a play of this level by the player still current.
+  void RecordResults();
 
   // Ids of the three search tutorials' elements.
   static const char* GetImageTutorialElementId() { return "in_0357"; }
@@ -164,7 +185,6 @@ class TScene : public TSprite {
   void PlaySound(const std::shared_ptr<TSound>& sound);
   bool TestSpecialItems(int x, int y);
   void FindSpecial(const std::shared_ptr<TSprite>& item, bool particles);
-  void RecordResults();
   void StartEndTransition();
   void LogCardsIfChanged();
   void DropSpriteLists();
@@ -232,5 +252,6 @@ class TScene : public TSprite {
   std::shared_ptr<TSceneElement> mSpotlightElement;
   std::shared_ptr<TFxSprite> mStarTransition;
   bool mPlayed = false;
+  bool mResultsRecorded = false;
   int mPlayedBy = -1;  // the player index when the scene was first stepped
 };

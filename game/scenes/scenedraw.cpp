@@ -1,5 +1,6 @@
 // What the scene draws over its sprite tree: the end transition, the distracter flash and
 // countdown, the tutorial spotlight; and the description cards rebuilt after a display restore.
+#include <algorithm>
 #include <cmath>
 
 #include "core/particles/fxsprite.h"
@@ -72,13 +73,27 @@ TString SceneCountdownText(uint32_t steps) {
   return TString::Format("%u:%02u", steps / 6000, steps % 6000 / 100);
 }
 
+TSceneCountdownLayout SceneCountdownLayout(const TTexture* picture) {
+  // A plate in the top-left corner: the clock on its left in a 48-pixel square, the time beside it.
+  TSceneCountdownLayout layout;
+  layout.plate = TRect(6, 6, 170, 62);
+  float size = picture ? static_cast<float>(std::max(picture->GetWidth(), picture->GetHeight())) : 0;
+  layout.clockScale = size > 0 ? 48 / size : 1;
+  layout.clock = TVec2(36, 34);
+  layout.digits = TRect(64, 14, 164, 54);
+  return layout;
+}
+
 void DrawSceneCountdown(TTexture* picture, uint32_t steps) {
-  if (picture) picture->DrawAt(53.5f, 23, 1, 1, 0, 0);
-  TTextLayout* layout = TTextLayout::Create(SceneCountdownText(steps), 100, 40,
+  TSceneCountdownLayout at = SceneCountdownLayout(picture);
+  TRenderer::Instance()->SetBlendMode(kBlendAlpha);
+  SceneRectQuad(at.plate, TColor(1, 0.97f, 0.88f, 0.85f));
+  if (picture) picture->DrawAt(at.clock.x, at.clock.y, 1, at.clockScale, 0, 0);
+  TTextLayout* layout = TTextLayout::Create(SceneCountdownText(steps), at.digits.Width(), at.digits.Height(),
                                             TTextLayout::kCenterX | TTextLayout::kCenterY, "fonts/komika.mvec", 28,
                                             TColor(0.403f, 0.129f, 0.188f, 1));
   if (!layout) return;
-  DrawTextInRect(layout, TRect(0, 0, 100, 40), 1, 0, 1, nullptr);
+  DrawTextInRect(layout, at.digits, 1, 0, 1, nullptr);
   TTextLayout::Delete(layout);
 }
 

@@ -32,6 +32,10 @@ constexpr uint32_t kPenaltySteps = 400;
 constexpr double kFlightMs = 1200;
 constexpr uint32_t kPopupSteps = 150;
 constexpr uint32_t kBannerSteps = 250;
+// The medal window rises to just above the tray and stands there about 6 s (a boomerang movement
+// stands half its stand time), long enough to read the medal's name.
+constexpr int kMedalTop = 522;
+constexpr int kMedalStand = 12000;
 const TVec2 kBannerPlace(174, 660);
 
 void Play(const std::shared_ptr<TSound>& sound) {
@@ -362,10 +366,10 @@ void TSceneViewer::StartMedalAnimation() {
   if (!window) return;
   TWindow* image = window->FindChild("medal_image", -1);
   if (image && image->IsKindOf(TImage::ClassId()))
-    static_cast<TImage*>(image)->SetTexture(TTexture::Get(TString::Format("sceneui/medal%d", GetMedalIndex(name))), 1);
+    static_cast<TImage*>(image)->SetTexture(TTexture::Get(TString::Format("sceneui/medal%d", GetMedalIndex(name))), 0.55f);
   TWindow* text = window->FindChild("medal_name", -1);
   if (text && text->IsKindOf(TText::ClassId())) static_cast<TText*>(text)->SetText(SceneString(name));
   if (TPlatform* platform = GetPlatform())
-    platform->AddTask(new TBoomerangWindowMovement(GetAliveFlag(), window, 0, 646, 0, 446, 1000, 0, 8000, F(kPi / 2)));
+    platform->AddTask(new TBoomerangWindowMovement(GetAliveFlag(), window, 0, 646, 0, kMedalTop, 1000, 0, kMedalStand, F(kPi / 2)));
   Play(mMedalSound);
 }

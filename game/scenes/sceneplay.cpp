@@ -38,8 +38,11 @@ uint32_t Random() {
 
 TSettings* Settings() { return TSettings::Get(); }
 
-TVec2 OwnPosition(const std::shared_ptr<TSprite>& item) {
-  return TVec2(item->mSpec.mTransform.m[2][0], item->mSpec.mTransform.m[2][1]);
+// Where the item is on the screen: its position through every parent's transform.
+TVec2 ScreenPosition(const std::shared_ptr<TSprite>& item) {
+  TDrawSpec spec = item->mSpec;
+  for (TSprite* parent = item->GetParent(); parent; parent = parent->GetParent()) spec = spec.Compose(parent->mSpec);
+  return TVec2(spec.mTransform.m[2][0], spec.mTransform.m[2][1]);
 }
 
 // The item's container transform, for hit tests.
@@ -97,6 +100,7 @@ void TScene::ResetPlayState() {
   mDistracterCountdown = 0;
   mFreeze = 0;
   mFindTimes.clear();
+  mResultsRecorded = false;
   TSettings* settings = Settings();
   if (settings) settings->SetStoredPowerups(settings->GetStarsFound(mSceneNumber));
   for (const std::shared_ptr<TSprite>& sprite : mPowerups) sprite->SetVisible(true);
@@ -224,7 +228,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     PlaySound(mSounds[kSoundChapterElement]);
     int level = settings ? settings->GetCurrentLevel() : mSceneNumber;
     if (host) {
-      host->PresentItem(item, OwnPosition(item), TVec2(844, 720),
+      host->PresentItem(item, ScreenPosition(item), TVec2(844, 720),
                         TString::Format("chapterelement%d", (level - 1) / 8 + 1), 0, false);
       host->ShowChildWindow("chapterelementfound");
     }
@@ -239,7 +243,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     FindSpecial(item, false);
     PlaySound(mSounds[kSoundStar]);
     int found = settings ? settings->GetStarsFound(mSceneNumber) : 0;
-    if (host) host->PresentItem(item, OwnPosition(item), TVec2(174, 655 + 20 * static_cast<float>(found)), "star_scene", 0, true);
+    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(174, 655 + 20 * static_cast<float>(found)), "star_scene", 0, true);
     mStars[static_cast<size_t>(n)].reset();
     EnableTutorialOnce(4, "EnableTutorial('kStarsTut', true)");
     if (settings) {
@@ -261,7 +265,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     mFreeze += kClockFreezeSteps;
     FindSpecial(item, false);
     PlaySound(mSounds[kSoundClock]);
-    if (host) host->PresentItem(item, OwnPosition(item), TVec2(512, 768), "clock_scene", 1, false);
+    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(512, 768), "clock_scene", 1, false);
     EnableTutorialOnce(14, "EnableTutorial('kClocksTut', true)");
     if (host) host->AfterFind();
     return true;
@@ -272,7 +276,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     FindSpecial(item, true);
     PlaySound(mSounds[kSoundMainCharacter]);
     if (host) {
-      host->PresentItem(item, OwnPosition(item), TVec2(844, 660), "maincharacter", 0, false);
+      host->PresentItem(item, ScreenPosition(item), TVec2(844, 660), "maincharacter", 0, false);
       host->ShowChildWindow("gabyfound");
     }
     mMainCharacter.reset();
@@ -416,13 +420,54 @@ void TScene::LogCardsIfChanged() {
 }
 
 void TScene::StartEndTransition() {
+  // Nothing is left to find: the play is over and its results count now.
+  RecordResults();
   if (!mTransitionBuilt) BuildTransitionPicture();
   TSceneHost* host = GetSceneHost();
   mStarTransition = TFxSprite::Create(0, "fx/star_transition.lua", host ? host->GetEffectTask() : nullptr);
   PlaySound(mSounds[kSoundAward]);
 }
 
+void TScene::FinishEndTransition() {
+  mEndCounter = 401;
+  if (mPlayed) return;
+  mPlayed = true;
+  if (TSettings* settings = Settings()) mPlayedBy = settings->GetCurrentUser();
+}
+
 // ---- The saved text ----
+
+namespace {
+
+constexpr char kLevelTag[] = "level=";
+
+}  // namespace
+
+int TScene::LevelOfSavedPlay(const TString& saved) {
+  const int tag = static_cast<int>(sizeof kLevelTag - 1);
+  if (saved.Substr(0, tag) != TString(kLevelTag)) return 0;
+  int end = tag;
+  while (end < saved.Length() && saved.CharAt(end) != ';') ++end;
+  long long level = 0;
+  if (end >= saved.Length() || !ParseInt(saved.Substr(tag, end - tag), level) || level < 1 || level > INT_MAX) return -1;
+  return static_cast<int>(level);
+}
+
+TString TScene::SavedPlay() const { return TString::Format("%s%d;", kLevelTag, mSceneNumber) + Serialize(); }
+
+bool TScene::RestorePlay(const TString& saved) {
+  int level = LevelOfSavedPlay(saved);
+  if (level == 0) return Deserialize(saved);
+  if (level != mSceneNumber) {
+    if (level < 0)
+      Log("Scene %d: the saved play names no level it could be; the level starts afresh", mSceneNumber);
+    else
+      Log("Scene %d: the saved play is of level %d; the level starts afresh", mSceneNumber, level);
+    SetupElements(false);
+    return false;
+  }
+  return Deserialize(saved.Substr(saved.FindChar(';') + 1));
+}
 
 TString TScene::Serialize() const {
   TString text = TString::Format("%d;%u;", mHintsUsed, mSceneTime);

@@ -1,7 +1,9 @@
 // The scene viewer's tutorial triggers, the find-tutorial shimmer, the two tooltips over the found
 // indicators, the developer keys and the developer view of the findable items.
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
 #include "core/platform/gamestate.h"
+#include "core/platform/log.h"
 #include "core/render/renderer.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
@@ -45,6 +47,7 @@ TDrawSpec TSceneViewer::ParentSpecOf(const TSprite& sprite) {
 
 void TSceneViewer::EnableTutorial(const TString& name, bool on) {
   if (TSettings* settings = TSettings::Get()) settings->SetTutorialOn(on);
+  if (on && GetGlobalBool("scenelog")) Log("Scene %d: lesson %s opens", mLevel, name.CStr());
   // The names are the viewer's own constants.
   RunWindowSystemText(TString::Format("EnableTutorial('%s', %s)", name.CStr(), on ? "true" : "false").CStr());
 }
@@ -53,14 +56,16 @@ void TSceneViewer::OnDelayedTask(TString name) {
   TSettings* settings = TSettings::Get();
   if (!settings) return;
   bool tutorialOn = settings->IsTutorialOn();
+  // A lesson laid over the briefing or the pause would hide the scene it teaches: it waits for the
+  // scene to be on top. Once the scene is ending no lesson opens.
+  std::shared_ptr<TScene> scene = Scene();
+  if (scene && scene->IsEndTransitionStarted()) return;
+  if (!IsOnTop()) {
+    StartDelayedTask(name, kRetryMs, false);
+    return;
+  }
   if (name == TString("test_find_person_tutorial")) {
     if (!SearchTutorialPending()) return;
-    // A lesson laid over the briefing would hide the scene it teaches: it waits for the scene.
-    TWindowManager* manager = GetWindowManager();
-    if (manager && manager->GetTopModal() != GetModalParent()) {
-      StartDelayedTask(name, kRetryMs, false);
-      return;
-    }
     settings->SaveCurrentLevel();
     if (mLevel == 1)
       EnableTutorial("kSearchByImageTut", true);

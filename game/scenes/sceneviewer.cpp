@@ -1,5 +1,7 @@
 #include "game/scenes/sceneviewer.h"
 
+#include <algorithm>
+
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
 #include "core/platform/config.h"
@@ -29,6 +31,8 @@ constexpr int kStepMs = 10;
 constexpr int kCardBarTop = 638;
 constexpr int kVisibleCards = 8;
 constexpr uint32_t kPenaltySteps = 400;
+// The most scene steps one tick runs; after a longer stall the rest are dropped, as after a pause.
+constexpr uint32_t kMaxStepsPerTick = 25;
 
 TString StateOf(const char* key) {
   TGameState* bus = TGameState::Get();
@@ -87,13 +91,22 @@ TSceneViewer::~TSceneViewer() {
   gSceneViewer = nullptr;
   SetSceneHost(nullptr);
   SetStateOf("TimeHOG", "0");
-  if (StateOf("cheat_jump_to_scene") != TString("true")) TScene::ClearCache();
+  if (StateOf("cheat_jump_to_scene") != TString("true")) {
+    // The play ends as its viewer goes (the results of a finished play are already in).
+    if (std::shared_ptr<TScene> scene = Scene()) scene->RecordResults();
+    TScene::ClearCache();
+  }
   if (mFxTask) mFxTask->Orphan();
   mFxTask = nullptr;
   mCards.clear();
 }
 
 std::shared_ptr<TScene> TSceneViewer::Scene() const { return TScene::Find(mLevel); }
+
+bool TSceneViewer::IsOnTop() {
+  TWindowManager* manager = GetWindowManager();
+  return !manager || manager->GetTopModal() == GetModalParent();
+}
 
 TClock* TSceneViewer::GetSceneClock() {
   TModalWindow* modal = GetModalParent();
@@ -147,6 +160,7 @@ void TSceneViewer::PostCreate(TWindowStyle& style) {
     mHintParticle->mSpec.mTransform.m[2][1] = static_cast<float>(r.top) + static_cast<float>(mHintGlow->GetHeight()) / 2;
   }
   RebuildCards(0);
+  PublishGoals();
   ShowChild("hintbuttonfake", false);
   TSettings* settings = TSettings::Get();
   int stars = settings ? settings->GetStarsFound(mLevel) : 0;
@@ -169,6 +183,36 @@ void TSceneViewer::PostCreate(TWindowStyle& style) {
   LogLoadTime("scene screen built");
 }
 
+void TSceneViewer::ShowSpecialsFound() {
+  // The level's main character and chapter piece stay found: a resumed play shows them from its
+  // first tick (the screen's script hides the indicators as it builds them).
+  TSettings* settings = TSettings::Get();
+  if (settings && settings->IsMainCharacterFound(mLevel)) ShowChild("gabyfound", true);
+  if (settings && settings->IsChapterElementFound(mLevel)) ShowChild("chapterelementfound", true);
+}
+
+void TSceneViewer::PublishGoals() {
+  // The level's briefing tells its own goals: the objects on the list by kind of card, and the
+  // scene time of the expert goal ("m:ss").
+  std::shared_ptr<TScene> scene = Scene();
+  int picture = 0, outline = 0, description = 0;
+  for (const std::shared_ptr<TSceneElement>& element : scene ? scene->GetSearchList() : TScene::TElementList()) {
+    if (element->GetSearchMode() == TSceneElement::kByDescription)
+      ++description;
+    else if (element->IsSilhouette())
+      ++outline;
+    else
+      ++picture;
+  }
+  TSettings* settings = TSettings::Get();
+  int expert = settings ? std::max(settings->GetExpertTime(mLevel), 0) / 1000 : 0;
+  SetStateOf("sceneObjects", TString::Format("%d", picture + outline + description));
+  SetStateOf("sceneByPicture", TString::Format("%d", picture));
+  SetStateOf("sceneByOutline", TString::Format("%d", outline));
+  SetStateOf("sceneByDescription", TString::Format("%d", description));
+  SetStateOf("sceneExpertTime", TString::Format("%d:%02d", expert / 60, expert % 60));
+}
+
 void TSceneViewer::ShowChild(const char* name, bool shown) {
   TWindow* child = FindChild(name, -1);
   if (!child) return;
@@ -183,6 +227,12 @@ void TSceneViewer::RunInWindow(const char* text) {
 
 bool TSceneViewer::OnTaskAnimate() {
   mReturnCountCopy = mReturnCount;
+  if (!mFirstTickDone) {
+    ShowSpecialsFound();
+    // Test runs (setting "scenelog"): the time a play starts or resumes at, once the screen is on top.
+    std::shared_ptr<TScene> scene = Scene();
+    if (scene && GetGlobalBool("scenelog")) Log("Scene %d: first tick at scene time %u ms", mLevel, scene->GetSceneTime());
+  }
   TWindowAnim* task = GetAnimTask();
   int now = (task ? task->GetTime() : 0) - mStartTime;
   int delta = now - mElapsed;
@@ -199,6 +249,7 @@ bool TSceneViewer::OnTaskAnimate() {
     mResync = false;
     mStepCount = target;
   }
+  if (target > mStepCount && target - mStepCount > kMaxStepsPerTick) mStepCount = target - kMaxStepsPerTick;
   while (mStepCount < target) SceneStep();
   UpdateHint();
   UpdateExpertBar();
@@ -206,7 +257,8 @@ bool TSceneViewer::OnTaskAnimate() {
   UpdateStoredPowerups();
   DoEndOfScene();
   std::shared_ptr<TScene> scene = Scene();
-  if (scene && scene->IsEndTransitionDone()) {
+  // The swap replaces the top screen: only the scene's own, so a screen above it first closes.
+  if (scene && scene->IsEndTransitionDone() && IsOnTop()) {
     StopAnimation();
     RunWindowSystemText("SwapToModal(GetCurrentPuzzle())");
   }
@@ -245,7 +297,12 @@ void TSceneViewer::DoEndOfScene() {
   std::shared_ptr<TScene> scene = Scene();
   if (mEndHandled || !scene || !scene->IsEndTransitionStarted()) return;
   if (TSettings* settings = TSettings::Get()) {
-    if (static_cast<int64_t>(kStepMs) * mStepCount < settings->GetExpertTime(mLevel)) settings->SetExpertGoal(mLevel, true);
+    // The scene's time, which a resumed play carries on, not this viewer's own steps.
+    bool expert = static_cast<int64_t>(scene->GetSceneTime()) < settings->GetExpertTime(mLevel);
+    if (expert) settings->SetExpertGoal(mLevel, true);
+    if (GetGlobalBool("scenelog"))
+      Log("Scene %d: the play ends at scene time %u ms, %s", mLevel, scene->GetSceneTime(),
+          expert ? "the expert goal reached" : "no expert goal");
     bool all = true;
     for (int level = 1; level <= GetLevelCount(); ++level) all = all && settings->HasExpertLevelAchieved(level);
     if (all) settings->AwardMedal(6, true);
@@ -363,6 +420,8 @@ void TSceneViewer::Pause() {
 
 void TSceneViewer::AfterFind() {
   if (TSettings* settings = TSettings::Get()) settings->SaveCurrentLevel();
+  std::shared_ptr<TScene> scene = Scene();
+  if (scene && GetGlobalBool("scenelog")) Log("Scene %d: saved at scene time %u ms", mLevel, scene->GetSceneTime());
 }
 
 void TSceneViewer::ShowChildWindow(const char* name) { ShowChild(name, true); }

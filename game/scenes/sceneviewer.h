@@ -115,11 +115,17 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
 
  private:
   std::shared_ptr<TScene> Scene() const;
+  // The scene's screen is the top one (no briefing, pause or lesson over it).
+  bool IsOnTop();
   void SceneStep();
   void DoEndOfScene();
   bool PenaltyRuns() const;
   bool SearchTutorialPending() const;
   void RunInWindow(const char* text);
+  // The level's goals for its briefing, as game-state values ("sceneObjects" and its kinds,
+  // "sceneExpertTime").
+  void PublishGoals();
+  void ShowSpecialsFound();
   void ShowChild(const char* name, bool shown);
   // Pictures the first frame doesn't show come later, one a tick, so the level opens sooner.
   void LoadLaterPictures();

@@ -1,6 +1,9 @@
 #include "game/scenes/tutorialwindow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <list>
 #include <string>
 
 #include "core/particles/fxsprite.h"
@@ -191,11 +194,10 @@ void TTutorialWindow::Draw() {
   if (element) mElement->Draw(TSceneViewer::ParentSpecOf(*mElement), -1);
   if (!mTargetRect.IsEmpty()) {
     // A frame round the target, pulsing once a second.
-    constexpr int kGap = 6, kWidth = 5;
     float alpha = 0.8f + 0.2f * static_cast<float>(std::sin(mLastTime / 1000.0 * 2 * 3.14159265358979));
     TColor color(0.92f, 0.35f, 0.08f, alpha);  // orange: it stands out on the light scenes and tray
-    TRect r = mTargetRect;
-    TRect outer(r.left - kGap - kWidth, r.top - kGap - kWidth, r.right + kGap + kWidth, r.bottom + kGap + kWidth);
+    constexpr int kWidth = 5;
+    TRect outer = GetFrameRect();
     SceneRectQuad(TRect(outer.left, outer.top, outer.right, outer.top + kWidth), color);
     SceneRectQuad(TRect(outer.left, outer.bottom - kWidth, outer.right, outer.bottom), color);
     SceneRectQuad(TRect(outer.left, outer.top + kWidth, outer.left + kWidth, outer.bottom - kWidth), color);
@@ -212,6 +214,22 @@ void TTutorialWindow::PostDraw() {
   if (in2d) renderer->End2d();
 }
 
+TRect TTutorialWindow::GetFrameRect() const {
+  if (mTargetRect.IsEmpty()) return TRect();
+  constexpr int kOut = 6 + 5;  // the gap and the frame's width
+  const TRect& r = mTargetRect;
+  // On the screen however near its edge the target lies.
+  return Intersect(TRect(r.left - kOut, r.top - kOut, r.right + kOut, r.bottom + kOut), TRect(0, 0, 1024, 768));
+}
+
+bool TTutorialWindow::CoversOnlyTheScene() {
+  TWindowManager* manager = ::GetWindowManager();
+  if (!manager || !gSceneViewer) return false;
+  const std::list<TModalWindow*>& stack = manager->GetModalStack();
+  auto mine = std::find(stack.begin(), stack.end(), GetModalParent());
+  return mine != stack.end() && std::next(mine) != stack.end() && *std::next(mine) == gSceneViewer->GetModalParent();
+}
+
 bool TTutorialWindow::OnTaskAnimate() {
   TWindowManager* manager = ::GetWindowManager();
   if (manager) manager->Invalidate();
@@ -219,7 +237,7 @@ bool TTutorialWindow::OnTaskAnimate() {
   // which stands in turn while a screen covers the overlay.
   TWindowAnim* task = GetAnimTask();
   int now = task ? task->GetTime() : 0;
-  if (gSceneViewer) {
+  if (gSceneViewer && CoversOnlyTheScene()) {
     if (TClock* clock = gSceneViewer->GetSceneClock(); clock && mTimed) clock->SetTime(clock->GetTime() + (now - mLastTime));
     gSceneViewer->OnTaskAnimate();
   }

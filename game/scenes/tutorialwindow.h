@@ -40,9 +40,13 @@ class TTutorialWindow : public TWindow {
   const std::shared_ptr<TFxSprite>& GetHintParticles() const { return mHintParticles; }
   // The screen rectangle the current tip points at; empty when it points at nothing.
   const TRect& GetTargetRect() const { return mTargetRect; }
+  // The outer edge of the frame drawn round the target, kept on the screen; empty without one.
+  TRect GetFrameRect() const;
 
  private:
   bool IsWaiting() const;
+  // The modal right under this lesson's is the scene's: only then does the lesson lend it time.
+  bool CoversOnlyTheScene();
   void Advance();
   void TipStep();
   void Highlight();

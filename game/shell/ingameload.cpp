@@ -123,7 +123,7 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   if (mProgress < 1) {
     TString status = settings->GetLevelStatus(level);
     if (status == "playing" || status == "replay") {
-      scene->Deserialize(settings->GetCurrentLevelSerialization());
+      scene->RestorePlay(settings->GetCurrentLevelSerialization());
       if (scene->GetElementsLeft() == 0) scene->FinishEndTransition();
     } else {
       scene->SetupElements(false);
@@ -142,6 +142,8 @@ bool TInGameLoadWindow::OnTaskAnimate() {
   settings->SaveCurrentLevel();
   LogLoadTime("saved");
   if (scene->IsEndTransitionDone()) {
+    // A play resumed with nothing left ends here: its scene time and hints count as saved.
+    scene->RecordResults();
     scene.reset();
     TScene::ClearCache();
     RunWindowSystemText("SwapToModal(GetCurrentPuzzle())");

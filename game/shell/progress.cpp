@@ -117,6 +117,7 @@ TString TSettings::GetLevelStatus(int level) { return IsLevel(level) ? mLevelSta
 
 void TSettings::SetLevelStatus(int level, const TString& state) {
   if (!IsLevel(level)) return;
+  if (state == TString("available") || state == TString("complete")) ForgetSavedPlay(level);
   mLevelStatus[level] = state;
   StoreLevelStatus();
 }

@@ -42,6 +42,8 @@ TSettings* TSettings::Create() {
 TSettings* TSettings::Get() { return gSettings; }
 
 void TSettings::Destroy() {
+  // The scenes go while the player's data they were played for is still here.
+  TScene::ClearCache();
   TSettings* settings = gSettings;
   gSettings = nullptr;
   delete settings;
@@ -300,10 +302,17 @@ bool TSettings::HasSkinItem(const TString& key, int variant) {
 // ---- The level in progress ----
 
 void TSettings::SaveCurrentLevel() {
-  if (mTutorialOn) return;
+  // Written in a lesson too: the play saved last must be the play on screen.
   std::shared_ptr<TScene> scene = TScene::Find(GetCurrentLevel());
   if (!scene || !scene->IsLoaded() || scene->HasLoadFailed()) return;
-  SetPlayerString("current_level_serialization", scene->Serialize());
+  SetPlayerString("current_level_serialization", scene->SavedPlay());
+}
+
+void TSettings::ForgetSavedPlay(int level) {
+  TString saved = GetCurrentLevelSerialization();
+  int of = TScene::LevelOfSavedPlay(saved);
+  if (saved.Length() == 0 || (of > 0 && of != level)) return;
+  SetPlayerString("current_level_serialization", "");
 }
 
 TString TSettings::GetCurrentLevelSerialization() { return GetPlayerString("current_level_serialization", ""); }

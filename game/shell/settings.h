@@ -95,6 +95,8 @@ class TSettings : public TGameDelayedTaskListener {
 
   // The level in progress.
   void SaveCurrentLevel();
+  // The level's play is over or abandoned: its saved play (or one that names no level) goes.
+  void ForgetSavedPlay(int level);
   TString GetCurrentLevelSerialization();
 
   // Level numbers and states.

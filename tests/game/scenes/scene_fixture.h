@@ -29,9 +29,9 @@ class TFakeHost : public TSceneHost {
   void RegisterMiss() override { calls.push_back("miss"); }
   void PresentItem(const std::shared_ptr<TSprite>&, const TVec2& from, const TVec2& to, const TString& picture,
                    int rotation, bool bonus) override {
-    (void)from;
     (void)rotation;
     (void)bonus;
+    froms.push_back(from);
     calls.push_back(TString::Format("present %s to %g,%g", picture.CStr(), double(to.x), double(to.y)).CStr());
   }
   void PrepareEndPhase() override { calls.push_back("prepare end"); }
@@ -47,6 +47,7 @@ class TFakeHost : public TSceneHost {
   int returns = 0;
   int returnsCopy = 0;
   std::vector<std::string> calls;
+  std::vector<TVec2> froms;  // where each presented item starts
 };
 
 class SceneTest : public shelltest::LiveScreenTest {

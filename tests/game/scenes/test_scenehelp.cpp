@@ -3,6 +3,7 @@
 // penalty, the hint with its recharge bar and glow, power-ups, flying items, "bonus" pop-ups, the
 // five-star banner, the stars row, the expert bar with the clocks and the clock indicator, the
 // found counters and the medal window.
+#include <algorithm>
 #include <cmath>
 
 #include "core/particles/fxsprite.h"
@@ -83,10 +84,13 @@ class SceneHelp : public SceneTest {
     return static_cast<THelpViewer*>(gSceneViewer);
   }
   // Ticks the viewer until its step count is `step`.
+  // Ticks of at most 20 steps each (a tick runs 25 at most) until the viewer is at that step.
   void StepTo(TSceneViewer* viewer, uint32_t step) {
     ASSERT_LE(viewer->GetStepCount(), step);
-    shelltest::gNow += 10 * (step - viewer->GetStepCount());
-    viewer->OnTaskAnimate();
+    while (viewer->GetStepCount() < step) {
+      shelltest::gNow += 10 * std::min<uint32_t>(20, step - viewer->GetStepCount());
+      viewer->OnTaskAnimate();
+    }
     ASSERT_EQ(viewer->GetStepCount(), step);
   }
   TPoint OnElement(int i) { return TPoint{100 + 40 * i + 10, 637}; }
@@ -331,9 +335,12 @@ TEST_F(SceneHelp, TheMedalWindowShowsTheMedalAndRisesAndFalls) {
   EXPECT_EQ(std::string(image->GetTexture()->GetSourceName().CStr()).rfind("sceneui/medal7.", 0), 0u)
       << image->GetTexture()->GetSourceName().CStr();
   EXPECT_EQ(std::string(static_cast<TText*>(window->FindChild("medal_name", -1))->GetText().CStr()), "Expert");
+  // It rises to just above the tray in 1 s and stands there 6 s, long enough to read.
   Tick(1200, 16);
-  EXPECT_EQ(window->GetRect().top, 446);
-  Tick(10000, 16);
+  EXPECT_EQ(window->GetRect().top, 522);
+  Tick(5600, 16);
+  EXPECT_EQ(window->GetRect().top, 522);
+  Tick(8000, 16);
   EXPECT_EQ(window->GetRect().top, 646);
 }
 

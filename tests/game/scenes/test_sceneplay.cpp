@@ -368,35 +368,29 @@ TEST_F(SceneSave, ShortOrCorruptTextsNeverReadPastTheirFields) {
 
 // ---- Results ----
 
-TEST_F(ScenePlay, ASceneThatGoesRecordsItsOwnLevelOnlyWhenPlayed) {
+TEST_F(ScenePlay, APlayRecordsItsOwnLevelOnlyWhenPlayedByThePlayerStillCurrent) {
   NoTutorials();
   mSettings->SetLevelStatus(6, "playing");
   mSettings->SetLevelStatus(7, "available");
-  SetGameState("level", "6");
+  SetGameState("level", "7");
   std::shared_ptr<TScene> six = Load(6, "<scene><container>" + Elements({"in_1", "in_2"}, 6) + "</container></scene>");
   six->SetupElements(false);
   Steps(*six, 3000);  // 30 s
-  six.reset();
-  // Loading level 7 drops 6, which scores 6 with its own time.
-  SetGameState("level", "7");
-  AddFile("scenes/7/scene.xml", "<scene/>");
-  std::shared_ptr<TScene> seven = TScene::Get(7);
-  EXPECT_EQ(mSettings->GetLevelPoints(6), 0);
-  seven->LoadStep();
+  // Level 6's play scores 6 with its own time, whatever level is current.
+  six->RecordResults();
   EXPECT_EQ(State("lastSceneTime"), "30");
-  int points = mSettings->GetLevelPoints(6);
-  EXPECT_GT(points, 0);
+  EXPECT_GT(mSettings->GetLevelPoints(6), 0);
   EXPECT_EQ(mSettings->GetLevelPoints(7), 0);
   // A scene never stepped records nothing; nor one played by a player no longer current.
   TGameState::Get()->SetState("lastSceneTime", "999");
-  TScene::ClearCache();
+  std::shared_ptr<TScene> seven = Load(7, "<scene><container>" + Elements({"in_1"}, 7) + "</container></scene>");
+  seven->SetupElements(false);
+  seven->RecordResults();
   EXPECT_EQ(State("lastSceneTime"), "999");
-  std::shared_ptr<TScene> again = Load(7, "<scene><container>" + Elements({"in_1"}, 7) + "</container></scene>");
-  again->SetupElements(false);
-  Steps(*again, 10);
+  Steps(*seven, 10);
   mSettings->CreateNewUser("Bob");
-  mSettings->SetCurrentUser(1);  // empties the cache
-  again.reset();
+  mSettings->SetCurrentUser(1);
+  seven->RecordResults();
   EXPECT_EQ(State("lastSceneTime"), "999");
 }
 

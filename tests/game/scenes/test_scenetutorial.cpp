@@ -139,7 +139,7 @@ TEST_F(SceneTutorial, LevelOneSavesThenOpensTheImageLessonAt200Ms) {
   EXPECT_TRUE(mSettings->IsTutorialOn());
   // Saved before tutorial mode went on: in tutorial mode nothing is saved.
   EXPECT_NE(mSettings->GetCurrentLevelSerialization(), TString());
-  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), mScene->Serialize());
+  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), mScene->SavedPlay());
 }
 
 TEST_F(SceneTutorial, TheSearchLessonWaitsForTheSceneToBeOnTop) {

@@ -114,7 +114,7 @@ TEST_F(SceneViewer, PressesAreRefusedAsTheGatingTableSays) {
   EXPECT_FALSE(first->IsVisible());
   EXPECT_EQ(mScene->GetElementsLeft(), 2);
   // The saved text follows the find.
-  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), mScene->Serialize());
+  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), mScene->SavedPlay());
   mScene->FinishEndTransition();
   std::shared_ptr<TSceneElement> second = mScene->GetSearchList()[0];
   EXPECT_FALSE(viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*second).x), 637}));
@@ -145,7 +145,7 @@ TEST_F(SceneViewer, TheEndWorkRunsOnceThenThePuzzleReplacesTheScene) {
     std::shared_ptr<TSceneElement> next = mScene->GetSearchList()[0];
     viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*next).x), 637});
   }
-  TickAfter(viewer, 1020);  // the found copies go, the transition starts
+  for (int i = 0; i < 64; ++i) TickAfter(viewer, 16);  // the found copies go, the transition starts
   ASSERT_TRUE(mScene->IsEndTransitionStarted());
   EXPECT_TRUE(viewer->IsEndHandled());
   EXPECT_TRUE(mSettings->HasExpertLevelAchieved(3));  // 20 s is under level 3's expert time
@@ -159,7 +159,7 @@ TEST_F(SceneViewer, TheEndWorkRunsOnceThenThePuzzleReplacesTheScene) {
   TickAfter(viewer, 100);
   EXPECT_NE(hint->GetFlags() & kWindowShown, 0u);  // not done again
   // Past 400 transition steps the viewer swaps to the level's puzzle; the cache empties with it.
-  TickAfter(viewer, 4000);
+  for (int i = 0; i < 250; ++i) TickAfter(viewer, 16);
   EXPECT_EQ(Global("gOpened"), "puzzle 3");
   Tick(16, 16);
   EXPECT_EQ(gSceneViewer, nullptr);

@@ -111,7 +111,7 @@ TEST_F(GameMainTest, PausingClosingAndQuittingToTheMenuFollowTheModalStack) {
   EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "");
   push("sceneViewerWindow");
   HandleGameEvent(mPlatform, event);
-  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "0;1230;0;0;");
+  EXPECT_STREQ(settings->GetCurrentLevelSerialization().CStr(), "level=1;0;1230;0;0;");
 
   settings->QuitToMainMenu();
   ASSERT_NE(manager->GetTopModal(), nullptr);

@@ -60,7 +60,7 @@ TEST_F(InGameLoad, AnAvailableLevelLoadsStepByStepStartsFreshAndOpensTheViewer) 
   EXPECT_EQ(mSettings->GetLevelStatus(3), "available");
   Pass();
   EXPECT_EQ(mSettings->GetLevelStatus(3), "playing");
-  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), "0;0;0;0;");
+  EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), "level=3;0;0;0;0;");
   EXPECT_EQ(Global("gOpened"), "viewer");
 }
 

@@ -207,23 +207,22 @@ TEST_F(Settings, CountersSkinsAndNamesOfTheCurrentPlayer) {
   EXPECT_STREQ(mSettings->GetUserName(0).CStr(), "Anna");
 }
 
-TEST_F(Settings, TheSceneInProgressIsSavedOutsideTutorialsAndResetWhenCompleted) {
+TEST_F(Settings, TheSceneInProgressIsSavedWithItsLevelAndResetWhenCompleted) {
   mSettings->CreateNewUser("Ann");
   TGameState::Get()->SetState("level", 3);
   mSettings->SaveCurrentLevel();  // no scene loaded: nothing to save
   EXPECT_EQ(Stored("current_level_serialization", 0), "");
   std::shared_ptr<TScene> scene = shelltest::CacheEmptyScene(3);
   scene->Deserialize("2;4560;0;0;");
-  mSettings->SetTutorialOn(true);
+  mSettings->SetTutorialOn(true);  // a lesson on: saved all the same
   mSettings->SaveCurrentLevel();
-  EXPECT_EQ(Stored("current_level_serialization", 0), "");
+  EXPECT_EQ(Stored("current_level_serialization", 0), "level=3;2;4560;0;0;");
+  EXPECT_STREQ(mSettings->GetCurrentLevelSerialization().CStr(), "level=3;2;4560;0;0;");
   mSettings->SetTutorialOn(false);
-  mSettings->SaveCurrentLevel();
-  EXPECT_EQ(Stored("current_level_serialization", 0), "2;4560;0;0;");
-  EXPECT_STREQ(mSettings->GetCurrentLevelSerialization().CStr(), "2;4560;0;0;");
 
   mSettings->SetLevelStatus(3, "playing");
   mSettings->CompleteCurrentLevel();
+  EXPECT_EQ(Stored("current_level_serialization", 0), "");
   EXPECT_EQ(scene->Serialize(), "0;0;0;0;");  // a fresh play of the scene
   mSettings->SetCurrentUser(0);  // a player change empties the scene cache
   EXPECT_EQ(TScene::Find(3), nullptr);

@@ -196,11 +196,12 @@ TEST_F(Transport, TheClockCountsTheWaitDownFromOneMinute) {
   std::shared_ptr<TSceneContainer> c = Flyer("doclock=\"true\" stay_out=\"6000\" duration=\"10\"");
   TSceneEffectTransport* t = Effect(*c);
   auto left = [t] { return SceneCountdownText(t->GetStateLength() - t->GetStateCounter()); };
-  // The clock's picture (60 x 36 centred at 53.5, 23) is drawn only while waiting.
+  // The clock's picture (60 x 36, fitted in 48 x 48 and centred at 36, 34: 48 x 28.8 from 12, 19.6)
+  // is drawn only while waiting.
   auto clockDrawn = [this, &c] {
     for (const TQuad& q : Drawn(*c))
-      if (std::fabs(q.left - 23.5f) <= 1 && std::fabs(q.top - 5) <= 1 && q.right - q.left == 60 &&
-          q.bottom - q.top == 36)
+      if (std::fabs(q.left - 12) <= 1 && std::fabs(q.top - 19.6f) <= 1 && std::fabs(q.right - q.left - 48) <= 0.5f &&
+          std::fabs(q.bottom - q.top - 28.8f) <= 0.5f)
         return true;
     return false;
   };

@@ -121,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetPlatformHooks(&hooks);
   const bool travo = data[0] % 2 == 1;
   SetCommandLine(TString::Format("-wnd=%x", fds[0]));
+  InstallPortalHost();
   if (travo) EnableTravoEdition();
   else EnableYavEdition();
-  InstallPortalHost();
   TRig rig;
   rig.handle = static_cast<THostHandle>(fds[0]);
   if (!InstallHostChannel(rig.handle)) __builtin_trap();

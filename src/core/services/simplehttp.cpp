@@ -85,7 +85,7 @@ std::string FailureReason(CURLcode result, const TSimpleHttpRequest& request, lo
            curl_easy_strerror(result) + ")";
   if (result == CURLE_UNSUPPORTED_PROTOCOL) return "a redirect to a refused protocol";
   if (result == CURLE_TOO_MANY_REDIRECTS) return "too many redirects";
-  if (result == CURLE_OK) return "a redirect (" + std::to_string(httpCode) + ") that a submission doesn't follow";
+  if (result == CURLE_OK) return "a redirect (" + std::to_string(httpCode) + ") not followed";
   return curl_easy_strerror(result);
 }
 

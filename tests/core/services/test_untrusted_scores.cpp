@@ -48,8 +48,8 @@ TEST_F(UntrustedScores, AnHttpsRequestFollowsNoRedirectToHttpAndAPostFollowsNone
     const char* reason;
   } cases[] = {
       {"302 Found", false, "a redirect to a refused protocol"},
-      {"307 Temporary Redirect", true, "a redirect (307) that a submission doesn't follow"},
-      {"308 Permanent Redirect", true, "a redirect (308) that a submission doesn't follow"},
+      {"307 Temporary Redirect", true, "a redirect (307) not followed"},
+      {"308 Permanent Redirect", true, "a redirect (308) not followed"},
   };
   for (const Case& c : cases) {
     TTlsServer server(CertFile(), "moved", c.status, target);

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool hasScore = false, hasMedals = false;
   CheckHiscoreReply(reply, true, message);
   ParseHiscoreTables(reply, false, tables, message);
-  ParseHiscoreScores(reply, true, rows, playerRow, message);
-  if (playerRow >= int(rows.size())) __builtin_trap();
+  ParseHiscoreScores(reply, true, rows, playerRow, message, 500);
+  if (playerRow >= int(rows.size()) || rows.size() > 500) __builtin_trap();
   ParseHiscoreSubmission(reply, false, hasScore, hasMedals, message);
   return 0;
 }

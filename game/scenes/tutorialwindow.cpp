@@ -23,6 +23,9 @@
 
 namespace {
 
+// More tips than any lesson has; the script's "tipNumber" is held to it.
+constexpr int kMaxTips = 64;
+
 // The lessons this window knows and the setters that complete them.
 struct TLesson {
   const char* name;
@@ -96,7 +99,8 @@ void TTutorialWindow::Init(TWindowStyle& style) {
 
 void TTutorialWindow::PostCreate(TWindowStyle& style) {
   TScript* script = GetWindowSystemScript();
-  int count = script ? static_cast<int>(script->GetGlobalNumber("tipNumber")) : 0;
+  // The script's number bounds the walk over the tip windows.
+  int count = script ? script->GetGlobalInt("tipNumber", 0, kMaxTips) : 0;
   mLesson = script ? script->GetGlobalString("currentTutorial") : TString();
   std::vector<std::string> targets = Split(script ? script->GetGlobalString("tipTargets").CStr() : "", ';');
   for (int i = 1; i <= count; ++i) {

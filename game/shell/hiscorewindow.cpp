@@ -228,7 +228,7 @@ void THiscore::FillTable() {
     TRow& row = mRows[r];
     if (row.name) {
       Show(row.name, true);
-      row.name->SetText(name);
+      row.name->SetPlainText(name);
       FitName(row);
     }
     if (row.score) {
@@ -278,7 +278,7 @@ void THiscore::UpdateText() {
     if (TText* category = FindKind<TText>(this, "category")) {
       Show(category, true);
       char name[kTextSize];
-      if (mHiscores && mHiscores->GetCategoryName(mCategory, name, kTextSize)) category->SetText(name);
+      if (mHiscores && mHiscores->GetCategoryName(mCategory, name, kTextSize)) category->SetPlainText(name);
     }
     TWindow* globalInfo = FindChild("yourrankglobalinfo", -1);
     TText* yourRank = FindKind<TText>(this, "yourrank");
@@ -301,7 +301,7 @@ void THiscore::UpdateText() {
   if (mState == kFailed) {
     if (TText* error = FindKind<TText>(this, "error")) {
       Show(error, true);
-      error->SetText(mErrorText);
+      error->SetPlainText(mErrorText);
     }
   }
   if (localOnly) {

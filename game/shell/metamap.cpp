@@ -1,5 +1,6 @@
 #include "game/shell/metamap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/audio/sound.h"
@@ -49,7 +50,11 @@ TMetamap::TMetamap() {
 // The script functions go with the window, so a later call can't reach it.
 TMetamap::~TMetamap() = default;
 
-int TMetamap::RankingFor(int maxLevel) { return 2 * (GetLevelCount() - maxLevel) + 1; }
+int TMetamap::RankingFor(int maxLevel) {
+  // The level comes from the player's file: out of range it means the nearest level.
+  int levels = GetLevelCount();
+  return 2 * (levels - std::clamp(maxLevel, 1, std::max(levels, 1))) + 1;
+}
 
 void TMetamap::Init(TWindowStyle&) {
   mBackground = TTexture::Get("backgrounds/metamap_2", 0);

@@ -1,8 +1,11 @@
 // Level states, the per-level lists of the current player, scores, stars, tutorials and cheats.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 #include "core/platform/config.h"
+#include "core/platform/log.h"
 #include "core/platform/prefsdb.h"
 #include "core/services/qvhiscores.h"
 #include "game/scenes/scene.h"
@@ -11,6 +14,10 @@
 namespace {
 
 bool IsLevel(int level) { return level >= 1 && level <= kLevelCount; }
+
+// Well above the most a level can give (65,000: chapter 5, both finds, five stars, the expert
+// time's bonus at its highest).
+constexpr int kMaxLevelPoints = 100000;
 
 // The items of a list text, each ended by ";" (the last one may lack it). An empty text has none.
 std::vector<TString> SplitList(const TString& text) {
@@ -80,8 +87,13 @@ void TSettings::StoreLevelStatus() {
 
 void TSettings::LoadLevelPoints() {
   std::vector<TString> items = SplitList(GetPlayerString("level_points", ""));
-  for (int level = 1; level <= kLevelCount; ++level)
-    mLevelPoints[level] = level <= int(items.size()) ? items[level - 1].ToInt() : 0;
+  for (int level = 1; level <= kLevelCount; ++level) {
+    int points = level <= int(items.size()) ? items[level - 1].ToInt() : 0;
+    // The file may be edited or damaged: a level's points stay within what a level can give.
+    int kept = std::clamp(points, 0, kMaxLevelPoints);
+    if (kept != points) Log("Level %d: stored points %d out of range, %d kept", level, points, kept);
+    mLevelPoints[level] = kept;
+  }
 }
 
 void TSettings::StorePoints() {
@@ -329,9 +341,10 @@ int TSettings::UpdateLevelScore(int level) {
 int TSettings::GetLevelPoints(int level) { return IsLevel(level) ? mLevelPoints[level] : 0; }
 
 void TSettings::SetLevelPoints(int level, int points) {
-  if (IsLevel(level)) mLevelPoints[level] = points;
-  int sum = 0;
-  for (int other = 1; other <= kLevelCount; ++other) sum += mLevelPoints[other];
+  if (IsLevel(level)) mLevelPoints[level] = std::clamp(points, 0, kMaxLevelPoints);
+  int64_t total = 0;
+  for (int other = 1; other <= kLevelCount; ++other) total += mLevelPoints[other];
+  int sum = int(std::min<int64_t>(total, INT_MAX));
   StorePoints();
   mHiscores->AddLocalScore(sum, true, nullptr);
   SetGameState("LastGameHiScore", sum);

@@ -22,8 +22,8 @@ TSceneEffectChef::TSceneEffectChef(const TXmlNode& node, const std::shared_ptr<T
   mChance = ReadInt(node, "frequency", mChance);
   mLateralMin = ReadFloat(node, "lateral_min_amplitude", mLateralMin);
   mLateralMax = ReadFloat(node, "lateral_max_amplitude", mLateralMax);
-  mDurationMin = ReadInt(node, "duration_min", mDurationMin);
-  mDurationMax = ReadInt(node, "duration_max", mDurationMax);
+  mDurationMin = ReadDuration(node, "duration_min", mDurationMin);
+  mDurationMax = ReadDuration(node, "duration_max", mDurationMax);
   mFigures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/chef1" ";" "scenefx/chef2")));
   // A turn of no steps would never end.
   mTurnTime = std::max(1, ReadPeriod(node, "switch_duration", mTurnTime));

@@ -1,5 +1,6 @@
 #include "game/scenes/effects/sceneeffect.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/audio/sound.h"
@@ -77,6 +78,10 @@ TString TSceneEffect::ReadText(const TXmlNode& node, const char* key, const TStr
 int TSceneEffect::ReadPeriod(const TXmlNode& node, const char* key, int fallback) {
   int value = ReadInt(node, key, fallback);
   return value == 0 ? 1 : value;
+}
+
+int TSceneEffect::ReadDuration(const TXmlNode& node, const char* key, int fallback) {
+  return std::clamp(ReadInt(node, key, fallback), 0, kMaxDuration);
 }
 
 std::vector<TString> TSceneEffect::SplitList(const TString& list) {

@@ -79,6 +79,10 @@ class TSceneEffect {
   static TString ReadText(const TXmlNode& node, const char* key, const TString& fallback);
   // An integer length of time or of a slot, in steps: 0 is read as 1, so nothing divides by it.
   static int ReadPeriod(const TXmlNode& node, const char* key, int fallback);
+  // One end of a duration range, held to [0, kMaxDuration] so that the range's arithmetic (its
+  // spread, a pick inside it) can't overflow whatever the file says.
+  static constexpr int kMaxDuration = 1000000;
+  static int ReadDuration(const TXmlNode& node, const char* key, int fallback);
   // The names of a ';' list (the text after the last ';' is the last name, empty or not).
   static std::vector<TString> SplitList(const TString& list);
   // Textures and sounds an effect keeps for its whole life (textures with flags 0; sounds loaded

@@ -25,8 +25,8 @@ TSceneEffectSigns::TSceneEffectSigns(const TXmlNode& node, const std::shared_ptr
   mTextures = LoadTextures(SplitList(ReadText(node, "texture", "scenefx/sign1" ";" "scenefx/sign2")));
   mAmplitudeMin = ReadFloat(node, "lateral_amplitude_min", mAmplitudeMin);
   mAmplitudeMax = ReadFloat(node, "lateral_amplitude_max", mAmplitudeMax);
-  mDurationMin = ReadInt(node, "duration_min", mDurationMin);
-  mDurationMax = ReadInt(node, "duration_max", mDurationMax);
+  mDurationMin = ReadDuration(node, "duration_min", mDurationMin);
+  mDurationMax = ReadDuration(node, "duration_max", mDurationMax);
   TSceneEffectSigns::Reset();
 }
 

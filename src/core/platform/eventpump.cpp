@@ -1,5 +1,6 @@
 #include "core/platform/eventpump.h"
 
+#include "core/platform/log.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 
@@ -65,6 +66,12 @@ void TEventPump::GetEvent(TEvent& event) {
   // Held still while a handler asks for a pause: messages are handled, no event is made.
   const bool wide = mHost.IsUtf8Mode();
   while (mHost.IsModalWait()) {
+    // Only the host lifts its pause: once it is gone nothing would, and the game ends.
+    if (mHost.HasHostWindow() && !mHost.IsHostWindowAlive()) {
+      Log("The host went away during a pause; the game ends");
+      FillEvent(event, kEventQuit);
+      return;
+    }
     PlatformSleep(1);
     TSysMessage message;
     if (!mQueue.Peek(message, wide)) continue;

@@ -17,6 +17,9 @@
 #include "core/platform/xml.h"
 
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -245,36 +248,81 @@ TString ExitStatsUrl(const TString& site) {
   TString base = site;
   while (base.Length() > 0 && base.CharAt(base.Length() - 1) == '/') base.Erase(base.Length() - 1, 1);
   bool schemed = base.Find("https://", TString::kIgnoreCase) == 0 || base.Find("http://", TString::kIgnoreCase) == 0;
-  return (schemed ? base : "http://" + base) + "/servlet/exitStats";
+  return (schemed ? base : "https://" + base) + "/servlet/exitStats";
 }
 
-void PostExitStats() {
-  TFile* file = FileOpen("user:metrics.txt", kFileReadBinary);
-  if (!file) return;
-  std::vector<char> bytes(kMetricsMaxBytes);
-  int read = FileRead(file, bytes.data(), kMetricsMaxBytes);
-  FileClose(file);
-  if (read <= 0) return;
+namespace {
 
+// "user:metrics.txt", at most its last kMetricsFileMaxBytes (from a line's start); empty when
+// missing. trimmed: the file held more.
+std::string ReadMetricsFile(bool& trimmed) {
+  trimmed = false;
+  TFile* file = FileOpen("user:metrics.txt", kFileReadBinary);
+  if (!file) return std::string();
+  FileSeek(file, 0, kSeekEnd);
+  int length = FileTell(file);
+  int skip = length > kMetricsFileMaxBytes ? length - kMetricsFileMaxBytes : 0;
+  FileSeek(file, skip, kSeekStart);
+  std::string bytes(size_t(std::max(length - skip, 0)), '\0');
+  int read = bytes.empty() ? 0 : FileRead(file, bytes.data(), int(bytes.size()));
+  FileClose(file);
+  bytes.resize(size_t(std::max(read, 0)));
+  if (skip > 0) {
+    trimmed = true;
+    size_t line = bytes.find('\n');
+    bytes.erase(0, line == std::string::npos ? bytes.size() : line + 1);
+  }
+  return bytes;
+}
+
+// The end of the piece that starts at from: at most kMetricsMaxBytes, cut after a line's end
+// when one lies inside.
+size_t PieceEnd(const std::string& bytes, size_t from) {
+  size_t end = std::min(bytes.size(), from + size_t(kMetricsMaxBytes));
+  if (end == bytes.size()) return end;
+  size_t line = bytes.rfind('\n', end - 1);
+  return line != std::string::npos && line >= from ? line + 1 : end;
+}
+
+// Posts one piece; the client's status, or kRunning when the time ran out.
+int PostMetricsPiece(const std::string& piece, uint32_t start) {
   std::unique_ptr<THttpClient> http(CreateHttpClient());
-  if (!http) return;
+  if (!http) return THttpClient::kFailed;
   http->SetUrl(ExitStatsUrl(GetConfig("site", kDefaultStatsSite)), true, TString());
   http->AddParam("game", GetConfig("qvgamehandle"));
   http->AddParam("game_version", GetConfig("version"));
   http->AddParam("game_variant", "windows");
   http->AddParam("guid", GetConfig("computerid"));
-  http->AddParam("game_data", TString(bytes.data(), read));
+  http->AddParam("game_data", TString(piece.data(), int(piece.size())));
   http->Send(false);
-
-  uint32_t start = PlatformTime();
   int status = http->GetStatus();
   while (status == THttpClient::kRunning) {
-    if (PlatformTime() - start >= static_cast<uint32_t>(kExitStatsWaitMs)) {
-      Log("Exit statistics: no answer, kept for the next run");
-      return;
-    }
+    if (PlatformTime() - start >= static_cast<uint32_t>(kExitStatsWaitMs)) return status;
     PlatformSleep(kExitStatsPollMs);
     status = http->GetStatus();
   }
-  if (status == THttpClient::kDone) DeleteUserFile("user:metrics.txt");
+  return status;
+}
+
+}  // namespace
+
+void PostExitStats() {
+  bool trimmed = false;
+  std::string bytes = ReadMetricsFile(trimmed);
+  if (trimmed) Log("Exit statistics: the file is over %d bytes; the oldest lines are dropped", kMetricsFileMaxBytes);
+  size_t sent = 0;
+  uint32_t start = PlatformTime();
+  int status = THttpClient::kDone;
+  while (sent < bytes.size() && status == THttpClient::kDone) {
+    size_t end = PieceEnd(bytes, sent);
+    status = PostMetricsPiece(bytes.substr(sent, end - sent), start);
+    if (status == THttpClient::kDone) sent = end;
+  }
+  if (status == THttpClient::kRunning) Log("Exit statistics: no answer, kept for the next run");
+  // Only what was delivered goes; the rest stays (bounded) for the next run.
+  if (sent == bytes.size()) {
+    if (sent > 0 || trimmed) DeleteUserFile("user:metrics.txt");
+  } else if (sent > 0 || trimmed) {
+    SaveWholeFile("user:metrics.txt", bytes.data() + sent, bytes.size() - sent);
+  }
 }

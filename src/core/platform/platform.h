@@ -146,11 +146,13 @@ void EnsureSystemCursor();
 // The built-in cursor image: a 32 x 32 palette PNG.
 const unsigned char* SystemCursorPng(uint32_t* size);
 
-// Posts "user:metrics.txt" to the exit-statistics endpoint and deletes it once delivered. Waits
-// at most kExitStatsWaitMs; on failure or time-out the file stays for the next run.
+// Posts "user:metrics.txt" to the exit-statistics endpoint in pieces of at most 64 KiB (cut at
+// line ends), removing each piece once delivered. Waits at most kExitStatsWaitMs in all; what was
+// not delivered stays for the next run, at most its last kMetricsFileMaxBytes.
 void PostExitStats();
+inline constexpr int kMetricsFileMaxBytes = 1024 * 1024;
 // The endpoint for config "site": a site given with "https://" (or "http://") keeps its scheme,
-// a bare host name is reached over http.
+// a bare host name is reached over https.
 TString ExitStatsUrl(const TString& site);
 inline constexpr int kExitStatsWaitMs = 15000;
 inline constexpr int kExitStatsPollMs = 50;

@@ -432,6 +432,35 @@ void TXmlNode::WriteNode(TString& out, int& pos, int indent) const {
     WriteText(out, pos, ">\n");
 }
 
+TString TXmlNode::WriteCompact() const {
+    TString out;
+    int pos = 0;
+    WriteCompactNode(out, pos);
+    return out;
+}
+
+void TXmlNode::WriteCompactNode(TString& out, int& pos) const {
+    WriteText(out, pos, "<");
+    WriteText(out, pos, XmlEscape(mName));
+    for (const auto& a : mAttributes) {
+        WriteText(out, pos, " ");
+        WriteText(out, pos, XmlEscape(a.mName));
+        WriteText(out, pos, "=\"");
+        WriteText(out, pos, XmlEscape(a.mValue));
+        WriteText(out, pos, "\"");
+    }
+    if (mText.Length() == 0 && mChildren.empty()) {
+        WriteText(out, pos, "/>");
+        return;
+    }
+    WriteText(out, pos, ">");
+    WriteText(out, pos, XmlEscape(mText));
+    for (const auto& child : mChildren) child->WriteCompactNode(out, pos);
+    WriteText(out, pos, "</");
+    WriteText(out, pos, XmlEscape(mName));
+    WriteText(out, pos, ">");
+}
+
 bool TXmlNode::Parse(const char* text, int length) {
     if (!text) return false;
     size_t size = length < 0 ? strlen(text) : static_cast<size_t>(length);

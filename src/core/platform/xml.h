@@ -107,6 +107,9 @@ public:
 
     // The element and its subtree as indented text.
     TString Write() const;
+    // The same on one line, every value quoted and escaped: "<name a=\"v\"/>", or the text and
+    // children between "<name ...>" and "</name>". For fragments of a document another writer made.
+    TString WriteCompact() const;
 
     // Parses a NUL-terminated text, or `length` bytes when given (needed for a "ZXML" buffer).
     // False when the text ends inside an element or its "ZXML" data can't be inflated.
@@ -117,6 +120,7 @@ public:
 
 private:
     void WriteNode(TString& out, int& pos, int indent) const;
+    void WriteCompactNode(TString& out, int& pos) const;
 
     TString mText;
     int mTextLength = 0;

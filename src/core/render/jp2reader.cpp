@@ -171,6 +171,11 @@ bool LoadJp2Image(const TString& path, unsigned char*& pixels, int& width, int& 
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
 
+  // Our size check can only follow the library's header read, and that read is not cheap for
+  // every input: a crafted file of a few hundred bytes (a main header declaring a huge tile grid)
+  // makes it spend seconds and hundreds of megabytes before it returns. No ".jp2" ships with the
+  // game, so only a file put in its folders reaches this; a reader of outside ".jp2" files would
+  // first have to bound the tile count from the SIZ marker itself.
   opj_image_t* image = nullptr;
   bool ok = opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image);
   if (ok) {

@@ -184,6 +184,12 @@ void TTextLayout::SetText(const TString& text) {
   Layout();
 }
 
+void TTextLayout::SetPlain(bool plain) {
+  if (plain == mPlain) return;
+  mPlain = plain;
+  Layout();
+}
+
 void TTextLayout::SetFont(const char* name) {
   TString face = name && *name ? TString(name) : TString("__DEFAULT");
   if (face == mFontName) return;
@@ -304,7 +310,7 @@ void TTextLayout::Layout() {
       bool firstStep = true;
 
       for (;;) {
-        if (s[pos] == '<' && ReadTag(s, n, pos, tag)) {
+        if (!mPlain && s[pos] == '<' && ReadTag(s, n, pos, tag)) {
           run.last = pos - 1;
           TTagKind kind = Classify(tag);
           const TMarkupFontState& current = mMarkup.Font();

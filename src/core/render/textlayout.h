@@ -93,6 +93,9 @@ class TTextLayout {
 
   // Each setter lays the text out again when the value changes.
   void SetText(const TString& text);
+  // Plain: every character of the text is shown as it is, '<' included (no markup). For text that
+  // is data (server texts, player names).
+  void SetPlain(bool plain);
   void SetFont(const char* name);
   void SetFontSize(int size);
   void SetAlignment(int flags);
@@ -151,6 +154,7 @@ class TTextLayout {
   float mYOffset = 0;
   TString mHovered;
   int mFlags = 0;
+  bool mPlain = false;
 };
 
 // Draws the layout at the rectangle's top-left corner, limited to its height.

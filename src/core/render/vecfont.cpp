@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/render/vecdraw.h"
@@ -176,41 +178,69 @@ bool ReadWhole(TFile* file, const TString& name, std::vector<uint8_t>& data) {
   return true;
 }
 
+constexpr char kDefaultFile[] = "fonts/default.mvec";
+
+// A name of a file in the game's fonts folder: "fonts/" and a relative path that climbs nowhere
+// and names no other root or prefix.
+bool IsFontFolderName(const TString& name) {
+  TString lower = name;
+  std::string key = lower.ToLower().CStr();
+  if (key.compare(0, 6, "fonts/") != 0 || key.size() == 6) return false;
+  if (key.find_first_of(":\\") != std::string::npos) return false;
+  for (size_t at = 6; at <= key.size();) {
+    size_t slash = std::min(key.find('/', at), key.size());
+    std::string step = key.substr(at, slash - at);
+    if (step.empty() || step == "." || step == "..") return false;
+    at = slash + 1;
+  }
+  return true;
+}
+
+// Reading it never blocks: a file of an archive or of memory, or a plain file on disk (a FIFO or
+// a device would hold the thread).
+bool IsPlainFile(const TString& name) {
+  TFileLocation location = ResolvePath(name, true);
+  if (location.kind == TFileLocation::kNone) return false;
+  if (location.kind != TFileLocation::kDisk) return true;
+  struct stat st;
+  return stat(RealFilePath(location.path).CStr(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
-TVecFont* TFontManager::GetFont(const TString& name) {
-  auto found = mFonts.find(name);
-  if (found != mFonts.end()) return found->second.get();
-
-  std::vector<uint8_t> data;
-  if (name == "__DEFAULT") {
-    data = DefaultImage();
-  } else {
-    TString fileName = name;
-    TFile* file = FileOpen(fileName, kFileReadBinary);
-    if (!file) {
-      // Said once (the font stays cached under its name); without a default file the built-in
-      // font is the default.
-      if (fileName != TString("fonts/default.mvec"))
-        Log("Font file %s could not be opened; the default font stands in", name.CStr());
-      fileName = "fonts/default.mvec";
-      file = FileOpen(fileName, kFileReadBinary);
-    }
-    if (file) {
-      // A file that can't be read whole gives an empty font, like other bad data.
-      if (!ReadWhole(file, fileName, data)) data.clear();
-      FileClose(file);
-    } else {
-      data = DefaultImage();
-    }
-  }
+TVecFont* TFontManager::Keep(const TString& name, std::vector<uint8_t> data) {
   TVecFont* font = new (std::nothrow) TVecFont(std::move(data));
   if (!font) Log("Font not found: %s", name.CStr());
   mFonts[name].reset(font);
   return font;
 }
 
+TVecFont* TFontManager::StandIn(const TString& name, const char* why) {
+  // Said once per name (the names remembered are bounded).
+  if (mMissing.size() < kMaxMissingNames && mMissing.insert(name).second)
+    Log("Font file %s %s; the default font stands in", name.CStr(), why);
+  return GetFont(kDefaultFile);
+}
+
+TVecFont* TFontManager::GetFont(const TString& name) {
+  auto found = mFonts.find(name);
+  if (found != mFonts.end()) return found->second.get();
+  if (name == "__DEFAULT") return Keep(name, DefaultImage());
+  if (mMissing.count(name)) return GetFont(kDefaultFile);
+  bool isDefault = name == kDefaultFile;
+  if (!isDefault && !IsFontFolderName(name)) return StandIn(name, "is outside the fonts folder");
+  TFile* file = IsPlainFile(name) ? FileOpen(name, kFileReadBinary) : nullptr;
+  // Without a default file the built-in font is the default.
+  if (!file) return isDefault ? Keep(name, DefaultImage()) : StandIn(name, "could not be opened");
+  // A file that can't be read whole gives an empty font, like other bad data.
+  std::vector<uint8_t> data;
+  if (!ReadWhole(file, name, data)) data.clear();
+  FileClose(file);
+  return Keep(name, std::move(data));
+}
+
 void TFontManager::Clear() {
+  mMissing.clear();
   // Cached glyphs point into the fonts' outlines.
   if (TQvMiniVecDraw* vecDraw = GetVecDraw()) vecDraw->ClearCache();
   mFonts.clear();

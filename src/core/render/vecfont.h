@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/platform/tstring.h"
@@ -73,14 +74,25 @@ class TVecFont {
 // Fonts by name, made on first request and kept until Clear.
 class TFontManager {
  public:
-  // The font of a name: "__DEFAULT" is the built-in font; another name is read from its file, else
-  // from "fonts/default.mvec", else the built-in font. The result is kept under the name.
+  // At most this many names that found no font are remembered (and logged); past it a missing name
+  // is tried again when asked for, quietly.
+  static constexpr size_t kMaxMissingNames = 64;
+
+  // The font of a name: "__DEFAULT" is the built-in font; another name is read from its file in the
+  // game's "fonts/" folder and kept under the name. A name outside that folder (another prefix, a
+  // "..", a ':' or a backslash), a file that is not a plain file, or one that can't be opened gets the
+  // default font ("fonts/default.mvec", else the built-in one), logged once; such names take no
+  // font of their own, so the cache holds at most the fonts folder's files.
   TVecFont* GetFont(const TString& name);
   // Deletes every font.
   void Clear();
 
  private:
+  TVecFont* Keep(const TString& name, std::vector<uint8_t> data);
+  TVecFont* StandIn(const TString& name, const char* why);
+
   std::map<TString, std::unique_ptr<TVecFont>> mFonts;
+  std::set<TString> mMissing;
 };
 
 // The process's font manager.

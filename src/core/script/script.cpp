@@ -1,5 +1,6 @@
 #include "core/script/script.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/platform/file.h"
@@ -388,6 +389,10 @@ double TScript::GetGlobalNumber(const char* name) {
   double value = lua_tonumber(mState, -1);
   lua_pop(mState, 1);
   return value;
+}
+
+int TScript::GetGlobalInt(const char* name, int low, int high) {
+  return std::clamp(luaL_numbertoint(GetGlobalNumber(name)), low, high);
 }
 
 TLuaTable* TScript::GetGlobalTable(const char* name) {

@@ -56,7 +56,7 @@ bool ParseHiscoreTables(const TString& reply, bool verbose, std::vector<THiscore
 }
 
 bool ParseHiscoreScores(const TString& reply, bool verbose, std::vector<THiscoreRow>& rows, int& playerRow,
-                        TString& message) {
+                        TString& message, int maxRows) {
   rows.clear();
   playerRow = -1;
   TXmlNode root;
@@ -72,6 +72,10 @@ bool ParseHiscoreScores(const TString& reply, bool verbose, std::vector<THiscore
   list->BeginChildren();
   while (list->NextChild(name, node)) {
     if (name != "score") continue;
+    if (int(rows.size()) >= maxRows) {
+      Log("HiScores: the reply holds more than the %d rows asked for; the rest is ignored", maxRows);
+      break;
+    }
     THiscoreRow row;
     row.rank = node->GetAttribute("rank").ToInt();
     row.score = node->GetAttribute("score").ToInt();

@@ -21,10 +21,11 @@ bool CheckHiscoreReply(const TString& reply, bool verbose, TString& message);
 bool ParseHiscoreTables(const TString& reply, bool verbose, std::vector<THiscoreCategory>& tables,
                         TString& message);
 
-// "hiscore" > "scores" > "score" rows in document order; playerRow is the first row marked
-// account="true" (-1 when none). rows is emptied first.
+// "hiscore" > "scores" > "score" rows in document order, at most maxRows (the rows asked for;
+// the rest is ignored with a log line); playerRow is the first kept row marked account="true"
+// (-1 when none). rows is emptied first.
 bool ParseHiscoreScores(const TString& reply, bool verbose, std::vector<THiscoreRow>& rows, int& playerRow,
-                        TString& message);
+                        TString& message, int maxRows);
 
 // A submission's reply: passes the check; hasScore / hasMedals tell its "score" and "medals" children.
 bool ParseHiscoreSubmission(const TString& reply, bool verbose, bool& hasScore, bool& hasMedals,

@@ -32,6 +32,24 @@ void Splice(TString& text, const char* closing, const TString& extra) {
   text += closing;
 }
 
+// The elements a row's saved "serverData" holds, written again by the XML writer: what goes back
+// to the server is well-formed and escaped whatever the file held. Text outside elements is
+// dropped; data that doesn't parse is dropped with a log line.
+TString ServerDataFragment(const TString& data) {
+  if (data.Length() == 0) return TString();
+  TXmlNode root;
+  if (!root.Parse(data.CStr(), data.Length())) {
+    Log("HiScores: a row's saved server data is not well-formed and is left out");
+    return TString();
+  }
+  TString fragment;
+  TString name;
+  TXmlNode* child = nullptr;
+  root.BeginChildren();
+  while (root.NextChild(name, child)) fragment += child->WriteCompact();
+  return fragment;
+}
+
 }  // namespace
 
 bool IsValidHiscoreName(const TString& name) {
@@ -46,6 +64,7 @@ TQvHiscores::TQvHiscores(bool savingEnabled) {
   mKeyText = key;
   mStore = std::make_unique<THiscoreStore>(key, savingEnabled);
   mHttp = std::make_unique<TSimpleHttp>();
+  mHttp->SetMaxReplyBytes(kHiscoreMaxReplyBytes);
   mCipher = std::make_unique<TDataCipher>(key);
   mGameId = GetConfig("qvgamehandle");
   if (mGameId.Length() == 0) mGameId = GetConfig("gamename");
@@ -242,17 +261,11 @@ void TQvHiscores::RequestScores(int tableIndex) {
 TString TQvHiscores::MedalFragment(const std::vector<THiscoreMedal>& medals, bool withType) const {
   TString fragment;
   for (const THiscoreMedal& medal : medals) {
-    fragment += "<medal name=\"";
-    fragment += medal.name;
-    fragment += "\" per=\"";
-    fragment += medal.scope;
-    fragment += "\"";
-    if (withType && medal.scope == "type") {
-      fragment += " type=\"";
-      fragment += medal.mode;
-      fragment += "\"";
-    }
-    fragment += "/>";
+    TXmlNode node("medal");
+    node.SetAttribute("name", medal.name);
+    node.SetAttribute("per", medal.scope);
+    if (withType && medal.scope == "type") node.SetAttribute("type", medal.mode);
+    fragment += node.WriteCompact();
   }
   return fragment;
 }
@@ -320,8 +333,8 @@ bool TQvHiscores::SubmitScore(const TString& user, const TString& password, bool
   if (row->gameData.Length() > 0) score.SetAttribute("data", row->gameData);
   if (row->version.Length() > 0) score.SetAttribute("ver", row->version);
   TString text = score.Write();
-  TString extra = row->serverData;
-  if (row->serverData.Length() > 0) Splice(text, "</score>", row->serverData);
+  TString extra = ServerDataFragment(row->serverData);
+  if (extra.Length() > 0) Splice(text, "</score>", extra);
   if (includeMedals && !anonymous && medals) {
     TString fragment = MedalFragment(*medals, false);
     if (fragment.Length() > 0) {
@@ -397,7 +410,7 @@ int TQvHiscores::GetStatus(char* message, int bufferSize, bool* qualified) {
       bool ok = false;
       if (mRequestKind == kRequestScores || mRequestKind == kRequestTables) {
         ok = mRequestKind == kRequestScores
-                 ? ParseHiscoreScores(mReply, verbose, mGlobalRows, mPlayerGlobalRow, mLastMessage)
+                 ? ParseHiscoreScores(mReply, verbose, mGlobalRows, mPlayerGlobalRow, mLastMessage, kScoresAsked)
                  : ParseHiscoreTables(mReply, verbose, mTables, mLastMessage);
         if (!ok) {
           if (mReply.Find("Missing required parameter: type") >= 0)

@@ -19,6 +19,8 @@ class TSimpleHttp;
 inline constexpr const char kDefaultHiscoreServer[] = "https://scores.quorvanta.example/go/hiscore";
 // The message of a failed request when "hiscore.xml" gives none.
 inline constexpr const char kHiscoreConnectError[] = "Unable to connect to server. Please try again later.";
+// A score reply is read whole on the main thread: 500 rows take well under this.
+inline constexpr int kHiscoreMaxReplyBytes = 4 * 1024 * 1024;
 
 // True when every byte of the name is below 0xC0 (so an empty name passes).
 bool IsValidHiscoreName(const TString& name);

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -42,7 +44,14 @@ struct TSimpleHttpRequest {
 namespace {
 
 std::once_flag gCurlInit;
+std::once_flag gExitWait;
 std::atomic<int> gLiveWorkers{0};
+// Set at exit: every worker stops at its next callback.
+std::atomic<bool> gStopping{false};
+
+// Registered with the first request, so it runs before the exit handlers and static destructors
+// of everything made earlier (the file layer, the log) that a worker still uses.
+void WaitAtExit() { SimpleHttpStopWorkers(kHttpExitWaitMs); }
 
 bool IsHttpUrl(const std::string& url) {
   auto startsWith = [&](const char* prefix) { return strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
@@ -60,7 +69,24 @@ size_t HeaderCallback(char*, size_t size, size_t count, void* user) {
 }
 
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<TSimpleHttpRequest*>(user)->released.load() ? 1 : 0;
+  return static_cast<TSimpleHttpRequest*>(user)->released.load() || gStopping.load() ? 1 : 0;
+}
+
+// Why a request failed, for its one log line; never the body.
+std::string FailureReason(CURLcode result, const TSimpleHttpRequest& request, long httpCode) {
+  if (request.tooLong || result == CURLE_FILESIZE_EXCEEDED)
+    return "the reply is over the cap of " + std::to_string(request.maxReply) + " bytes";
+  if (result == CURLE_ABORTED_BY_CALLBACK || request.released.load() || gStopping.load())
+    return "abandoned";
+  if (result == CURLE_WRITE_ERROR) return "the reply could not be written";
+  if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE ||
+      result == CURLE_SSL_CONNECT_ERROR)
+    return std::string("the server's certificate or secure connection was refused (") +
+           curl_easy_strerror(result) + ")";
+  if (result == CURLE_UNSUPPORTED_PROTOCOL) return "a redirect to a refused protocol";
+  if (result == CURLE_TOO_MANY_REDIRECTS) return "too many redirects";
+  if (result == CURLE_OK) return "a redirect (" + std::to_string(httpCode) + ") not followed";
+  return curl_easy_strerror(result);
 }
 
 }  // namespace
@@ -109,8 +135,9 @@ void TSimpleHttpRequest::Run() {
   curl_slist* headers = nullptr;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  // An https request never goes on in clear, and a submission is never sent again elsewhere.
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "qvlib");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -140,8 +167,9 @@ void TSimpleHttpRequest::Run() {
   }
 
   CURLcode result = curl_easy_perform(curl);
-  long connectError = 0;
+  long connectError = 0, httpCode = 0;
   curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &connectError);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpCode);
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
 
@@ -149,14 +177,19 @@ void TSimpleHttpRequest::Run() {
   if (file) FileClose(file);
   file = nullptr;
 
+  // A redirect that was not followed is no reply.
+  bool unfollowed = result == CURLE_OK && httpCode >= 300 && httpCode < 400;
   if (fileFailed) {
+    Log("HTTP request failed (%s): the output file could not be opened", kind);
     status.store(THttpClient::kFileNotOpened);
-  } else if (result == CURLE_OK) {
+  } else if (result == CURLE_OK && !unfollowed) {
     status.store(THttpClient::kDone);
   } else {
-    if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
-        result == CURLE_OPERATION_TIMEDOUT) {
-      if (received == 0) Log("Error creating connection (%s) %d", kind, static_cast<int>(connectError));
+    if ((result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+         result == CURLE_OPERATION_TIMEDOUT) && received == 0) {
+      Log("Error creating connection (%s) %d", kind, static_cast<int>(connectError));
+    } else {
+      Log("HTTP request failed (%s): %s", kind, FailureReason(result, *this, httpCode).c_str());
     }
     status.store(THttpClient::kFailed);
   }
@@ -209,6 +242,7 @@ TSimpleHttpRequest* TSimpleHttp::Send(int options) {
   request->options = options;
   request->maxReply = mMaxReply;
   mRequest = request;
+  std::call_once(gExitWait, [] { std::atexit(WaitAtExit); });
   gLiveWorkers.fetch_add(1);
   std::thread([request]() mutable {
     request->Run();
@@ -228,6 +262,18 @@ const char* TSimpleHttp::GetData() const {
 THttpClient* CreateSimpleHttp() { return new TSimpleHttp; }
 
 int SimpleHttpLiveWorkers() { return gLiveWorkers.load(); }
+
+bool SimpleHttpStopWorkers(int waitMs) {
+  gStopping.store(true);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  // Workers stop within a callback's time (curl calls the progress callback at least once a
+  // second); past the wait the program goes on without them.
+  while (gLiveWorkers.load() > 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool stopped = gLiveWorkers.load() == 0;
+  if (!stopped) Log("HTTP: %d request(s) still running at exit", gLiveWorkers.load());
+  return stopped;
+}
 
 TString UrlEncode(const TString& text) {
   static const char kEncoded[] = " \"#$%&+,/:;<=>?@[\\]^`{|}";

@@ -62,6 +62,12 @@ THttpClient* CreateSimpleHttp();
 
 // Requests whose worker thread has not ended yet.
 int SimpleHttpLiveWorkers();
+// How long the program waits at exit for its requests' workers.
+constexpr int kHttpExitWaitMs = 3000;
+// Stops every running request (each at its next callback, logged as abandoned) and waits up to
+// waitMs for the workers to end; true when none runs any more. The first request registers it
+// with std::atexit, so workers end before the exit handlers run.
+bool SimpleHttpStopWorkers(int waitMs);
 
 // Percent-encodes (upper-case hex) the reserved characters " \"#$%&+,/:;<=>?@[\\]^`{|}", control
 // bytes, DEL and every byte from 0x80 up (UTF-8 text goes as its encoded bytes); the rest is kept.

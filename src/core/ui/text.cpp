@@ -93,6 +93,12 @@ void TText::SetText(const TString& text) {
   mLayout->SetText(text);
 }
 
+void TText::SetPlainText(const TString& text) {
+  if (!mLayout) return;
+  mLayout->SetPlain(true);
+  SetText(text);
+}
+
 TString TText::GetText() { return mLayout ? mLayout->GetText() : TString(); }
 
 void TText::GetTextExtent(TRect& out) const {

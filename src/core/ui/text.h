@@ -30,6 +30,8 @@ class TText : public TWindow {
   bool OnMouseMove(const TPoint& p) override;
   bool OnMouseLeave() override;
   virtual void SetText(const TString& text);
+  // Shows text that is data as it is, never as markup.
+  void SetPlainText(const TString& text);
   virtual TString GetText();
 
   void GetTextExtent(TRect& out) const;

@@ -385,7 +385,7 @@ TEST_F(FacadeTest, ExitStatisticsAreKeptUntilDelivered) {
     EXPECT_EQ(fs::exists(metrics), c.kept) << c.name;
     EXPECT_LE(gSlept, static_cast<uint32_t>(kExitStatsWaitMs)) << c.name;
     if (c.sent) {
-      EXPECT_EQ(gHttp.url, "http://stats.test/servlet/exitStats") << c.name;
+      EXPECT_EQ(gHttp.url, "https://stats.test/servlet/exitStats") << c.name;
       EXPECT_TRUE(gHttp.post);
       EXPECT_EQ(gHttp.output, "");
       EXPECT_EQ(gHttp.params, (std::vector<std::string>{"game=handle", "game_version=" + std::string(GetConfig("version").CStr()),
@@ -400,10 +400,10 @@ TEST_F(FacadeTest, ExitStatisticsAreKeptUntilDelivered) {
   }
 }
 
-TEST(ExitStats, AnHttpsSiteStaysHttpsAndABareHostGetsHttp) {
+TEST(ExitStats, AnHttpSiteStaysHttpAndABareHostGetsHttps) {
   const std::pair<const char*, const char*> cases[] = {
-      {"stats.test", "http://stats.test/servlet/exitStats"},
-      {"127.0.0.1:8080", "http://127.0.0.1:8080/servlet/exitStats"},
+      {"stats.test", "https://stats.test/servlet/exitStats"},
+      {"127.0.0.1:8080", "https://127.0.0.1:8080/servlet/exitStats"},
       {"https://stats.test", "https://stats.test/servlet/exitStats"},
       {"HTTPS://stats.test/", "HTTPS://stats.test/servlet/exitStats"},
       {"http://stats.test//", "http://stats.test/servlet/exitStats"},
@@ -417,7 +417,7 @@ TEST_F(FacadeTest, ShutdownPostsExitStatisticsWhenMetricsAreOn) {
   std::ofstream(UserFolder() / "metrics.txt") << "x=1\n";
   Destroy();
   EXPECT_EQ(gHttp.sends, 1);
-  EXPECT_EQ(gHttp.url, std::string("http://") + kDefaultStatsSite + "/servlet/exitStats");
+  EXPECT_EQ(gHttp.url, std::string("https://") + kDefaultStatsSite + "/servlet/exitStats");
   EXPECT_FALSE(fs::exists(UserFolder() / "metrics.txt"));
 }
 

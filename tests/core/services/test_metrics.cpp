@@ -486,7 +486,7 @@ TEST_F(Metrics, PostedMetricsReachALoopbackEndpointAndTheFileIsThenDeleted) {
   SetPlatformFactories(withHttp);
   TOnePostServer server;
   SetConfig("postmetrics", "1");
-  SetConfig("site", TString::Format("127.0.0.1:%d", server.Port()));
+  SetConfig("site", TString::Format("http://127.0.0.1:%d", server.Port()));
   SetConfig("qvgamehandle", "game");
 
   std::unique_ptr<TGameStateHandler> handler(TPostMetricsHandler::Create());

@@ -22,93 +22,12 @@
 #include "core/services/qvhiscores.h"
 #include "core/services/simplehttp.h"
 #include "tests/core/platform/filetest.h"
-#include "tests/core/services/scoreserver.h"
+#include "tests/core/services/onlinescores_fixture.h"
 #include "tests/core/services/tlsserver.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using scoretest::TScoreServer;
-using Names = std::vector<std::string>;
-
-constexpr char kKey[] = "Vq7Mp2LxR9dK";
-
-// The reply a client waits for: polls until it is no longer running (10 s at most).
-int WaitFor(TQvHiscores& client, std::string* message = nullptr, bool* qualified = nullptr) {
-  char text[512] = "unset";
-  int status = TQvHiscores::kStatusRunning;
-  Clock::time_point end = Clock::now() + std::chrono::seconds(10);
-  while ((status = client.GetStatus(text, sizeof text, qualified)) == TQvHiscores::kStatusRunning && Clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (message) *message = text;
-  return status;
-}
-
-int WaitFor(TSimpleHttp& http) {
-  Clock::time_point end = Clock::now() + std::chrono::seconds(10);
-  while (http.GetStatus() == THttpClient::kRunning && Clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return http.GetStatus();
-}
-
-bool WorkersEnded() {
-  Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-  while (SimpleHttpLiveWorkers() > 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return SimpleHttpLiveWorkers() == 0;
-}
-
-class OnlineScores : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearFileSystem();
-    SetDataFolders(mTemp.Path().c_str(), "", "");
-    gConfig.clear();
-    SetConfig("encryptionkey", kKey);
-    SetConfig("gamename", "game");
-    SetConfig("version", "1.2");
-  }
-  void TearDown() override {
-    EXPECT_TRUE(WorkersEnded());
-    ClearFileSystem();
-    SetDataFolders("", "", "");
-    gConfig.clear();
-  }
-  filetest::TempFolder mTemp{"onlinescores"};
-  TScoreServer mServer{kKey};
-};
-
-// Runs a block with a current folder of its own holding the given files.
-class CurrentFolder {
- public:
-  using TFiles = std::vector<std::pair<std::string, std::string>>;
-  explicit CurrentFolder(const TFiles& files) {
-    char here[4096];
-    mOld = getcwd(here, sizeof here) ? here : ".";
-    for (const auto& [name, text] : files) filetest::WriteFile(mFolder.Path() / name, text);
-    EXPECT_EQ(chdir(mFolder.Path().c_str()), 0);
-  }
-  ~CurrentFolder() { EXPECT_EQ(chdir(mOld.c_str()), 0); }
-
- private:
-  filetest::TempFolder mFolder{"cwd"};
-  std::string mOld;
-};
-
-// A client built in a current folder whose "hiscoreserver.txt" names the server.
-std::unique_ptr<TQvHiscores> ClientOf(TScoreServer& server, const char* player = "Ann") {
-  CurrentFolder folder(CurrentFolder::TFiles{{"hiscoreserver.txt", server.Url() + "\r\nhttp://ignored/\n"}});
-  auto client = std::make_unique<TQvHiscores>(true);
-  client->SetParameter(TQvHiscores::kParamGameMode, "game_story");
-  client->SetParameter(TQvHiscores::kParamPlayer, player);
-  return client;
-}
-
-std::string Decipher(const std::string& base64) {
-  TDataCipher cipher(kKey);
-  std::vector<char> plain(base64.size() + 16, '\0');
-  if (cipher.Decrypt(base64.data(), int(base64.size()), plain.data(), int(plain.size()), true) != 0) return "<bad>";
-  return std::string(plain.data(), size_t(cipher.GetLastLength()));
-}
+using namespace onlinescorestest;
 
 TEST_F(OnlineScores, SettingsFilesChooseTheServerTheLanguageAndTheDefaultError) {
   {

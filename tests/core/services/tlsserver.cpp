@@ -1,5 +1,7 @@
 #include "tests/core/services/tlsserver.h"
 
+#include <csignal>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
@@ -29,7 +31,8 @@ void AddExtension(X509* cert, int nid, const char* value) {
 
 }  // namespace
 
-TTlsServer::TTlsServer(const std::string& certFile, std::string reply) : mReply(std::move(reply)) {
+TTlsServer::TTlsServer(const std::string& certFile, std::string reply, std::string status, std::string headers)
+    : mReply(std::move(reply)), mHead("HTTP/1.1 " + status + "\r\n" + headers) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = X509_new();
   X509_set_version(cert, 2);
@@ -47,6 +50,8 @@ TTlsServer::TTlsServer(const std::string& certFile, std::string reply) : mReply(
     PEM_write_X509(file, cert);
     std::fclose(file);
   }
+  // A client that stops reading (a reply over its cap) must not end the test program.
+  std::signal(SIGPIPE, SIG_IGN);
   mContext = SSL_CTX_new(TLS_server_method());
   SSL_CTX_use_certificate(mContext, cert);
   SSL_CTX_use_PrivateKey(mContext, key);
@@ -91,7 +96,7 @@ void TTlsServer::Serve() {
         if (n <= 0) break;
         request.append(buffer, size_t(n));
       }
-      std::string text = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(mReply.size()) +
+      std::string text = mHead + "Content-Length: " + std::to_string(mReply.size()) +
                          "\r\nConnection: close\r\n\r\n" + mReply;
       // Counted before the reply leaves: a client that has its answer finds the request counted.
       mServed++;

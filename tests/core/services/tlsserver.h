@@ -13,8 +13,10 @@ namespace scoretest {
 
 class TTlsServer {
  public:
-  // certFile: where the server's certificate is written (PEM), for a client to trust.
-  TTlsServer(const std::string& certFile, std::string reply);
+  // certFile: where the server's certificate is written (PEM), for a client to trust. status:
+  // the reply's status line after "HTTP/1.1 "; headers: more header lines, each ending "\r\n".
+  TTlsServer(const std::string& certFile, std::string reply, std::string status = "200 OK",
+             std::string headers = std::string());
   ~TTlsServer();
   TTlsServer(const TTlsServer&) = delete;
   TTlsServer& operator=(const TTlsServer&) = delete;
@@ -27,6 +29,7 @@ class TTlsServer {
   void Serve();
 
   std::string mReply;
+  std::string mHead;
   ssl_ctx_st* mContext = nullptr;
   int mListen = -1;
   int mPort = 0;

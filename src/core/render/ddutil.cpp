@@ -24,7 +24,7 @@ int CDisplay::ChooseBitDepth(int bpp, uint32_t freeVideoMemory) {
   return chosen ? chosen : bpp;
 }
 
-TDevResult CDisplay::CreateFullScreenDisplay(SDL_Window* window, int width, int height, int bpp, int flags) {
+TDevResult CDisplay::CreateFullScreenDisplay(TDeviceWindow* window, int width, int height, int bpp, int flags) {
   DestroyObjects();
   // One display device exists: the default one (index 0); later indices find none.
   if ((flags >> 16) != 0) {
@@ -61,7 +61,7 @@ TDevResult CDisplay::CreateFullScreenDisplay(SDL_Window* window, int width, int 
   return DEV_OK;
 }
 
-TDevResult CDisplay::CreateWindowedDisplay(SDL_Window* window, SDL_Window* clipperWindow, int width, int height,
+TDevResult CDisplay::CreateWindowedDisplay(TDeviceWindow* window, TDeviceWindow* clipperWindow, int width, int height,
                                            bool /*backInVideoMemory*/, int flags) {
   DestroyObjects();
   (void)clipperWindow;  // the picture always goes to the display's own window

@@ -8,7 +8,7 @@
 
 #include "core/render/rect.h"
 
-struct SDL_Window;
+struct TDeviceWindow;
 class TTask;
 
 enum class TBoxIcon { kNone, kWarning, kError };
@@ -18,7 +18,7 @@ class TDisplayEnvironment {
   virtual ~TDisplayEnvironment() = default;
 
   virtual bool HasPlatform() = 0;
-  virtual SDL_Window* GetWindow() = 0;
+  virtual TDeviceWindow* GetWindow() = 0;
   // Activation: mActive, mAppActivePending, mAppActive, mMinimized of the platform.
   virtual bool IsActive() = 0;
   virtual bool IsAppActivePending() = 0;

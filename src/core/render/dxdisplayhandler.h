@@ -9,8 +9,8 @@
 #include "core/platform/tstring.h"
 #include "core/platform/vecmath.h"
 #include "core/render/color.h"
+#include "core/render/displaydevice.h"
 #include "core/render/drawspec.h"
-#include "core/render/gl/device.h"
 #include "core/render/rect.h"
 
 class TDisplayHandler;

@@ -34,7 +34,7 @@ struct TFakeEnvironment final : TDisplayEnvironment {
   int shows = 0, activations = 0;
 
   bool HasPlatform() override { return platform; }
-  SDL_Window* GetWindow() override { return nullptr; }
+  TDeviceWindow* GetWindow() override { return nullptr; }
   bool IsActive() override { return active; }
   bool IsAppActivePending() override { return appActivePending; }
   bool IsAppActive() override { return appActive; }

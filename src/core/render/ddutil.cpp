@@ -29,12 +29,14 @@ TDevResult CDisplay::CreateFullScreenDisplay(TDeviceWindow* window, int width, i
   // One display device exists: the default one (index 0); later indices find none.
   if ((flags >> 16) != 0) {
     Log("Failed to create a DirectDraw device after trying all GUIDs");
-    if (!mCreatedOnce)
-      GetDisplayEnvironment()->ShowMessageBox(
-          "Error",
-          "Sorry, but this product isn't compatible with your display. Try using a different display (for "
-          "instance, the main display in your laptop), if you have the option.",
-          TBoxIcon::kError, false);
+    if (!mCreatedOnce) {
+      TDisplayNotice notice;
+      notice.title = "Error";
+      notice.text = "Sorry, but this product isn't compatible with your display. Try using a different display (for "
+                    "instance, the main display in your laptop), if you have the option.";
+      notice.icon = TBoxIcon::kError;
+      GetDisplayEnvironment()->Notify(notice);
+    }
     return DDERR_GENERIC;
   }
   int depth = ChooseBitDepth(bpp, mDevice->GetAvailableVideoMemory());

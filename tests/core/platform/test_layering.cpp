@@ -3,6 +3,7 @@
 // src/core outside the backend folders, and no game file, includes a backend header.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,30 @@ std::vector<std::string> BackendIncludes(const fs::path& root, const std::string
   return found;
 }
 
+// "file:line: call" for every call of one of the names in the files of root/folder (its subfolders
+// left out): a name preceded by a character that can't be part of a name, and followed by "(".
+std::vector<std::string> CallsIn(const fs::path& root, const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(root / folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const std::string code = line.substr(0, line.find("//"));
+      for (const std::string& name : names) {
+        for (size_t at = code.find(name + "("); at != std::string::npos; at = code.find(name + "(", at + 1)) {
+          const char before = at == 0 ? ' ' : code[at - 1];
+          if (std::isalnum(static_cast<unsigned char>(before)) || before == '_') continue;
+          found.push_back(fs::relative(entry.path(), root).generic_string() + ":" + std::to_string(n) + ": " + name);
+        }
+      }
+    }
+  }
+  return found;
+}
+
 fs::path SourceRoot() {
   const char* dir = std::getenv("LF_SOURCE_DIR");
   return dir ? fs::path(dir) : fs::path();
@@ -98,4 +123,17 @@ TEST(Layering, GenericEngineAndGameCodeIncludeNoBackendHeader) {
   std::string list;
   for (const std::string& f : found) list += "  " + f + "\n";
   EXPECT_TRUE(found.empty()) << "generic files that include a backend header:\n" << list;
+}
+
+// The renderer decides; the platform shows boxes and ends the program (TDisplayNotice).
+TEST(Layering, TheRendererNeitherExitsNorShowsBoxes) {
+  const fs::path root = SourceRoot();
+  ASSERT_FALSE(root.empty()) << "LF_SOURCE_DIR is not set";
+  const std::vector<std::string> names = {"exit",           "_exit", "abort", "Exit", "ExitProgram", "PostQuit",
+                                          "ShowMessageBox", "SDL_ShowSimpleMessageBox"};
+  std::vector<std::string> found = CallsIn(root, "src/core/render", names);
+  for (const std::string& f : CallsIn(root, "src/core/render/sprites", names)) found.push_back(f);
+  std::string list;
+  for (const std::string& f : found) list += "  " + f + "\n";
+  EXPECT_TRUE(found.empty()) << "renderer files that exit or show a box:\n" << list;
 }

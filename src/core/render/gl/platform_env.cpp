@@ -53,14 +53,16 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
     return static_cast<uint32_t>(GetPlatform() ? GetPlatform()->GetTimer() : PlatformTimer());
   }
   void Sleep(int ms) override { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms) : 0); }
-  void ShowMessageBox(const char* title, const char* text, TBoxIcon icon, bool owned) override {
-    uint32_t flags = icon == TBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
-                     : icon == TBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
-                                                  : SDL_MESSAGEBOX_INFORMATION;
-    SDL_ShowSimpleMessageBox(flags, title, text, owned ? Window() : nullptr);
+  void Notify(const TDisplayNotice& notice) override {
+    if (notice.title) {
+      uint32_t flags = notice.icon == TBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
+                       : notice.icon == TBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                           : SDL_MESSAGEBOX_INFORMATION;
+      SDL_ShowSimpleMessageBox(flags, notice.title, notice.text ? notice.text : "", notice.owned ? Window() : nullptr);
+    }
+    if (notice.then == TDisplayNotice::TThen::kEndProgram) ExitProgram(-1);
+    if (notice.then == TDisplayNotice::TThen::kPostQuit) ::PostQuit(0);
   }
-  void Exit(int code) override { ExitProgram(code); }
-  void PostQuit(int code) override { ::PostQuit(code); }
 
   void SetDisplayReadyPending() override {
     if (Impl()) Impl()->mDisplayReadyPending = 1;

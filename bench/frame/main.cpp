@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/render/dxdisplayhandler.h"
+#include "core/render/gl/gl_device.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<TDisplayDevice> device = CreateGlDevice();
   TDisplayParams params;
-  params.window = window;
+  params.window = DeviceWindow(window);
   params.width = kW;
   params.height = kH;
   params.keepWindowLayout = true;

@@ -5,6 +5,7 @@
 #include "core/platform/config.h"
 #include "core/platform/event.h"
 #include "core/platform/log.h"
+#include "core/render/dxdisplayhandler.h"
 #include "core/ui/windowmanager.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool HandleDisplayDebugKey(const TEvent& event) {
 
 void AfterDisplayIdlePass() {
   if (!gLossAsked) return;
-  if (GetConfig("dxbroken") == "0" && GetConfig("simulatedeviceloss") == "0") {
+  if (GetDisplayStatus() == TDisplayStatus::kWorking && GetConfig("simulatedeviceloss") == "0") {
     gLossAsked = false;
     Log("Frame presented after the simulated device loss");
   }

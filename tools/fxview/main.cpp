@@ -18,6 +18,7 @@
 #include "core/platform/platformtime.h"
 #include "core/platform/tasks.h"
 #include "core/render/dxdisplayhandler.h"
+#include "core/render/gl/gl_device.h"
 #include "core/render/renderer.h"
 #include "core/render/sprites/animatedsprite.h"
 
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TDisplayDevice> device = CreateGlDevice();
   TDisplayParams params;
-  params.window = window;
+  params.window = DeviceWindow(window);
   params.width = width;
   params.height = height;
   if (DevFailed(device->CreateDisplay(params))) {

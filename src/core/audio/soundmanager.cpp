@@ -7,7 +7,7 @@
 #include "core/audio/soundstream.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/platformsystem.h"
 #include "core/platform/platformtime.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/platform/guid.h"
 #include "core/platform/log.h"
 #include "core/platform/platformhooks.h"
-#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/platformsystem.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/random.h"
 #include "core/platform/sysmessage.h"
@@ -56,7 +56,7 @@ const TPlatformLinks& GetPlatformLinks() { return gLinks; }
 
 TPlatform* GetPlatform() { return gPlatform; }
 
-TPlatform::TPlatform(TPlatformImpl* impl) {
+TPlatform::TPlatform(TPlatformSystem* impl) {
   if (gLinks.initJpeg2000) gLinks.initJpeg2000();
   gPlatform = this;
   InstallCheatDecipher();

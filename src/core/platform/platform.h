@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class TPlatformImpl;
+class TPlatformSystem;
 class TTexture;
 class TAssetManager;
 struct TEvent;
@@ -66,7 +66,7 @@ const TPlatformLinks& GetPlatformLinks();
 class TPlatform {
  public:
   // Takes the platform's system side (owned from now on) and initialises the engine.
-  explicit TPlatform(TPlatformImpl* impl);
+  explicit TPlatform(TPlatformSystem* impl);
   ~TPlatform();
   TPlatform(const TPlatform&) = delete;
   TPlatform& operator=(const TPlatform&) = delete;
@@ -114,7 +114,7 @@ class TPlatform {
   void AddRestoreTask(TAnimTask* task);
   void RemoveRestoreTask(TAnimTask* task);
 
-  TPlatformImpl* GetImpl() { return mImpl; }
+  TPlatformSystem* GetImpl() { return mImpl; }
 
  private:
   void InitDisplay(int width, int height, bool fullScreen);
@@ -123,7 +123,7 @@ class TPlatform {
   void StartWakeTimer();
   void StopWakeTimer();
 
-  TPlatformImpl* mImpl = nullptr;
+  TPlatformSystem* mImpl = nullptr;
   TTaskList mRestoreTasks;
   std::unique_ptr<TStringTable> mStringTable;
   TAssetManager* mAssetManager = nullptr;

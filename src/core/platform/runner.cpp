@@ -8,7 +8,7 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/platformsystem.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/processexit.h"
@@ -138,7 +138,7 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
 
   // The platform's system side; a second copy or a bad host window ends here.
   std::srand(GetStartSeed(PlatformTime()));
-  auto* impl = new TPlatformImpl(command.CStr(), allowMultiple);
+  TPlatformSystem* impl = CreatePlatformSystem(command.CStr(), allowMultiple);
   if (!gExitRequested && hostSwitch) impl->AttachHostWindow();
   if (gExitRequested) {
     delete impl;

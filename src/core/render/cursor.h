@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/platform/tasks.h"
-#include "core/render/gl/device.h"
+#include "core/render/displaydevice.h"
 
 class TTexture;
 class TDXContext;

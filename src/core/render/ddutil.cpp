@@ -24,17 +24,19 @@ int CDisplay::ChooseBitDepth(int bpp, uint32_t freeVideoMemory) {
   return chosen ? chosen : bpp;
 }
 
-TDevResult CDisplay::CreateFullScreenDisplay(SDL_Window* window, int width, int height, int bpp, int flags) {
+TDevResult CDisplay::CreateFullScreenDisplay(TDeviceWindow* window, int width, int height, int bpp, int flags) {
   DestroyObjects();
   // One display device exists: the default one (index 0); later indices find none.
   if ((flags >> 16) != 0) {
     Log("Failed to create a DirectDraw device after trying all GUIDs");
-    if (!mCreatedOnce)
-      GetDisplayEnvironment()->ShowMessageBox(
-          "Error",
-          "Sorry, but this product isn't compatible with your display. Try using a different display (for "
-          "instance, the main display in your laptop), if you have the option.",
-          TBoxIcon::kError, false);
+    if (!mCreatedOnce) {
+      TDisplayNotice notice;
+      notice.title = "Error";
+      notice.text = "Sorry, but this product isn't compatible with your display. Try using a different display (for "
+                    "instance, the main display in your laptop), if you have the option.";
+      notice.icon = TBoxIcon::kError;
+      GetDisplayEnvironment()->Notify(notice);
+    }
     return DDERR_GENERIC;
   }
   int depth = ChooseBitDepth(bpp, mDevice->GetAvailableVideoMemory());
@@ -61,7 +63,7 @@ TDevResult CDisplay::CreateFullScreenDisplay(SDL_Window* window, int width, int 
   return DEV_OK;
 }
 
-TDevResult CDisplay::CreateWindowedDisplay(SDL_Window* window, SDL_Window* clipperWindow, int width, int height,
+TDevResult CDisplay::CreateWindowedDisplay(TDeviceWindow* window, TDeviceWindow* clipperWindow, int width, int height,
                                            bool /*backInVideoMemory*/, int flags) {
   DestroyObjects();
   (void)clipperWindow;  // the picture always goes to the display's own window

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/render/gl/device.h"
+#include "core/render/displaydevice.h"
 #include "core/render/rect.h"
 
 class TDisplayEnvironment;
@@ -23,8 +23,8 @@ class CDisplay {
   CDisplay& operator=(const CDisplay&) = delete;
 
   // 0 on success, else the failing call's code.
-  TDevResult CreateFullScreenDisplay(SDL_Window* window, int width, int height, int bpp, int flags);
-  TDevResult CreateWindowedDisplay(SDL_Window* window, SDL_Window* clipperWindow, int width, int height,
+  TDevResult CreateFullScreenDisplay(TDeviceWindow* window, int width, int height, int bpp, int flags);
+  TDevResult CreateWindowedDisplay(TDeviceWindow* window, TDeviceWindow* clipperWindow, int width, int height,
                                    bool backInVideoMemory, int flags);
   // A surface of the display's device; plain off-screen when kind is not given.
   TDevResult CreateSurface(TSurfaceHandle* out, int width, int height, TDevFormat format,
@@ -39,7 +39,7 @@ class CDisplay {
   TSurfaceHandle GetFrontBuffer() const { return HasDisplay() ? mDevice->GetFrontBuffer() : TSurfaceHandle(); }
   TSurfaceHandle GetBackBuffer() const { return HasDisplay() ? mDevice->GetBackBuffer() : TSurfaceHandle(); }
   bool IsWindowed() const { return mWindowed; }
-  SDL_Window* GetWindow() const { return mWindow; }
+  TDeviceWindow* GetWindow() const { return mWindow; }
   const TRect& GetWindowRect() const { return mWindowRect; }
   bool WasCreatedOnce() const { return mCreatedOnce; }
   // The depth a full-screen request of bpp gets, given the free video memory in bytes.
@@ -47,7 +47,7 @@ class CDisplay {
 
  private:
   TDisplayDevice* mDevice;  // not owned
-  SDL_Window* mWindow = nullptr;
+  TDeviceWindow* mWindow = nullptr;
   TRect mWindowRect;
   bool mWindowed = false;
   bool mCreatedOnce = false;

@@ -19,7 +19,7 @@ TDisplayDeviceFactory& Factory() {
 
 std::unique_ptr<TDisplayDevice> NewDevice() {
   if (Factory()) return Factory()();
-  return CreateGlDevice();
+  return CreateBackendDisplayDevice();
 }
 
 void PutWord(std::vector<uint8_t>& out, uint32_t value) {
@@ -114,7 +114,7 @@ TDevResult TDXContext::ClearTarget(uint32_t flags) {
   return r;
 }
 
-bool TDXContext::Create(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags) {
+bool TDXContext::Create(TDeviceWindow* window, bool fullScreen, int width, int height, int bpp, int flags) {
   TDisplayEnvironment* env = GetDisplayEnvironment();
   if (env->IsHosted()) {
     fullScreen = false;
@@ -126,7 +126,7 @@ bool TDXContext::Create(SDL_Window* window, bool fullScreen, int width, int heig
   return created;
 }
 
-bool TDXContext::CreateLocked(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags) {
+bool TDXContext::CreateLocked(TDeviceWindow* window, bool fullScreen, int width, int height, int bpp, int flags) {
   TDisplayEnvironment* env = GetDisplayEnvironment();
   bool scaled = env->IsHosted();
   float scale = env->GetViewScale();

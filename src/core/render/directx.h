@@ -11,7 +11,7 @@
 #include "core/platform/tstring.h"
 #include "core/render/cursor.h"
 #include "core/render/ddutil.h"
-#include "core/render/gl/device.h"
+#include "core/render/displaydevice.h"
 
 class TDisplayHandler;
 class TTexture;
@@ -32,7 +32,7 @@ class TDXContext {
   TDXContext& operator=(const TDXContext&) = delete;
 
   // Builds the display for a set-up; true on success. flags: the display flags of ddutil.h.
-  bool Create(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags);
+  bool Create(TDeviceWindow* window, bool fullScreen, int width, int height, int bpp, int flags);
   void ReleaseDevice();
   // Clears the whole render target: colour 0, depth 1, stencil 0, under the flags.
   TDevResult ClearTarget(uint32_t flags);
@@ -87,7 +87,7 @@ class TDXContext {
 
  private:
   friend class MouseTextureListener;
-  bool CreateLocked(SDL_Window* window, bool fullScreen, int width, int height, int bpp, int flags);
+  bool CreateLocked(TDeviceWindow* window, bool fullScreen, int width, int height, int bpp, int flags);
   void ReadDesktop();
   bool BuildRuns(const std::shared_ptr<TTexture>& texture, bool alpha, TCursorRuns& runs);
   bool CreateCursorSurfaces();

@@ -8,17 +8,29 @@
 
 #include "core/render/rect.h"
 
-struct SDL_Window;
+struct TDeviceWindow;
 class TTask;
 
 enum class TBoxIcon { kNone, kWarning, kError };
+
+// What the display tells the platform: a box for the player (when title is set), then what follows
+// it. The platform shows the box and ends the program (code -1) or posts the quit (code 0); the
+// renderer itself does neither.
+struct TDisplayNotice {
+  enum class TThen { kGoOn, kEndProgram, kPostQuit };
+  const char* title = nullptr;
+  const char* text = nullptr;
+  TBoxIcon icon = TBoxIcon::kNone;
+  bool owned = false;  // the box belongs to the main window
+  TThen then = TThen::kGoOn;
+};
 
 class TDisplayEnvironment {
  public:
   virtual ~TDisplayEnvironment() = default;
 
   virtual bool HasPlatform() = 0;
-  virtual SDL_Window* GetWindow() = 0;
+  virtual TDeviceWindow* GetWindow() = 0;
   // Activation: mActive, mAppActivePending, mAppActive, mMinimized of the platform.
   virtual bool IsActive() = 0;
   virtual bool IsAppActivePending() = 0;
@@ -38,9 +50,7 @@ class TDisplayEnvironment {
 
   virtual uint32_t GetTimer() = 0;
   virtual void Sleep(int ms) = 0;
-  virtual void ShowMessageBox(const char* title, const char* text, TBoxIcon icon, bool owned) = 0;
-  virtual void Exit(int code) = 0;
-  virtual void PostQuit(int code) = 0;
+  virtual void Notify(const TDisplayNotice& notice) = 0;
 
   // The event pump's "display set-up finished" condition.
   virtual void SetDisplayReadyPending() = 0;

@@ -9,8 +9,8 @@
 #include "core/platform/tstring.h"
 #include "core/platform/vecmath.h"
 #include "core/render/color.h"
+#include "core/render/displaydevice.h"
 #include "core/render/drawspec.h"
-#include "core/render/gl/device.h"
 #include "core/render/rect.h"
 
 class TDisplayHandler;
@@ -46,6 +46,7 @@ struct TPlatformData {
   int bitDepth = 0;
   bool ready = false;
   bool broken = false;
+  bool brokenKnown = false;  // a set-up, restore or loss has said broken or working
   bool reconfigureLowMemory = false;
   int targetMode = 0;
   std::shared_ptr<TTexture> target;
@@ -90,6 +91,7 @@ class TDisplayHandler {
   void AttachDevice(TDisplayDevice* device);
   TDisplayDevice* GetDevice() const { return mData.device; }
   TPlatformData& GetData() { return mData; }
+  const TPlatformData& GetData() const { return mData; }
   TDXContext* GetContext() const { return mData.context.get(); }
 
   // Display set-up: mode choice, fallbacks, messages and exits.
@@ -116,6 +118,8 @@ class TDisplayHandler {
   bool BeginDraw(bool keepPrevious);
   void EndDraw(bool present);
   void MarkBroken();
+  // Broken (true) or working again (false): GetDisplayStatus follows.
+  void SetBroken(bool broken);
   // Marks the device broken at most once every 250 ms.
   void MarkBrokenThrottled();
   bool IsReady();
@@ -187,7 +191,6 @@ class TDisplayHandler {
 
  private:
   bool InAlphaTarget() const { return mData.target && mData.targetMode == 4; }
-  void DxError(TDevResult result, int line);
   void ApplyInitialState(TDisplayDevice* device);
   void ClearDepthIfPending();
   // The set-up's failure rules; true when a fallback set-up was started or the failure settled.
@@ -204,3 +207,8 @@ class TDisplayHandler {
 TDevResult ApplyViewportRect(const TRect& rect, TDisplayDevice* device, const TRect& bounds);
 
 TDisplayHandler* CreateDisplayHandler();
+
+// Whether the display works, as the game and the window system learn it: kUnknown before the
+// first set-up (or without a display handler), kBroken from a loss until the restore.
+enum class TDisplayStatus { kUnknown, kWorking, kBroken };
+TDisplayStatus GetDisplayStatus();

@@ -9,7 +9,7 @@
 #include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/platformsystem.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/render/vecdraw.h"

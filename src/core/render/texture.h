@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/render/asset.h"
+#include "core/render/displaydevice.h"
 #include "core/render/drawspec.h"
-#include "core/render/gl/device.h"
 #include "core/render/rect.h"
 #include "core/render/texturedata.h"
 

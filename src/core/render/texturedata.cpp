@@ -9,7 +9,7 @@
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
-#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/platformsystem.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/imageprefetch.h"
 #include "core/render/imagereaders.h"

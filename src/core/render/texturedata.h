@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/platform/tstring.h"
-#include "core/render/gl/device.h"
+#include "core/render/displaydevice.h"
 #include "core/render/rect.h"
 
 class TTexture;

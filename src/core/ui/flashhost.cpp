@@ -3,6 +3,7 @@
 #include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/render/dxdisplayhandler.h"
 #include "core/ui/windowmanager.h"
 
 TFlashHost::TFlashHost(const TString& path) : mPath(path) {
@@ -15,7 +16,7 @@ bool TFlashHost::Start(bool loop, bool setVariables, bool interactive) {
   (void)loop;
   (void)setVariables;
   (void)interactive;
-  if (GetConfig("dxbroken").ToInt() != 0) return false;
+  if (GetDisplayStatus() == TDisplayStatus::kBroken) return false;
   TPlatform* platform = GetPlatform();
   if (platform != nullptr) {
     mCursorWasShown = platform->IsMouseCursorShown();

@@ -12,7 +12,7 @@ class TFlashHost {
   TFlashHost(const TFlashHost&) = delete;
   TFlashHost& operator=(const TFlashHost&) = delete;
 
-  // False: config "dxbroken" is set, or no movie player can be created. The cursor, hidden while
+  // False: the display is broken (GetDisplayStatus), or no movie player can be created. The cursor, hidden while
   // the start is tried, is shown again as it was.
   bool Start(bool loop, bool setVariables, bool interactive);
   bool IsPlaying() const { return mPlaying; }

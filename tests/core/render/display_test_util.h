@@ -34,7 +34,7 @@ struct TFakeEnvironment final : TDisplayEnvironment {
   int shows = 0, activations = 0;
 
   bool HasPlatform() override { return platform; }
-  SDL_Window* GetWindow() override { return nullptr; }
+  TDeviceWindow* GetWindow() override { return nullptr; }
   bool IsActive() override { return active; }
   bool IsAppActivePending() override { return appActivePending; }
   bool IsAppActive() override { return appActive; }
@@ -52,11 +52,11 @@ struct TFakeEnvironment final : TDisplayEnvironment {
     sleeps.push_back(ms);
     now += static_cast<uint32_t>(ms);
   }
-  void ShowMessageBox(const char* title, const char* text, TBoxIcon, bool) override {
-    boxes.push_back(std::string(title) + "|" + text);
+  void Notify(const TDisplayNotice& notice) override {
+    if (notice.title) boxes.push_back(std::string(notice.title) + "|" + (notice.text ? notice.text : ""));
+    if (notice.then == TDisplayNotice::TThen::kEndProgram) exits.push_back(-1);
+    if (notice.then == TDisplayNotice::TThen::kPostQuit) quits.push_back(0);
   }
-  void Exit(int code) override { exits.push_back(code); }
-  void PostQuit(int code) override { quits.push_back(code); }
   void SetDisplayReadyPending() override { ++readyPending; }
   void RunRestoreTasks() override {
     ++restoreTasks;
@@ -124,7 +124,7 @@ class DisplayFixture : public testing::Test {
     SetDisplayDeviceFactory(nullptr);
     SetDisplayEnvironment(nullptr);
     SetDataFolders(TString(), TString(), TString());
-    for (const char* key : {"brokenindexedverts", "largevramusage", "dxbroken", "monitorfrequency"})
+    for (const char* key : {"brokenindexedverts", "largevramusage", "monitorfrequency"})
       SetConfig(key, "");
   }
 

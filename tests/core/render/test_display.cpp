@@ -60,7 +60,7 @@ TEST_F(Display, WindowedSetUpIsReadyCentredAndShown) {
   EXPECT_EQ(mEnv.readyPending, 1);
   EXPECT_EQ(mEnv.systemCursor, 1);
   EXPECT_STREQ(GetConfig("monitorfrequency").CStr(), "60");
-  EXPECT_STREQ(GetConfig("dxbroken").CStr(), "0");
+  EXPECT_EQ(GetDisplayStatus(), TDisplayStatus::kWorking);
   EXPECT_TRUE(Logged("Device identifier:  \n  Driver: 'recording'\n  Description: 'Recording device'\n"));
   // The same mode again only marks the display ready.
   mDevice->ClearCalls();
@@ -220,7 +220,7 @@ TEST_F(Display, FailureInTheBackgroundMarksBrokenAndWaits) {
   SetDisplay(false);
   EXPECT_TRUE(Logged("SetDisplay marking DirectX Broken: ACTIVE, FOREGROUND"));
   EXPECT_TRUE(Data().broken);
-  EXPECT_STREQ(GetConfig("dxbroken").CStr(), "1");
+  EXPECT_EQ(GetDisplayStatus(), TDisplayStatus::kBroken);
   EXPECT_TRUE(mEnv.boxes.empty());
   EXPECT_EQ(Creates().size(), 1u);
 }
@@ -432,12 +432,12 @@ TEST_F(Frames, LossAfterEnoughFramesRestoresSurfacesReloadsTexturesAndRedraws) {
   mDevice->SimulateDeviceLoss();
   EXPECT_FALSE(mRenderer->BeginDraw(false));  // lost front buffer in the foreground
   EXPECT_TRUE(Data().broken);
-  EXPECT_STREQ(GetConfig("dxbroken").CStr(), "1");
+  EXPECT_EQ(GetDisplayStatus(), TDisplayStatus::kBroken);
   mDevice->ClearCalls();
   Data().Restore();
 
   EXPECT_FALSE(Data().broken);
-  EXPECT_STREQ(GetConfig("dxbroken").CStr(), "0");
+  EXPECT_EQ(GetDisplayStatus(), TDisplayStatus::kWorking);
   EXPECT_EQ(Count("RestoreAllSurfaces"), 1);
   EXPECT_TRUE(Creates().empty());
   EXPECT_EQ(mEnv.restoreTasks, restoreTasks + 1);

@@ -97,7 +97,7 @@ TEST_F(Renderer, EndingAStateAfterTheFrameStillEndsIt) {
 
 TEST_F(Renderer, FrameRefusedWithoutAUsableDevice) {
   mHandler->MarkBroken();
-  EXPECT_EQ(GetConfig("dxbroken"), TString("1"));
+  EXPECT_EQ(GetDisplayStatus(), TDisplayStatus::kBroken);
   EXPECT_FALSE(mRenderer->BeginDraw(false));
   EXPECT_FALSE(mRenderer->IsDrawing());
   TRenderer::Destroy();

@@ -278,7 +278,7 @@ TEST_F(RenderStates, FailedDrawsAreDxErrors) {
   TLogCapture log;
   mRenderer->DrawIndexedVertices(4, TVertexSet(quad, 4), indices, 3);
   ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_EQ(log.Lines()[0].rfind("DX Error:  (0x80070057), File dxdisplayhandler.cpp, Line ", 0),
+  EXPECT_EQ(log.Lines()[0].rfind("DX Error:  (0x80070057), File displaydraw.cpp, Line ", 0),
             0u);
   EXPECT_FALSE(mHandler->GetData().broken);  // an indexed failure leaves the device alone
 
@@ -290,7 +290,7 @@ TEST_F(RenderStates, FailedDrawsAreDxErrors) {
   mRenderer->DrawVertices(9, TVertexSet(quad, 4));  // no such primitive type
   EXPECT_EQ(log.Lines().size(), 3u);
   EXPECT_TRUE(mHandler->GetData().broken);
-  EXPECT_EQ(GetConfig("dxbroken"), TString("1"));
+  EXPECT_EQ(GetDisplayStatus(), TDisplayStatus::kBroken);
   mRenderer->End2d();
   mRenderer->EndDraw(false);
   EXPECT_FALSE(mRenderer->BeginDraw(false));

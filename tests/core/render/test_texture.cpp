@@ -34,7 +34,6 @@ class Textures : public RendererFixture {
   void TearDown() override {
     SetConfig("automergemask", "");
     SetConfig("softwaretextureculling", "");
-    SetConfig("dxbroken", "");
     RendererFixture::TearDown();
   }
   // Restarts the renderer at a depth, on a device that needs square textures or not.
@@ -296,7 +295,7 @@ TEST_F(Textures, RestoreOfDeletedFileFailsWithoutBreaking) {
   EXPECT_TRUE(log.Contains("TDxTextureData::Restore: Failed to restore from file tex/gone.png."));
   EXPECT_TRUE(log.Contains(
       "TDxTextureData::Restore: Failed to restore from file tex/j.jpg and tex/gone2.png."));
-  EXPECT_FALSE(GetGlobalBool("dxbroken"));
+  EXPECT_NE(GetDisplayStatus(), TDisplayStatus::kBroken);
 }
 
 TEST_F(Textures, BlankKeyGoesWithTheTexture) {

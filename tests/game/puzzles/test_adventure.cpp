@@ -13,7 +13,7 @@
 #include "core/platform/config.h"
 #include "core/platform/platform.h"
 #include "core/platform/stringtable.h"
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 #include "core/render/sprite.h"
 #include "game/puzzles/families/adventure.h"
 #include "game/puzzles/families/adventureobjects.h"

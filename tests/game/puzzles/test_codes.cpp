@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/platform/log.h"
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 #include "core/script/windowstyle.h"
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/puzzlesprite.h"

@@ -13,7 +13,7 @@
 #include "core/particles/fxsprite.h"
 #include "core/platform/log.h"
 #include "core/platform/stringtable.h"
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 #include "core/render/sprite.h"
 #include "core/ui/window.h"
 #include "tests/game/puzzles/puzzle_fixture.h"

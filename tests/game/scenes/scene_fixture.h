@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/platform/stringtable.h"
+#include "core/render/gl/gl_device.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"

@@ -1,8 +1,13 @@
 // ctest-labels: unit portal
 // The movie host on the running platform: with no movie player a start fails and leaves the game
 // cursor as it was before the start, shown or hidden.
+#include "core/render/directx.h"
+#include "core/render/dxdisplayhandler.h"
+#include "core/render/gl/recording_device.h"
 #include "core/ui/flashhost.h"
 #include "tests/game/shell/shell_fixture.h"
+
+#include <memory>
 
 namespace {
 
@@ -31,7 +36,11 @@ TEST_F(MovieHost, AFailedStartRestoresTheCursorAsItWas) {
 }
 
 TEST_F(MovieHost, ABrokenDisplayFailsAtOnceWithoutTouchingTheCursor) {
-  SetConfig("dxbroken", "1");
+  SetDisplayDeviceFactory([] { return std::unique_ptr<TDisplayDevice>(new TRecordingDevice()); });
+  std::unique_ptr<TDisplayHandler> display(CreateDisplayHandler());
+  SetDisplayDeviceFactory(nullptr);
+  display->MarkBroken();
+  ASSERT_EQ(GetDisplayStatus(), TDisplayStatus::kBroken);
   mPlatform->ShowMouseCursor(true);
   TFlashHost host("intro.swf");
   EXPECT_FALSE(host.Start(false, false, false));

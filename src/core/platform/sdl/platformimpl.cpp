@@ -525,3 +525,7 @@ void TPlatformImpl::DeleteSoundManager() {
   delete mSoundManager;
   mSoundManager = nullptr;
 }
+
+TPlatformSystem* CreatePlatformSystem(const char* commandLine, bool allowMultiple) {
+  return new TPlatformImpl(commandLine, allowMultiple);
+}

@@ -2,8 +2,8 @@
 // its window procedure, and the services behind the platform facade.
 #pragma once
 
-#include "core/platform/platformhooks.h"
 #include "core/platform/platformservices.h"
+#include "core/platform/platformsystem.h"
 #include "core/platform/random.h"
 #include "core/platform/singleinstance.h"
 #include "core/platform/tasks.h"
@@ -24,7 +24,7 @@ struct TPlatformPumpDeleter {
 // Messages a host window sends to the game window, and the one the game sends to its host.
 enum : uint32_t { kHostMessageUser = 1024, kHostMessagePassOn = 1026, kHostMessageQuery = 1124 };
 
-class TPlatformImpl : public TPlatformHooks {
+class TPlatformImpl : public TPlatformSystem {
  public:
   // Keeps the command line, makes the window manager, works out the folders, enforces a single
   // running copy (unless allowMultiple, "--multiple" or "-wnd=") and reads the version block.
@@ -35,20 +35,20 @@ class TPlatformImpl : public TPlatformHooks {
   TPlatformImpl& operator=(const TPlatformImpl&) = delete;
 
   // Hosted mode: a host window given by "-wnd=", or "--axtest" (the program's own window).
-  void SetHostWindow(THostHandle window);
-  void SetHostLayoutTest();
+  void SetHostWindow(THostHandle window) override;
+  void SetHostLayoutTest() override;
   // "-wnd=" with a hexadecimal handle: hosted under it, config "activex" = "1". A handle that is
   // 0 or no window ends the program with code -1 (false when the exit call returns).
-  bool AttachHostWindow();
+  bool AttachHostWindow() override;
   // "--axtest", once the window exists: the program's own window becomes the host.
-  void HostInOwnWindow();
+  void HostInOwnWindow() override;
 
   // Data folders for the game name (not when hosted outside container mode), then "-wd=".
-  void FindDataFolders(const TString& gameName);
+  void FindDataFolders(const TString& gameName) override;
 
   // The main window: 480 x 360 at (0, 0), titled "Quorvanta", not resizable, hidden until the
   // display is set up. False (after the exit call) when it can't be made or the host is gone.
-  bool CreateMainWindow();
+  bool CreateMainWindow() override;
 
   // The window procedure: the event pump passes every SDL event here before mapping it. It
   // sets the pending flags below and keeps the activation bookkeeping.
@@ -59,35 +59,35 @@ class TPlatformImpl : public TPlatformHooks {
   // Called on every pass of the event pump.
   void PollInstanceRequests();
   // The event pump: fills one engine event per call.
-  void GetEvent(TEvent& event);
+  void GetEvent(TEvent& event) override;
 
   void SetActive(bool active);
   void SetAppActive(bool active);
 
   // Platform time in ms: the time source plus mTimeOffset, less the start and portal pauses.
-  int GetTimer() const;
+  int GetTimer() const override;
 
-  bool SetClipboardText(const TString& text);
-  TString GetClipboardText();
+  bool SetClipboardText(const TString& text) override;
+  TString GetClipboardText() override;
   // Result above 32 on success (see openurl.h); links other than http, https and mailto are refused.
-  int OpenURL(const TString& link);
-  void SetWindowTitle(const TString& text);
-  bool IsForeground() const;
+  int OpenURL(const TString& link) override;
+  void SetWindowTitle(const TString& text) override;
+  bool IsForeground() const override;
   // Tests keep the program in the foreground so that it never pauses itself.
   static void SetForceForeground(bool force);
 
-  bool IsFullscreen() const;
-  bool SetFullscreen(bool fullScreen);
-  void GetDisplayMode(int& width, int& height, bool& fullScreen) const;
+  bool IsFullscreen() const override;
+  bool SetFullscreen(bool fullScreen) override;
+  void GetDisplayMode(int& width, int& height, bool& fullScreen) const override;
   // Container mode: full-screen wish sent to the host, and the last one sent.
-  void RequestHostFullscreen(bool fullScreen);
+  void RequestHostFullscreen(bool fullScreen) override;
   bool GetHostFullscreen() const { return mHostFullscreen != 0; }
 
-  void SetBuildTag();
+  void SetBuildTag() override;
   // Writes the view scale; true when hosted.
-  bool GetViewportScale(float& scale) const;
+  bool GetViewportScale(float& scale) const override;
   // Display set-up: scale 1.0, or when hosted the host's client width over the game width.
-  void UpdateViewportScale(int width);
+  void UpdateViewportScale(int width) override;
   bool IsDisplayReady() const;
 
   // Called by SetConfig for every key: "vsync" and "viewportscale" act here.
@@ -95,37 +95,37 @@ class TPlatformImpl : public TPlatformHooks {
   TVolumeControl* GetVolumeControl() override { return mSoundManager; }
 
   // Makes the sound manager on first use, then initialises it.
-  bool InitSoundManager();
+  bool InitSoundManager() override;
   // The facade's teardown deletes the managers in its own order.
-  void DeleteWindowManager();
-  void DeleteSoundManager();
+  void DeleteWindowManager() override;
+  void DeleteSoundManager() override;
 
   // Version block (or config) values: game name, "a.b.c.d" version, internal name.
   static void ReadVersionBlock(const TVersionBlock* block, TString& gameName, TString& version,
                                TString& internalName);
 
-  const TString& GetGameName() const { return mGameName; }
-  const TString& GetVersion() const { return mVersion; }
+  const TString& GetGameName() const override { return mGameName; }
+  const TString& GetVersion() const override { return mVersion; }
   const TString& GetInternalName() const { return mInternalName; }
-  const TString& GetProgramFolder() const { return mProgramFolder; }
+  const TString& GetProgramFolder() const override { return mProgramFolder; }
   const TString& GetModulePath() const { return mModulePath; }
-  const TString& GetUserFolder() const { return mUserFolder; }
-  const TString& GetCommonFolder() const { return mCommonFolder; }
-  const TString& GetDesktopFolder() const { return mDesktopFolder; }
-  const TString& GetStartFolder() const { return mStartFolder; }
+  const TString& GetUserFolder() const override { return mUserFolder; }
+  const TString& GetCommonFolder() const override { return mCommonFolder; }
+  const TString& GetDesktopFolder() const override { return mDesktopFolder; }
+  const TString& GetStartFolder() const override { return mStartFolder; }
   SDL_Window* GetWindow() const { return mWindow; }
   // The window's handle as the system knows it (the X window id, else the SDL window id).
-  uintptr_t GetWindowHandle() const;
-  THostHandle GetExternalWindowParent() const { return mExternalWindowParent; }
-  bool IsHosted() const { return mHosted != 0; }
+  uintptr_t GetWindowHandle() const override;
+  THostHandle GetExternalWindowParent() const override { return mExternalWindowParent; }
+  bool IsHosted() const override { return mHosted != 0; }
   bool IsHostLayoutTest() const { return mHostLayoutTest != 0; }
   bool IsUtf8Mode() const { return mUtf8Mode != 0; }
   bool IsCursorVisible() const { return mCursorVisible != 0; }
   int GetForwardRequests() const { return mForwardRequests; }
-  TWindowManagerService* GetWindowManager() const { return mWindowManager; }
-  TSoundService* GetSoundManager() const { return mSoundManager; }
-  TRandom& GetRandom() { return mRandom; }
-  TTaskList& GetTaskList() { return mTasks; }
+  TWindowManagerService* GetWindowManager() const override { return mWindowManager; }
+  TSoundService* GetSoundManager() const override { return mSoundManager; }
+  TRandom& GetRandom() override { return mRandom; }
+  TTaskList& GetTaskList() override { return mTasks; }
 
   // Platform conditions. The window procedure sets them; the event pump reports each one once
   // and clears it, in this order: mActivePending (event 18 with mActive), mDisplayReadyPending

@@ -18,7 +18,7 @@ uint32_t WakeUp(uint32_t interval, void*) {
 }  // namespace
 
 void TPlatform::StartWakeTimer() {
-  if (mWakeTimer || !mImpl->GetWindow()) return;
+  if (mWakeTimer || !static_cast<TPlatformImpl*>(mImpl)->GetWindow()) return;
   if (!mTimerStarted) {
     if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) return;
     mTimerStarted = 1;

@@ -3,8 +3,8 @@
 // the display itself and, for surfaces it keeps elsewhere (the GL buffers), the reads and writes.
 #pragma once
 
+#include "core/render/displaydevice.h"
 #include "core/render/gl/alpha_shape.h"
-#include "core/render/gl/device.h"
 #include "core/render/gl/pixel_buffer.h"
 
 #include <array>

@@ -157,7 +157,7 @@ class TGlDevice final : public TDeviceBase {
         params.height > kMaxTextureSize || (params.bitsPerPixel != 16 && params.bitsPerPixel != 32))
       return DDERR_INVALIDPARAMS;
     std::string error;
-    mContext = params.window ? CreateWindowGlContext(params.window, error) : CreateHeadlessGlContext(error);
+    mContext = params.window ? CreateWindowGlContext(SdlWindow(params.window), error) : CreateHeadlessGlContext(error);
     if (!mContext) return DDERR_GENERIC;
     gCurrentDevice = this;
     glGetError();
@@ -972,7 +972,7 @@ class TGlDevice final : public TDeviceBase {
   GLuint FboOf(const TSurface& s) const { return s.desc.kind == TSurfaceKind::Front ? mFbo[0] : mFbo[1]; }
 
   void LayOutWindow(const TDisplayParams& params) {
-    SDL_Window* window = params.window;
+    SDL_Window* window = SdlWindow(params.window);
     int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     if (params.fullScreen) {
       // A borderless window over the whole desktop; also asked of the window manager as full
@@ -1207,3 +1207,5 @@ class TGlDevice final : public TDeviceBase {
 }  // namespace
 
 std::unique_ptr<TDisplayDevice> CreateGlDevice() { return std::make_unique<TGlDevice>(); }
+
+std::unique_ptr<TDisplayDevice> CreateBackendDisplayDevice() { return CreateGlDevice(); }

@@ -2,7 +2,7 @@
 // both device implementations share.
 #pragma once
 
-#include "core/render/gl/device.h"
+#include "core/render/displaydevice.h"
 
 #include <algorithm>
 #include <cstdint>

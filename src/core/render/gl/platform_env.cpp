@@ -1,5 +1,6 @@
 // The display back end's environment over the live platform and its SDL window.
 #include "core/render/displayenv.h"
+#include "core/render/gl/gl_device.h"
 
 #include <SDL2/SDL.h>
 
@@ -7,26 +8,27 @@
 
 #include "core/platform/commandline.h"
 #include "core/platform/platform.h"
-#include "core/platform/sdl/platformimpl.h"
-#include "core/platform/sdl/sdlmessagequeue.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/processexit.h"
-#include "core/platform/tasks.h"
+#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/sdl/sdlmessagequeue.h"
 #include "core/platform/sysmessage.h"
+#include "core/platform/tasks.h"
 #include "core/render/texture.h"
 
 namespace {
 
+// The live platform's system side: the SDL platform is the only one this back end runs on.
 TPlatformImpl* Impl() {
   TPlatform* platform = GetPlatform();
-  return platform ? platform->GetImpl() : nullptr;
+  return platform ? static_cast<TPlatformImpl*>(platform->GetImpl()) : nullptr;
 }
 
 class TPlatformEnvironment final : public TDisplayEnvironment {
  public:
   bool HasPlatform() override { return GetPlatform() != nullptr; }
-  SDL_Window* GetWindow() override { return Impl() ? Impl()->GetWindow() : nullptr; }
+  TDeviceWindow* GetWindow() override { return DeviceWindow(Window()); }
   bool IsActive() override { return Impl() && Impl()->mActive; }
   bool IsAppActivePending() override { return Impl() && Impl()->mAppActivePending; }
   bool IsAppActive() override { return Impl() && Impl()->mAppActive; }
@@ -51,14 +53,16 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
     return static_cast<uint32_t>(GetPlatform() ? GetPlatform()->GetTimer() : PlatformTimer());
   }
   void Sleep(int ms) override { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms) : 0); }
-  void ShowMessageBox(const char* title, const char* text, TBoxIcon icon, bool owned) override {
-    uint32_t flags = icon == TBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
-                     : icon == TBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
-                                                  : SDL_MESSAGEBOX_INFORMATION;
-    SDL_ShowSimpleMessageBox(flags, title, text, owned ? GetWindow() : nullptr);
+  void Notify(const TDisplayNotice& notice) override {
+    if (notice.title) {
+      uint32_t flags = notice.icon == TBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
+                       : notice.icon == TBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                           : SDL_MESSAGEBOX_INFORMATION;
+      SDL_ShowSimpleMessageBox(flags, notice.title, notice.text ? notice.text : "", notice.owned ? Window() : nullptr);
+    }
+    if (notice.then == TDisplayNotice::TThen::kEndProgram) ExitProgram(-1);
+    if (notice.then == TDisplayNotice::TThen::kPostQuit) ::PostQuit(0);
   }
-  void Exit(int code) override { ExitProgram(code); }
-  void PostQuit(int code) override { ::PostQuit(code); }
 
   void SetDisplayReadyPending() override {
     if (Impl()) Impl()->mDisplayReadyPending = 1;
@@ -83,7 +87,7 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
   }
 
   bool GetWindowRect(TRect& rect) override {
-    SDL_Window* window = GetWindow();
+    SDL_Window* window = Window();
     if (!window) return false;
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window, &x, &y);
@@ -103,10 +107,10 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
     return true;
   }
   void MoveWindow(int x, int y) override {
-    if (SDL_Window* window = GetWindow()) SDL_SetWindowPosition(window, x, y);
+    if (SDL_Window* window = Window()) SDL_SetWindowPosition(window, x, y);
   }
   void ShowWindow(bool activate) override {
-    SDL_Window* window = GetWindow();
+    SDL_Window* window = Window();
     if (!window) return;
     SDL_ShowWindow(window);
     if (activate) SDL_RaiseWindow(window);
@@ -117,7 +121,7 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(&x, &y);
   }
   bool IsMouseInWindow() override {
-    SDL_Window* window = GetWindow();
+    SDL_Window* window = Window();
     return window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus() == window;
   }
 
@@ -149,6 +153,8 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
   }
 
  private:
+  static SDL_Window* Window() { return Impl() ? Impl()->GetWindow() : nullptr; }
+
   SDL_Cursor* mMadeCursor = nullptr;
 };
 

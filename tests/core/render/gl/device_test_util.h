@@ -1,7 +1,7 @@
 // Helpers shared by the device tests: vertices, the 2D projection the renderer uses, read-back.
 #pragma once
 
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 
 #include <array>
 #include <cstdint>

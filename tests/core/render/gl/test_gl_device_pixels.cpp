@@ -1,6 +1,6 @@
 // ctest-labels: unit device pixel speed
 // The OpenGL device drawing headless (EGL, software renderer): exact pixels read back.
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 #include "tests/core/render/gl/device_test_util.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // checks a screenshot of the X screen (ImageMagick's import): windowed first, then full screen,
 // where the picture is scaled to the screen and letterboxed. Run by run_window_check.sh under
 // xvfb-run with a 1280 x 1024 screen. Exit code 0 when every checked pixel is right.
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 #include "tests/core/render/gl/device_test_util.h"
 
 #include <SDL2/SDL.h>
@@ -119,7 +119,7 @@ bool SetUp(TDisplayDevice& device, const TDisplayParams& params, TSurfaceHandle&
   return DevSucceeded(device.CreateDisplay(params)) &&
          DevSucceeded(device.CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, false, &texture)) &&
          DevSucceeded(device.LoadFromMemory(texture, nullptr, texels, 8)) &&
-         Show(device, texture, params.window, width, height);
+         Show(device, texture, SdlWindow(params.window), width, height);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   {
     auto device = CreateGlDevice();
     TDisplayParams params;
-    params.window = window;
+    params.window = DeviceWindow(window);
     TSurfaceHandle texture;
     TScreenshot shot;
     if (!SetUp(*device, params, texture)) {

@@ -3,7 +3,7 @@
 // drag held inside the play area, the silent return on a cancelled drag, the hint that blocks
 // input for 2000 ms, and the last piece that shows "full_picture", locks and wins 1500 ms later.
 // Drawing goes to the OpenGL device (headless): picking tests the pieces' real pixels.
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 #include "core/render/texture.h"
 #include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/puzzlesprite.h"

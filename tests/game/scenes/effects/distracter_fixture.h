@@ -10,6 +10,7 @@
 
 #include "core/audio/oggdatasource.h"
 #include "core/audio/soundmanager.h"
+#include "core/render/gl/gl_device.h"
 #include "tests/game/scenes/effects/effect_fixture.h"
 
 namespace effecttest {

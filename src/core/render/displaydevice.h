@@ -3,8 +3,9 @@
 // It offers what the back end needs of a display: a display with front and back buffers, surfaces
 // (textures and plain surfaces) that can be created, uploaded, locked, copied and filled, the fixed
 // render and texture-stage states, transforms, viewport, two 32-byte vertex layouts, frames, present
-// and a device loss that can be simulated. Two implementations exist: CreateGlDevice (OpenGL,
-// gl_device.h) and TRecordingDevice (a fake that records calls, recording_device.h).
+// and a device loss that can be simulated. The rendering layer owns this interface; the display
+// back end implements it: CreateGlDevice (OpenGL, gl/gl_device.h) and TRecordingDevice (a fake
+// that records calls, gl/recording_device.h).
 //
 // Conventions (kept by every implementation):
 // - Pixel centres lie at integer coordinates: the pixel (x, y) covers x - 0.5 .. x + 0.5.
@@ -48,7 +49,8 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+// The back end's window, opaque to the rendering layer (the platform back end's main window).
+struct TDeviceWindow;
 
 // ---- Result codes ---------------------------------------------------------------------------
 // The GL device never answers DDERR_WASSTILLDRAWING, DDERR_WRONGMODE, DDERR_NOEXCLUSIVEMODE,
@@ -161,7 +163,7 @@ struct TDesktopInfo {
 };
 
 struct TDisplayParams {
-  SDL_Window* window = nullptr;  // an OpenGL-capable window; null: headless display
+  TDeviceWindow* window = nullptr;  // the back end's window; null: headless display
   bool fullScreen = false;       // a desktop-sized window showing the picture scaled and letterboxed
   int width = 1024, height = 768;  // picture size (back buffer size)
   int bitsPerPixel = 32;         // 32 or 16; buffers and the display mode take this depth
@@ -404,5 +406,6 @@ class TDisplayDevice {
                                           const uint16_t* indices, int indexCount) = 0;
 };
 
-// The OpenGL device (gl_device.cpp).
-std::unique_ptr<TDisplayDevice> CreateGlDevice();
+// The device a display set-up makes when no factory is installed: the linked back end's own
+// (defined in the back end's folder).
+std::unique_ptr<TDisplayDevice> CreateBackendDisplayDevice();

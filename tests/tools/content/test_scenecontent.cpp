@@ -69,7 +69,8 @@ class TempDir {
 TEST(SceneContent, EveryShippedScenePassesTheValidator) {
   std::string out;
   EXPECT_EQ(RunCommand(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
-  EXPECT_EQ(out, "");
+  // Nothing but the summary of the forty scenes.
+  EXPECT_TRUE(std::regex_match(out, std::regex("scenes: 40 levels, [0-9]+ searchable; cover median [^\n]*\n"))) << out;
   for (int level = 1; level <= 40; ++level)
     EXPECT_TRUE(fs::exists(kAssets / "scenes" / std::to_string(level) / "scene.xml")) << level;
 }

@@ -131,6 +131,7 @@ STOPPABLE = {"belt", "chef", "leaves", "signs", "transport", "flash", "rain", "s
 END_LEVELS = (8, 16, 24, 32, 40)
 CLUTTER = 92          # elements a scene holds, about
 TUCKED = 0.7          # searched elements with something for show standing partly in front of them
+TINT = 0.3            # how far a hard object's colours move towards what lies behind it
 
 
 def chapter(level):
@@ -703,41 +704,40 @@ class Place:
         self.ctx.translate(dx, 0)
 
     def end_shift(self):
-        if not getattr(self, "shift", None) or not self.shift[0]:
-            return
-        dx, ns, nk, nf = self.shift
-        self.ctx.identity_matrix()
+        if getattr(self, "shift", None) and self.shift[0]:
+            dx, ns, nk, nf = self.shift
+            self.ctx.identity_matrix()
+            self.move(lambda x, w=0: x + dx, ns, nk, nf)
+
+    def mirror(self):
+        """The place seen from the other side: the picture (see image()), its surfaces, fronts, free
+        rectangles and the effects' anchors flipped left to right."""
+        self.mirrored = True
+        self.move(lambda x, w=0: W - x - w)
+
+    def move(self, left, ns=0, nk=0, nf=0):
+        """Moves what was laid out since the given counts of surfaces, free rectangles and fronts, and
+        every anchor: left(x, width) is the new left edge of a thing at x that wide. Surfaces are
+        clipped to the picture."""
+        widths = {"boat": 320, "curtains": 300}
         moved = []
         for s in self.surfaces[ns:]:
-            x0, x1 = max(10, s[1] + dx), min(W - 10, s[2] + dx)
+            x0 = left(s[1], s[2] - s[1])
+            x0, x1 = max(10, x0), min(W - 10, x0 + s[2] - s[1])
             if x1 - x0 >= 60:
                 moved.append((s[0], x0, x1) + tuple(s[3:]))
         self.surfaces[ns:] = moved
-        self.keep_free[nk:] = [(r[0] + dx, r[1], r[2] + dx, r[3]) for r in self.keep_free[nk:]]
-        self.fronts[nf:] = [(a + dx, b + dx, t, u) for a, b, t, u in self.fronts[nf:]]
+        self.keep_free[nk:] = [(left(r[0], r[2] - r[0]), r[1], left(r[0], r[2] - r[0]) + r[2] - r[0], r[3])
+                               for r in self.keep_free[nk:]]
+        self.fronts[nf:] = [(left(a, b - a), left(a, b - a) + b - a, t, u) for a, b, t, u in self.fronts[nf:]]
         for key, v in list(self.anchors.items()):
             if key == "twinkle":
-                self.anchors[key] = [(x + dx, y) for x, y in v]
+                self.anchors[key] = [(left(x), y) for x, y in v]
             elif key == "window":
-                self.anchors[key] = (v[0] + dx, v[1], v[2] + dx, v[3])
+                x0 = left(v[0], v[2] - v[0])
+                self.anchors[key] = (x0, v[1], x0 + v[2] - v[0], v[3])
             else:
-                self.anchors[key] = (v[0] + dx, v[1])
-
-    def mirror(self):
-        """The place seen from the other side: the picture, its surfaces, fronts, free rectangles and the
-        effects' anchors flipped left to right."""
-        self.mirrored = True
-        self.surfaces = [(s[0], W - s[2], W - s[1]) + tuple(s[3:]) for s in self.surfaces]
-        self.fronts = [(W - b, W - a, t, u) for a, b, t, u in self.fronts]
-        self.keep_free = [(W - r[2], r[1], W - r[0], r[3]) for r in self.keep_free]
-        widths = {"boat": 320, "curtains": 300}
-        for key, v in list(self.anchors.items()):
-            if key == "twinkle":
-                self.anchors[key] = [(W - x, y) for x, y in v]
-            elif key == "window":
-                self.anchors[key] = (W - v[2], v[1], W - v[0], v[3])
-            else:
-                self.anchors[key] = (W - v[0] - widths.get(key, 0), v[1])
+                self.anchors[key] = (left(v[0], widths.get(key, 0)), v[1])
 
     def image(self):
         img = S.to_pil(self.surface)
@@ -996,6 +996,15 @@ def render_object(obj, longest, angle=0.0):
     return art.resize((max(1, round(art.width * scale)), max(1, round(art.height * scale))), Image.LANCZOS)
 
 
+def tint(img, behind, k):
+    """The picture's colours moved k of the way towards the mean colour of what lies behind it."""
+    a = np.array(img)
+    rgb = a[..., :3].astype(np.float32)
+    mean = behind.reshape(-1, 3).mean(axis=0)
+    a[..., :3] = np.clip(np.round(rgb * (1 - k) + mean * k), 0, 255).astype(np.uint8)
+    return Image.fromarray(a, "RGBA")
+
+
 def overlap(a, b):
     w = min(a[2], b[2]) - max(a[0], b[0])
     h = min(a[3], b[3]) - max(a[1], b[1])
@@ -1172,7 +1181,8 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     rnd.shuffle(order)
     # No quarter of the scene holds more than its share of the things to find.
     most = int(R.MAX_QUARTER * len(order))
-    back = R.luminance(np.asarray(p.image().convert("RGB"), dtype=np.float32))
+    back_rgb = np.asarray(p.image().convert("RGB"), dtype=np.float32)
+    back = R.luminance(back_rgb)
     # On the first level nothing stands in front of what is to be found.
     shows = [it for it in items if not it["searched"] and not (it.get("tuck") and not apart)]
     tuckers = [it for it in items if it.get("tuck") and not apart]
@@ -1222,6 +1232,12 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             if it["searched"]:
                 if quarter(rect) != target:
                     continue
+                if it["hard"]:
+                    # A hard one takes on some of the colour of the place behind it, while it still
+                    # stands out from it.
+                    tinted = tint(img, back_rgb[rect[1]:rect[3], rect[0]:rect[2]], TINT)
+                    if contrast_with(tinted, rect, back) >= R.MIN_CONTRAST + 0.05:
+                        img = tinted
                 if contrast_with(img, rect, back) < R.MIN_CONTRAST + 0.03:
                     continue
             # Shelves and tables may hold a crowd; the floor never piles up.

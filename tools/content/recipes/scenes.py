@@ -1195,6 +1195,8 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     crowd = max(0.68, min(1.0, 1.0 - 0.011 * (len(order) - 14))) * shrink
     def put(it):
         art = art_of(it["obj"], it["hard"], it["searched"])
+        # Its picture for each kind of surface (room above it, scale), made once.
+        pictures = {}
         want = min(range(4), key=lambda q: (counts[q], rnd.random())) if it["searched"] else None
         done = False
         # An object only for show that finds no room of its own may stand in a crowd of others like it.
@@ -1215,7 +1217,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 target = want if attempt < 300 else rnd.choice([q for q in range(4) if counts[q] < most])
                 if (s[0] - min(s[3], size_of(it["obj"]["kind"]) * s[4]) / 3 < BAR / 2) != (target < 2):
                     continue
-            img = sized(art, it["obj"], s, it["searched"], it["hard"], crowd)
+            if s[3:5] not in pictures:
+                pictures[s[3:5]] = sized(art, it["obj"], s, it["searched"], it["hard"], crowd)
+            img = pictures[s[3:5]]
             if img is None or img.width > s[2] - s[1]:
                 continue
             lo, hi = s[1], s[2] - img.width

@@ -5,7 +5,8 @@
 
 OUT_DIR/scenes_all.png shows the 40 scenes small; OUT_DIR/scene_NN.png one scene at full size with its
 searched elements outlined (image red, description blue with its name, silhouette green, hard orange,
-end elements purple) and the special items circled in yellow; the card bar's edge is the dashed line."""
+end elements purple) and the special items circled in yellow; the card bar's edge is the dashed line;
+OUT_DIR/scene_NN_plain.png the same scene without the marks, to search as a player would."""
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -40,6 +41,7 @@ def main(argv):
         pics = V.draw_list(assets, level, V.parse(path), [])
         img = V.composite(pics).convert("RGB")
         thumbs.append((level, img.resize((256, 192), Image.LANCZOS)))
+        img.save(os.path.join(out, "scene_%02d_plain.png" % level))
         d = ImageDraw.Draw(img)
         for x in range(0, R.W, 16):
             d.line((x, R.BAR_Y, x + 8, R.BAR_Y), fill=(255, 255, 255), width=2)

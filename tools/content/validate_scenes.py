@@ -3,8 +3,16 @@
 
   validate_scenes.py ASSETS [LEVEL ...]
 
-Every broken rule is one line "scenes/<N>/scene.xml: <rule>: <detail>"; the exit status is 1 when a line
-was printed. The rules are those of the scene format and of fair play (cb/scenerules.py)."""
+Every broken rule is one line "scenes/<N>/scene.xml: <rule>: <detail>"; the exit status is 1 when a rule
+is broken. The rules are those of the scene format and of fair play (cb/scenerules.py). Then one summary
+line of what the scenes hold together ("scenes: ..."): the share of each searchable element's solid pixels
+(alpha > 127) that elements drawn after it cover (median, 75th percentile, share covered 20 % or more,
+most), the elements a scene holds beside its background and effects (median), the colour distance
+between a searchable element's visible pixels and what lies right behind them (median, of 441), the
+layouts of the backgrounds (two are one where their strongest edges at 64 x 48 overlap by 75 % or more),
+the most levels one searched picture is asked for in, and the searchable elements whose outline a click
+finds everywhere (the hit fill). Checked on all forty scenes, the goals of cb/scenerules.py ENFORCED
+fail the run when unmet."""
 import math
 import os
 import re
@@ -27,7 +35,7 @@ class Picture:
         self.tag, self.node, self.img = tag, node, img
         self.x, self.y = int(round(x)), int(round(y))
         self.id = node.get("id", "")
-        self.alpha = np.asarray(img.getchannel("A")) > 40 if img is not None else None
+        self.alpha = np.asarray(img.getchannel("A")) > R.SOLID if img is not None else None
 
     @property
     def rect(self):
@@ -137,6 +145,99 @@ def visible_share(pics, i):
     return float(mask.sum()) / total
 
 
+def covered_mask(pics, i, solid=R.SOLID):
+    """The pixels of picture i that pictures drawn after it cover (their alpha above solid)."""
+    a = pics[i]
+    out = np.zeros(a.alpha.shape, bool)
+    ax0, ay0, ax1, ay1 = a.rect
+    for b in pics[i + 1:]:
+        bx0, by0, bx1, by1 = b.rect
+        x0, y0, x1, y1 = max(ax0, bx0), max(ay0, by0), min(ax1, bx1), min(ay1, by1)
+        if x1 <= x0 or y1 <= y0:
+            continue
+        ba = np.asarray(b.img.getchannel("A"))[y0 - by0:y1 - by0, x0 - bx0:x1 - bx0] > solid
+        out[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= ba
+    return out
+
+
+def cover_share(pics, i):
+    """Share of picture i's solid pixels (alpha > 127) covered by the solid pixels of later pictures."""
+    solid = np.asarray(pics[i].img.getchannel("A")) > 127
+    total = int(solid.sum())
+    return float((solid & covered_mask(pics, i, 127)).sum()) / total if total else 0.0
+
+
+def colour_distance(pics, i, behind):
+    """Mean RGB distance between picture i's visible solid pixels and what lies right behind them."""
+    a = pics[i]
+    x0, y0, x1, y1 = a.rect
+    cx0, cy0, cx1, cy1 = max(0, x0), max(0, y0), min(R.W, x1), min(R.H, y1)
+    if cx1 <= cx0 or cy1 <= cy0:
+        return 0.0
+    obj = np.asarray(a.img, dtype=np.float32)[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0]
+    back = np.asarray(behind, dtype=np.float32)[cy0:cy1, cx0:cx1]
+    m = (obj[..., 3] > 127) & ~covered_mask(pics, i, 127)[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0]
+    if not m.any():
+        return 0.0
+    return float(np.sqrt(((obj[..., :3] - back[..., :3]) ** 2).sum(-1))[m].mean())
+
+
+def hit_fill_misses(pics, i, behind):
+    """(pixels inside picture i's outline a click misses, pixels where its fill shows): inside the hit
+    region and not covered by a later picture, the alpha must reach R.HIT_ALPHA, and the picture drawn
+    over what lies behind must change nothing where it is almost clear."""
+    a = pics[i]
+    arr = np.asarray(a.img)
+    alpha = arr[..., 3]
+    region = R.hit_region(alpha) & ~covered_mask(pics, i)
+    misses = int((region & (alpha < R.HIT_ALPHA)).sum())
+    x0, y0, x1, y1 = a.rect
+    cx0, cy0, cx1, cy1 = max(0, x0), max(0, y0), min(R.W, x1), min(R.H, y1)
+    faint = (alpha[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0] > 0) & (alpha[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0] <= R.SOLID)
+    obj = arr[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0].astype(np.float32)
+    back = np.asarray(behind, dtype=np.float32)[cy0:cy1, cx0:cx1, :3]
+    k = obj[..., 3:4] / 255.0
+    seen = obj[..., :3] * k + back * (1 - k)
+    # The fill has alpha R.HIT_ALPHA; the few faint edge pixels of the drawing with that alpha count too,
+    # so the fill shows where the mean change is above a trace.
+    fill = faint & (obj[..., 3] == R.HIT_ALPHA)
+    change = float(np.abs(seen - back).max(-1)[fill].mean()) if fill.any() else 0.0
+    return misses, change
+
+
+def layouts(assets, levels):
+    """Groups of backgrounds that share a layout: each background's strongest edges at 64 x 48 (the top
+    tenth of its gradient), two in one group where they overlap by R.LAYOUT_SAME or more."""
+    edges = {}
+    for level in levels:
+        path = os.path.join(assets, "scenes", str(level), "bg.png")
+        if not os.path.isfile(path):
+            continue
+        g = np.asarray(Image.open(path).convert("L").resize((64, 48), Image.BOX), dtype=np.float32)
+        mag = np.zeros_like(g)
+        mag[:, 1:] += np.abs(np.diff(g, axis=1))
+        mag[1:, :] += np.abs(np.diff(g, axis=0))
+        cut = np.sort(mag.ravel())[-(mag.size // 10)]
+        edges[level] = mag >= cut
+    parent = {lv: lv for lv in edges}
+
+    def root(lv):
+        while parent[lv] != lv:
+            lv = parent[lv]
+        return lv
+
+    for a in edges:
+        for b in edges:
+            if a < b:
+                same = (edges[a] & edges[b]).sum() / max(1, min(edges[a].sum(), edges[b].sum()))
+                if same >= R.LAYOUT_SAME:
+                    parent[root(b)] = root(a)
+    groups = {}
+    for lv in edges:
+        groups.setdefault(root(lv), []).append(lv)
+    return sorted(groups.values())
+
+
 def contrast(pics, i, behind):
     a = pics[i]
     x0, y0, x1, y1 = a.rect
@@ -179,10 +280,13 @@ def check_effects(assets, cont, problems):
             problems.append(("asset exists", "%s names %s, which is missing" % (eff, name)))
 
 
-def check(assets, level, lib, strings):
+def check(assets, level, lib, strings, stats=None):
+    """The broken rules of a level's scene; stats (a dict) gets its figures: "cover", "distance" (a value
+    per searchable element), "clutter", "searched" (ids), "filled" (elements the hit fill serves)."""
     rel = "scenes/%d/scene.xml" % level
     path = os.path.join(assets, rel)
     problems = []
+    stats = {} if stats is None else stats
     if not os.path.isfile(path):
         return [(rel, "asset exists", "the scene file is missing")]
     try:
@@ -267,7 +371,17 @@ def check(assets, level, lib, strings):
         low = R.MIN_SIDE_HARD if p.node.get("difficulty") == "hard" else R.MIN_SIDE
         if side < low:
             problems.append(("size", "%s is %d px on its shortest side (at least %d)" % (p.id, side, low)))
-        k = contrast(pics, i, composite(pics, i))
+        behind = composite(pics, i)
+        k = contrast(pics, i, behind)
+        stats.setdefault("cover", []).append(cover_share(pics, i))
+        stats.setdefault("distance", []).append(colour_distance(pics, i, behind))
+        stats.setdefault("searched", []).append(p.id)
+        misses, change = hit_fill_misses(pics, i, behind)
+        stats["filled"] = stats.get("filled", 0) + (misses == 0)
+        if R.HIT_FILL and misses:
+            problems.append(("hit fill", "%s: %d pixels inside its outline take no click" % (p.id, misses)))
+        if R.HIT_FILL and change > 4:
+            problems.append(("hit fill", "%s: its fill shows (it changes what lies behind by %.1f)" % (p.id, change)))
         if k < R.MIN_CONTRAST:
             problems.append(("contrast", "%s differs from what lies behind it by %.2f (at least %.2f)" %
                              (p.id, k, R.MIN_CONTRAST)))
@@ -276,6 +390,7 @@ def check(assets, level, lib, strings):
             if min(x1, sx1) > max(x0, sx0) and min(y1, sy1) > max(y0, sy0):
                 problems.append(("not under a special item", "%s lies under the %s at %s" % (p.id, s.tag, s.rect)))
         quarters[int((x0 + x1) / 2 >= R.W / 2) + 2 * int((y0 + y1) / 2 >= R.BAR_Y / 2)] += 1
+    stats["clutter"] = sum(1 for p in pics if p.tag == "element" and p.id != "bg" and not p.id.startswith("fx_"))
     if searched and max(quarters) > R.MAX_QUARTER * len(searched):
         problems.append(("spread", "one quarter holds %d of the %d searched elements" % (max(quarters), len(searched))))
     return [(rel,) + p for p in problems]
@@ -290,11 +405,46 @@ def main(argv):
     lib = R.library()
     strings = load_strings(assets)
     bad = 0
+    per_level = {}
     for level in levels:
-        for rel, rule, detail in check(assets, level, lib, strings):
+        per_level[level] = {}
+        for rel, rule, detail in check(assets, level, lib, strings, per_level[level]):
             print("%s: %s: %s" % (rel, rule, detail))
             bad += 1
+    figures, line = summary(assets, per_level)
+    if len(levels) == 40:
+        for goal in R.ENFORCED:
+            need, have = R.GOALS[goal], figures[goal]
+            if (have > need) if goal == "levels per picture" else (have < need):
+                print("scenes: goal: %s is %s (%s needed)" % (goal, have, need))
+                bad += 1
+    print(line)
     return 1 if bad else 0
+
+
+def summary(assets, per_level):
+    """The figures of the scenes together, and the summary line that shows them."""
+    cover = np.array([c for st in per_level.values() for c in st.get("cover", [])] or [0.0])
+    dist = [d for st in per_level.values() for d in st.get("distance", [])] or [0.0]
+    clutter = [st.get("clutter", 0) for st in per_level.values()]
+    uses = {}
+    for level, st in per_level.items():
+        for pid in st.get("searched", []):
+            uses.setdefault(pid[3:], set()).add(level)
+    most = max([len(v) for v in uses.values()] or [0])
+    groups = layouts(assets, sorted(per_level))
+    filled = sum(st.get("filled", 0) for st in per_level.values())
+    figures = {"cover median": round(float(np.median(cover)), 2), "covered 20%": round(float((cover >= 0.2).mean()), 2),
+               "clutter median": float(np.median(clutter)), "layouts": len(groups), "levels per picture": most}
+    shared = " ".join("+".join(str(lv) for lv in g) for g in groups if len(g) > 1)
+    line = ("scenes: %d levels, %d searchable; cover median %.2f, p75 %.2f, %.0f%% covered >= 0.20, most %.2f; "
+            "clutter median %g; contrast median %.0f; layouts %d (shared: %s); most levels per picture %d; "
+            "hit fill %d/%d" % (len(per_level), cover.size if len(dist) > 1 or dist[0] else 0,
+                                float(np.median(cover)), float(np.percentile(cover, 75)),
+                                100 * float((cover >= 0.2).mean()), float(cover.max()), float(np.median(clutter)),
+                                float(np.median(dist)), len(groups), shared or "none", most, filled,
+                                len(cover)))
+    return figures, line
 
 
 if __name__ == "__main__":

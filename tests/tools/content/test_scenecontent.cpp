@@ -69,7 +69,8 @@ class TempDir {
 TEST(SceneContent, EveryShippedScenePassesTheValidator) {
   std::string out;
   EXPECT_EQ(RunCommand(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
-  EXPECT_EQ(out, "");
+  // Nothing but the summary of the forty scenes.
+  EXPECT_TRUE(std::regex_match(out, std::regex("scenes: 40 levels, [0-9]+ searchable; cover median [^\n]*\n"))) << out;
   for (int level = 1; level <= 40; ++level)
     EXPECT_TRUE(fs::exists(kAssets / "scenes" / std::to_string(level) / "scene.xml")) << level;
 }
@@ -143,6 +144,48 @@ TEST(SceneContent, BrokenScenesAreRefusedWithTheirRule) {
     EXPECT_NE(out.find("scenes/1/scene.xml: " + std::string(c.rule) + ": "), std::string::npos)
         << c.what << " gave:\n" << out;
   }
+}
+
+// A one-level scene drawn by hand: a searched ring (40 x 40, its frame 4 px wide, nothing inside) at
+// (100, 100) and a thing for show (12 x 40, solid) drawn after it at (128, 100), over the ring's right 12
+// columns. The ring's solid pixels: 1600 - 32 * 32 = 576; covered: 4 full columns (160) and the frame's
+// top and bottom in 8 more (64), 224 / 576 = 0.39. Inside the outline, the 32 x 32 middle takes no click
+// but where the thing for show covers 8 of its columns: 1024 - 256 = 768 pixels. The ring's red (180, 30, 30)
+// lies (20, 190, 210) from the background's blue: 284.
+TEST(SceneContent, TheValidatorMeasuresCoverClutterAndTheHitFill) {
+  TempDir tmp;
+  const fs::path dir = tmp.Path() / "assets/scenes/1";
+  fs::create_directories(dir);
+  WriteFile(tmp.Path() / "draw.py", R"PY(import sys
+from PIL import Image, ImageDraw
+d = sys.argv[1]
+Image.new("RGB", (1024, 768), (200, 220, 240)).save(d + "/bg.png")
+ring = Image.new("RGBA", (40, 40), (0, 0, 0, 0))
+ImageDraw.Draw(ring).rectangle((0, 0, 39, 39), outline=(180, 30, 30, 255), width=4)
+ring.save(d + "/in_0357.png")
+Image.new("RGBA", (12, 40), (20, 120, 20, 255)).save(d + "/de_0001.png")
+)PY");
+  std::string out;
+  ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (tmp.Path() / "draw.py").string() + "' '" +
+                           dir.string() + "'",
+                       &out),
+            0)
+      << out;
+  WriteFile(dir / "scene.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scene>\n"
+            "  <container xpos=\"0\" ypos=\"0\" no_alpha=\"true\">\n    <element id=\"bg\" xpos=\"0\" ypos=\"0\"/>\n"
+            "  </container>\n  <container xpos=\"0\" ypos=\"0\">\n"
+            "    <element id=\"in_0357\" xpos=\"100\" ypos=\"100\" search_by=\"image\"/>\n"
+            "    <element id=\"de_0001\" xpos=\"128\" ypos=\"100\"/>\n  </container>\n</scene>\n");
+  EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "' 1", &out), 0);
+  EXPECT_NE(out.find("scenes/1/scene.xml: hit fill: in_0357: 768 pixels inside its outline take no click"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("scenes: 1 levels, 1 searchable; cover median 0.39, p75 0.39, 100% covered >= 0.20, most 0.39; "
+                     "clutter median 2; contrast median 284; layouts 1 (shared: none); most levels per picture 1; "
+                     "hit fill 0/1\n"),
+            std::string::npos)
+      << out;
 }
 
 // "hash  path" lines of a content manifest.

@@ -11,6 +11,17 @@ MIN_SIDE, MIN_SIDE_HARD = 32, 26
 MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothing drawn later covers
 MIN_CONTRAST = 0.10              # mean luminance difference between an element and what lies behind it
 MAX_QUARTER = 0.4               # no quarter of the play area holds more of the searched elements
+# A click inside a searched picture's outline finds it: the content build fills the see-through pixels
+# inside the outline with this alpha, in the colour of what lies behind, so the fill never shows. The game
+# counts a press where the picture drawn alone leaves any alpha; drawn with its own alpha as the blend
+# factor, alpha a leaves a * a / 255, and a 4-bit alpha rounds it down: 34 leaves 4 either way.
+HIT_ALPHA = 34
+SOLID = 40                      # alpha above which a pixel counts as drawn (covers, visibility)
+# What the forty scenes hold together, measured by the validator (its summary line):
+GOALS = {"cover median": 0.15, "covered 20%": 0.30, "clutter median": 80, "layouts": 30, "levels per picture": 4}
+ENFORCED = ("cover median", "covered 20%", "clutter median", "layouts")   # the goals a build fails on
+HIT_FILL = True                # every searchable element's outline takes a click
+LAYOUT_SAME = 0.75              # two backgrounds whose strongest edges at 64 x 48 overlap this much are one layout
 # The conveyor belt's tile: the belt lays each tile half a tile right and down from the last, so a wide,
 # low tile makes a belt that runs nearly level, towards the player.
 BELT_TILE = (240, 46)
@@ -76,3 +87,30 @@ def luminance(rgb):
 
 def exists(assets, name):
     return os.path.isfile(os.path.join(assets, name))
+
+
+def _grow(mask, size, grow=True):
+    from PIL import Image, ImageFilter
+    img = Image.fromarray(mask.astype("uint8") * 255)
+    img = img.filter(ImageFilter.MaxFilter(size) if grow else ImageFilter.MinFilter(size))
+    return __import__("numpy").asarray(img) > 127
+
+
+def hit_region(alpha):
+    """Where a click finds a picture: its solid pixels (alpha > 127), the gaps between its lines closed,
+    its holes (the middle of a ring, a paper clip's loops) filled and a two-pixel margin round thin
+    strokes. alpha: the picture's alpha channel as an array."""
+    import numpy as np
+    from PIL import Image, ImageDraw
+    solid = alpha > 127
+    if not solid.any():
+        return solid
+    h, w = solid.shape
+    pad = np.zeros((h + 22, w + 22), bool)
+    pad[11:-11, 11:-11] = solid
+    closed = _grow(_grow(pad, 11), 11, False)
+    # Holes: what a flood from the border doesn't reach.
+    img = Image.fromarray(closed.astype("uint8") * 255)
+    ImageDraw.floodfill(img, (0, 0), 128)
+    inside = np.asarray(img) != 128
+    return (inside[11:-11, 11:-11] | _grow(solid, 5))

@@ -118,11 +118,20 @@ LEVELS = {
     39: ("street", "midnight terrace", "PTG", [("rain", "outdoor")]),
     40: ("room", "mayor's study", "OHPS", [("alpha", "lamp"), ("smoke", "fire")]),
 }
+# The story returns to some kinds of place: level -> (mirrored, how far the furniture stands to the right
+# of where the painter puts it), so that no two levels show the same layout.
+VARIANTS = {5: (False, -120), 3: (True, 0), 11: (False, -120), 23: (True, -120), 28: (False, 120),
+            35: (True, 120), 15: (True, 0), 32: (False, -120), 29: (True, 0), 36: (True, -60), 22: (False, -120),
+            26: (False, 120), 16: (True, 0), 18: (True, 0), 21: (False, -120), 24: (True, -120), 30: (False, -110),
+            33: (False, -120), 34: (False, 120), 40: (True, 0)}
 # Effects whose distraction a power-up stops: such levels hide one.
 BELT_PLACES = ("ferry terminal", "buffet")
 BELT_AT = (584, 476)    # where the belt comes out of its hatch
 STOPPABLE = {"belt", "chef", "leaves", "signs", "transport", "flash", "rain", "smoke", "flour", "anim", "alpha"}
 END_LEVELS = (8, 16, 24, 32, 40)
+CLUTTER = 92          # elements a scene holds, about
+TUCKED = 0.7          # searched elements with something for show standing partly in front of them
+TINT = 0.3            # how far a hard object's colours move towards what lies behind it
 
 
 def chapter(level):
@@ -137,9 +146,21 @@ def silhouette_ok(obj):
     return obj["kind"] not in ROUNDISH
 
 
+_PLANS = {}
+
+
 def plan(level):
     """Which objects the scene holds and as what: searched elements by category, end elements, objects
-    only for show. Deterministic from the level number."""
+    only for show (some of them to stand in front of searched ones). Deterministic from the level
+    number; the levels are planned in order, each preferring the pictures asked for least so far."""
+    if not _PLANS:
+        uses = {}
+        for lv in range(1, 41):
+            _PLANS[lv] = plan_one(lv, uses)
+    return _PLANS[level]
+
+
+def plan_one(level, uses):
     lib = R.library()
     painter, title, places, effects = LEVELS[level]
     rnd = random.Random(seed_of("scene/%d" % level))
@@ -148,7 +169,8 @@ def plan(level):
     rnd.shuffle(fits)
     rest = [o for o in sorted(lib.values(), key=lambda o: o["num"]) if o not in fits and set(o["places"]) & set("HK")]
     rnd.shuffle(rest)
-    pool = fits + rest
+    # What belongs to the place first; among those, what was asked for least.
+    pool = sorted(fits, key=lambda o: uses.get(o["num"], 0)) + sorted(rest, key=lambda o: uses.get(o["num"], 0))
     kinds = set(banned)
     if any(e[0] == "transport" and e[1] == "balloon" for e in effects):
         kinds.add("balloon")
@@ -193,12 +215,28 @@ def plan(level):
             if obj["kind"] not in kinds and take(obj):
                 ends.append(obj["num"])
     searched = sum(len(c) for c in cats) + len(ends)
-    show = []
-    for obj in pool:
-        if len(show) >= max(14, 56 - searched):
+    for num in [n for c in cats for n in c] + ends:
+        uses[num] = uses.get(num, 0) + 1
+    # Objects only for show: never of a kind the player looks for, each picture once. Some stand in
+    # front of searched ones (tuck); the rest fill the place.
+    sought = set(kinds)
+    taken = {n for c in cats for n in c} | set(ends)
+    show, tuck = [], []
+    want_tuck = math.ceil(TUCKED * searched)
+    want_show = max(30, CLUTTER - searched - want_tuck)
+    spare = [o for o in pool if o["kind"] not in sought and o["num"] not in taken]
+    rnd.shuffle(spare)
+    # The place's own things first.
+    spare.sort(key=lambda o: 0 if o in fits else 1)
+    shown = {}
+    for obj in spare:
+        if len(show) >= want_show and len(tuck) >= want_tuck:
             break
-        if obj["kind"] not in kinds and take(obj):
-            show.append(obj["num"])
+        # Two of a kind at most, however full the place.
+        if shown.get(obj["kind"], 0) >= 2 or not take(obj):
+            continue
+        shown[obj["kind"]] = shown.get(obj["kind"], 0) + 1
+        (tuck if len(tuck) < want_tuck and obj["kind"] not in GROUND_ONLY else show).append(obj["num"])
     items = []
     for c, nums in enumerate(cats):
         for num in nums:
@@ -207,6 +245,8 @@ def plan(level):
         items.append({"id": "in_" + num, "num": num, "cat": "end"})
     for num in show:
         items.append({"id": "de_" + num, "num": num, "cat": None})
+    for num in tuck:
+        items.append({"id": "de_" + num, "num": num, "cat": None, "tuck": True})
     fx = [tuple(e) for e in effects]
     stop = any(e[0] in STOPPABLE for e in fx)
     specials = ["star", "maincharacter", "chapterelement"] + (["powerup"] if stop else []) + \
@@ -657,11 +697,53 @@ class Place:
                 x += img.width * 0.78 + self.rnd.uniform(0, 6)
                 k += 1
 
+    def shift_from_here(self, dx):
+        """What is painted from now on stands dx to the right; end_shift() moves its surfaces, anchors and
+        rectangles along (clipped to the picture)."""
+        self.shift = (dx, len(self.surfaces), len(self.keep_free), len(self.fronts))
+        self.ctx.translate(dx, 0)
+
+    def end_shift(self):
+        if getattr(self, "shift", None) and self.shift[0]:
+            dx, ns, nk, nf = self.shift
+            self.ctx.identity_matrix()
+            self.move(lambda x, w=0: x + dx, ns, nk, nf)
+
+    def mirror(self):
+        """The place seen from the other side: the picture (see image()), its surfaces, fronts, free
+        rectangles and the effects' anchors flipped left to right."""
+        self.mirrored = True
+        self.move(lambda x, w=0: W - x - w)
+
+    def move(self, left, ns=0, nk=0, nf=0):
+        """Moves what was laid out since the given counts of surfaces, free rectangles and fronts, and
+        every anchor: left(x, width) is the new left edge of a thing at x that wide. Surfaces are
+        clipped to the picture."""
+        widths = {"boat": 320, "curtains": 300}
+        moved = []
+        for s in self.surfaces[ns:]:
+            x0 = left(s[1], s[2] - s[1])
+            x0, x1 = max(10, x0), min(W - 10, x0 + s[2] - s[1])
+            if x1 - x0 >= 60:
+                moved.append((s[0], x0, x1) + tuple(s[3:]))
+        self.surfaces[ns:] = moved
+        self.keep_free[nk:] = [(left(r[0], r[2] - r[0]), r[1], left(r[0], r[2] - r[0]) + r[2] - r[0], r[3])
+                               for r in self.keep_free[nk:]]
+        self.fronts[nf:] = [(left(a, b - a), left(a, b - a) + b - a, t, u) for a, b, t, u in self.fronts[nf:]]
+        for key, v in list(self.anchors.items()):
+            if key == "twinkle":
+                self.anchors[key] = [(left(x), y) for x, y in v]
+            elif key == "window":
+                x0 = left(v[0], v[2] - v[0])
+                self.anchors[key] = (x0, v[1], x0 + v[2] - v[0], v[3])
+            else:
+                self.anchors[key] = (left(v[0], widths.get(key, 0)), v[1])
+
     def image(self):
         img = S.to_pil(self.surface)
         for pic, x, y in self.pastes:
             img.alpha_composite(pic, (x, y))
-        return img
+        return img.transpose(Image.FLIP_LEFT_RIGHT) if getattr(self, "mirrored", False) else img
 
 
 _FISH = {}
@@ -678,8 +760,10 @@ def fish_picture(rel):
 
 
 def paint(plan_, rnd):
-    """The place of a level, with its surfaces and anchors."""
+    """The place of a level, with its surfaces and anchors. A place the story visits in more than one
+    level is seen from another side (mirrored) or with its furniture moved along the wall (VARIANTS)."""
     level, kind, title = plan_["level"], plan_["painter"], plan_["title"]
+    mirror, dx = VARIANTS.get(level, (False, 0))
     p = Place(rnd)
     warm = [S.BUTTER, S.SAND, S.ORANGE, S.SKY, S.LEAF, S.BERRY, S.TEAL, S.PLUM]
     wallc = S.lighter(warm[level % len(warm)], 0.35)
@@ -714,6 +798,7 @@ def paint(plan_, rnd):
                 ctx.close_path()
                 fill_stroke(ctx, DARK_WOOD)
             box(ctx, 0, 0, W, 26, DARK_WOOD, 0.2)
+        p.shift_from_here(dx)
     if kind == "shop":
         for y in (118, 248):
             p.shelf(30, 480, y, 100)
@@ -822,6 +907,7 @@ def paint(plan_, rnd):
             p.ground(S.LEAF)
             for x in range(0, W, 24):  # a fence
                 box(ctx, x, HORIZON - 40, 16, 80, S.CREAM, 0.2, 2)
+            p.shift_from_here(dx)
             p.shed(24, 250, 150, 470, 4, S.lighter(S.LEAF, 0.25), S.PLUM)   # the garden shed
             p.table(400, 660, 420, FLOOR + 60, cloth=S.CREAM)
             # A potting shed on the right gives the top of the scene as much room as the left.
@@ -849,6 +935,7 @@ def paint(plan_, rnd):
                 ctx.close_path()
                 fill_stroke(ctx, c)
             p.ground(S.SAND, HORIZON + 20, "grass")
+            p.shift_from_here(dx)
             p.stall(30, 480, 400, 560, S.TOMATO, S.BUTTER)
             p.stall(544, 994, 400, 560, S.PLUM, S.SKY)
             p.anchors["twinkle"] = [(80, 180), (300, 130), (520, 100), (740, 130), (940, 180)]
@@ -877,8 +964,11 @@ def paint(plan_, rnd):
             p.table(790, 1000, 522, FLOOR + 90, clearance=110)
             p.anchors["boat"] = (400, 250)
             p.keep_free.append((400, 240, 720, quay))
+    p.end_shift()
     p.keep_free.append((0, R.BAR_Y, W, H))
     p.ground_before_fronts()
+    if mirror:
+        p.mirror()
     return p
 
 
@@ -904,6 +994,15 @@ def render_object(obj, longest, angle=0.0):
         art = art.crop(art.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
     scale = longest / max(art.size)
     return art.resize((max(1, round(art.width * scale)), max(1, round(art.height * scale))), Image.LANCZOS)
+
+
+def tint(img, behind, k):
+    """The picture's colours moved k of the way towards the mean colour of what lies behind it."""
+    a = np.array(img)
+    rgb = a[..., :3].astype(np.float32)
+    mean = behind.reshape(-1, 3).mean(axis=0)
+    a[..., :3] = np.clip(np.round(rgb * (1 - k) + mean * k), 0, 255).astype(np.uint8)
+    return Image.fromarray(a, "RGBA")
 
 
 def overlap(a, b):
@@ -1082,8 +1181,11 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     rnd.shuffle(order)
     # No quarter of the scene holds more than its share of the things to find.
     most = int(R.MAX_QUARTER * len(order))
-    back = R.luminance(np.asarray(p.image().convert("RGB"), dtype=np.float32))
-    shows = [it for it in items if not it["searched"]]
+    back_rgb = np.asarray(p.image().convert("RGB"), dtype=np.float32)
+    back = R.luminance(back_rgb)
+    # On the first level nothing stands in front of what is to be found.
+    shows = [it for it in items if not it["searched"] and not (it.get("tuck") and not apart)]
+    tuckers = [it for it in items if it.get("tuck") and not apart]
     rnd.shuffle(shows)
     # The floor is wide, but things only for show pile up there: it takes fewer of them than its
     # width says.
@@ -1091,8 +1193,10 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     show_weights = [(s[2] - s[1]) * (0.45 if s[5] else 1.0) for s in surfaces]
     # The more there is to find, the smaller each thing: a crowded shelf still has room.
     crowd = max(0.68, min(1.0, 1.0 - 0.011 * (len(order) - 14))) * shrink
-    for it in order + shows:
+    def put(it):
         art = art_of(it["obj"], it["hard"], it["searched"])
+        # Its picture for each kind of surface (room above it, scale), made once.
+        pictures = {}
         want = min(range(4), key=lambda q: (counts[q], rnd.random())) if it["searched"] else None
         done = False
         # An object only for show that finds no room of its own may stand in a crowd of others like it.
@@ -1113,7 +1217,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 target = want if attempt < 300 else rnd.choice([q for q in range(4) if counts[q] < most])
                 if (s[0] - min(s[3], size_of(it["obj"]["kind"]) * s[4]) / 3 < BAR / 2) != (target < 2):
                     continue
-            img = sized(art, it["obj"], s, it["searched"], it["hard"], crowd)
+            if s[3:5] not in pictures:
+                pictures[s[3:5]] = sized(art, it["obj"], s, it["searched"], it["hard"], crowd)
+            img = pictures[s[3:5]]
             if img is None or img.width > s[2] - s[1]:
                 continue
             lo, hi = s[1], s[2] - img.width
@@ -1130,6 +1236,12 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             if it["searched"]:
                 if quarter(rect) != target:
                     continue
+                if it["hard"]:
+                    # A hard one takes on some of the colour of the place behind it, while it still
+                    # stands out from it.
+                    tinted = tint(img, back_rgb[rect[1]:rect[3], rect[0]:rect[2]], TINT)
+                    if contrast_with(tinted, rect, back) >= R.MIN_CONTRAST + 0.05:
+                        img = tinted
                 if contrast_with(img, rect, back) < R.MIN_CONTRAST + 0.03:
                     continue
             # Shelves and tables may hold a crowd; the floor never piles up.
@@ -1138,7 +1250,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08):
                 # In a crowd it goes to the back of its surface.
                 it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
-                          pixels=int(mask.sum()) or 1)
+                          pixels=int(mask.sum()) or 1, surface=s)
                 placed.append(it)
                 if it["searched"]:
                     counts[quarter(rect)] += 1
@@ -1146,9 +1258,97 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 break
         if not done:
             raise NoRoom("level %d: no place for %s" % (plan_["level"], it["id"]))
+
+    for it in order + shows:
+        put(it)
     placed.sort(key=lambda q: q["depth"])
     settle(placed)
+    left = tuck(placed, tuckers, rnd, reserved, blocked, p.fronts)
+    # A thing that stands in front of nothing finds a place of its own, behind everything else.
+    for it in left:
+        put(it)
+        placed.insert(0, placed.pop())
     return placed
+
+
+def tuck(placed, tuckers, rnd, reserved, blocked, fronts):
+    """Hides searched objects partly: a thing only for show stands on the same surface just in front of
+    one, over one of its sides, so that it covers between a fifth and two fifths of its solid pixels
+    and little of any other searched object. Returns the things that found no searched object to stand in
+    front of."""
+    targets = [q for q in placed if q["searched"] and q.get("surface")]
+    rnd.shuffle(targets)
+    left = list(tuckers)
+    for a in targets:
+        if not left:
+            break
+        ax0, ay0, ax1, ay1 = a["rect"]
+        alpha = np.asarray(a["img"].getchannel("A"))
+        solid = alpha > 127
+        total, pixels = int(solid.sum()) or 1, a["pixels"]
+        i = placed.index(a)
+        hid40 = np.zeros(solid.shape, bool)
+        hid127 = np.zeros(solid.shape, bool)
+        for b in placed[i + 1:]:
+            c = cover(a, b)
+            if c is not None:
+                r, _ = c
+                bm = np.asarray(b["img"].getchannel("A"))[r[1] - b["rect"][1]:r[3] - b["rect"][1],
+                                                           r[0] - b["rect"][0]:r[2] - b["rect"][0]]
+                sl = (slice(r[1] - ay0, r[3] - ay0), slice(r[0] - ax0, r[2] - ax0))
+                hid40[sl] |= bm > 40
+                hid127[sl] |= bm > 127
+        s = a["surface"]
+        aim = rnd.uniform(0.22, 0.4)
+        done = False
+        for it in list(left[:6]):
+            kind = it["obj"]["kind"]
+            if (s[5] and (kind not in FLOOR_KINDS or kind in FOOD)) or (not s[5] and kind in GROUND_ONLY):
+                continue
+            img = sized(art_of(it["obj"], False, False), it["obj"], s, False, False)
+            if img is None:
+                continue
+            am = np.asarray(img.getchannel("A"))
+            yb = int(ay1 + rnd.uniform(2, 6))
+            side = rnd.choice((-1, 1))
+            for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15):
+                for sd in (side, -side):
+                    x = int(ax0 - img.width + f * (ax1 - ax0)) if sd < 0 else int(ax1 - f * (ax1 - ax0))
+                    rect = (x, yb - img.height, x + img.width, yb)
+                    if rect[0] < 0 or rect[2] > W or rect[1] < 0 or rect[3] > H:
+                        continue
+                    if any(overlap(rect, b) for b in blocked + list(reserved)):
+                        continue
+                    # Nothing seems to stand on a stall's front.
+                    if any(rect[0] < f1 - 20 and rect[2] > f0 + 20 and top + 12 < rect[3] < bottom + 4
+                           for f0, f1, top, bottom in fronts):
+                        continue
+                    # How much of the target it hides, with what already stands in front of it.
+                    x0, y0, x1, y1 = max(ax0, rect[0]), max(ay0, rect[1]), min(ax1, rect[2]), min(ay1, rect[3])
+                    if x1 <= x0 or y1 <= y0:
+                        continue
+                    h40, h127 = hid40.copy(), hid127.copy()
+                    part = am[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]
+                    h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
+                    h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
+                    share = (h127 & solid).sum() / total
+                    if not (aim - 0.08 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
+                        continue
+                    mask = am > 40
+                    if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
+                           0.04 * q["pixels"] for q in placed):
+                        continue
+                    it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
+                              surface=s, tucker=True)
+                    placed.insert(i + 1, it)
+                    left.remove(it)
+                    done = True
+                    break
+                if done:
+                    break
+            if done:
+                break
+    return left
 
 
 def cover(a, b):
@@ -1344,6 +1544,35 @@ def belt_hatch(x, y, var):
     return S.to_pil(s), int(left) - 4, top
 
 
+def hit_fill(bg, placed):
+    """A click anywhere inside a searched object's outline finds it: the see-through pixels of its hit
+    region (cb/scenerules.py) that nothing drawn later covers get alpha R.HIT_ALPHA, in the colour the
+    player sees there, so the fill never shows."""
+    canvas = bg.convert("RGBA")
+    for i, it in enumerate(placed):
+        x0, y0, x1, y1 = it["rect"]
+        if it["searched"]:
+            arr = np.array(it["img"])
+            alpha = arr[..., 3]
+            free = R.hit_region(alpha) & (alpha <= R.HIT_ALPHA)
+            for b in placed[i + 1:]:
+                c = cover(it, b)
+                if c is not None:
+                    r, _ = c
+                    bm = np.asarray(b["img"].getchannel("A"))[r[1] - b["rect"][1]:r[3] - b["rect"][1],
+                                                               r[0] - b["rect"][0]:r[2] - b["rect"][0]]
+                    free[r[1] - y0:r[3] - y0, r[0] - x0:r[2] - x0] &= ~(bm > R.SOLID)
+            if free.any():
+                behind = np.asarray(canvas.crop((x0, y0, x1, y1)), dtype=np.float32)[..., :3]
+                k = alpha[..., None].astype(np.float32) / 255.0
+                seen = arr[..., :3].astype(np.float32) * k + behind * (1 - k)
+                arr[..., :3][free] = np.round(seen[free]).astype(np.uint8)
+                arr[..., 3][free] = R.HIT_ALPHA
+                it["img"] = Image.fromarray(arr, "RGBA")
+        if x1 > 0 and y1 > 0 and x0 < W and y0 < H:
+            canvas.alpha_composite(it["img"], (max(0, x0), max(0, y0)), (max(0, -x0), max(0, -y0)))
+
+
 def build_scene(out, plan_):
     level = plan_["level"]
     rnd = random.Random(seed_of("scene-layout/%d" % level))
@@ -1366,7 +1595,9 @@ def build_scene(out, plan_):
             r = it["rect"]
             if r[0] < fx1 - 20 and r[2] > fx0 + 20 and top + 12 < r[3] < bottom + 4:
                 raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
-    save_png(out, "scenes/%d/bg" % level, p.image().convert("RGB"))
+    bg = p.image().convert("RGB")
+    hit_fill(bg, placed)
+    save_png(out, "scenes/%d/bg" % level, bg)
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",
              '  <container xpos="0" ypos="0" no_alpha="true">', '    <element id="bg" xpos="0" ypos="0"/>',
              "  </container>"]

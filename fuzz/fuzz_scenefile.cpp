@@ -8,7 +8,7 @@
 
 #include "core/platform/file.h"
 #include "core/render/dxdisplayhandler.h"
-#include "core/render/gl/device.h"
+#include "core/render/gl/gl_device.h"
 #include "core/render/renderer.h"
 #include "core/render/sprite.h"
 #include "game/scenes/scene.h"

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -125,6 +128,49 @@ class LiveScreenTest : public ShellTest {
     return text.CStr();
   }
   void SetGameState(const char* key, const TString& value) { TGameState::Get()->SetState(key, value); }
+  // True when the window of the top screen exists and is shown.
+  bool IsShown(const char* name) {
+    TWindow* w = Find(name);
+    return w && w->HasFlag(kWindowShown);
+  }
+  // A click in the middle of the top screen's window, then a short tick.
+  void ClickWindow(const char* name) {
+    TWindow* w = Find(name);
+    if (!w) {
+      ADD_FAILURE() << "no window " << name;
+      return;
+    }
+    TRect r = w->GetScreenRect();
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    Mouse(kEventMouseMove, x, y);
+    Mouse(kEventLeftDown, x, y);
+    Mouse(kEventLeftUp, x, y);
+    Tick(16);
+  }
+  // The source tree's "scripts/<name>.lua" of each name, and its string table.
+  void UseSourceScripts(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      std::string path = std::string("scripts/") + name + ".lua";
+      AddFile(path, SourceText("assets/" + path));
+    }
+  }
+  void UseSourceStrings() {
+    std::string strings = SourceText("assets/strings.xml");
+    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
+  }
+  // Every file the content build made in these folders of its assets, as memory files of the
+  // same names (pictures whose sizes make the windows' sizes, fonts).
+  void AddBuiltAssets(std::initializer_list<const char*> folders) {
+    const std::filesystem::path assets = std::filesystem::path(std::getenv("LF_BINARY_DIR")) / "assets";
+    for (const char* folder : folders) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        AddFile(std::filesystem::relative(entry.path(), assets).string(), TBytes(bytes.begin(), bytes.end()));
+      }
+    }
+  }
 
   std::unique_ptr<TRecordingDevice> mDevice;
   LiveScreenHost mHost;

@@ -19,12 +19,8 @@ class NoScoreServer : public shelltest::LiveScreenTest {
     LiveScreenTest::SetUp();
     // The client reads "hiscoreserver.txt" in the current folder, the program's: new for each test.
     ASSERT_FALSE(std::filesystem::exists("hiscoreserver.txt"));
-    for (const char* script : {"screenkit", "hiscore", "message"}) {
-      std::string path = std::string("scripts/") + script + ".lua";
-      AddFile(path, shelltest::SourceText("assets/" + path));
-    }
-    std::string strings = shelltest::SourceText("assets/strings.xml");
-    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
+    UseSourceScripts({"screenkit", "hiscore", "message"});
+    UseSourceStrings();
   }
   // The settings made afresh, so the score client reads the current folder again.
   void NewSettings() {
@@ -36,20 +32,6 @@ class NoScoreServer : public shelltest::LiveScreenTest {
   }
   void Open() {
     Run("return function() gResult = DoModal('scripts/hiscore.lua') end");
-    Tick(8);
-  }
-  bool Shown(const char* name) {
-    TWindow* w = Find(name);
-    return w && w->HasFlag(kWindowShown);
-  }
-  void Click(const char* name) {
-    TWindow* w = Find(name);
-    ASSERT_NE(w, nullptr) << name;
-    TRect r = w->GetScreenRect();
-    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    Mouse(kEventMouseMove, x, y);
-    Mouse(kEventLeftDown, x, y);
-    Mouse(kEventLeftUp, x, y);
     Tick(8);
   }
 };
@@ -71,17 +53,17 @@ TEST_F(NoScoreServer, TheLocalTableAloneWithTheReasonAndNoServerButtons) {
   NewSettings();
   mSettings->GetHiscores()->AddLocalScore(50, true, nullptr);
   Open();
-  EXPECT_TRUE(Shown("offline"));
-  EXPECT_TRUE(Shown("name1"));
-  EXPECT_FALSE(Shown("empty"));
+  EXPECT_TRUE(IsShown("offline"));
+  EXPECT_TRUE(IsShown("name1"));
+  EXPECT_FALSE(IsShown("empty"));
   for (const char* name : {"rightpanel", "rightpanelsmall", "info", "eligible", "server", "error"})
-    EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_FALSE(IsShown(name)) << name;
   // Privacy policy: a message that nothing leaves the computer, and a log line.
   TLogCapture log;
-  Click("privacy");
+  ClickWindow("privacy");
   EXPECT_NE(Find("messageDialog"), nullptr);
   EXPECT_TRUE(log.Contains("Privacy policy: online scores are not set up"));
-  Click("ok");
+  ClickWindow("ok");
   EXPECT_EQ(Find("messageDialog"), nullptr);
   EXPECT_NE(Find("hiscorewindow"), nullptr);
 }
@@ -89,8 +71,8 @@ TEST_F(NoScoreServer, TheLocalTableAloneWithTheReasonAndNoServerButtons) {
 TEST_F(NoScoreServer, AnEmptyTableSaysItIsEmpty) {
   NewSettings();
   Open();
-  EXPECT_TRUE(Shown("empty"));
-  EXPECT_FALSE(Shown("name1"));
+  EXPECT_TRUE(IsShown("empty"));
+  EXPECT_FALSE(IsShown("name1"));
 }
 
 }  // namespace

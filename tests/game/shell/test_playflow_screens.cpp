@@ -1,9 +1,6 @@
 // ctest-labels: unit mapscreens playflow
 // What a new player meets around the levels: the Players screen has a way back (its button and
 // Escape) and fits long names on one line, and a locked level on the map says why it doesn't open.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/platform/event.h"
@@ -16,45 +13,20 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kEscape = 27;
 
 class PlayFlowScreens : public shelltest::LiveScreenTest {
  protected:
   void SetUp() override {
     LiveScreenTest::SetUp();
-    for (const char* script : {"screenkit", "levelscreen", "mapspots", "loadtomodal", "chooseplayer", "newplayer",
-                               "yesno", "message"}) {
-      std::string path = std::string("scripts/") + script + ".lua";
-      AddFile(path, shelltest::SourceText("assets/" + path));
-    }
+    UseSourceScripts(
+        {"screenkit", "levelscreen", "mapspots", "loadtomodal", "chooseplayer", "newplayer", "yesno", "message"});
     AddFile("scripts/ingameload.lua", "gOpened = 'loader'");
-    std::string strings = shelltest::SourceText("assets/strings.xml");
-    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
-    // The pictures whose sizes make the windows' sizes, and the game's fonts.
-    const fs::path assets = fs::path(std::getenv("LF_BINARY_DIR")) / "assets";
-    for (const char* folder : {"metamap", "buttons", "backgrounds", "fonts"}) {
-      for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        AddFile(fs::relative(entry.path(), assets).string(), TBytes(bytes.begin(), bytes.end()));
-      }
-    }
+    UseSourceStrings();
+    AddBuiltAssets({"metamap", "buttons", "backgrounds", "fonts"});
   }
   void Open(const std::string& script) {
     Run("return function() gResult = DoModal('" + script + "') end");
-    Tick(16);
-  }
-  void ClickOn(const char* name) {
-    TWindow* w = Find(name);
-    ASSERT_NE(w, nullptr) << name;
-    TRect r = w->GetScreenRect();
-    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    Mouse(kEventMouseMove, x, y);
-    Mouse(kEventLeftDown, x, y);
-    Mouse(kEventLeftUp, x, y);
     Tick(16);
   }
   bool IsTop(const char* name) {
@@ -71,13 +43,13 @@ TEST_F(PlayFlowScreens, ThePlayersScreenGoesBackByItsButtonAndByEscapeKeepingThe
     Run("gResult = nil");
     Open("scripts/chooseplayer.lua");
     ASSERT_TRUE(IsTop("chooser"));
-    ClickOn("button0");  // another player marked, then left without playing
+    ClickWindow("button0");  // another player marked, then left without playing
     if (escape) {
       TEvent event;  // Escape reaches a screen as its character
       FillEvent(event, kEventChar, 0, 0, kEscape);
       mManager->HandleEvent(event);
     } else {
-      ClickOn("back");
+      ClickWindow("back");
     }
     Tick(16);
     EXPECT_FALSE(IsTop("chooser")) << escape;
@@ -114,11 +86,11 @@ TEST_F(PlayFlowScreens, ALockedLevelSaysSoWhenClicked) {
   TString before = TGameState::Get()->GetState("level");
   Open("scripts/levelscreen.lua");
   Tick(600);  // the map takes clicks
-  ClickOn("level2");
+  ClickWindow("level2");
   EXPECT_TRUE(IsTop("messageDialog"));
   EXPECT_NE(LabelOf("message").find("Level 2 is not open yet"), std::string::npos) << LabelOf("message");
   EXPECT_EQ(TGameState::Get()->GetState("level"), before);  // no level started
-  ClickOn("ok");
+  ClickWindow("ok");
   EXPECT_FALSE(IsTop("messageDialog"));
   EXPECT_TRUE(IsTop("metamap"));
 }

@@ -1,6 +1,6 @@
 // fuzz-libs: lf_game_shell lf_game_scenes
 // The saved text of a scene in progress, read into a scene of elements, power-ups and clocks,
-// then written again and read back.
+// then written again and read back; then read as the in-game load reads it and played a little.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene->Deserialize(TString(text.data(), static_cast<int>(text.size())));
     TString saved = scene->Serialize();
     if (!scene->Deserialize(saved) || scene->Serialize() != saved) __builtin_trap();
+    // Read as the in-game load reads a level in play, then played: presses where the elements
+    // stand, steps, and the save that follows each find.
+    scene->Deserialize(TString(text.data(), static_cast<int>(text.size())));
+    if (scene->GetElementsLeft() == 0) scene->FinishEndTransition();
+    for (int i = 0; i < 4; ++i) {
+      scene->HandleFoundObject(10 + 30 * i, 0);
+      scene->HandleFoundObject(10 + 30 * i, 50);
+      scene->Update();
+      scene->Serialize();
+    }
   }
   // The scene goes before the program's globals do.
   TScene::ClearCache();

@@ -1,6 +1,7 @@
 // fuzz-libs: lf_game_shell lf_game_scenes
 // The saved text of a scene in progress, read into a scene of elements, power-ups and clocks,
-// then written again and read back; and the same bytes as a saved play tied to its level.
+// then written again and read back; the same bytes as a saved play tied to its level; then read
+// as the in-game load reads it and played a little.
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene->RestorePlay(TString(text.data(), static_cast<int>(text.size())));
     TString tagged = scene->SavedPlay();
     if (!scene->RestorePlay(tagged) || scene->SavedPlay() != tagged) __builtin_trap();
+    // Read as the in-game load reads a level in play, then played: presses where the elements
+    // stand, steps, and the save that follows each find.
+    scene->RestorePlay(TString(text.data(), static_cast<int>(text.size())));
+    if (scene->GetElementsLeft() == 0) scene->FinishEndTransition();
+    for (int i = 0; i < 4; ++i) {
+      scene->HandleFoundObject(10 + 30 * i, 0);
+      scene->HandleFoundObject(10 + 30 * i, 50);
+      scene->Update();
+      scene->SavedPlay();
+    }
   }
   // The scene goes before the program's globals do.
   TScene::ClearCache();

@@ -286,7 +286,7 @@ else
   click_until 899 226 14-stars-lesson-powerup 20 stars_tip2
 fi
 click_until 899 226 14-stars-lesson-done 20 no_tip
-countdown() { e2e_near "$1" 13 20 482A18 && e2e_text_in "$1" 22 4 92 38 20; }
+countdown() { e2e_near "$1" 36 12 5D412F && e2e_text_in "$1" 64 14 164 54 20; }
 countdown_gone() { scene "$1" && ! countdown "$1"; }
 countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
 e2e_click 976 44

@@ -34,7 +34,7 @@ e2e_wait_shot 07-scene 60 scene_on
 e2e_wait_log "Scene 3: first tick at scene time 0 ms" 30
 e2e_wait_log "Scene 3: lesson kExpertBarTut opens" 30
 # The lesson's tip over the scene, at the top right.
-lesson_tip() { e2e_near "$1" 975 115 FDF9EE && e2e_near "$1" 640 110 FDF9F0; }
+lesson_tip() { e2e_near "$1" 975 115 FDF9EE && e2e_near "$1" 640 110 FDF9F0 && e2e_structured "$1"; }
 e2e_wait_shot 08-lesson 30 lesson_tip
 e2e_check_log
 e2e_quit

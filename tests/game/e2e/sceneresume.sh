@@ -28,7 +28,7 @@ set -- $(grep "^chapterelement " "$points")
 [ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "level 6 has no chapter element with a picture"
 piece_x=$2 piece_y=$3
 # The chapter element's picture on the tray, against the tray as it was before: icon_shown SHOT
-icon_at="841 723"
+icon_at="841 730"
 icon_shown() { [ -f "$E2E_OUT/$1.png" ] && ! e2e_near "$1" $icon_at "$tray_colour"; }
 # The expert bar (top centre) nearly out: the bar no longer shows 60 pixels from its left end: expert_out SHOT
 bar_at="390 26"
@@ -99,7 +99,7 @@ wait "$E2E_PID" 2>/dev/null
 E2E_PID=
 
 # ---- Started again: the level resumes where the last find left it ----
-e2e_start "$opts"
+e2e_start "options=$opts"
 # The stored player is offered: Return plays on.
 e2e_wait_shot 10-choose-player 240 e2e_new_player_screen
 e2e_key Return

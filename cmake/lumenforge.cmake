@@ -95,6 +95,19 @@ function(_lf_tests_exports program)
   endforeach()
 endfunction()
 
+# lf_backend_library(NAME GENERIC DIR [LIBS lib...])
+# A backend: a static library of the .cpp files of the subfolder DIR, beside its generic library
+# GENERIC. The generic library declares what the backend defines (the factories it calls) and the
+# backend builds on the generic library: the two link each other, a cycle CMake links in both
+# orders, so a program that links the generic library gets its backend.
+function(lf_backend_library name generic dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC ${generic} ${A_LIBS})
+  target_link_libraries(${generic} PUBLIC ${name})
+endfunction()
+
 # lf_embed_lua_chunk(TARGET SCRIPT SYMBOL [CHUNKNAME name])
 # Compiles SCRIPT (a .lua file beside the code that loads it) at build time with our own
 # interpreter and adds its binary chunk to TARGET as the byte array SYMBOL (SYMBOL_size bytes),

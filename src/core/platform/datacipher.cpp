@@ -182,8 +182,6 @@ TString DecipherCheatCode(const TString& code, const TString& key) {
   return cipher.DecryptString(code);
 }
 
-[[maybe_unused]] const bool gCheatDecipherInstalled = (SetCheatDecipher(&DecipherCheatCode), true);
-
 }  // namespace
 
 void InstallCheatDecipher() { SetCheatDecipher(&DecipherCheatCode); }

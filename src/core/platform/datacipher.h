@@ -72,5 +72,5 @@ private:
 // The 12 characters the key text becomes before Base64 decoding.
 TString CipherKeyText(const TString& key);
 
-// Lets the config store decipher cheat codes (also done when this file is linked in).
+// Lets the config store decipher cheat codes; the platform calls it as it starts.
 void InstallCheatDecipher();

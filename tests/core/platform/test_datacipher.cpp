@@ -225,6 +225,7 @@ TEST(DataCipher, WrongKeyGivesUnrelatedBytes) {
 }
 
 TEST(CheatMode, CodeMustDecipherToTheComputerId) {
+  InstallCheatDecipher();  // as the platform does when it starts
   const char key[] = "Zx9QkLm2Pq7A";
   TDataCipher cipher(key);
   SetConfig("computerid", "0123456789ABCDEF");
@@ -242,4 +243,5 @@ TEST(CheatMode, CodeMustDecipherToTheComputerId) {
   SetConfig("encryptionkey", key);
   SetConfig("cheatcode", "");
   EXPECT_EQ(GetConfig("cheatmode"), TString("1"));  // left as it was
+  SetCheatDecipher(nullptr);
 }

@@ -10,8 +10,17 @@ local function Goals()
   if GetState("sceneObjects") == "" then
     return "briefing_text"
   end
-  return "#" .. GetString("briefing_goals", GetState("sceneObjects"), GetState("sceneByPicture"),
-    GetState("sceneByOutline"), GetState("sceneByDescription"), GetState("sceneExpertTime"))
+  -- Only the kinds of card the level asks for, in the order the cards come.
+  local kinds = ""
+  for _, kind in ipairs({ { "sceneByPicture", "briefing_by_picture" }, { "sceneByOutline", "briefing_by_outline" },
+                          { "sceneByDescription", "briefing_by_description" } }) do
+    local count = tostring(GetState(kind[1]))
+    if count ~= "" and count ~= "0" then
+      if kinds ~= "" then kinds = kinds .. ", " end
+      kinds = kinds .. GetString(kind[2], count)
+    end
+  end
+  return "#" .. GetString("briefing_goals", GetState("sceneObjects"), kinds, GetState("sceneExpertTime"))
 end
 
 local function NoMore()

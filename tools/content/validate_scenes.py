@@ -378,9 +378,9 @@ def check(assets, level, lib, strings, stats=None):
         stats.setdefault("searched", []).append(p.id)
         misses, change = hit_fill_misses(pics, i, behind)
         stats["filled"] = stats.get("filled", 0) + (misses == 0)
-        if R.HIT_FILL and misses:
+        if misses:
             problems.append(("hit fill", "%s: %d pixels inside its outline take no click" % (p.id, misses)))
-        if R.HIT_FILL and change > 4:
+        if change > 4:
             problems.append(("hit fill", "%s: its fill shows (it changes what lies behind by %.1f)" % (p.id, change)))
         if k < R.MIN_CONTRAST:
             problems.append(("contrast", "%s differs from what lies behind it by %.2f (at least %.2f)" %

@@ -217,8 +217,8 @@ def plan_one(level, uses):
     searched = sum(len(c) for c in cats) + len(ends)
     for num in [n for c in cats for n in c] + ends:
         uses[num] = uses.get(num, 0) + 1
-    # Objects only for show: never of a kind the player looks for, each picture once. Some stand in
-    # front of searched ones (tuck); the rest fill the place.
+    # Objects only for show: never of a kind already in the scene. Some stand in front of searched ones
+    # (tuck); the rest fill the place.
     sought = set(kinds)
     taken = {n for c in cats for n in c} | set(ends)
     show, tuck = [], []
@@ -228,14 +228,12 @@ def plan_one(level, uses):
     rnd.shuffle(spare)
     # The place's own things first.
     spare.sort(key=lambda o: 0 if o in fits else 1)
-    shown = {}
     for obj in spare:
         if len(show) >= want_show and len(tuck) >= want_tuck:
             break
-        # Two of a kind at most, however full the place.
-        if shown.get(obj["kind"], 0) >= 2 or not take(obj):
+        # One of each kind in a scene: nothing looks like anything else.
+        if obj["kind"] in kinds or not take(obj):
             continue
-        shown[obj["kind"]] = shown.get(obj["kind"], 0) + 1
         (tuck if len(tuck) < want_tuck and obj["kind"] not in GROUND_ONLY else show).append(obj["num"])
     items = []
     for c, nums in enumerate(cats):

@@ -80,7 +80,8 @@ link_but() {
     fi
   done
 }
-fault_level=${PLAYTHROUGH_FAULT#*:}
+fault_level=${PLAYTHROUGH_FAULT:-}
+fault_level=${fault_level#*:}
 case ${PLAYTHROUGH_FAULT:-} in
   "") ;;
   victory:*)

@@ -121,12 +121,13 @@ for level in $levels; do
       wait_change level12-3-gull 90 "$ref" 300 0 40 1024 220
       ;;
     24) # the balloon: the clock of its arrival, then the balloon at its middle, popped by a click
-      # a pixel of the clock's picture (96 x 96, drawn at half size centred at 36, 34) below its centre
-      clock=$(convert "$assets/sceneui/distracter_timeout.png" -format '%[hex:p{48,80}]' info: | cut -c1-6)
+      # a pixel of the clock's face (its picture is 96 x 96, drawn at half size in the corner's
+      # plate), well inside its dark rim, which starts 6 pixels further down in the picture
+      clock=$(convert "$assets/sceneui/distracter_timeout.png" -format '%[hex:p{48,76}]' info: | cut -c1-6)
       # On a busy machine the balloon may be out before the scene's first shot: the level opened
       # again (without its briefing) starts its clock again.
       for attempt in 1 2 3; do
-        e2e_near "$ref" 36 50 "$clock" && break
+        e2e_near "$ref" 36 47 "$clock" && break
         [ "$attempt" -lt 3 ] || e2e_fail "level 24: no arrival clock in the corner ($E2E_OUT/$ref.png)"
         echo "level 24: no arrival clock in the scene's first shot: the level is opened again"
         cp "$E2E_OUT/$ref.png" "$E2E_OUT/no-clock-$attempt.png"

@@ -45,6 +45,9 @@ _mem_sig() {
     -depth 8 txt:- 2>/dev/null | awk -F'[(),]' 'NR > 1 { printf "%d,%d,%d,", $2, $3, $4 }'
 }
 
+# The shot shows the first and the last card with one back.
+_mem_one_back() { e2e_structured "$1" && _mem_same "$(_mem_sig "$1" "$_mem_n")" "$(_mem_sig "$1" 1)"; }
+
 # The mean difference of two signatures per colour channel (0 to 255).
 _mem_diff() {
   awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, ","); split(b, y, ","); s = 0; c = 0
@@ -157,10 +160,9 @@ memory_solve() {
   _mem_i=1
   while [ "$_mem_i" -le "$_mem_n" ]; do _mem_set "$_mem_i" ""; _mem_i=$((_mem_i + 1)); done
   e2e_move 1010 630
-  e2e_shot .memory
+  # Every card shows the same back at the start, once a hint's sparkles over a pair have faded.
+  e2e_wait_shot .memory 20 _mem_one_back
   _mem_back=$(_mem_sig .memory 1)
-  # Every card shows the same back at the start.
-  _mem_same "$(_mem_sig .memory "$_mem_n")" "$_mem_back" || e2e_fail "memory solver: cards 1 and $_mem_n don't show one back"
   while [ "$_mem_pairs" -lt $((_mem_n / 2)) ]; do
     # A pair already known: turn it up. Else a card not seen yet, then its known partner or
     # another unseen card.

@@ -17,8 +17,6 @@ constexpr int kFrameMs = 16;
 
 void TCredits::TLayoutDeleter::operator()(TTextLayout* layout) const { TTextLayout::Delete(layout); }
 
-TWindow* TCredits::Create() { return new TCredits(); }
-
 TCredits::TCredits() = default;
 TCredits::~TCredits() = default;
 

@@ -11,13 +11,9 @@ class TTextLayout;
 
 class TCredits : public TWindow {
  public:
+  LF_WINDOW_CLASS(TCredits, TWindow)
   TCredits();
   ~TCredits() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TCredits::Create); }
-  TString GetClassName() const override { return "TCredits"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void Draw() override;

@@ -22,6 +22,15 @@ class TModalWindow;
 using TWindowClassId = const void*;
 using TWindowCreator = TWindow* (*)();
 
+// The identity of a window class, written once at the top of its public section: the creator the
+// window-type tables name, the class id, the class name and the kind test that asks the base next.
+// A class whose creator does more than `new` declares these four itself.
+#define LF_WINDOW_CLASS(Class, Base)                                                                 \
+  static TWindow* Create() { return new Class(); }                                                   \
+  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&Class::Create); }       \
+  TString GetClassName() const override { return #Class; }                                           \
+  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || Base::IsKindOf(id); }
+
 struct TPoint {
   int32_t x = 0, y = 0;
   bool operator==(const TPoint&) const = default;

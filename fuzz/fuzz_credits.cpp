@@ -1,11 +1,11 @@
-// fuzz-libs: lf_game_shell
+// fuzz-libs: lf_game_screens
 // The credits file: lines of any length and ending, bars and brackets, read into the three
 // columns, padded and doubled, and laid out as the credits window does.
 #include <cstdint>
 
 #include "core/platform/file.h"
 #include "core/render/textlayout.h"
-#include "game/shell/creditstext.h"
+#include "game/screens/creditstext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FileRegisterMemory("fuzzcredits.txt", data, static_cast<uint32_t>(size));

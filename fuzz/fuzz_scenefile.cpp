@@ -1,4 +1,4 @@
-// fuzz-libs: lf_game_shell lf_game_scenes
+// fuzz-libs: lf_game_scenes
 // Scene files: the input is "scenes/1/scene.xml", loaded step by step with its containers,
 // elements, special items and effects, then played fresh, saved and restored, its effects
 // stepped, offered a press, stopped and reset, and drawn after each stage on the headless

@@ -1,4 +1,4 @@
-// fuzz-libs: lf_game_shell lf_game_scenes
+// fuzz-libs: lf_game_scenes
 // The saved text of a scene in progress, read into a scene of elements, power-ups and clocks,
 // then written again and read back; the same bytes as a saved play tied to its level; then read
 // as the in-game load reads it and played a little.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/gamemain.h"
+#include "game/core/gameglobals.h"
 #include "watch.h"
 
 using namespace benchwatch;

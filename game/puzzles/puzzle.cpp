@@ -14,7 +14,7 @@
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/audio/sound.h"
 #include "core/platform/tasks.h"
 #include "core/ui/window.h"
-#include "game/shell/timedtask.h"
+#include "game/core/timedtask.h"
 
 class TAnimatedSprite;
 class TFxSprite;

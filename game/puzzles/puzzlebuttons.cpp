@@ -11,7 +11,7 @@
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/ui/windowmanager.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 constexpr char kOverImage[] = "sceneui/si_hint_over";

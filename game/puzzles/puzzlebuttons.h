@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/ui/button.h"
-#include "game/shell/timedtask.h"
+#include "game/core/timedtask.h"
 
 class TTexture;
 class TLuaBindingSet;

@@ -1,7 +1,6 @@
 #include "game/scenes/scene.h"
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 
 #include "core/audio/sound.h"
@@ -16,7 +15,7 @@
 #include "game/scenes/sceneanims.h"
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 
@@ -42,15 +41,6 @@ const TSceneSound kSounds[] = {
 };
 
 }  // namespace
-
-void LogLoadTime(const char* what, bool restart) {
-  static std::chrono::steady_clock::time_point start;
-  const auto now = std::chrono::steady_clock::now();
-  if (restart) start = now;
-  if (!GetGlobalBool("loadlog")) return;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-  Log("Level load: %lld ms %s", static_cast<long long>(ms), what);
-}
 
 // ---- The cache ----
 

@@ -15,6 +15,7 @@
 #include "core/platform/tstring.h"
 #include "core/platform/xml.h"
 #include "core/render/sprite.h"
+#include "game/core/loadtime.h"
 
 class TFxSprite;
 class TSceneContainer;
@@ -43,9 +44,6 @@ struct TSceneCountdownLayout {
 TSceneCountdownLayout SceneCountdownLayout(const TTexture* picture);
 // A rectangle in one colour, untextured, in the renderer's blend mode.
 void SceneRectQuad(const TRect& rect, const TColor& color);
-// Test runs (setting "loadlog"): "Level load: <ms> ms <what>", the milliseconds since the last
-// call with restart set (the level chosen on the map).
-void LogLoadTime(const char* what, bool restart = false);
 
 class TScene : public TSprite {
  public:

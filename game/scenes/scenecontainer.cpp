@@ -6,7 +6,7 @@
 #include "game/scenes/effects/sceneeffect.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

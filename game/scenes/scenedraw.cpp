@@ -9,7 +9,7 @@
 #include "core/render/texture.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneviewer.h"
-#include "game/shell/settings.h"
-#include "game/shell/windowmovement.h"
+#include "game/core/settings.h"
+#include "game/core/windowmovement.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/scenehost.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneviewer.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

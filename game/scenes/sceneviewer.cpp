@@ -19,9 +19,9 @@
 #include "core/ui/windowmanager.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
-#include "game/shell/gamemain.h"
-#include "game/shell/ingameload.h"
-#include "game/shell/settings.h"
+#include "game/core/gameglobals.h"
+#include "game/core/relay.h"
+#include "game/core/settings.h"
 
 TSceneViewer* gSceneViewer = nullptr;
 

@@ -15,7 +15,7 @@
 #include "core/ui/window.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/scenehost.h"
-#include "game/shell/timedtask.h"
+#include "game/core/timedtask.h"
 
 class TFxSprite;
 class TFxSpriteAnimTask;

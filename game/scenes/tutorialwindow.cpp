@@ -19,7 +19,7 @@
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneviewer.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "game/puzzles/families/adventure.h"
-#include "game/shell/timedtask.h"
+#include "game/core/timedtask.h"
 
 class TSound;
 

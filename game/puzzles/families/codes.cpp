@@ -20,8 +20,8 @@
 #include "core/script/script.h"
 #include "core/ui/text.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/shell/gameelement.h"
-#include "game/shell/windowmovement.h"
+#include "game/core/gameelement.h"
+#include "game/core/windowmovement.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/shell/gameelement.h"
+#include "game/core/gameelement.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
 #include "game/puzzles/memcard.h"
-#include "game/shell/windowmovement.h"
+#include "game/core/windowmovement.h"
 
 namespace {
 

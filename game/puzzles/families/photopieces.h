@@ -13,7 +13,7 @@
 #include "core/platform/vecmath.h"
 #include "core/render/rect.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/shell/gameelement.h"
+#include "game/core/gameelement.h"
 
 class TTexture;
 

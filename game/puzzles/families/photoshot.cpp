@@ -13,7 +13,7 @@
 #include "core/render/texture.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

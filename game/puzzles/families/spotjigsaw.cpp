@@ -19,7 +19,7 @@
 #include "core/ui/modalwindow.h"
 #include "core/ui/text.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/shell/gameelement.h"
+#include "game/core/gameelement.h"
 
 namespace {
 

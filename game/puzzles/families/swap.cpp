@@ -18,7 +18,7 @@
 #include "core/script/script.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/text.h"
-#include "game/shell/settings.h"
+#include "game/core/settings.h"
 
 namespace {
 

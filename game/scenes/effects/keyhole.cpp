@@ -2,7 +2,7 @@
 
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
-#include "game/shell/gamemain.h"
+#include "game/core/gameglobals.h"
 
 namespace {
 constexpr int kTriangleStrip = 5;

@@ -4,7 +4,7 @@
 // a lasting identifier.
 #include <cstdio>
 
-#include "game/shell/gamemain.h"
+#include "game/core/gameglobals.h"
 
 int main() {
   const TString code = DeveloperCode();

@@ -9,7 +9,7 @@
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/services/qvhiscores.h"
-#include "game/shell/gamemain.h"
+#include "game/core/gameglobals.h"
 #include "tests/core/services/scoreserver.h"
 
 int main(int argc, char** argv) {

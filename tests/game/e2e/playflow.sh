@@ -123,7 +123,7 @@ e2e_quit
 e2e_check_log
 
 # --- a copy of the program whose memory script is unreadable
-tree=$E2E_OUT/tree/game/shell
+tree=$E2E_OUT/tree/game/app
 mkdir -p "$tree"
 cp "$E2E_PROGRAM" "$tree/"
 cp -al "$(dirname "$E2E_PROGRAM")/assets/." "$tree/assets" 2>/dev/null || cp -a "$(dirname "$E2E_PROGRAM")/assets/." "$tree/assets"

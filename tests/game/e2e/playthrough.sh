@@ -60,7 +60,7 @@ options="options=clockfactor=$clock&scenelog=1&puzzlelog=1"
 # under a link to the build's tools, as the solvers look for them. fault_copy REL
 fault_copy() {
   tree=$E2E_OUT/tree
-  prog=$tree/game/shell
+  prog=$tree/game/app
   mkdir -p "$prog/assets/$(dirname "$1")"
   ln -s "$(cd "$(dirname "$E2E_PROGRAM")/../.." && pwd)/tools" "$tree/tools"
   cp "$E2E_PROGRAM" "$prog/"

@@ -12,7 +12,7 @@
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/platform/prefsdb.h"
-#include "game/shell/gamemain.h"
+#include "game/core/gameglobals.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

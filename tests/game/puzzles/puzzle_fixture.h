@@ -25,7 +25,7 @@
 #include "core/platform/event.h"
 #include "core/platform/sdl/platformimpl.h"
 #include "game/puzzles/puzzle.h"
-#include "tests/game/shell/screen_fixture.h"
+#include "tests/game/screens/screen_fixture.h"
 
 namespace puzzletest {
 

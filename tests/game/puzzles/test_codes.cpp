@@ -10,7 +10,7 @@
 #include "core/script/windowstyle.h"
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/shell/gameelement.h"
+#include "game/core/gameelement.h"
 #include "tests/core/render/texture_test_util.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
 

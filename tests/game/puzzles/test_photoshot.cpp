@@ -13,7 +13,7 @@
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
-#include "tests/game/shell/screens_fixture.h"
+#include "tests/game/screens/screens_fixture.h"
 
 namespace {
 

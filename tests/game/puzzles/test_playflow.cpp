@@ -10,7 +10,7 @@
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/families/swap.h"
-#include "game/shell/gameelement.h"
+#include "game/core/gameelement.h"
 #include "tests/game/puzzles/memory_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "core/platform/log.h"
 #include "core/ui/button.h"
-#include "game/puzzles/standin.h"
-#include "game/shell/metamap.h"
-#include "game/shell/windowtypes.h"
+#include "tests/game/puzzles/standin.h"
+#include "game/screens/metamap.h"
+#include "game/app/windowtypes.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/render/sprite.h"
 #include "core/render/sprites/animatedsprite.h"
 #include "core/render/texture.h"
-#include "tests/game/shell/screens_fixture.h"
+#include "tests/game/screens/screens_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/scenehost.h"
-#include "tests/game/shell/screen_fixture.h"
+#include "tests/game/screens/screen_fixture.h"
 
 namespace scenetest {
 

@@ -18,7 +18,7 @@
 #include "game/scenes/tutorialwindow.h"
 #include "tests/game/scenes/scene_fixture.h"
 #include "core/ui/textlabel.h"
-#include "tests/game/shell/screen_fixture.h"
+#include "tests/game/screens/screen_fixture.h"
 
 namespace {
 

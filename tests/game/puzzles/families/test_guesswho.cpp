@@ -21,7 +21,7 @@
 #include "game/puzzles/families/guesswho.h"
 #include "game/puzzles/families/swapfaces.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/shell/gameelement.h"
+#include "game/core/gameelement.h"
 #include "tests/core/render/texture_test_util.h"
 #include "tests/game/puzzles/families/spotjigsaw_fixture.h"
 

@@ -1,0 +1,30 @@
+// The game's fixed values: its identifier and config values, the screen's size, the metrics plan
+// and the last mouse position.
+#pragma once
+
+#include "core/platform/tstring.h"
+#include "core/ui/window.h"
+
+// Writes the game's fixed config values; called before the engine starts.
+void SetGameGlobals();
+
+// This computer's developer code, which turns cheat mode on ("--cheat=CODE"): the computer's
+// identifier enciphered with the game's data key. Empty when the computer has no network adapter
+// to take a lasting identifier from. Sets the game's config values (SetGameGlobals).
+TString DeveloperCode();
+
+// Sends the game's metrics plan over the game-state bus.
+void DeclareMetricsPlan();
+
+// The last mouse position in window pixels, written on every mouse move.
+extern TPoint gMousePos;
+
+inline constexpr int kScreenWidth = 1024;
+inline constexpr int kScreenHeight = 768;
+
+inline constexpr const char kGameId[] = "vinzor-marquelle-pellund";
+// The game mode's and the ten medals' names are the game identifier followed by these.
+inline constexpr const char kGameModeSuffix[] = "_story";
+inline constexpr const char* kMedalSuffixes[10] = {"_zude",      "_bob",    "_away",           "_bottle",
+                                                   "_badnewsboyz", "_award", "_expert",         "_3persons3seconds",
+                                                   "_5persons3seconds", "_allstars"};

@@ -1,0 +1,50 @@
+#include "game/core/timedtask.h"
+
+#include "core/platform/gamestate.h"
+#include "core/platform/platform.h"
+
+namespace {
+constexpr int kTickMs = 10;
+}  // namespace
+
+TGameDelayedTaskListener::TGameDelayedTaskListener() : mAlive(std::make_shared<uint8_t>(1)) {}
+
+TGameDelayedTaskListener::~TGameDelayedTaskListener() { *mAlive = 0; }
+
+void TGameDelayedTaskListener::StartDelayedTask(const TString& name, int delay, bool pauseAware) {
+  TPlatform* platform = GetPlatform();
+  if (platform == nullptr) return;
+  platform->AddTask(new TTimedTrigger(mAlive, this, name, delay, pauseAware));
+}
+
+TTimedGameTask::TTimedGameTask(TAliveFlag alive, int delay, bool pauseAware)
+    : mInitialDelay(delay), mRemaining(delay), mPauseAware(pauseAware), mAlive(std::move(alive)) {
+  SetClock(&mOwnClock);
+  mOwnClock.Resume();
+  Schedule(kTickMs, true, false, true);
+}
+
+bool TTimedGameTask::Animate() {
+  if (!mAlive || *mAlive == 0) return false;
+  if (mPauseAware) {
+    TGameState* bus = TGameState::Get();
+    if (bus != nullptr && bus->GetState("pause") == TString("1")) return true;
+  }
+  int now = mOwnClock.GetTime();
+  int elapsed = now - mLastTick;
+  if (IsCounting(elapsed) && mRemaining > 0) {
+    mRemaining -= elapsed;
+    mLastTick = now;
+    return true;
+  }
+  Fire();
+  return false;
+}
+
+TTimedTrigger::TTimedTrigger(TAliveFlag alive, TGameDelayedTaskListener* listener, const TString& name, int delay,
+                             bool pauseAware)
+    : TTimedGameTask(std::move(alive), delay, pauseAware), mName(name), mListener(listener) {}
+
+void TTimedTrigger::Fire() {
+  if (mListener != nullptr) mListener->OnDelayedTask(mName);
+}

@@ -1,0 +1,7 @@
+// The puzzles' window types, the families' included, which the program's list joins
+// (game/app/windowtypes.h).
+#pragma once
+
+#include "game/core/windowtypes.h"
+
+const TGameWindowTypes& PuzzleWindowTypes();

@@ -1,0 +1,341 @@
+// ctest-labels: unit onlinescores
+// The high-score screen and the score submission screen, their scripts on the real window
+// system, against the tests' score server on 127.0.0.1.
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "core/platform/config.h"
+#include "core/platform/prefsdb.h"
+#include "core/services/qvhiscores.h"
+#include "core/ui/button.h"
+#include "core/ui/message.h"
+#include "game/screens/hiscorewindow.h"
+#include "game/screens/serversubmit.h"
+#include "tests/core/services/scoreserver.h"
+#include "tests/game/screens/screen_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class HiscoreScreen : public shelltest::LiveScreenTest {
+ protected:
+  void SetUp() override {
+    LiveScreenTest::SetUp();
+    mServer = std::make_unique<scoretest::TScoreServer>(GetConfig("encryptionkey").CStr());
+    // The program's folder is the current one: the client finds the server named there.
+    std::ofstream("hiscoreserver.txt") << mServer->Url() << "\n";
+    TSettings::Destroy();
+    mSettings = TSettings::Create();
+    mSettings->ApplyPreferences();
+    mSettings->SetCurrentUser(0);
+    mSettings->UpdateGameState();
+    for (const char* script : {"screenkit", "hiscore", "submitscore"}) {
+      std::string path = std::string("scripts/") + script + ".lua";
+      AddFile(path, shelltest::SourceText("assets/" + path));
+    }
+    // The submission screen's panel gives its children their place.
+    AddFile("backgrounds/panel_dialog.png", EncodePng(656, 496, true));
+    std::string strings = shelltest::SourceText("assets/strings.xml");
+    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
+  }
+  void TearDown() override {
+    mServer.reset();
+    LiveScreenTest::TearDown();
+  }
+  TQvHiscores& Client() { return *mSettings->GetHiscores(); }
+  void Open(const char* script = "scripts/hiscore.lua") {
+    Run(std::string("return function() gResult = DoModal('") + script + "') end");
+    Tick(8);
+  }
+  THiscore* Window() { return dynamic_cast<THiscore*>(Find("hiscorewindow")); }
+  bool Shown(const char* name) {
+    TWindow* w = Find(name);
+    return w && w->HasFlag(kWindowShown);
+  }
+  void Click(const char* name) {
+    TWindow* w = Find(name);
+    ASSERT_NE(w, nullptr) << name;
+    TRect r = w->GetScreenRect();
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    Mouse(kEventMouseMove, x, y);
+    Mouse(kEventLeftDown, x, y);
+    Mouse(kEventLeftUp, x, y);
+    Tick(8);
+  }
+  void Press(const char* name) {
+    THiscore* window = Window();
+    ASSERT_NE(window, nullptr);
+    TMessage message(kButtonPress, name, window);
+    window->OnMessage(&message);
+  }
+  // Runs the screens until the high-score window reaches the state (10 s at most).
+  bool WaitState(int state) {
+    Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Window() && Window()->GetState() != state && Clock::now() < end) {
+      Tick(20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Window() && Window()->GetState() == state;
+  }
+  // Runs the screens until the condition holds (10 s at most).
+  template <class F>
+  bool WaitUntil(F condition) {
+    Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (!condition() && Clock::now() < end) {
+      Tick(20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+  }
+  void AddRows(int n) {
+    for (int i = 0; i < n; ++i)
+      mServer->AddRow("all", {TString::Format("p%02d", i + 1).CStr(), 1000 - i, TString::Format("g%d", i).CStr(), i % 2 == 0});
+  }
+  void Type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+      TEvent event;
+      FillEvent(event, kEventChar, 0, 0, static_cast<unsigned char>(*c));
+      mManager->HandleEvent(event);
+    }
+    Tick(8);
+  }
+
+  std::unique_ptr<scoretest::TScoreServer> mServer;
+};
+
+TEST_F(HiscoreScreen, TheLocalTableThenTheWorldPageWithThePlayersRank) {
+  Client().AddLocalScore(420, true, nullptr);
+  mSettings->CreateNewUser("Bob");
+  mSettings->SetCurrentUser(1);
+  Client().AddLocalScore(640, true, nullptr);
+  mSettings->SetCurrentUser(0);
+  // Ann's score went to the server earlier under her account; its row carries her row's guid.
+  Client().GetStore().Accounts()["Ann"] = THiscoreAccount{"Ann", "ann42", ""};
+  TString annGuid;
+  for (const THiscoreRow& row : Client().GetStore().FindTable(Client().GetGameMode())->rows)
+    if (row.name == "Ann") annGuid = row.guid;
+  AddRows(3);
+  mServer->AddRow("all", {"ann42", 420, annGuid.CStr(), false});
+  Open();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->GetState(), THiscore::kLocal);
+  EXPECT_EQ(LabelOf("name1"), "Bob");
+  EXPECT_EQ(LabelOf("score1"), "640");
+  EXPECT_EQ(LabelOf("1"), "1.");
+  EXPECT_EQ(LabelOf("name2"), "Ann");
+  EXPECT_EQ(LabelOf("2"), "2.");
+  EXPECT_FALSE(Shown("name3"));
+  EXPECT_EQ(LabelOf("gamemode"), "Story mode");
+  for (const char* name : {"local", "info", "eligible", "eligibleasterisk", "rightpanel"}) EXPECT_TRUE(Shown(name)) << name;
+  for (const char* name : {"global", "rightpanelsmall", "server", "scrollup", "scrolldown", "p1_1"})
+    EXPECT_FALSE(Shown(name)) << name;
+
+  Click("view");
+  EXPECT_EQ(Window()->GetState(), THiscore::kWaitTables);
+  EXPECT_TRUE(Shown("server"));
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  EXPECT_EQ(LabelOf("category"), "All time");
+  EXPECT_EQ(LabelOf("name1"), "p01");
+  EXPECT_EQ(LabelOf("name4"), "ann42");
+  EXPECT_EQ(LabelOf("score4"), "420");
+  EXPECT_EQ(LabelOf("4"), "4.");
+  EXPECT_FALSE(Shown("p1_1"));  // anonymous
+  EXPECT_TRUE(Shown("p1_2"));
+  EXPECT_TRUE(Shown("p1_4"));
+  EXPECT_EQ(LabelOf("yourrank"), "Your rank in this table: 4");
+  EXPECT_TRUE(Shown("yourrank"));
+  EXPECT_FALSE(Shown("yourrankglobalinfo"));
+  EXPECT_TRUE(Shown("rightpanelsmall"));
+  EXPECT_FALSE(Shown("server"));
+
+  Click("categoryright");
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  EXPECT_EQ(LabelOf("category"), "This week");
+  EXPECT_FALSE(Shown("name1"));  // nothing this week yet
+  EXPECT_TRUE(Shown("yourrankglobalinfo"));
+  Press("categoryright");  // wraps to the first
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  EXPECT_EQ(Window()->GetCategory(), 0);
+  Press("categoryleft");  // wraps to the last
+  EXPECT_EQ(Window()->GetCategory(), 1);
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+
+  Click("viewlocal");
+  EXPECT_EQ(Window()->GetState(), THiscore::kLocal);
+  EXPECT_EQ(LabelOf("name1"), "Bob");
+  std::vector<std::string> actions;
+  for (const auto& request : mServer->Requests()) actions.push_back(request.Field("action") + ":" + request.Field("table"));
+  EXPECT_EQ(actions, (std::vector<std::string>{"tables:", "get:all", "get:week", "get:all", "get:week"}));
+}
+
+TEST_F(HiscoreScreen, TheWorldListPagesByTenAndTheLastPageShowsFiveToTen) {
+  AddRows(25);
+  Open();
+  Press("view");
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  EXPECT_TRUE(Shown("scrolldown"));
+  EXPECT_FALSE(Shown("scrollup"));
+  Click("scrolldown");
+  EXPECT_EQ(Window()->GetOffset(), 10);
+  EXPECT_EQ(LabelOf("name1"), "p11");
+  EXPECT_TRUE(Shown("scrollup"));
+  Click("scrolldown");
+  EXPECT_EQ(Window()->GetOffset(), 20);  // 25 - 5
+  EXPECT_EQ(LabelOf("name1"), "p21");
+  EXPECT_EQ(LabelOf("name5"), "p25");
+  EXPECT_FALSE(Shown("name6"));
+  EXPECT_FALSE(Shown("scrolldown"));
+  Press("scrolldown");
+  EXPECT_EQ(Window()->GetOffset(), 20);
+  Click("scrollup");
+  Click("scrollup");
+  Press("scrollup");
+  EXPECT_EQ(Window()->GetOffset(), 0);
+  EXPECT_FALSE(Shown("scrollup"));
+}
+
+TEST_F(HiscoreScreen, AFailedRequestShowsTheMessageInThePlayersWords) {
+  mServer->Stop();
+  Open();
+  Press("view");
+  ASSERT_TRUE(WaitState(THiscore::kFailed));
+  EXPECT_TRUE(Shown("error"));
+  EXPECT_EQ(LabelOf("error"), kHiscoreConnectError);
+  EXPECT_FALSE(Shown("server"));
+  EXPECT_FALSE(Shown("name1"));
+  // The game mode buttons work only on a table.
+  EXPECT_FALSE(Window()->OnMessage(std::make_unique<TMessage>(kButtonPress, "gamemodeleft", nullptr).get()));
+  Press("viewlocal");
+  EXPECT_EQ(Window()->GetState(), THiscore::kLocal);
+  EXPECT_TRUE(Window()->OnMessage(std::make_unique<TMessage>(kButtonPress, "gamemoderight", nullptr).get()));
+  EXPECT_EQ(mSettings->GetCurrentGameMode(), 0);
+}
+
+TEST_F(HiscoreScreen, TheLocalOnlyEditionShowsTopPlayersAndNoServerParts) {
+  SetConfig("hiscorelocal", "1");
+  Client().AddLocalScore(50, true, nullptr);
+  Open();
+  EXPECT_TRUE(Shown("topplayers"));
+  EXPECT_EQ(Find("leftpanel")->GetScreenRect().left, 270 + 130);
+  for (const char* name : {"local", "rightpanel", "rightpanelsmall", "info", "eligible", "eligibleasterisk",
+                           "scrollup", "scrolldown", "p1_1"})
+    EXPECT_FALSE(Shown(name)) << name;
+  EXPECT_TRUE(Shown("name1"));
+}
+
+TEST_F(HiscoreScreen, SubmitPresetsArriveAsValuesNeverAsScriptText) {
+  Client().AddLocalScore(777, true, nullptr);
+  mSettings->GetPrefsDB()->SetString("_anonusername", "O'Brien\"]]", mSettings->GetCurrentUser(), true);
+  Run("GetLuaServerSubmitSetupVars(false)");
+  EXPECT_EQ(Global("gNameEdit"), "O'Brien\"]]");
+  EXPECT_EQ(Global("gAccountEdit"), "");
+  EXPECT_EQ(Global("gPassEdit"), "");
+  EXPECT_EQ(Eval("gRemember"), "false");
+  EXPECT_EQ(Eval("gMedalsMode"), "false");
+  EXPECT_EQ(Eval("gEligibleScore"), "777");
+  Client().GetStore().Accounts()["Ann"] = THiscoreAccount{"Ann", "ann'42", "stale"};
+  Run("gEligibleScore = nil GetLuaServerSubmitSetupVars(true)");
+  EXPECT_EQ(Global("gAccountEdit"), "ann'42");
+  EXPECT_EQ(Global("gPassEdit"), "");  // a password never reaches a script
+  EXPECT_EQ(Eval("gRemember"), "true");
+  EXPECT_EQ(Eval("gMedalsMode"), "true");
+  EXPECT_EQ(Eval("gEligibleScore"), "nil");
+}
+
+TEST_F(HiscoreScreen, TheSendButtonFollowsEitherFieldAndAnAnonymousNameIsKept) {
+  Client().AddLocalScore(300, true, nullptr);
+  mServer->Stop();
+  Open("scripts/submitscore.lua");
+  ASSERT_NE(Find("submitwindow"), nullptr);
+  EXPECT_FALSE(Shown("submittoserver"));
+  Type("Z");
+  EXPECT_TRUE(Shown("submittoserver"));
+  Type("\b");  // backspace
+  EXPECT_FALSE(Shown("submittoserver"));
+  Click("accountedit");
+  Type("a");
+  EXPECT_TRUE(Shown("submittoserver"));
+  Type("\b");
+  EXPECT_FALSE(Shown("submittoserver"));
+  Click("nameedit");
+  Type("Zoe");
+  Click("submittoserver");
+  // Kept before the request, so it is offered again although the server is away.
+  EXPECT_STREQ(mSettings->GetPrefsDB()->GetString("_anonusername", "", mSettings->GetCurrentUser()).CStr(), "Zoe");
+  EXPECT_TRUE(Shown("submitconnect"));
+  EXPECT_FALSE(Shown("form"));
+  ASSERT_TRUE(WaitUntil([&] { return Shown("submiterror"); }));
+  EXPECT_EQ(LabelOf("submiterror"), kHiscoreConnectError);
+  EXPECT_FALSE(Shown("submitconnect"));
+  EXPECT_TRUE(Shown("submiterrorok"));
+  Click("submiterrorok");
+  EXPECT_TRUE(Shown("form"));
+}
+
+TEST_F(HiscoreScreen, NothingToSendSaysSoInsteadOfAnOldAnswer) {
+  Open("scripts/submitscore.lua");
+  Run("SubmitToServer('Zoe', '', '', false, false)");
+  ASSERT_TRUE(WaitUntil([&] { return Shown("submiterror"); }));
+  EXPECT_EQ(LabelOf("submiterror"), "Nothing was sent: check the name, or finish a level first.");
+  EXPECT_TRUE(mServer->Requests().empty());
+}
+
+TEST_F(HiscoreScreen, ASubmissionFromTheScreenComesBackQualifiedAndShowsCongratulations) {
+  Client().AddLocalScore(880, true, nullptr);
+  mServer->AddAccount("ann42", "s3cret");
+  AddRows(2);
+  Open();
+  EXPECT_TRUE(Shown("submit"));
+  Click("submit");
+  ASSERT_NE(Find("submitwindow"), nullptr);
+  EXPECT_EQ(LabelOf("what"), "Your best score: 880");
+  Click("accountedit");
+  Type("ann42");
+  Click("passedit");
+  Type("s3cret");
+  Click("submittoserver");
+  ASSERT_TRUE(WaitUntil([&] { return Find("submitwindow") == nullptr; }));
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  EXPECT_TRUE(Shown("congratulations"));
+  EXPECT_FALSE(Shown("yourrank"));
+  EXPECT_FALSE(Shown("yourrankglobalinfo"));
+  EXPECT_EQ(LabelOf("name3"), "ann42");
+  EXPECT_FALSE(Client().GetPlayerScore(0, nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(Shown("eligible"));
+  EXPECT_FALSE(Shown("submit"));  // nothing left to send
+  // The same list again, without the submission's result, shows the rank.
+  Press("view");
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  EXPECT_EQ(LabelOf("yourrank"), "Your rank in this table: 3");
+}
+
+TEST_F(HiscoreScreen, ADisqualifiedSubmissionShowsDnqAndHidesTheRank) {
+  Client().AddLocalScore(10, true, nullptr);
+  Open();
+  mServer->SetReply("<hiscore/>");
+  Run("SubmissionDone(false)");
+  EXPECT_EQ(Window()->GetState(), THiscore::kWaitTables);
+  mServer->SetReply("");
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  EXPECT_TRUE(Shown("dnq"));
+  EXPECT_FALSE(Shown("yourrank"));
+  EXPECT_FALSE(Shown("congratulations"));
+}
+
+TEST_F(HiscoreScreen, TheWindowsScriptFunctionsGoWithThem) {
+  Open();
+  EXPECT_EQ(Eval("type(GetStateH)"), "function");
+  EXPECT_EQ(Eval("GetStateH()"), "0");
+  EXPECT_EQ(Eval("ScoreAvailable()"), "false");
+  Click("back");
+  ASSERT_TRUE(WaitUntil([&] { return Find("hiscorewindow") == nullptr; }));
+  for (const char* name : {"GetStateH", "EligibleScoreAvailable", "ScoreAvailable", "UpdateText", "SubmissionDone"})
+    EXPECT_EQ(Eval(std::string("type(") + name + ")"), "nil") << name;
+  EXPECT_EQ(Eval("type(LaunchPrivacyPolicy)"), "function");
+}
+
+}  // namespace

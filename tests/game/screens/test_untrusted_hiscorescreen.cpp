@@ -1,0 +1,98 @@
+// ctest-labels: unit untrusted onlinescores
+// The high-score screen shows what the score server sends (table names, player names) as plain
+// text: markup in them is never obeyed, so a font face in a reply opens nothing.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "core/platform/config.h"
+#include "core/platform/log.h"
+#include "core/render/textlayout.h"
+#include "core/services/qvhiscores.h"
+#include "core/ui/text.h"
+#include "game/screens/hiscorewindow.h"
+#include "tests/core/services/scoreserver.h"
+#include "tests/game/screens/screen_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class UntrustedHiscoreScreen : public shelltest::LiveScreenTest {
+ protected:
+  void SetUp() override {
+    LiveScreenTest::SetUp();
+    mServer = std::make_unique<scoretest::TScoreServer>(GetConfig("encryptionkey").CStr());
+    std::ofstream("hiscoreserver.txt") << mServer->Url() << "\n";
+    TSettings::Destroy();
+    mSettings = TSettings::Create();
+    mSettings->ApplyPreferences();
+    mSettings->SetCurrentUser(0);
+    mSettings->UpdateGameState();
+    for (const char* script : {"screenkit", "hiscore"}) {
+      std::string path = std::string("scripts/") + script + ".lua";
+      AddFile(path, shelltest::SourceText("assets/" + path));
+    }
+    std::string strings = shelltest::SourceText("assets/strings.xml");
+    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
+  }
+  void TearDown() override {
+    mServer.reset();
+    LiveScreenTest::TearDown();
+  }
+  THiscore* Window() { return dynamic_cast<THiscore*>(Find("hiscorewindow")); }
+  bool WaitState(int state) {
+    Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Window() && Window()->GetState() != state && Clock::now() < end) {
+      Tick(20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Window() && Window()->GetState() == state;
+  }
+  // The text window's layout holds the text on one line in one run, every byte shown.
+  void ExpectPlain(const char* name, const std::string& text) {
+    TText* window = dynamic_cast<TText*>(Find(name));
+    ASSERT_NE(window, nullptr) << name;
+    TTextLayout* layout = window->GetLayout();
+    ASSERT_NE(layout, nullptr) << name;
+    EXPECT_EQ(std::string(layout->GetText().CStr()), text) << name;
+    // The runs' bytes are the text's, less the spaces where lines break.
+    std::string shown, expected;
+    for (int i = 0; i < layout->GetLineCount(); ++i)
+      for (const TTextRun& run : layout->GetLine(i).runs)
+        if (run.last >= run.first) shown += text.substr(size_t(run.first), size_t(run.last - run.first + 1));
+    for (char c : text) expected += c == ' ' ? "" : std::string(1, c);
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    EXPECT_EQ(shown, expected) << name;
+  }
+
+  std::unique_ptr<scoretest::TScoreServer> mServer;
+};
+
+TEST_F(UntrustedHiscoreScreen, ServerTableNamesAndPlayerNamesAreShownAsTheyAre) {
+  const std::string table = "<font face=\"::/dev/zero\" size=\"90\">All</font>";
+  const std::string player = "<font face=\"user:prefsdb.dat\">Zed</font>";
+  mServer->SetTables({{"all", table}});
+  mServer->AddRow("all", {player, 900, "g1", false});
+  TLogCapture log;
+  Run("return function() gResult = DoModal('scripts/hiscore.lua') end");
+  Tick(8);
+  ASSERT_NE(Window(), nullptr);
+  TMessage view(kButtonPress, "view", Window());
+  Window()->OnMessage(&view);
+  ASSERT_TRUE(WaitState(THiscore::kGlobal));
+  ExpectPlain("category", table);
+  // A long name may be cut to the table's buffer; what is shown is shown as it is.
+  TText* name = dynamic_cast<TText*>(Find("name1"));
+  ASSERT_NE(name, nullptr);
+  ExpectPlain("name1", name->GetText().CStr());
+  EXPECT_EQ(player.rfind(name->GetText().CStr(), 0), 0u);
+  // The faces named in the replies were never asked for.
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find("/dev/zero"), std::string::npos) << line;
+    EXPECT_EQ(line.find("prefsdb"), std::string::npos) << line;
+  }
+}
+
+}  // namespace

@@ -26,8 +26,6 @@ void ShowSceneBriefingNoMore() {
   if (TSettings* settings = TSettings::Get()) settings->SetShowLevelObjectives(false);
 }
 
-TWindow* TBeginLevelPop::Create() { return new TBeginLevelPop(); }
-
 TBeginLevelPop::TBeginLevelPop() : mAlive(std::make_shared<uint8_t>(1)) {
   if (TScript* script = GetWindowSystemScript())
     LuaBindFunction(script->GetState(), "ShowSceneBriefingNoMore", &ShowSceneBriefingNoMore);

@@ -12,13 +12,9 @@ class TLuaBindingSet;
 
 class TBeginLevelPop : public TWindow {
  public:
+  LF_WINDOW_CLASS(TBeginLevelPop, TWindow)
   TBeginLevelPop();
   ~TBeginLevelPop() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TBeginLevelPop::Create); }
-  TString GetClassName() const override { return "TBeginLevelPop"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

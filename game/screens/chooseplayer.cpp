@@ -10,8 +10,6 @@
 #include "core/ui/windowscript.h"
 #include "game/core/settings.h"
 
-TWindow* TChoosePlayer::Create() { return new TChoosePlayer(); }
-
 namespace {
 
 TScript* ManagerScript() {

@@ -9,15 +9,11 @@
 
 class TChoosePlayer : public TWindow {
  public:
+  LF_WINDOW_CLASS(TChoosePlayer, TWindow)
   static constexpr int kMaxChoices = 10;
 
   TChoosePlayer();
   ~TChoosePlayer() override = default;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TChoosePlayer::Create); }
-  TString GetClassName() const override { return "TChoosePlayer"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void PostCreate(TWindowStyle& style) override;
 

@@ -8,8 +8,6 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/windowmanager.h"
 
-TWindow* TColorFadeWindow::Create() { return new TColorFadeWindow(); }
-
 TColorFadeWindow::TColorFadeWindow() {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("ColorFadeMessage", this, &TColorFadeWindow::ColorFadeMessage);

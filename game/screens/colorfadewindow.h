@@ -12,13 +12,9 @@ class TLuaBindingSet;
 
 class TColorFadeWindow : public TWindow, public TGameDelayedTaskListener {
  public:
+  LF_WINDOW_CLASS(TColorFadeWindow, TWindow)
   TColorFadeWindow();
   ~TColorFadeWindow() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TColorFadeWindow::Create); }
-  TString GetClassName() const override { return "TColorFadeWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void PostCreate(TWindowStyle& style) override;
   void Draw() override;

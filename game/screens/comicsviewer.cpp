@@ -43,8 +43,6 @@ bool ComicsViewer::TRestoreTask::Run() {
   return true;
 }
 
-TWindow* ComicsViewer::Create() { return new ComicsViewer(); }
-
 ComicsViewer::ComicsViewer() {
   if (TPlatform* platform = GetPlatform()) {
     mRestore = new TRestoreTask(this);

@@ -17,13 +17,9 @@ std::vector<TString> ComicsPageNames(int level);
 
 class ComicsViewer : public TWindow {
  public:
+  LF_WINDOW_CLASS(ComicsViewer, TWindow)
   ComicsViewer();
   ~ComicsViewer() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&ComicsViewer::Create); }
-  TString GetClassName() const override { return "ComicsViewer"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

@@ -13,8 +13,6 @@ const char* const kTypingSounds[] = {"audio/sfx/sfx_typing_01?group=1000", "audi
 
 }  // namespace
 
-TWindow* TCustomTextEdit::Create() { return new TCustomTextEdit(); }
-
 TCustomTextEdit::TCustomTextEdit() { mSounds.AddAssets(kTypingSounds); }
 
 TCustomTextEdit::~TCustomTextEdit() = default;

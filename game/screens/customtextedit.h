@@ -11,13 +11,9 @@
 
 class TCustomTextEdit : public TTextEdit {
  public:
+  LF_WINDOW_CLASS(TCustomTextEdit, TTextEdit)
   TCustomTextEdit();
   ~TCustomTextEdit() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TCustomTextEdit::Create); }
-  TString GetClassName() const override { return "TCustomTextEdit"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TTextEdit::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   bool OnMouseUp(const TPoint& point) override;

@@ -40,8 +40,6 @@ TString Text(const char* label) {
 
 }  // namespace
 
-TWindow* TEndPuzzle::Create() { return new TEndPuzzle(); }
-
 TEndPuzzle::TEndPuzzle()
     : mAlive(std::make_shared<uint8_t>(1)),
       mRows{TRect(744, 140, 954, 270), TRect(744, 270, 954, 355), TRect(744, 355, 954, 435),

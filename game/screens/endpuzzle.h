@@ -19,17 +19,13 @@ class TLuaBindingSet;
 
 class TEndPuzzle : public TWindow {
  public:
+  LF_WINDOW_CLASS(TEndPuzzle, TWindow)
   static constexpr unsigned kExpertTick = 160;
   static constexpr unsigned kCountStart = 350;
   static constexpr unsigned kCountEnd = 450;
 
   TEndPuzzle();
   ~TEndPuzzle() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TEndPuzzle::Create); }
-  TString GetClassName() const override { return "TEndPuzzle"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

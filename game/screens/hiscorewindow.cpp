@@ -53,8 +53,6 @@ const char* const kSwitched[] = {"eligible", "eligibleasterisk", "server", "erro
 
 }  // namespace
 
-TWindow* THiscore::Create() { return new THiscore(); }
-
 THiscore::THiscore() {
   TSettings* settings = TSettings::Get();
   mHiscores = settings ? settings->GetHiscores() : nullptr;

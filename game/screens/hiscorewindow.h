@@ -15,17 +15,13 @@ class TText;
 
 class THiscore : public TWindow {
  public:
+  LF_WINDOW_CLASS(THiscore, TWindow)
   enum { kLocal = 0, kWaitTables = 1, kWaitScores = 2, kGlobal = 4, kFailed = 5 };
   enum { kNoResult = 0, kQualified = 1, kNotQualified = 2 };
   static constexpr int kRows = 10;
 
   THiscore();
   ~THiscore() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&THiscore::Create); }
-  TString GetClassName() const override { return "THiscore"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void PostCreate(TWindowStyle& style) override;
   bool OnMessage(TMessage* message) override;

@@ -47,8 +47,6 @@ bool IsChapterElement(const TString& achievement) {
 
 }  // namespace
 
-TWindow* TIngameAchievementScreen::Create() { return new TIngameAchievementScreen(); }
-
 TIngameAchievementScreen::TIngameAchievementScreen() : mAlive(std::make_shared<uint8_t>(1)) {}
 
 TIngameAchievementScreen::~TIngameAchievementScreen() { *mAlive = 0; }

@@ -13,15 +13,9 @@ class TTexture;
 
 class TIngameAchievementScreen : public TWindow {
  public:
+  LF_WINDOW_CLASS(TIngameAchievementScreen, TWindow)
   TIngameAchievementScreen();
   ~TIngameAchievementScreen() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() {
-    return reinterpret_cast<TWindowClassId>(&TIngameAchievementScreen::Create);
-  }
-  TString GetClassName() const override { return "TIngameAchievementScreen"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

@@ -29,8 +29,6 @@ TMainLoadWindow::TLoader& Loader() {
 
 }  // namespace
 
-TWindow* TMainLoadWindow::Create() { return new TMainLoadWindow(); }
-
 TMainLoadWindow::~TMainLoadWindow() { imageprefetch::Stop(); }
 
 void TMainLoadWindow::SetLoader(TLoader loader) { Loader() = std::move(loader); }

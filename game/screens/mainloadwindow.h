@@ -15,16 +15,12 @@ class TTexture;
 
 class TMainLoadWindow : public TWindow {
  public:
+  LF_WINDOW_CLASS(TMainLoadWindow, TWindow)
   // Loads one asset name; the default adds it to the settings object's asset map.
   using TLoader = std::function<void(const TString&)>;
 
   TMainLoadWindow() = default;
   ~TMainLoadWindow() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TMainLoadWindow::Create); }
-  TString GetClassName() const override { return "TMainLoadWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

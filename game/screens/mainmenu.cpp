@@ -111,8 +111,6 @@ void MainMenuOverlay::Draw() {
   if (began) renderer->End2d();
 }
 
-TWindow* TMainMenu::Create() { return new TMainMenu(); }
-
 namespace {
 
 lua_State* ManagerScriptState() {
@@ -183,4 +181,3 @@ void TMainMenu::PostDraw() {
   if (mOverlay) mOverlay->Draw();
 }
 
-TWindow* XSellsWindow::Create() { return new XSellsWindow(); }

@@ -66,13 +66,9 @@ class MainMenuOverlay {
 
 class TMainMenu : public TWindow {
  public:
+  LF_WINDOW_CLASS(TMainMenu, TWindow)
   TMainMenu();
   ~TMainMenu() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TMainMenu::Create); }
-  TString GetClassName() const override { return "TMainMenu"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;
@@ -95,8 +91,5 @@ class TMainMenu : public TWindow {
 
 class XSellsWindow : public TWindow {
  public:
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&XSellsWindow::Create); }
-  TString GetClassName() const override { return "XSellsWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(XSellsWindow, TWindow)
 };

@@ -22,8 +22,6 @@ bool LaunchPrivacyPolicy(TMedals*) { return OpenPrivacyPolicy(); }
 
 }  // namespace
 
-TWindow* TMedals::Create() { return new TMedals(); }
-
 TMedals::TMedals() {
   mBindings = NewWindowSystemBindings();
   mBindings->ObjectFunction("LaunchPrivacyPolicy", this, &LaunchPrivacyPolicy);

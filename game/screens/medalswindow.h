@@ -12,13 +12,9 @@ class TLuaBindingSet;
 
 class TMedals : public TWindow {
  public:
+  LF_WINDOW_CLASS(TMedals, TWindow)
   TMedals();
   ~TMedals() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TMedals::Create); }
-  TString GetClassName() const override { return "TMedals"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void PostCreate(TWindowStyle& style) override;
   void PostDraw() override;

@@ -38,8 +38,6 @@ int MaxLevelState() {
 
 }  // namespace
 
-TWindow* TMetamap::Create() { return new TMetamap(); }
-
 TMetamap::TMetamap() {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("SendLevelScreenMessage", this, &TMetamap::SendLevelScreenMessage);

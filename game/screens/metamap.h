@@ -15,16 +15,12 @@ class TLuaBindingSet;
 
 class TMetamap : public TWindow, public TGameDelayedTaskListener {
  public:
+  LF_WINDOW_CLASS(TMetamap, TWindow)
   // Milliseconds of window clock from the second tick until the map takes clicks.
   static constexpr int kUnblockDelay = 500;
 
   TMetamap();
   ~TMetamap() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TMetamap::Create); }
-  TString GetClassName() const override { return "TMetamap"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

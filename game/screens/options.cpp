@@ -31,8 +31,6 @@ int PlayerRow(TSettings* settings) {
 
 }  // namespace
 
-TWindow* TOptions::Create() { return new TOptions(); }
-
 TOptions::TOptions() {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("SaveVolumes", this, &TOptions::SaveVolumes);

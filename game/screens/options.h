@@ -14,13 +14,9 @@ class TSlider;
 
 class TOptions : public TWindow {
  public:
+  LF_WINDOW_CLASS(TOptions, TWindow)
   TOptions();
   ~TOptions() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TOptions::Create); }
-  TString GetClassName() const override { return "TOptions"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void PostCreate(TWindowStyle& style) override;
   void Draw() override;

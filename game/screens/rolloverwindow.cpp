@@ -5,8 +5,6 @@
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
 
-TWindow* TRolloverWindow::Create() { return new TRolloverWindow(); }
-
 TRolloverWindow::~TRolloverWindow() {
   if (mHovered) Leave();
 }

@@ -7,13 +7,9 @@
 
 class TRolloverWindow : public TWindow {
  public:
+  LF_WINDOW_CLASS(TRolloverWindow, TWindow)
   TRolloverWindow() = default;
   ~TRolloverWindow() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TRolloverWindow::Create); }
-  TString GetClassName() const override { return "TRolloverWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void PostCreate(TWindowStyle& style) override;
   bool OnMouseMove(const TPoint& point) override;

@@ -20,8 +20,6 @@ std::shared_ptr<TTexture> Picture() {
 
 }  // namespace
 
-TWindow* TSecretInfButton::Create() { return new TSecretInfButton(); }
-
 TSecretInfButton::TSecretInfButton() = default;
 
 TSecretInfButton::~TSecretInfButton() = default;

@@ -10,16 +10,12 @@ class TAnimatedSprite;
 
 class TSecretInfButton : public TButton {
  public:
+  LF_WINDOW_CLASS(TSecretInfButton, TButton)
   // Milliseconds gathered before the animation moves on by one frame.
   static constexpr int kFrameWait = 61;
 
   TSecretInfButton();
   ~TSecretInfButton() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSecretInfButton::Create); }
-  TString GetClassName() const override { return "TSecretInfButton"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TButton::IsKindOf(id); }
 
   void Init(TWindowStyle& style) override;
   void Draw() override;

@@ -69,8 +69,6 @@ int GetLuaServerSubmitSetupVars(lua_State* state) {
 
 }  // namespace
 
-TWindow* TServerSubmit::Create() { return new TServerSubmit(); }
-
 void TServerSubmit::RegisterScriptFunctions(TWindowManager& manager) {
   if (TWindowScript* script = manager.GetScript())
     LuaBindFunction(script->GetState(), "GetLuaServerSubmitSetupVars", &GetLuaServerSubmitSetupVars);

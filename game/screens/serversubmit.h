@@ -14,13 +14,9 @@ class TWindowManager;
 
 class TServerSubmit : public TWindow {
  public:
+  LF_WINDOW_CLASS(TServerSubmit, TWindow)
   TServerSubmit();
   ~TServerSubmit() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TServerSubmit::Create); }
-  TString GetClassName() const override { return "TServerSubmit"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   bool OnMessage(TMessage* message) override;
   bool OnTaskAnimate() override;

@@ -20,8 +20,6 @@ constexpr int kMarkInset = 5;
 
 }  // namespace
 
-TWindow* TSkinsWindow::Create() { return new TSkinsWindow(); }
-
 TSkinsWindow::TSkinsWindow() {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("Buy", this, &TSkinsWindow::Buy);

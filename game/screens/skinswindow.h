@@ -12,13 +12,9 @@ class TSound;
 
 class TSkinsWindow : public TWindow {
  public:
+  LF_WINDOW_CLASS(TSkinsWindow, TWindow)
   TSkinsWindow();
   ~TSkinsWindow() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSkinsWindow::Create); }
-  TString GetClassName() const override { return "TSkinsWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void PostCreate(TWindowStyle& style) override;
   bool OnKeyDown(uint8_t key, int flags) override;

@@ -15,8 +15,6 @@ constexpr float kVeilAlpha = 0.55f;
 
 }  // namespace
 
-TWindow* TStarsWindow::Create() { return new TStarsWindow(); }
-
 TStarsWindow::~TStarsWindow() {
   if (mTask != nullptr) mTask->Orphan();
   mEffect.reset();

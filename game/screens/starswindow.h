@@ -11,13 +11,9 @@ class TFxSpriteAnimTask;
 
 class TStarsWindow : public TWindow {
  public:
+  LF_WINDOW_CLASS(TStarsWindow, TWindow)
   TStarsWindow() = default;
   ~TStarsWindow() override;
-
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TStarsWindow::Create); }
-  TString GetClassName() const override { return "TStarsWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   // Reads nothing: the layout is applied by PostCreate.
   void Init(TWindowStyle& style) override;

@@ -12,12 +12,12 @@
 #include "core/ui/screen.h"
 #include "core/ui/windowmanager.h"
 #include "core/ui/windowscript.h"
+#include "game/app/gamedisplay.h"
+#include "game/app/windowtypes.h"
+#include "game/core/settings.h"
 #include "game/scenes/levelscenes.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneviewer.h"
-#include "game/app/gamedisplay.h"
-#include "game/core/settings.h"
-#include "game/app/windowtypes.h"
 
 namespace {
 

@@ -109,7 +109,7 @@ class TPuzzle : public TWindow, public TGameDelayedTaskListener, public TSoundCa
   static int StingNumberFor(int level, uint32_t random);
 
  protected:
-  // A puzzle that needs no intro (the stand-in) marks it shown before the first tick.
+  // A puzzle that needs no intro (the puzzle not built) marks it shown before the first tick.
   void MarkIntroShown() { mIntroShown = true; }
 
  private:

@@ -12,9 +12,9 @@
 #include "core/script/script.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/windowmanager.h"
-#include "game/scenes/scene.h"
 #include "game/core/relay.h"
 #include "game/core/settings.h"
+#include "game/scenes/scene.h"
 
 namespace {
 

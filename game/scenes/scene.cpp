@@ -12,10 +12,10 @@
 #include "core/render/sprites/assetmap.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
+#include "game/core/settings.h"
 #include "game/scenes/sceneanims.h"
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"
-#include "game/core/settings.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "core/platform/xml.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "game/core/settings.h"
 #include "game/scenes/effects/sceneeffect.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
-#include "game/core/settings.h"
 
 namespace {
 

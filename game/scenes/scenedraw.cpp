@@ -7,9 +7,9 @@
 #include "core/render/renderer.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
+#include "game/core/settings.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
-#include "game/core/settings.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "core/script/script.h"
 #include "core/ui/image.h"
 #include "core/ui/text.h"
+#include "game/core/settings.h"
+#include "game/core/windowmovement.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneviewer.h"
-#include "game/core/settings.h"
-#include "game/core/windowmovement.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "core/platform/platform.h"
 #include "core/platform/stringtable.h"
 #include "core/script/gamestatescript.h"
+#include "game/core/settings.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneanims.h"
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/scenehost.h"
-#include "game/core/settings.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
+#include "game/core/settings.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneviewer.h"
-#include "game/core/settings.h"
 
 namespace {
 

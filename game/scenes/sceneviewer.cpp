@@ -17,11 +17,11 @@
 #include "core/ui/image.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
-#include "game/scenes/scene.h"
-#include "game/scenes/sceneelement.h"
 #include "game/core/gameglobals.h"
 #include "game/core/relay.h"
 #include "game/core/settings.h"
+#include "game/scenes/scene.h"
+#include "game/scenes/sceneelement.h"
 
 TSceneViewer* gSceneViewer = nullptr;
 

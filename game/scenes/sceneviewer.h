@@ -13,9 +13,9 @@
 #include "core/render/color.h"
 #include "core/render/drawspec.h"
 #include "core/ui/window.h"
+#include "game/core/timedtask.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/scenehost.h"
-#include "game/core/timedtask.h"
 
 class TFxSprite;
 class TFxSpriteAnimTask;

@@ -14,9 +14,9 @@
 #include "core/ui/message.h"
 #include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
-#include "game/screens/medalswindow.h"
 #include "game/core/onlinescores.h"
 #include "game/core/settings.h"
+#include "game/screens/medalswindow.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "core/render/renderer.h"
 #include "core/render/sprites/animatedsprite.h"
 #include "core/render/texture.h"
+#include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
 #include "core/ui/windowscript.h"
-#include "core/script/script.h"
 #include "game/core/settings.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/text.h"
 #include "core/ui/windowmanager.h"
-#include "game/core/relay.h"
 #include "game/core/loadtime.h"
+#include "game/core/relay.h"
 #include "game/core/settings.h"
 #include "game/core/windowmovement.h"
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "game/puzzles/families/adventure.h"
 #include "game/core/timedtask.h"
+#include "game/puzzles/families/adventure.h"
 
 class TSound;
 

@@ -19,9 +19,9 @@
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
 #include "core/ui/text.h"
-#include "game/puzzles/puzzlesprite.h"
 #include "game/core/gameelement.h"
 #include "game/core/windowmovement.h"
+#include "game/puzzles/puzzlesprite.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
-#include "game/puzzles/puzzlesprite.h"
 #include "game/core/gameelement.h"
+#include "game/puzzles/puzzlesprite.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
-#include "game/puzzles/memcard.h"
 #include "game/core/windowmovement.h"
+#include "game/puzzles/memcard.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "core/platform/tstring.h"
 #include "core/platform/vecmath.h"
 #include "core/render/rect.h"
-#include "game/puzzles/puzzlesprite.h"
 #include "game/core/gameelement.h"
+#include "game/puzzles/puzzlesprite.h"
 
 class TTexture;
 

@@ -18,8 +18,8 @@
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/text.h"
-#include "game/puzzles/puzzlesprite.h"
 #include "game/core/gameelement.h"
+#include "game/puzzles/puzzlesprite.h"
 
 namespace {
 

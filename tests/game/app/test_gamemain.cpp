@@ -4,9 +4,9 @@
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
 #include "core/ui/windowscript.h"
-#include "game/scenes/sceneviewer.h"
 #include "game/app/gamemain.h"
 #include "game/core/settings.h"
+#include "game/scenes/sceneviewer.h"
 #include "tests/game/core/game_fixture.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // ctest-labels: unit shell
 #include "core/platform/prefsdb.h"
-#include "game/scenes/scene.h"
 #include "game/core/settings.h"
+#include "game/scenes/scene.h"
 #include "tests/game/core/game_fixture.h"
 
 #include <string>

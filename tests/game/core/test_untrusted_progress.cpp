@@ -6,8 +6,8 @@
 
 #include "core/platform/prefsdb.h"
 #include "core/services/qvhiscores.h"
-#include "game/screens/metamap.h"
 #include "game/core/settings.h"
+#include "game/screens/metamap.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "core/platform/log.h"
 #include "core/render/gl/gl_device.h"
 #include "core/script/windowstyle.h"
+#include "game/core/gameelement.h"
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/core/gameelement.h"
 #include "tests/core/render/texture_test_util.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
 

@@ -7,10 +7,10 @@
 #include "core/platform/log.h"
 #include "core/platform/stringtable.h"
 #include "core/ui/button.h"
+#include "game/core/gameelement.h"
 #include "game/puzzles/families/codes.h"
 #include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/families/swap.h"
-#include "game/core/gameelement.h"
 #include "tests/game/puzzles/memory_fixture.h"
 
 namespace {

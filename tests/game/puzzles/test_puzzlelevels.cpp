@@ -1,15 +1,15 @@
 // ctest-labels: unit puzzle
-// The level-to-puzzle table and the level scripts that read it, the game's window types with
-// their stand-ins, the shared intro and pause screens, and the road from the map to a puzzle.
+// The level-to-puzzle table and the level scripts that read it, the game's window types and the
+// tests' stand-ins, the shared intro and pause screens, and the road from the map to a puzzle.
 #include <map>
 #include <set>
 
 #include "core/platform/log.h"
 #include "core/ui/button.h"
-#include "tests/game/puzzles/standin.h"
-#include "game/screens/metamap.h"
 #include "game/app/windowtypes.h"
+#include "game/screens/metamap.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
+#include "tests/game/puzzles/standin.h"
 
 namespace {
 

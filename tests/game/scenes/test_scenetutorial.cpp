@@ -13,11 +13,11 @@
 #include "core/platform/config.h"
 #include "core/platform/gamestatehandler.h"
 #include "core/ui/modalwindow.h"
+#include "core/ui/textlabel.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/sceneviewer.h"
 #include "game/scenes/tutorialwindow.h"
 #include "tests/game/scenes/scene_fixture.h"
-#include "core/ui/textlabel.h"
 #include "tests/game/screens/screen_fixture.h"
 
 namespace {

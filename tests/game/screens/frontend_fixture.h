@@ -8,8 +8,8 @@
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
 #include "core/ui/windowscript.h"
-#include "game/core/settings.h"
 #include "game/app/windowtypes.h"
+#include "game/core/settings.h"
 #include "tests/game/core/game_fixture.h"
 
 namespace shelltest {

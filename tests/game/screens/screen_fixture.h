@@ -24,8 +24,8 @@
 #include "core/ui/screen.h"
 #include "core/ui/windowmanager.h"
 #include "core/ui/windowscript.h"
-#include "game/core/settings.h"
 #include "game/app/windowtypes.h"
+#include "game/core/settings.h"
 #include "tests/core/render/texture_test_util.h"
 #include "tests/game/core/game_fixture.h"
 

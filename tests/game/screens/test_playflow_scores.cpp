@@ -7,8 +7,8 @@
 
 #include "core/platform/log.h"
 #include "core/services/qvhiscores.h"
-#include "game/screens/hiscorewindow.h"
 #include "game/core/onlinescores.h"
+#include "game/screens/hiscorewindow.h"
 #include "tests/game/screens/screen_fixture.h"
 
 namespace {

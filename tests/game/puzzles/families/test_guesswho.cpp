@@ -18,10 +18,10 @@
 #include "core/render/vecdraw.h"
 #include "core/render/vecfont.h"
 #include "core/ui/image.h"
+#include "game/core/gameelement.h"
 #include "game/puzzles/families/guesswho.h"
 #include "game/puzzles/families/swapfaces.h"
 #include "game/puzzles/puzzlesprite.h"
-#include "game/core/gameelement.h"
 #include "tests/core/render/texture_test_util.h"
 #include "tests/game/puzzles/families/spotjigsaw_fixture.h"
 

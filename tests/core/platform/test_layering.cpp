@@ -1,12 +1,16 @@
 // ctest-labels: unit layering
 // The engine's generic code reaches SDL and GL only through the interfaces it owns: no file of
-// src/core outside the backend folders, and no game file, includes a backend header.
+// src/core outside the backend folders, and no game file, includes a backend header. The game's
+// code is in layers, each using only those below it: game/core under the three feature folders
+// game/scenes, game/puzzles and game/screens (none of which includes another), and those under the
+// program, game/app. LF_SOURCE_DIR names the tree checked (another tree can be checked by setting it).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,55 @@ std::vector<std::string> CallsIn(const fs::path& root, const std::string& folder
   return found;
 }
 
+// The layer of a game folder: 0 the core, 1 a feature folder, 2 the program; -1 no layer.
+int LayerOf(const std::string& folder) {
+  if (folder == "core") return 0;
+  if (folder == "scenes" || folder == "puzzles" || folder == "screens") return 1;
+  if (folder == "app") return 2;
+  return -1;
+}
+
+// The folder under game/ of a path "game/<folder>/...", else "".
+std::string GameFolder(const std::string& path) {
+  if (path.rfind("game/", 0) != 0) return "";
+  const size_t end = path.find('/', 5);
+  return end == std::string::npos ? "" : path.substr(5, end - 5);
+}
+
+// Why a file of game/ may not include the target; "" when it may.
+std::string Breach(const std::string& file, const std::string& target) {
+  const std::string to = GameFolder(target);
+  if (to.empty()) return "";  // the engine, the libraries
+  const std::string from = GameFolder(file);
+  const int own = LayerOf(from);
+  if (own < 0) return "game/" + from + " is in no layer";
+  const int layer = LayerOf(to);
+  if (layer < 0) return "game/" + to + " is in no layer";
+  if (layer > own) return "a layer above game/" + from;
+  if (layer == own && to != from) return "a sibling of game/" + from;
+  return "";
+}
+
+// "file:line: target (why)" for every include that breaks the layers, below root/game.
+std::vector<std::string> Breaches(const fs::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "game")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    const std::string rel = fs::relative(entry.path(), root).generic_string();
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const std::string target = IncludeTarget(line);
+      if (target.empty()) continue;
+      const std::string why = Breach(rel, target);
+      if (!why.empty()) found.push_back(rel + ":" + std::to_string(n) + ": " + target + " (" + why + ")");
+    }
+  }
+  return found;
+}
+
 fs::path SourceRoot() {
   const char* dir = std::getenv("LF_SOURCE_DIR");
   return dir ? fs::path(dir) : fs::path();
@@ -136,4 +189,56 @@ TEST(Layering, TheRendererNeitherExitsNorShowsBoxes) {
   std::string list;
   for (const std::string& f : found) list += "  " + f + "\n";
   EXPECT_TRUE(found.empty()) << "renderer files that exit or show a box:\n" << list;
+}
+
+TEST(GameLayering, JudgesEachIncludeByTheLayersOfBothEnds) {
+  struct Case {
+    const char* file;
+    const char* target;
+    bool allowed;
+  } cases[] = {
+      {"game/core/settings.cpp", "game/core/timedtask.h", true},
+      {"game/core/settings.cpp", "core/ui/window.h", true},
+      {"game/core/settings.cpp", "game/scenes/scene.h", false},        // up
+      {"game/core/medals.cpp", "game/app/gamemain.h", false},          // two up
+      {"game/scenes/scene.cpp", "game/core/settings.h", true},         // down
+      {"game/scenes/effects/keyhole.cpp", "game/scenes/scene.h", true},
+      {"game/scenes/sceneviewer.cpp", "game/screens/metamap.h", false},  // sibling
+      {"game/puzzles/families/codes.cpp", "game/scenes/scene.h", false},
+      {"game/screens/metamap.cpp", "game/puzzles/puzzle.h", false},
+      {"game/puzzles/families/codes.cpp", "game/puzzles/puzzle.h", true},
+      {"game/app/windowtypes.cpp", "game/puzzles/families/memory.h", true},
+      {"game/app/gamemain.cpp", "game/core/settings.h", true},
+      {"game/shell/settings.cpp", "game/core/timedtask.h", false},     // a folder in no layer
+      {"game/scenes/scene.cpp", "game/shell/settings.h", false},       // into a folder in no layer
+  };
+  for (const Case& c : cases) EXPECT_EQ(Breach(c.file, c.target).empty(), c.allowed) << c.file << " -> " << c.target;
+  EXPECT_EQ(IncludeTarget("  #  include \"game/core/settings.h\"  // the model"), "game/core/settings.h");
+  EXPECT_EQ(IncludeTarget("// #include \"game/app/gamemain.h\""), "");
+}
+
+TEST(GameLayering, NoGameFileIncludesALayerAboveItsOwnOrASibling) {
+  const fs::path root = SourceRoot();
+  ASSERT_FALSE(root.empty()) << "LF_SOURCE_DIR is not set";
+  ASSERT_TRUE(fs::is_directory(root / "game"));
+  const std::vector<std::string> found = Breaches(root);
+  std::string list;
+  for (const std::string& f : found) list += "  " + f + "\n";
+  EXPECT_TRUE(found.empty()) << found.size() << " includes break the game's layers:\n" << list;
+}
+
+// The libraries link in one pass: none asks the linker to walk a cycle again.
+TEST(GameLayering, NoGameLibraryAsksForRepeatedLinking) {
+  const fs::path root = SourceRoot();
+  ASSERT_FALSE(root.empty()) << "LF_SOURCE_DIR is not set";
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "game")) {
+    if (entry.path().filename() != "CMakeLists.txt") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().find("LINK_INTERFACE_MULTIPLICITY") != std::string::npos)
+      found.push_back(fs::relative(entry.path(), root).generic_string());
+  }
+  EXPECT_TRUE(found.empty()) << "repeated linking asked in " << (found.empty() ? "" : found.front());
 }

@@ -35,8 +35,6 @@ int AnimationHeight(const std::shared_ptr<TAnimatedSprite>& sprite) {
 
 }  // namespace
 
-TWindow* TMemPuzzleCard::Create() { return new TMemPuzzleCard(); }
-
 TMemPuzzleCard::TMemPuzzleCard() = default;
 
 TMemPuzzleCard::~TMemPuzzleCard() {

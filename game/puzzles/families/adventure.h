@@ -236,10 +236,7 @@ class TAdventure_1 : public TAdventurePuzzle {
   static constexpr int kHintMs = 10000;
   static constexpr float kHintX = 309, kHintY = 93;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TAdventure_1::Create); }
-  TString GetClassName() const override { return "TAdventure_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TAdventure_1, TAdventurePuzzle)
 
   void InitPuzzle(TWindowStyle& style) override;
   void SetupPuzzle() override;
@@ -268,10 +265,7 @@ class TAdventure_2 : public TAdventurePuzzle {
  public:
   static constexpr int kVictoryDelayMs = 4000;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TAdventure_2::Create); }
-  TString GetClassName() const override { return "TAdventure_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TAdventure_2, TAdventurePuzzle)
 
   void SetupPuzzle() override;
   void DoHint() override;

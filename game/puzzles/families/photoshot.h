@@ -113,7 +113,6 @@ class TPhotoShotCore : public TPuzzle {
   bool OnKeyDown(uint8_t key, int flags) override;
   bool UpdatePuzzle(int elapsed) override;
   void OnRestoreAssets() override;
-  void OnDelayedTask(TString name) override;
 
   // Resting place of photo k: the left column.
   virtual TVec2 GetPhotoSlotPosition(int k) const;
@@ -166,7 +165,6 @@ class TPhotoShotCore : public TPuzzle {
   void ResetTimers();
   // True when the mask has a fully opaque pixel under p.
   bool MaskCovers(const TPoint& p) const;
-  void MoveHintEffect(const TVec2& at);
   void InsertBeforeKind(const std::shared_ptr<TGameElement>& element, int kind);
   static void HideElement(const std::shared_ptr<TGameElement>& element, bool visible);
 
@@ -206,10 +204,7 @@ class TPhotoShotCore : public TPuzzle {
 
 class TPictureShot_1 : public TPhotoShotCore {
  public:
-  static TWindow* Create() { return new TPictureShot_1(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_1::Create); }
-  TString GetClassName() const override { return "TPictureShot_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_1, TPhotoShotCore)
 
   void InitPuzzle(TWindowStyle& style) override;
   void SetupPuzzle() override;
@@ -235,10 +230,7 @@ class TPictureShot_1 : public TPhotoShotCore {
 
 class TPictureShot_2 : public TPhotoShotCore {
  public:
-  static TWindow* Create() { return new TPictureShot_2(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_2::Create); }
-  TString GetClassName() const override { return "TPictureShot_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_2, TPhotoShotCore)
 
   TPictureShot_2();
 
@@ -298,30 +290,21 @@ class TPictureShot_2 : public TPhotoShotCore {
 
 class TPictureShot_3 : public TPictureShot_2 {
  public:
-  static TWindow* Create() { return new TPictureShot_3(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_3::Create); }
-  TString GetClassName() const override { return "TPictureShot_3"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_3, TPictureShot_2)
   void SetupPuzzle() override;
   TVec2 GetPhotoSlotPosition(int k) const override;
 };
 
 class TPictureShot_4 : public TPictureShot_2 {
  public:
-  static TWindow* Create() { return new TPictureShot_4(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_4::Create); }
-  TString GetClassName() const override { return "TPictureShot_4"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_4, TPictureShot_2)
   void SetupPuzzle() override;
   TVec2 GetPhotoSlotPosition(int k) const override;
 };
 
 class TPictureShot_5 : public TPictureShot_2 {
  public:
-  static TWindow* Create() { return new TPictureShot_5(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_5::Create); }
-  TString GetClassName() const override { return "TPictureShot_5"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_5, TPictureShot_2)
   void SetupPuzzle() override;
   TVec2 GetPhotoSlotPosition(int k) const override;
 };

@@ -183,6 +183,19 @@ void TAdvSprite::PutDown() {
   ReturnHome();
 }
 
+bool TAdvSprite::HoverBetween(const char* rest, const char* over, bool entering) {
+  const TString state = GetState();
+  if (state == TString(rest)) {
+    if (entering) SetState(over);
+    return true;
+  }
+  if (state == TString(over)) {
+    if (!IsHover()) SetState(rest);
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The standard item
 
@@ -226,11 +239,7 @@ void TAdvStandardItem::OnLeaveState(TString next) {
 
 void TAdvStandardItem::Update(int elapsed) {
   (void)elapsed;
-  const TString state = GetState();
-  if (state == TString("idle") && IsHover() && !Dragging())
-    SetState("over");
-  else if (state == TString("over") && !IsHover())
-    SetState("idle");
+  HoverBetween("idle", "over", IsHover() && !Dragging());
 }
 
 void TAdvStandardItem::Select() {

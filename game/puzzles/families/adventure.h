@@ -144,6 +144,9 @@ class TAdvSprite : public TAdvPuzzleListener, public TPuzzleSprite {
   void PickUp(float alpha, float scale, const TString& as);
   // Put down: not held, drag ended, alpha and transform back, home.
   void PutDown();
+  // One pair of hover states: rest becomes over when entering holds, over becomes rest again once
+  // the pointer left. True when the object was in either state.
+  bool HoverBetween(const char* rest, const char* over, bool entering);
 
  private:
   bool mHover = false;

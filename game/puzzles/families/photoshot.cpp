@@ -103,7 +103,7 @@ TBride::TBride(int kind, float x, float y, const TString& image) : TPeekingFigur
                                {{491, 150}, {481, 80}, 0.3f},
                                {{522, 334}, {522, 264}, 0.3f}};
   for (int i = 0; i < 5; ++i) {
-    TBrideState state;
+    TPhotoStateInfo state;
     state.duration = kStateMs;
     state.from = kRows[i].from;
     state.to = kRows[i].to;
@@ -126,14 +126,14 @@ void TBride::SetState(int32_t state) {
   if (state != 0) mTexture = GetStateInfo(state).image;
 }
 
-TBrideState TBride::GetStateInfo(int32_t state) const {
+TPhotoStateInfo TBride::GetStateInfo(int32_t state) const {
   auto it = mStates.find(state);
-  return it == mStates.end() ? TBrideState() : it->second;
+  return it == mStates.end() ? TPhotoStateInfo() : it->second;
 }
 
 bool TBride::InShotWindow() const {
   if (mState == 0) return false;
-  TBrideState info = GetStateInfo(mState);
+  TPhotoStateInfo info = GetStateInfo(mState);
   float progress = PeekProgress(static_cast<int32_t>(mElapsed), info.duration);
   return info.hitMin < progress && progress <= info.hitMax;
 }

@@ -53,15 +53,6 @@ class TPeekingFigure : public TGameElement {
   std::map<int32_t, TPath> mPaths;
 };
 
-struct TBrideState {
-  int32_t duration = 0;
-  TVec2 from;
-  TVec2 to;
-  float hitMin = 0;
-  float hitMax = 0;
-  std::shared_ptr<TTexture> image;
-};
-
 class TBride : public TPeekingFigure {
  public:
   static std::shared_ptr<TBride> Create(int kind, float x, float y, const TString& image);
@@ -73,10 +64,10 @@ class TBride : public TPeekingFigure {
   bool InShotWindow() const;
   // In the window and on her picture.
   bool CanBeShot(const TPoint& p);
-  TBrideState GetStateInfo(int32_t state) const;
+  TPhotoStateInfo GetStateInfo(int32_t state) const;
 
  private:
-  std::map<int32_t, TBrideState> mStates;
+  std::map<int32_t, TPhotoStateInfo> mStates;
 };
 
 class TPhotoPuzzleDistractor : public TPeekingFigure {

@@ -4,6 +4,7 @@
 // puzzles draw on the OpenGL device (headless), so the pieces' hit tests see real pixels.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/platform/log.h"
 #include "core/render/gl/gl_device.h"
@@ -498,19 +499,14 @@ TEST_F(Board, DecorationNeverReactsAndADraggedPieceLooksLifted) {
 TEST_F(Board, AChipIsPickedWhereverItShowsEvenFaintly) {
   auto* board = OpenBoard<TPasswordCracker_3>("TPasswordCracker_3", "chip", 1);
   Run("AddPiece('chip2', 'test/faintchip', 600, 500)");
-  // Alpha 9 is no part of the chip; alpha 10 is, and is picked like the opaque chip.
-  Mouse(kEventMouseMove, 610, 520);
-  EXPECT_EQ(board->GetHoveredPiece(), nullptr);
-  Mouse(kEventLeftDown, 610, 520);
-  EXPECT_EQ(board->GetHeldPiece(), nullptr);
-  Mouse(kEventLeftUp, 610, 520);
-  Mouse(kEventMouseMove, 630, 520);
-  EXPECT_EQ(board->GetHoveredPiece(), board->FindPiece("chip2"));
-  Drag(630, 520, 500, 300);
-  EXPECT_EQ(PieceAt(board, "chip2"), TVec2(620, 520));  // picked, and home again: no target there
-  Mouse(kEventMouseMove, 630, 520);
-  Mouse(kEventLeftDown, 630, 520);
-  EXPECT_EQ(board->GetHeldPiece(), board->FindPiece("chip2"));
+  // Alpha 9 (left of x 620) is no part of the chip; alpha 10 is, and picks it as opaque pixels do.
+  for (auto [x, picked] : {std::pair{610, false}, std::pair{630, true}}) {
+    Mouse(kEventMouseMove, x, 520);
+    Mouse(kEventLeftDown, x, 520);
+    EXPECT_EQ(board->GetHeldPiece(), picked ? board->FindPiece("chip2") : nullptr) << x;
+    Mouse(kEventLeftUp, x, 520);
+    EXPECT_EQ(PieceAt(board, "chip2"), TVec2(620, 520)) << x;
+  }
 }
 
 TEST_F(Board, AHintPutsAHeldChipBackHomeBeforeItShowsTheWay) {

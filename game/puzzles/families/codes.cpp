@@ -678,6 +678,8 @@ void TPasswordCracker_3::CheckPlacement() {
 
 void TPasswordCracker_3::DoHint() {
   if (mBoard.IsHintRunning()) return;
+  // A held chip goes home first, so that it counts where it rests.
+  mBoard.Cancel();
   for (const auto& [name, centre] : mTargets) {
     if (PieceNameAt(centre) != name) {
       std::shared_ptr<TPuzzleSprite> piece = FindPiece(name);

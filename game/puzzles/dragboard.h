@@ -113,6 +113,7 @@ class TDragPuzzle : public TPuzzle {
   bool OnMouseMove(const TPoint& p) override;
 
   // State, for the tests.
+  const TDragBoard& GetBoard() const { return mBoard; }
   const std::vector<std::shared_ptr<TPuzzleSprite>>& GetPieces() const { return mBoard.Pieces(); }
   std::shared_ptr<TPuzzleSprite> FindPiece(const TString& name) const { return mBoard.FindPiece(name); }
   const std::shared_ptr<TPuzzleSprite>& GetHeldPiece() const { return mBoard.GetHeld(); }

@@ -480,6 +480,17 @@ TEST_F(Board, TheHintShowsTheFirstMisplacedPieceForTwoSeconds) {
   EXPECT_EQ(board->GetHintedPiece(), nullptr);
 }
 
+TEST_F(Board, TheHintGhostFliesFromWhereTheChipLiesToItsOwnTarget) {
+  auto* board = OpenBoard<TPasswordCracker_3>("TPasswordCracker_3", "chip", 2);
+  Place(1, 2);
+  board->DoHint();
+  ASSERT_EQ(board->GetHintedPiece(), board->FindPiece("chip1"));
+  // From target 2 where it lies (not from its home at 120, 520) to target 1.
+  EXPECT_EQ(board->GetBoard().GhostPosition(0), TVec2(200, 200));
+  EXPECT_EQ(board->GetBoard().GhostPosition(0.5f), TVec2(150, 200));
+  EXPECT_EQ(board->GetBoard().GhostPosition(1), TVec2(100, 200));
+}
+
 TEST_F(Board, DecorationNeverReactsAndADraggedPieceLooksLifted) {
   auto* board = OpenBoard<TPasswordCracker_3>("TPasswordCracker_3", "chip", 1);
   Run("AddPiece('', 'test/chip', 600, 500)");

@@ -20,8 +20,6 @@ bool IsPaused() {
 }
 }  // namespace
 
-TWindow* TFinalFx_1::Create() { return new TFinalFx_1(); }
-
 TFinalFx_1::TFinalFx_1() {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("SendPuzzleFinalFxMessage", this, &TFinalFx_1::SendPuzzleFinalFxMessage);

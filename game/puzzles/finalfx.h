@@ -18,10 +18,7 @@ class TFinalFx_1 : public TWindow {
   TFinalFx_1();
   ~TFinalFx_1() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TFinalFx_1::Create); }
-  TString GetClassName() const override { return "TFinalFx_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TFinalFx_1, TWindow)
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

@@ -35,8 +35,6 @@ int AnimationHeight(const std::shared_ptr<TAnimatedSprite>& sprite) {
 
 }  // namespace
 
-TWindow* TMemPuzzleCard::Create() { return new TMemPuzzleCard(); }
-
 TMemPuzzleCard::TMemPuzzleCard() = default;
 
 TMemPuzzleCard::~TMemPuzzleCard() {
@@ -100,35 +98,28 @@ bool TMemPuzzleCard::OnTaskAnimate() {
   TWindowAnim* task = GetAnimTask();
   int32_t now = task ? task->GetTime() : mLastTickTime;
   int32_t delta = now - mLastTickTime;
-  switch (mState) {
-    case kTurningUpBack:
-      if (!IsPlaying(mBack)) {
-        LeavePointerList();
-        PlayAnimation(mFront, "DoAnim");
-        mState = kTurningUpFront;
-      }
-      break;
-    case kTurningUpFront:
-      if (!IsPlaying(mFront)) {
-        LeavePointerList();
-        mState = kFaceUp;
-      }
-      break;
-    case kTurningDownFront:
-      if (!IsPlaying(mFront)) {
-        LeavePointerList();
-        PlayAnimation(mBack, "DoAnimBackwards");
-        mState = kTurningDownBack;
-      }
-      break;
-    case kTurningDownBack:
-      if (!IsPlaying(mBack)) {
-        LeavePointerList();
-        mState = kFaceDown;
-      }
-      break;
-    case kMatched: mGlowElapsed = std::min(mGlowElapsed + delta, kGlowMs); break;
-    default: break;
+  // Half a turn ends when its sprite stops playing: the card leaves the pointer list, and after
+  // the first half the second one starts.
+  struct THalf {
+    int32_t state;
+    const std::shared_ptr<TAnimatedSprite>& waitsFor;
+    int32_t next;
+    const std::shared_ptr<TAnimatedSprite>* then;
+    const char* function;
+  };
+  const THalf halves[] = {
+      {kTurningUpBack, mBack, kTurningUpFront, &mFront, "DoAnim"},
+      {kTurningUpFront, mFront, kFaceUp, nullptr, nullptr},
+      {kTurningDownFront, mFront, kTurningDownBack, &mBack, "DoAnimBackwards"},
+      {kTurningDownBack, mBack, kFaceDown, nullptr, nullptr},
+  };
+  if (mState == kMatched) mGlowElapsed = std::min(mGlowElapsed + delta, kGlowMs);
+  for (const THalf& half : halves) {
+    if (mState != half.state || IsPlaying(half.waitsFor)) continue;
+    LeavePointerList();
+    if (half.then) PlayAnimation(*half.then, half.function);
+    mState = half.next;
+    break;
   }
   mLastTickTime = now;
   return true;

@@ -34,10 +34,7 @@ class TMemPuzzleCard : public TWindow {
   TMemPuzzleCard();
   ~TMemPuzzleCard() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TMemPuzzleCard::Create); }
-  TString GetClassName() const override { return "TMemPuzzleCard"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TMemPuzzleCard, TWindow)
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

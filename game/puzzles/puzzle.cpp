@@ -183,7 +183,10 @@ void TPuzzle::OnSoundFinished(const std::shared_ptr<TSoundInstance>&, const std:
 }
 
 void TPuzzle::OnDelayedTask(TString name) {
-  if (name == TString("do_puzzle_intro")) RunWindowSystemText("DoModal('scripts/puzzle_intro.lua')");
+  if (name == TString("do_puzzle_intro"))
+    RunWindowSystemText("DoModal('scripts/puzzle_intro.lua')");
+  else if (name == TString("victory"))
+    SetVictory(true);
 }
 
 void TPuzzle::SendPuzzleGameMessage(const TString& message) {

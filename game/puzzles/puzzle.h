@@ -5,7 +5,7 @@
 // the virtual operations below (InitPuzzle, SetupPuzzle, UpdatePuzzle, DoHint, CancelDrag...).
 //
 // A family's success normally goes: StartDelayedTask("victory", its delay, ...) and
-// DisableHintButton(); its OnDelayedTask calls the base first, then SetVictory(true) on "victory".
+// DisableHintButton(); the base's OnDelayedTask then calls SetVictory(true) on "victory".
 #pragma once
 
 #include <cstdint>
@@ -73,7 +73,8 @@ class TPuzzle : public TWindow, public TGameDelayedTaskListener, public TSoundCa
   // Drops or puts back whatever the player holds.
   virtual void CancelDrag() {}
 
-  // TGameDelayedTaskListener: "do_puzzle_intro" opens the intro; families call this first.
+  // TGameDelayedTaskListener: "do_puzzle_intro" opens the intro, "victory" calls SetVictory(true);
+  // a family with tasks of its own calls this first.
   void OnDelayedTask(TString name) override;
   // TSoundCallBack: the level sting ended, the theme plays again.
   void OnSoundFinished(const std::shared_ptr<TSoundInstance>& instance, const std::shared_ptr<TSound>& next) override;

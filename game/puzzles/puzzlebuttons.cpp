@@ -35,8 +35,6 @@ void TPuzzleHintButton::THintEffectTimer::Fire() {
 
 // ---- The hint button ----
 
-TWindow* TPuzzleHintButton::Create() { return new TPuzzleHintButton(); }
-
 TPuzzleHintButton::TPuzzleHintButton() {
   for (int i = 0; i < kUsesInTable; ++i) mRechargeTable[i] = (i + 1) * 15000;
   mBindings = NewWindowSystemBindings();
@@ -132,17 +130,13 @@ void TPuzzleHintButton::OnDelayedTask(TString name) {
   }
 }
 
-void TPuzzleHintButton::DisableHintButton() {
-  mEnabled = false;
-  SelectLayer(1);
-  mCharging = false;
-  mGlowing = false;
-  ShowLabel(true);
-}
+void TPuzzleHintButton::DisableHintButton() { SetHintEnabled(false); }
 
-void TPuzzleHintButton::EnableHintButton() {
-  mEnabled = true;
-  SelectLayer(2);
+void TPuzzleHintButton::EnableHintButton() { SetHintEnabled(true); }
+
+void TPuzzleHintButton::SetHintEnabled(bool on) {
+  mEnabled = on;
+  SelectLayer(on ? 2 : 1);
   mCharging = false;
   mGlowing = false;
   ShowLabel(true);
@@ -180,8 +174,6 @@ void TPuzzleHintButton::PostDraw() {
 }
 
 // ---- The pause button ----
-
-TWindow* TPuzzlePauseButton::Create() { return new TPuzzlePauseButton(); }
 
 bool TPuzzlePauseButton::OnMouseUp(const TPoint& p) {
   TButton::OnMouseUp(p);

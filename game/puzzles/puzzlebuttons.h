@@ -22,10 +22,7 @@ class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
   TPuzzleHintButton();
   ~TPuzzleHintButton() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPuzzleHintButton::Create); }
-  TString GetClassName() const override { return "TPuzzleHintButton"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TButton::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPuzzleHintButton, TButton)
 
   void PostDraw() override;
   bool OnMouseDown(const TPoint& p) override;
@@ -54,6 +51,9 @@ class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
   int GetRechargeTime() const { return mRechargeTime; }
 
  private:
+  // Enabled on layer 2, or disabled on layer 1; either way no charge or glow runs.
+  void SetHintEnabled(bool on);
+
   // Counts a recharge or the glow on its own clock, not held by a pause.
   class THintEffectTimer : public TTimedTrigger {
    public:
@@ -81,10 +81,7 @@ class TPuzzleHintButton : public TButton, public TGameDelayedTaskListener {
 
 class TPuzzlePauseButton : public TButton {
  public:
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPuzzlePauseButton::Create); }
-  TString GetClassName() const override { return "TPuzzlePauseButton"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TButton::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPuzzlePauseButton, TButton)
   // The press runs, and the parents see the mouse-up too.
   bool OnMouseUp(const TPoint& p) override;
 };

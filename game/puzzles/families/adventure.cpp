@@ -19,6 +19,7 @@
 #include "core/script/script.h"
 #include "core/ui/text.h"
 #include "game/puzzles/families/adventureobjects.h"
+#include "game/puzzles/puzzlefx.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ constexpr int kBlendAdditive = 2;
 const char kGearSound[] = "audio/sfx/efx_puzzle_adventure_gears";
 const char kOk1Sound[] = "audio/sfx/efx_puzzle_generic_ok1";
 const char kOk2Sound[] = "audio/sfx/efx_puzzle_generic_ok2";
-
-void RestartEffect(const std::shared_ptr<TFxSprite>& effect, const TVec2& at) {
-  if (!effect) return;
-  effect->mSpec = TDrawSpec(at, 1.0f, 1.0f, 0);
-  if (TScript* script = effect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
-}
 
 TString StringOf(const TString& label) {
   TPlatform* platform = GetPlatform();
@@ -123,7 +118,7 @@ void TAdvSprite::Draw() {
     }
   }
   mGear->Draw(IdentitySpec(), -1);
-  if (mFx) mFx->Draw(IdentitySpec(), -1);
+  DrawEffect(mFx);
 }
 
 bool TAdvSprite::HitTest(int x, int y, int threshold) {
@@ -149,7 +144,7 @@ void TAdvSprite::SetGearsAnimation(const TString& animation) {
 
 void TAdvSprite::StartFx(const TString& script) {
   mFx = TFxSprite::Create(0, script);
-  RestartEffect(mFx, GetPosition());
+  RestartEffectAt(mFx, GetPosition());
 }
 
 std::shared_ptr<TAnimatedSprite> TAdvSprite::CreateAnimatedSprite(const TString& animation) {
@@ -186,6 +181,19 @@ void TAdvSprite::PutDown() {
   GetSprite()->mSpec.mAlpha = 1.0f;
   ResetTransform();
   ReturnHome();
+}
+
+bool TAdvSprite::HoverBetween(const char* rest, const char* over, bool entering) {
+  const TString state = GetState();
+  if (state == TString(rest)) {
+    if (entering) SetState(over);
+    return true;
+  }
+  if (state == TString(over)) {
+    if (!IsHover()) SetState(rest);
+    return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,11 +239,7 @@ void TAdvStandardItem::OnLeaveState(TString next) {
 
 void TAdvStandardItem::Update(int elapsed) {
   (void)elapsed;
-  const TString state = GetState();
-  if (state == TString("idle") && IsHover() && !Dragging())
-    SetState("over");
-  else if (state == TString("over") && !IsHover())
-    SetState("idle");
+  HoverBetween("idle", "over", IsHover() && !Dragging());
 }
 
 void TAdvStandardItem::Select() {
@@ -317,7 +321,7 @@ void TAdventurePuzzle::PostDraw() {
   for (const auto& object : mObjects) object->Draw();
   for (const auto& object : mObjects)
     if (object->IsHeld()) object->Draw();
-  if (mHintEffect) mHintEffect->Draw(IdentitySpec(), -1);
+  DrawEffect(mHintEffect);
 }
 
 std::shared_ptr<TAdvSprite> TAdventurePuzzle::FindObject(const TString& name) const {
@@ -335,7 +339,7 @@ void TAdventurePuzzle::MakeHintEffect(const char* script) { mHintEffect = TFxSpr
 
 void TAdventurePuzzle::RestartHint(const TVec2& at) {
   mHintPoint = at;
-  RestartEffect(mHintEffect, at);
+  RestartEffectAt(mHintEffect, at);
 }
 
 void TAdventurePuzzle::LogEvent(TAdvPuzzleListener* sender) const {
@@ -400,8 +404,6 @@ void Alternate(TString& text, const char* first, const char* second) {
 }
 
 }  // namespace
-
-TWindow* TAdventure_1::Create() { return new TAdventure_1(); }
 
 void TAdventure_1::InitPuzzle(TWindowStyle& style) {
   (void)style;
@@ -498,8 +500,6 @@ void TAdventure_1::SetChildText(const char* name, const TString& label) {
 
 // ---------------------------------------------------------------------------------------------
 // TAdventure_2: the box and the hamster
-
-TWindow* TAdventure_2::Create() { return new TAdventure_2(); }
 
 void TAdventure_2::SetupPuzzle() {
   const TString images = "puzzles/adventure_2/images/";

@@ -144,6 +144,9 @@ class TAdvSprite : public TAdvPuzzleListener, public TPuzzleSprite {
   void PickUp(float alpha, float scale, const TString& as);
   // Put down: not held, drag ended, alpha and transform back, home.
   void PutDown();
+  // One pair of hover states: rest becomes over when entering holds, over becomes rest again once
+  // the pointer left. True when the object was in either state.
+  bool HoverBetween(const char* rest, const char* over, bool entering);
 
  private:
   bool mHover = false;
@@ -236,10 +239,7 @@ class TAdventure_1 : public TAdventurePuzzle {
   static constexpr int kHintMs = 10000;
   static constexpr float kHintX = 309, kHintY = 93;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TAdventure_1::Create); }
-  TString GetClassName() const override { return "TAdventure_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TAdventure_1, TAdventurePuzzle)
 
   void InitPuzzle(TWindowStyle& style) override;
   void SetupPuzzle() override;
@@ -268,10 +268,7 @@ class TAdventure_2 : public TAdventurePuzzle {
  public:
   static constexpr int kVictoryDelayMs = 4000;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TAdventure_2::Create); }
-  TString GetClassName() const override { return "TAdventure_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TAdventure_2, TAdventurePuzzle)
 
   void SetupPuzzle() override;
   void DoHint() override;

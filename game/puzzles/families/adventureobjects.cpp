@@ -117,15 +117,8 @@ void TAdvCookware::OnLeaveState(TString next) {
 
 void TAdvCookware::Update(int elapsed) {
   (void)elapsed;
-  const TString state = GetState();
-  if (Is(state, "idle") && IsHover() && Dragging() && Is(Dragged(), mIngredient))
-    SetState("over");
-  else if (Is(state, "over") && !IsHover())
-    SetState("idle");
-  else if (Is(state, "ready_idle") && IsHover() && !Dragging())
-    SetState("ready_over");
-  else if (Is(state, "ready_over") && !IsHover())
-    SetState("ready_idle");
+  if (!HoverBetween("idle", "over", IsHover() && Dragging() && Is(Dragged(), mIngredient)))
+    HoverBetween("ready_idle", "ready_over", IsHover() && !Dragging());
 }
 
 void TAdvCookware::Select() {
@@ -289,11 +282,7 @@ void TAdvOvenButton::OnLeaveState(TString next) {
 
 void TAdvOvenButton::Update(int elapsed) {
   (void)elapsed;
-  const TString state = GetState();
-  if (Is(state, "ready") && IsHover() && !Dragging())
-    SetState("over");
-  else if (Is(state, "over") && !IsHover())
-    SetState("ready");
+  HoverBetween("ready", "over", IsHover() && !Dragging());
 }
 
 void TAdvOvenButton::Select() {
@@ -339,21 +328,11 @@ void TCake::OnLeaveState(TString next) {
 
 void TCake::Update(int elapsed) {
   (void)elapsed;
-  const TString state = GetState();
   const TString dragged = Dragged();
   const bool carrying = IsHover() && Dragging();
-  if (Is(state, "idle") && carrying && Is(dragged, "syrup"))
-    SetState("over");
-  else if (Is(state, "over") && !IsHover())
-    SetState("idle");
-  else if (Is(state, "choco_idle") && carrying && Is(dragged, "mixer"))
-    SetState("choco_over");
-  else if (Is(state, "choco_over") && !IsHover())
-    SetState("choco_idle");
-  else if (Is(state, "unornated") && carrying && (Is(dragged, "flower") || Is(dragged, "doll")))
-    SetState("unornated_over");
-  else if (Is(state, "unornated_over") && !IsHover())
-    SetState("unornated");
+  if (HoverBetween("idle", "over", carrying && Is(dragged, "syrup"))) return;
+  if (HoverBetween("choco_idle", "choco_over", carrying && Is(dragged, "mixer"))) return;
+  HoverBetween("unornated", "unornated_over", carrying && (Is(dragged, "flower") || Is(dragged, "doll")));
 }
 
 void TCake::Deselect() {
@@ -416,11 +395,7 @@ void TAdvCage::OnLeaveState(TString next) {
 
 void TAdvCage::Update(int elapsed) {
   (void)elapsed;
-  const TString state = GetState();
-  if (Is(state, "idle") && IsHover() && Dragging() && Is(Dragged(), "key"))
-    SetState("over");
-  else if (Is(state, "over") && !IsHover())
-    SetState("idle");
+  HoverBetween("idle", "over", IsHover() && Dragging() && Is(Dragged(), "key"));
 }
 
 void TAdvCage::Deselect() {
@@ -464,15 +439,7 @@ void TAdvBox::OnLeaveState(TString next) {
 
 void TAdvBox::Update(int elapsed) {
   (void)elapsed;
-  const TString state = GetState();
-  if (Is(state, "idle") && IsHover())
-    SetState("over");
-  else if (Is(state, "over") && !IsHover())
-    SetState("idle");
-  else if (Is(state, "ready") && IsHover() && BoxPiece(Dragged()))
-    SetState("ready_over");
-  else if (Is(state, "ready_over") && !IsHover())
-    SetState("ready");
+  if (!HoverBetween("idle", "over", IsHover())) HoverBetween("ready", "ready_over", IsHover() && BoxPiece(Dragged()));
 }
 
 void TAdvBox::Deselect() {

@@ -21,6 +21,7 @@
 #include "core/ui/text.h"
 #include "game/core/gameelement.h"
 #include "game/core/windowmovement.h"
+#include "game/puzzles/puzzlefx.h"
 #include "game/puzzles/puzzlesprite.h"
 
 namespace {
@@ -45,22 +46,6 @@ void CallScript(const char* name, std::initializer_list<TScriptArg> args) {
 }
 
 void ShowWindow(const char* name, bool on) { CallScript("EnableWindow", {name, on}); }
-
-// Restarts a hint effect where it stands.
-void RestartEffect(const std::shared_ptr<TFxSprite>& effect) {
-  if (!effect) return;
-  if (TScript* script = effect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
-}
-
-void MoveEffect(const std::shared_ptr<TFxSprite>& effect, const TVec2& at) {
-  if (!effect) return;
-  effect->mSpec.mTransform.m[2][0] = at.x;
-  effect->mSpec.mTransform.m[2][1] = at.y;
-}
-
-void DrawEffect(const std::shared_ptr<TFxSprite>& effect) {
-  if (effect) effect->Draw(IdentitySpec(), -1);
-}
 
 // The centre of a child window's rectangle, when the child exists.
 bool ChildCentre(TWindow* window, const char* name, TVec2& out) {
@@ -88,8 +73,6 @@ const std::array<TVec2, TPasswordCracker_1::kSlotCount> TPasswordCracker_1::kHom
     TVec2(431.5f, 192.5f), TVec2(551.5f, 192.5f), TVec2(671.5f, 192.5f), TVec2(791.5f, 192.5f)};
 const std::array<TVec2, TPasswordCracker_1::kSlotCount> TPasswordCracker_1::kSlotCentres = {
     TVec2(454.5f, 341.5f), TVec2(557.5f, 341.5f), TVec2(661.5f, 341.5f), TVec2(764.5f, 341.5f)};
-
-TWindow* TPasswordCracker_1::Create() { return new TPasswordCracker_1(); }
 
 TPasswordCracker_1::TPasswordCracker_1() {
   mBindings = NewWindowSystemBindings();
@@ -320,15 +303,13 @@ void TPasswordCracker_1::DoHint() {
       mHintClock = 0;
       mHintTarget = slot.centre;
       MoveToEnd(mHintPiece);
-      MoveEffect(mHintEffect, slot.centre);
-      RestartEffect(mHintEffect);
+      RestartEffectAt(mHintEffect, slot.centre);
       return;
     }
   }
   TVec2 button(0, 0);
   ChildCentre(this, "test_button", button);
-  MoveEffect(mHintEffect, button);
-  RestartEffect(mHintEffect);
+  RestartEffectAt(mHintEffect, button);
 }
 
 bool TPasswordCracker_1::UpdatePuzzle(int elapsed) {
@@ -394,15 +375,8 @@ void TPasswordCracker_1::PostDraw() {
   DrawEffect(mHintEffect);
 }
 
-void TPasswordCracker_1::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TPasswordCracker_2
-
-TWindow* TPasswordCracker_2::Create() { return new TPasswordCracker_2(); }
 
 TPasswordCracker_2::TPasswordCracker_2() {
   mBindings = NewWindowSystemBindings();
@@ -531,8 +505,7 @@ void TPasswordCracker_2::DoHint() {
     mHintClock = 0;
     mHintActive = true;
   }
-  MoveEffect(mHintEffect, effect);
-  RestartEffect(mHintEffect);
+  RestartEffectAt(mHintEffect, effect);
 }
 
 TVec2 TPasswordCracker_2::GetHintEffectPosition() const {
@@ -575,17 +548,11 @@ void TPasswordCracker_2::PostDraw() {
   }
 }
 
-void TPasswordCracker_2::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TPasswordCracker_3
 
-TWindow* TPasswordCracker_3::Create() { return new TPasswordCracker_3(); }
-
-TPasswordCracker_3::TPasswordCracker_3() {
+// Held chips look lifted: half seen and a fifth larger; the ghost of a hint is half seen too.
+TPasswordCracker_3::TPasswordCracker_3() : TDragPuzzle(TDragBoard::TLook{0.5f, 1.2f, std::nullopt, 0.5f}) {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("DoHint", this, &TPasswordCracker_3::ScriptDoHint);
   mBindings->Member("AddVictoryPosition", this, &TPasswordCracker_3::AddVictoryPosition);
@@ -596,9 +563,7 @@ TPasswordCracker_3::~TPasswordCracker_3() { mBindings.reset(); }
 
 void TPasswordCracker_3::InitPuzzle(TWindowStyle& style) {
   (void)style;
-  mHintClock = 0;
-  mHintActive = false;
-  mHintEffect = TFxSprite::Create(0, "puzzles/jigsaw_1/fx/hintparticle.lua");
+  mBoard.SetHintEffect(TFxSprite::Create(0, "puzzles/jigsaw_1/fx/hintparticle.lua"));
   mPlacementSound = EffectSound("audio/sfx/efx_puzzle_jigsaw_right_place");
 }
 
@@ -611,11 +576,11 @@ void TPasswordCracker_3::AddPiece(const TString& name, const TString& image, flo
   float h = texture ? static_cast<float>(texture->GetHeight()) : 0.0f;
   piece->SetPosition(x + w / 2, y + h / 2);
   piece->SetHomePosition(x + w / 2, y + h / 2);
-  mPieces.push_back(piece);
+  mBoard.Pieces().push_back(piece);
 }
 
 std::shared_ptr<TPuzzleSprite> TPasswordCracker_3::PieceAt(const TVec2& position) const {
-  for (const auto& piece : mPieces)
+  for (const auto& piece : mBoard.Pieces())
     if (piece->GetPosition() == position) return piece;
   return nullptr;
 }
@@ -625,12 +590,6 @@ TString TPasswordCracker_3::PieceNameAt(const TVec2& position) const {
   return piece ? piece->GetName() : TString();
 }
 
-std::shared_ptr<TPuzzleSprite> TPasswordCracker_3::FindPiece(const TString& name) const {
-  for (const auto& piece : mPieces)
-    if (piece->GetName() == name) return piece;
-  return nullptr;
-}
-
 const TVec2* TPasswordCracker_3::TargetNear(const TPuzzleSprite& piece) const {
   TVec2 at = piece.GetPosition();
   for (const auto& [name, centre] : mTargets)
@@ -638,81 +597,23 @@ const TVec2* TPasswordCracker_3::TargetNear(const TPuzzleSprite& piece) const {
   return nullptr;
 }
 
-float TPasswordCracker_3::HintPulse() const {
-  if (!mHintActive) return 0.1f;
-  return std::sin(kPi * std::min(mHintClock, kHintMs) / kHintMs);
-}
-
-bool TPasswordCracker_3::InputBlocked() const { return IsVictory() || IsUILocked() || mHintActive; }
-
-void TPasswordCracker_3::MoveToEnd(const std::shared_ptr<TPuzzleSprite>& piece) {
-  auto it = std::find(mPieces.begin(), mPieces.end(), piece);
-  if (it != mPieces.end()) std::rotate(it, it + 1, mPieces.end());
-}
-
-void TPasswordCracker_3::MoveDraggedPiece(const TPoint& p) {
-  if (!mDragged) return;
-  std::shared_ptr<TTexture> texture = mDragged->GetSprite()->GetSharedMember();
-  float w = texture ? static_cast<float>(texture->GetWidth()) : 0.0f;
-  float h = texture ? static_cast<float>(texture->GetHeight()) : 0.0f;
-  float right = static_cast<float>(kPlayAreaWidth);
-  float bottom = static_cast<float>(kPlayAreaHeight + 1);
-  float x = std::clamp(static_cast<float>(p.x), w / 2, std::max(w / 2, right - w / 2));
-  float y = std::clamp(static_cast<float>(p.y), h / 2, std::max(h / 2, bottom - h / 2));
-  mDragged->SetPosition(x, y);
-}
-
-bool TPasswordCracker_3::OnMouseDown(const TPoint& p) {
-  if (InputBlocked()) return true;
-  for (auto it = mPieces.rbegin(); it != mPieces.rend(); ++it) {
-    std::shared_ptr<TPuzzleSprite> piece = *it;
-    if (piece->GetName().Length() == 0 || !piece->HitTest(p.x, p.y, 255)) continue;
-    MoveToEnd(piece);
-    mDragged = piece;
-    piece->GetSprite()->mSpec.mAlpha = 0.5f;
-    piece->GetSprite()->mSpec.mTransform.Scale(1.2f);
-    MoveDraggedPiece(p);
-    PlayOkSound(false);
-    break;
-  }
-  mHovered.reset();
-  return true;
-}
-
-bool TPasswordCracker_3::OnMouseMove(const TPoint& p) {
-  if (InputBlocked()) return true;
-  mHovered.reset();
-  if (mDragged) {
-    MoveDraggedPiece(p);
-    mNearTarget = TargetNear(*mDragged) != nullptr;
-    return true;
-  }
-  for (auto it = mPieces.rbegin(); it != mPieces.rend(); ++it) {
-    std::shared_ptr<TPuzzleSprite> piece = *it;
-    if (piece->GetName().Length() == 0 || !piece->HitTest(p.x, p.y, 255)) continue;
-    mHovered = piece;
-    MoveToEnd(piece);
-    break;
-  }
-  RouteMouseMove(p);
-  return true;
+bool TPasswordCracker_3::IsNearTarget() const {
+  const std::shared_ptr<TPuzzleSprite>& held = mBoard.GetHeld();
+  return held && TargetNear(*held) != nullptr;
 }
 
 void TPasswordCracker_3::DropDragged() {
-  if (!mDragged) return;
-  if (const TVec2* target = TargetNear(*mDragged)) {
+  std::shared_ptr<TPuzzleSprite> dropped = mBoard.Release();
+  if (!dropped) return;
+  if (const TVec2* target = TargetNear(*dropped)) {
     TVec2 at = *target;
     std::shared_ptr<TPuzzleSprite> there = PieceAt(at);
-    if (there && there != mDragged && there->GetName().Length() > 0) there->ReturnHome();
-    mDragged->SetPosition(at.x, at.y);
+    if (there && there != dropped && there->GetName().Length() > 0) there->ReturnHome();
+    dropped->SetPosition(at.x, at.y);
     Play(mPlacementSound);
   } else {
-    mDragged->ReturnHome();
+    dropped->ReturnHome();
   }
-  mDragged->GetSprite()->mSpec.mAlpha = 1.0f;
-  mDragged->ResetScale();
-  mDragged.reset();
-  mNearTarget = false;
 }
 
 void TPasswordCracker_3::CheckWhenFull() {
@@ -720,7 +621,7 @@ void TPasswordCracker_3::CheckWhenFull() {
   if (mTargets.empty()) return;
   for (const auto& [name, centre] : mTargets) {
     if (PieceNameAt(centre).Length() == 0) {
-      mHovered.reset();
+      mBoard.ClearHover();
       return;
     }
   }
@@ -730,22 +631,11 @@ void TPasswordCracker_3::CheckWhenFull() {
 bool TPasswordCracker_3::OnMouseUp(const TPoint& p) {
   (void)p;
   if (IsVictory()) return true;
-  if (IsUILocked() || mHintActive) return true;
+  if (IsUILocked() || mBoard.IsHintRunning()) return true;
   DropDragged();
   RunWindowSystemText("DisableLights()");
   CheckWhenFull();
   return true;
-}
-
-void TPasswordCracker_3::CancelDrag() {
-  if (mDragged) {
-    mDragged->ReturnHome();
-    mDragged->GetSprite()->mSpec.mAlpha = 1.0f;
-    mDragged->ResetScale();
-    mDragged.reset();
-    mNearTarget = false;
-  }
-  mHovered.reset();
 }
 
 int TPasswordCracker_3::CountInPlace(const char* pattern, std::vector<bool>& lights) const {
@@ -787,95 +677,31 @@ void TPasswordCracker_3::CheckPlacement() {
 }
 
 void TPasswordCracker_3::DoHint() {
-  if (mHintActive) return;
-  CancelDrag();
-  mHintClock = 0;
+  if (mBoard.IsHintRunning()) return;
+  // A held chip goes home first, so that it counts where it rests.
+  mBoard.Cancel();
   for (const auto& [name, centre] : mTargets) {
     if (PieceNameAt(centre) != name) {
-      mHintPiece = FindPiece(name);
-      if (mHintPiece) MoveToEnd(mHintPiece);
-      MoveEffect(mHintEffect, centre);
-      RestartEffect(mHintEffect);
-      break;
+      std::shared_ptr<TPuzzleSprite> piece = FindPiece(name);
+      if (piece) mBoard.Raise(piece);
+      mBoard.StartHint(piece, centre);
+      return;
     }
   }
-  mHintActive = true;
-  mHovered.reset();
+  mBoard.StartHint(nullptr, std::nullopt);
 }
-
-void TPasswordCracker_3::AdvanceHint(float elapsed, bool release) {
-  if (!mHintActive) return;
-  if (mHintClock >= kHintMs) {
-    mHintActive = false;
-    mHintClock = 0;
-    if (release) mHintPiece.reset();
-  } else {
-    mHintClock += elapsed;
-  }
-}
-
-bool TPasswordCracker_3::UpdatePuzzle(int elapsed) {
-  AdvanceHint(static_cast<float>(elapsed), true);
-  return true;
-}
-
-void TPasswordCracker_3::OnFinalFxTick() { AdvanceHint(static_cast<float>(GetFrameDelta()), false); }
 
 void TPasswordCracker_3::DrawBoard() {
   TPuzzle::PostDraw();
   T2dDrawScope scope;
   if (!scope.IsActive()) return;
-  TRenderer* renderer = TRenderer::Instance();
-  for (const auto& piece : mPieces) piece->Draw();
-  if (mHintActive && mHintPiece) {
-    TVec2 from = mHintPiece->GetPosition();
-    auto target = mTargets.find(mHintPiece->GetName());
-    TVec2 to = target != mTargets.end() ? target->second : from;
-    float k = HintPulse();
-    mHintPiece->Draw();
-    if (std::shared_ptr<TTexture> image = mHintPiece->GetSprite()->GetSharedMember()) {
-      renderer->SetBlendMode(kBlendAdditive);
-      image->DrawAt(from.x, from.y, 0.4f * k, 1.0f, 0.0f, 0);
-      renderer->SetBlendMode(kBlendNormal);
-      image->DrawAt(to.x, to.y, 0.4f, 1.0f, 0.0f, 0);
-      renderer->SetBlendMode(kBlendAdditive);
-      image->DrawAt(to.x, to.y, std::max(0.0f, 0.4f * std::sin(4 * kPi * k)), 1.0f, 0.0f, 0);
-      renderer->SetBlendMode(kBlendNormal);
-      TVec2 ghost = to * k + from * (1 - k);
-      image->DrawAt(ghost.x, ghost.y, 0.5f, 1.0f, 2 * kPi * k, 0);
-    }
-  }
-  if (mDragged) {
-    mDragged->Draw();
-    std::shared_ptr<TTexture> image = mDragged->GetSprite()->GetSharedMember();
-    if (mNearTarget && image) {
-      TDrawSpec spec = mDragged->GetSprite()->mSpec;
-      spec.mAlpha = 0.7f;
-      renderer->SetBlendMode(kBlendAdditive);
-      image->Draw(spec);
-      renderer->SetBlendMode(kBlendNormal);
-    }
-  } else if (mHovered) {
-    mHovered->GetSprite()->mSpec.mAlpha = 0.4f;
-    renderer->SetBlendMode(kBlendAdditive);
-    mHovered->Draw();
-    renderer->SetBlendMode(kBlendNormal);
-    mHovered->GetSprite()->mSpec.mAlpha = 1.0f;
-  }
-  DrawEffect(mHintEffect);
+  mBoard.Draw(IsNearTarget());
 }
 
 void TPasswordCracker_3::PostDraw() { DrawBoard(); }
 
-void TPasswordCracker_3::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TPasswordCracker_5
-
-TWindow* TPasswordCracker_5::Create() { return new TPasswordCracker_5(); }
 
 void TPasswordCracker_5::Draw() { DrawBoard(); }
 
@@ -883,7 +709,7 @@ bool TPasswordCracker_5::OnMouseUp(const TPoint& p) {
   (void)p;
   if (IsVictory()) return true;
   ShowWindow("error_pop", false);
-  if (IsUILocked() || mHintActive) return true;
+  if (IsUILocked() || mBoard.IsHintRunning()) return true;
   DropDragged();
   CheckWhenFull();
   return true;
@@ -910,7 +736,7 @@ void TPasswordCracker_5::CheckPlacement() {
 }
 
 void TPasswordCracker_5::OnDelayedTask(TString name) {
-  TPasswordCracker_3::OnDelayedTask(name);
+  TPuzzle::OnDelayedTask(name);
   if (name == TString("error_message")) {
     // Only the last failed check's time hides the pop-up it showed.
     if (mPendingErrors > 0) --mPendingErrors;

@@ -18,6 +18,7 @@
 
 #include "core/platform/tstring.h"
 #include "core/platform/vecmath.h"
+#include "game/puzzles/dragboard.h"
 #include "game/puzzles/puzzle.h"
 
 class TFxSprite;
@@ -43,10 +44,7 @@ class TPasswordCracker_1 : public TPuzzle {
   TPasswordCracker_1();
   ~TPasswordCracker_1() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPasswordCracker_1::Create); }
-  TString GetClassName() const override { return "TPasswordCracker_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPasswordCracker_1, TPuzzle)
 
   void InitPuzzle(TWindowStyle& style) override;
   void SetupPuzzle() override;
@@ -57,7 +55,6 @@ class TPasswordCracker_1 : public TPuzzle {
   bool OnMouseDown(const TPoint& p) override;
   bool OnMouseUp(const TPoint& p) override;
   bool OnMouseMove(const TPoint& p) override;
-  void OnDelayedTask(TString name) override;
 
   // Script function: with every slot filled, counts the slots holding their code piece, shows the
   // count on "test_number" and wins with four; false otherwise (and with a slot empty).
@@ -129,16 +126,12 @@ class TPasswordCracker_2 : public TPuzzle {
   TPasswordCracker_2();
   ~TPasswordCracker_2() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPasswordCracker_2::Create); }
-  TString GetClassName() const override { return "TPasswordCracker_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPasswordCracker_2, TPuzzle)
 
   void InitPuzzle(TWindowStyle& style) override;
   bool UpdatePuzzle(int elapsed) override;
   void DoHint() override;
   void PostDraw() override;
-  void OnDelayedTask(TString name) override;
 
   // Script functions.
   bool DoTest();
@@ -174,11 +167,11 @@ class TPasswordCracker_2 : public TPuzzle {
   std::unique_ptr<TLuaBindingSet> mBindings;
 };
 
-class TPasswordCracker_3 : public TPuzzle {
+class TPasswordCracker_3 : public TDragPuzzle {
  public:
   // A dropped piece takes the first target (in name order) nearer than this.
   static constexpr float kReach = 45;
-  static constexpr float kHintMs = 2000;
+  static constexpr float kHintMs = TDragBoard::kHintMs;
   static constexpr int kVictoryDelayMs = 2000;
   // The chain the lights follow: each one after the first needs the one before it.
   static constexpr std::array<int, 6> kChain{3, 2, 6, 4, 1, 5};
@@ -186,21 +179,12 @@ class TPasswordCracker_3 : public TPuzzle {
   TPasswordCracker_3();
   ~TPasswordCracker_3() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPasswordCracker_3::Create); }
-  TString GetClassName() const override { return "TPasswordCracker_3"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPasswordCracker_3, TDragPuzzle)
 
   void InitPuzzle(TWindowStyle& style) override;
-  bool UpdatePuzzle(int elapsed) override;
-  void OnFinalFxTick() override;
   void DoHint() override;
-  void CancelDrag() override;
   void PostDraw() override;
-  bool OnMouseDown(const TPoint& p) override;
   bool OnMouseUp(const TPoint& p) override;
-  bool OnMouseMove(const TPoint& p) override;
-  void OnDelayedTask(TString name) override;
   // Every target holds a piece: which hold their own?
   virtual void CheckPlacement();
 
@@ -211,19 +195,13 @@ class TPasswordCracker_3 : public TPuzzle {
   void ScriptDoHint() { DoHint(); }
 
   TString PieceNameAt(const TVec2& position) const;
-  std::shared_ptr<TPuzzleSprite> FindPiece(const TString& name) const;
   // The first target in name order nearer than kReach to the piece, or none.
   const TVec2* TargetNear(const TPuzzleSprite& piece) const;
-  float HintPulse() const;
 
   // State, for the tests.
   const std::map<TString, TVec2>& GetTargets() const { return mTargets; }
-  const std::vector<std::shared_ptr<TPuzzleSprite>>& GetPieces() const { return mPieces; }
-  const std::shared_ptr<TPuzzleSprite>& GetDragged() const { return mDragged; }
-  const std::shared_ptr<TPuzzleSprite>& GetHovered() const { return mHovered; }
-  const std::shared_ptr<TPuzzleSprite>& GetHintPiece() const { return mHintPiece; }
-  bool IsHintActive() const { return mHintActive; }
-  bool IsNearTarget() const { return mNearTarget; }
+  // A piece is held near a target: it glows.
+  bool IsNearTarget() const;
   bool IsSolved() const { return mSolved; }
 
  protected:
@@ -237,26 +215,13 @@ class TPasswordCracker_3 : public TPuzzle {
   // set for each such i (lights has at least N + 1 entries).
   int CountInPlace(const char* pattern, std::vector<bool>& lights) const;
   void Win();
-  bool InputBlocked() const;
-  void AdvanceHint(float elapsed, bool release);
 
   std::map<TString, TVec2> mTargets;
-  std::vector<std::shared_ptr<TPuzzleSprite>> mPieces;
-  bool mNearTarget = false;
-  std::shared_ptr<TPuzzleSprite> mDragged;
-  std::shared_ptr<TPuzzleSprite> mHintPiece;
-  std::shared_ptr<TPuzzleSprite> mHovered;
-  bool mHintActive = false;
-  float mHintClock = 0;
-  std::shared_ptr<TFxSprite> mHintEffect;
   std::shared_ptr<TSound> mPlacementSound;
   bool mSolved = false;
 
  private:
-  void MoveDraggedPiece(const TPoint& p);
-  void MoveToEnd(const std::shared_ptr<TPuzzleSprite>& piece);
   std::shared_ptr<TPuzzleSprite> PieceAt(const TVec2& position) const;
-
   std::unique_ptr<TLuaBindingSet> mBindings;
 };
 
@@ -264,10 +229,7 @@ class TPasswordCracker_5 : public TPasswordCracker_3 {
  public:
   static constexpr int kErrorMs = 5000;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPasswordCracker_5::Create); }
-  TString GetClassName() const override { return "TPasswordCracker_5"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPasswordCracker_5, TPasswordCracker_3)
 
   // Drawn under the child windows, so the error pop-up covers the chairs.
   void Draw() override;

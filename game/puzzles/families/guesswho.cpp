@@ -17,6 +17,7 @@
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
 #include "game/core/gameelement.h"
+#include "game/puzzles/puzzlefx.h"
 #include "game/puzzles/puzzlesprite.h"
 
 namespace {
@@ -44,17 +45,6 @@ void SetBlend(int mode) {
 
 void Play(const std::shared_ptr<TSound>& sound) {
   if (sound) sound->Play(false);
-}
-
-void RestartEffectAt(const std::shared_ptr<TFxSprite>& effect, const TVec2& at) {
-  if (!effect) return;
-  effect->mSpec.mTransform.m[2][0] = at.x;
-  effect->mSpec.mTransform.m[2][1] = at.y;
-  if (TScript* script = effect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
-}
-
-void DrawEffect(const std::shared_ptr<TFxSprite>& effect) {
-  if (effect) effect->Draw(IdentitySpec(), -1);
 }
 
 // Lays the text out in a box and draws it into the texture (which the caller owns alone).
@@ -139,8 +129,6 @@ const TVec2 TGuessWho_1::kRevealStart(592, 588);
 const TVec2 TGuessWho_1::kRevealEnd(505, 480);
 const TVec2 TGuessWho_1::kCoverAt(518, 648.5f);
 const TVec2 TGuessWho_1::kWrongPanelAt(505.5f, 436);
-
-TWindow* TGuessWho_1::Create() { return new TGuessWho_1(); }
 
 void TGuessWho_1::TLayoutDeleter::operator()(TTextLayout* layout) const { TTextLayout::Delete(layout); }
 
@@ -399,11 +387,6 @@ void TGuessWho_1::DoHint() {
   CheckSolution();
 }
 
-void TGuessWho_1::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == "victory") SetVictory(true);
-}
-
 void TGuessWho_1::DrawQuestions() {
   if (mPanelTimer < kPanelMs) {
     auto current = mQuestions.find(mCurrentQuestion);
@@ -450,8 +433,6 @@ void TGuessWho_1::Draw() {
 
 // ---------------------------------------------------------------------------------------------
 // TGuessWho_2
-
-TWindow* TGuessWho_2::Create() { return new TGuessWho_2(); }
 
 TGuessWho_2::TGuessWho_2() {
   mBindings = NewWindowSystemBindings();
@@ -566,11 +547,6 @@ void TGuessWho_2::DoHint() {
     LogField();
   }
   CheckSolution();
-}
-
-void TGuessWho_2::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == "victory") SetVictory(true);
 }
 
 void TGuessWho_2::Draw() {

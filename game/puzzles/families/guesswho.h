@@ -55,10 +55,7 @@ class TGuessWho_1 : public TPuzzle {
   TGuessWho_1();
   ~TGuessWho_1() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TGuessWho_1::Create); }
-  TString GetClassName() const override { return "TGuessWho_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TGuessWho_1, TPuzzle)
 
   void Draw() override;
   bool OnMouseUp(const TPoint& p) override;
@@ -68,7 +65,6 @@ class TGuessWho_1 : public TPuzzle {
   void SetupPuzzle() override;
   void DoHint() override;
   void OnRestoreAssets() override;
-  void OnDelayedTask(TString name) override;
 
   void AddQuestion(int index, const TString& labelKey, const TVec2& position, const TString& answerKey,
                    const TVec2& panelStart, const TVec2& panelEnd);
@@ -134,17 +130,13 @@ class TGuessWho_2 : public TPuzzle {
   TGuessWho_2();
   ~TGuessWho_2() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TGuessWho_2::Create); }
-  TString GetClassName() const override { return "TGuessWho_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TGuessWho_2, TPuzzle)
 
   void Draw() override;
   bool OnMouseUp(const TPoint& p) override;
   bool OnMouseMove(const TPoint& p) override;
   void InitPuzzle(TWindowStyle& style) override;
   void DoHint() override;
-  void OnDelayedTask(TString name) override;
 
   // Script function: the image's top-left corner at (x, y); the wanted person when the flag is set.
   void AddPerson(const TString& image, float x, float y, bool wanted);

@@ -10,6 +10,7 @@
 #include "core/script/script.h"
 #include "game/core/windowmovement.h"
 #include "game/puzzles/memcard.h"
+#include "game/puzzles/puzzlefx.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ int32_t GlobalInt(const char* name) {
 
 void PlayOnce(const std::shared_ptr<TSound>& sound) {
   if (sound) sound->Play(false);
+}
+
+// The centre of a card on the screen.
+TVec2 CentreOf(const TMemPuzzleCard& card) {
+  const TRect& r = card.GetRect();
+  return TVec2(static_cast<float>(r.left) + static_cast<float>(card.Width()) / 2,
+               static_cast<float>(r.top) + static_cast<float>(card.Height()) / 2);
 }
 
 }  // namespace
@@ -117,11 +125,6 @@ bool TMemGame::UpdatePuzzle(int elapsed) {
   return true;
 }
 
-void TMemGame::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("finish_puzzle")) SetVictory(true);
-}
-
 TString TMemGame::WinningCardName() {
   TScript* script = GetWindowSystemScript();
   return script ? script->GetGlobalString("winningCardId") : TString();
@@ -148,23 +151,12 @@ TMemPuzzleCard* TMemGame::HintTarget() {
   return nullptr;
 }
 
-void TMemGame::ShowHintAt(const std::shared_ptr<TFxSprite>& particle, const TMemPuzzleCard& card) {
-  if (!particle) return;
-  const TRect& r = card.GetRect();
-  TMat3& t = particle->mSpec.mTransform;
-  t.m[2][0] = static_cast<float>(r.left) + static_cast<float>(card.Width()) / 2;
-  t.m[2][1] = static_cast<float>(r.top) + static_cast<float>(card.Height()) / 2;
-  if (TScript* script = particle->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
-}
-
 void TMemGame::DoHint() {
   TMemPuzzleCard* target = HintTarget();
   if (!target) return;
-  ShowHintAt(mHintA, *target);
-  if (TMemPuzzleCard* partner = FindPartner(target->GetName(), target->GetPairId())) ShowHintAt(mHintB, *partner);
+  RestartEffectAt(mHintA, CentreOf(*target));
+  if (TMemPuzzleCard* partner = FindPartner(target->GetName(), target->GetPairId())) RestartEffectAt(mHintB, CentreOf(*partner));
 }
-
-TWindow* TMemGame_1::Create() { return new TMemGame_1(); }
 
 void TMemGame_1::EndGame() {
   // Without its winning card the game still ends: only the flight is left out.
@@ -179,14 +171,12 @@ void TMemGame_1::EndGame() {
       platform->AddTask(new TGenericWindowMovement(GetAliveFlag(), winner, r.left, r.top, x, y, kFlightMs, 0,
                                                    kFlightAngle));
   }
-  StartDelayedTask("finish_puzzle", kFinishMs, false);
+  StartDelayedTask("victory", kFinishMs, false);
   DisableHintButton();
   PlayOkSound(false);
 }
 
-TWindow* TMemGame_2::Create() { return new TMemGame_2(); }
-
 void TMemGame_2::EndGame() {
-  StartDelayedTask("finish_puzzle", kFinishMs, false);
+  StartDelayedTask("victory", kFinishMs, false);
   DisableHintButton();
 }

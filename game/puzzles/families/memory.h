@@ -35,7 +35,6 @@ class TMemGame : public TPuzzle {
   bool UpdatePuzzle(int elapsed) override;
   void SetupPuzzle() override;
   void DoHint() override;
-  void OnDelayedTask(TString name) override;
 
   // Script function: the card of that name was clicked face down.
   void CardEnabled(const TString& name);
@@ -63,7 +62,6 @@ class TMemGame : public TPuzzle {
 
  private:
   TMemPuzzleCard* HintTarget();
-  void ShowHintAt(const std::shared_ptr<TFxSprite>& particle, const TMemPuzzleCard& card);
 
   int32_t mPairsToWin = 0;
   int32_t mTotalCards = 0;
@@ -85,10 +83,7 @@ class TMemGame_1 : public TMemGame {
   static constexpr int kFlightMs = 1500;
   static constexpr float kFlightAngle = 1.9634955f;  // 5 pi / 8: past the centre and back
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TMemGame_1::Create); }
-  TString GetClassName() const override { return "TMemGame_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TMemGame_1, TMemGame)
 
  protected:
   void EndGame() override;
@@ -99,10 +94,7 @@ class TMemGame_2 : public TMemGame {
  public:
   static constexpr int kFinishMs = 3000;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TMemGame_2::Create); }
-  TString GetClassName() const override { return "TMemGame_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TMemGame_2, TMemGame)
 
  protected:
   void EndGame() override;

@@ -267,28 +267,25 @@ void TPhoto::Update(int32_t ms) {
   mAnimationElapsed += ms;
 }
 
-void TPhoto::SavePicture() {
-  if (!mPicture) return;
-  uint32_t* pixels = nullptr;
-  int pitch = 0;
-  if (!mPicture->Lock(pixels, pitch)) return;
-  int w = std::min(mPicture->GetWidth(), kPictureSize);
-  int h = std::min(mPicture->GetHeight(), kPictureSize);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(&mBuffer[size_t(y) * kPictureSize], pixels + size_t(y) * pitch, size_t(w) * sizeof(uint32_t));
-  mPicture->Unlock();
-}
+void TPhoto::SavePicture() { CopyPicture(true); }
 
 void TPhoto::RestorePicture() {
   mPicture.reset();
   mPicture = TTexture::Create(kPictureSize, kPictureSize, true);
+  CopyPicture(false);
+}
+
+void TPhoto::CopyPicture(bool toBuffer) {
   if (!mPicture) return;
   uint32_t* pixels = nullptr;
   int pitch = 0;
   if (!mPicture->Lock(pixels, pitch)) return;
   int w = std::min(mPicture->GetWidth(), kPictureSize);
   int h = std::min(mPicture->GetHeight(), kPictureSize);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(pixels + size_t(y) * pitch, &mBuffer[size_t(y) * kPictureSize], size_t(w) * sizeof(uint32_t));
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = pixels + size_t(y) * pitch;
+    uint32_t* kept = &mBuffer[size_t(y) * kPictureSize];
+    std::memcpy(toBuffer ? kept : row, toBuffer ? row : kept, size_t(w) * sizeof(uint32_t));
+  }
   mPicture->Unlock();
 }

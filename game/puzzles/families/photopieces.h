@@ -167,6 +167,9 @@ class TPhoto : public TGameElement {
   const std::vector<uint32_t>& GetSavedPixels() const { return mBuffer; }
 
  private:
+  // The picture's pixels into the copy (toBuffer) or the copy into the picture, row by row.
+  void CopyPicture(bool toBuffer);
+
   std::shared_ptr<TTexture> mPicture;
   std::vector<uint32_t> mBuffer;
   std::shared_ptr<TTexture> mBurned;

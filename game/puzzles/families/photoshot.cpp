@@ -14,6 +14,7 @@
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
 #include "game/core/settings.h"
+#include "game/puzzles/puzzlefx.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TBride::TBride(int kind, float x, float y, const TString& image) : TPeekingFigur
                                {{491, 150}, {481, 80}, 0.3f},
                                {{522, 334}, {522, 264}, 0.3f}};
   for (int i = 0; i < 5; ++i) {
-    TBrideState state;
+    TPhotoStateInfo state;
     state.duration = kStateMs;
     state.from = kRows[i].from;
     state.to = kRows[i].to;
@@ -125,14 +126,14 @@ void TBride::SetState(int32_t state) {
   if (state != 0) mTexture = GetStateInfo(state).image;
 }
 
-TBrideState TBride::GetStateInfo(int32_t state) const {
+TPhotoStateInfo TBride::GetStateInfo(int32_t state) const {
   auto it = mStates.find(state);
-  return it == mStates.end() ? TBrideState() : it->second;
+  return it == mStates.end() ? TPhotoStateInfo() : it->second;
 }
 
 bool TBride::InShotWindow() const {
   if (mState == 0) return false;
-  TBrideState info = GetStateInfo(mState);
+  TPhotoStateInfo info = GetStateInfo(mState);
   float progress = PeekProgress(static_cast<int32_t>(mElapsed), info.duration);
   return info.hitMin < progress && progress <= info.hitMax;
 }
@@ -242,13 +243,6 @@ bool TPhotoShotCore::MaskCovers(const TPoint& p) const {
   return mMask && mMask->HitTest(p.x, p.y, IdentitySpec(), 255, -1);
 }
 
-void TPhotoShotCore::MoveHintEffect(const TVec2& at) {
-  if (!mHintEffect) return;
-  mHintEffect->mSpec.mTransform.m[2][0] = at.x;
-  mHintEffect->mSpec.mTransform.m[2][1] = at.y;
-  if (TScript* script = mHintEffect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
-}
-
 bool TPhotoShotCore::OnMouseMove(const TPoint& p) {
   if (IsVictory() || IsUILocked() || !mCamera) return true;
   const std::shared_ptr<TTexture>& texture = mCamera->GetTexture();
@@ -356,7 +350,7 @@ void TPhotoShotCore::Draw() {
   if (mMask) mMask->Draw(IdentitySpec(), -1);
   for (const auto& [k, photo] : mPhotos) photo->DrawPhoto();
   if (mCamera) mCamera->Draw();
-  if (mHintEffect) mHintEffect->Draw(IdentitySpec(), -1);
+  DrawEffect(mHintEffect);
   if (mPhotoPhase && mFlashElapsed <= kFlashMs && mFlashTexture) {
     renderer->SetBlendMode(2);
     float alpha = std::cos(static_cast<float>(mFlashElapsed) / static_cast<float>(kFlashMs) * kPi / 2);
@@ -471,11 +465,6 @@ bool TPhotoShotCore::OnKeyDown(uint8_t key, int flags) {
   return true;
 }
 
-void TPhotoShotCore::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
-}
-
 // ---- TPictureShot_1: the peeking bride ---------------------------------------------------------
 
 uint32_t TPictureShot_1::NextTargetDelay() { return RandomRange(5000, 7500); }
@@ -544,7 +533,7 @@ void TPictureShot_1::SetFiguresVisible(bool visible) {
 
 void TPictureShot_1::DoHint() {
   mForcedState = static_cast<int32_t>(RandomRange(1, 6));
-  MoveHintEffect(mBride->GetStateInfo(mForcedState).to);
+  RestartEffectAt(mHintEffect, mBride->GetStateInfo(mForcedState).to);
 }
 
 // ---- TPictureShot_2: models and fakes ----------------------------------------------------------
@@ -755,11 +744,11 @@ void TPictureShot_2::DoHint() {
   for (const auto& model : mModels) {
     if (model->IsHintQueued() || model->IsShot()) continue;
     model->SetHintQueued(true);
-    MoveHintEffect(model->GetPeak());
+    RestartEffectAt(mHintEffect, model->GetPeak());
     break;
   }
   // With no state to choose the effect stays where it is.
-  if (mTargetElement && mForcedState >= 0) MoveHintEffect(mTargetElement->GetStateInfo(mForcedState).to);
+  if (mTargetElement && mForcedState >= 0) RestartEffectAt(mHintEffect, mTargetElement->GetStateInfo(mForcedState).to);
 }
 
 void TPictureShot_2::AddState(const std::shared_ptr<TPhotoElement>& element, int32_t state, const TString& image,

@@ -53,15 +53,6 @@ class TPeekingFigure : public TGameElement {
   std::map<int32_t, TPath> mPaths;
 };
 
-struct TBrideState {
-  int32_t duration = 0;
-  TVec2 from;
-  TVec2 to;
-  float hitMin = 0;
-  float hitMax = 0;
-  std::shared_ptr<TTexture> image;
-};
-
 class TBride : public TPeekingFigure {
  public:
   static std::shared_ptr<TBride> Create(int kind, float x, float y, const TString& image);
@@ -73,10 +64,10 @@ class TBride : public TPeekingFigure {
   bool InShotWindow() const;
   // In the window and on her picture.
   bool CanBeShot(const TPoint& p);
-  TBrideState GetStateInfo(int32_t state) const;
+  TPhotoStateInfo GetStateInfo(int32_t state) const;
 
  private:
-  std::map<int32_t, TBrideState> mStates;
+  std::map<int32_t, TPhotoStateInfo> mStates;
 };
 
 class TPhotoPuzzleDistractor : public TPeekingFigure {
@@ -113,7 +104,6 @@ class TPhotoShotCore : public TPuzzle {
   bool OnKeyDown(uint8_t key, int flags) override;
   bool UpdatePuzzle(int elapsed) override;
   void OnRestoreAssets() override;
-  void OnDelayedTask(TString name) override;
 
   // Resting place of photo k: the left column.
   virtual TVec2 GetPhotoSlotPosition(int k) const;
@@ -166,7 +156,6 @@ class TPhotoShotCore : public TPuzzle {
   void ResetTimers();
   // True when the mask has a fully opaque pixel under p.
   bool MaskCovers(const TPoint& p) const;
-  void MoveHintEffect(const TVec2& at);
   void InsertBeforeKind(const std::shared_ptr<TGameElement>& element, int kind);
   static void HideElement(const std::shared_ptr<TGameElement>& element, bool visible);
 
@@ -206,10 +195,7 @@ class TPhotoShotCore : public TPuzzle {
 
 class TPictureShot_1 : public TPhotoShotCore {
  public:
-  static TWindow* Create() { return new TPictureShot_1(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_1::Create); }
-  TString GetClassName() const override { return "TPictureShot_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_1, TPhotoShotCore)
 
   void InitPuzzle(TWindowStyle& style) override;
   void SetupPuzzle() override;
@@ -235,10 +221,7 @@ class TPictureShot_1 : public TPhotoShotCore {
 
 class TPictureShot_2 : public TPhotoShotCore {
  public:
-  static TWindow* Create() { return new TPictureShot_2(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_2::Create); }
-  TString GetClassName() const override { return "TPictureShot_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_2, TPhotoShotCore)
 
   TPictureShot_2();
 
@@ -298,30 +281,21 @@ class TPictureShot_2 : public TPhotoShotCore {
 
 class TPictureShot_3 : public TPictureShot_2 {
  public:
-  static TWindow* Create() { return new TPictureShot_3(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_3::Create); }
-  TString GetClassName() const override { return "TPictureShot_3"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_3, TPictureShot_2)
   void SetupPuzzle() override;
   TVec2 GetPhotoSlotPosition(int k) const override;
 };
 
 class TPictureShot_4 : public TPictureShot_2 {
  public:
-  static TWindow* Create() { return new TPictureShot_4(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_4::Create); }
-  TString GetClassName() const override { return "TPictureShot_4"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_4, TPictureShot_2)
   void SetupPuzzle() override;
   TVec2 GetPhotoSlotPosition(int k) const override;
 };
 
 class TPictureShot_5 : public TPictureShot_2 {
  public:
-  static TWindow* Create() { return new TPictureShot_5(); }
-  static TWindowClassId GetCreator() { return reinterpret_cast<TWindowClassId>(&TPictureShot_5::Create); }
-  TString GetClassName() const override { return "TPictureShot_5"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == GetCreator() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPictureShot_5, TPictureShot_2)
   void SetupPuzzle() override;
   TVec2 GetPhotoSlotPosition(int k) const override;
 };

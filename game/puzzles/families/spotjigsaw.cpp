@@ -19,13 +19,11 @@
 #include "core/ui/modalwindow.h"
 #include "core/ui/text.h"
 #include "game/core/gameelement.h"
+#include "game/puzzles/puzzlefx.h"
 #include "game/puzzles/puzzlesprite.h"
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int kBlendAlpha = 0;
-constexpr int kBlendAdd = 2;
 const char kFound[] = "found";
 const char kMarkSound[] = "audio/sfx/efx_puzzle_spot_mark";
 const char kMarker[] = "puzzles/spotdif_1/images/alpha_block2";
@@ -42,20 +40,6 @@ void PlayOnce(const std::shared_ptr<TSound>& sound) {
   if (sound) sound->Play(false);
 }
 
-// The effect drawn where its position puts it.
-void DrawEffect(const std::shared_ptr<TFxSprite>& effect) {
-  if (effect) effect->Draw(IdentitySpec(), -1);
-}
-
-// Restarts an effect at a point: its position, then "mElapsed = 0;" in its own script.
-void RestartEffectAt(const std::shared_ptr<TFxSprite>& effect, const TVec2& point) {
-  if (!effect) return;
-  TMat3& t = effect->mSpec.mTransform;
-  t.m[2][0] = point.x;
-  t.m[2][1] = point.y;
-  if (TScript* script = effect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,11 +52,6 @@ TSpotDifBase::~TSpotDifBase() {
   mMarkSound.reset();
 }
 
-void TSpotDifBase::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
-}
-
 void TSpotDifBase::SetCounterText(const TString& text) {
   TWindow* window = FindChild("number_found", -1);
   if (!window || !window->IsKindOf(TText::ClassId())) {
@@ -81,8 +60,6 @@ void TSpotDifBase::SetCounterText(const TString& text) {
   }
   static_cast<TText*>(window)->SetText(text);
 }
-
-void TSpotDifBase::ShowHintAt(const TVec2& point) { RestartEffectAt(mHintEffect, point); }
 
 void TSpotDifBase::PlayMarkSound() { PlayOnce(mMarkSound); }
 
@@ -118,8 +95,6 @@ void TSpotDifBase::DrawInPicture(const TVec2& at, const std::function<void()>& d
 
 const TVec2 TSpotDif_1::kPoints[kPairs] = {{927, 81},  {532, 185}, {638, 187}, {765, 208},
                                            {996, 223}, {672, 538}, {986, 393}};
-
-TWindow* TSpotDif_1::Create() { return new TSpotDif_1(); }
 
 TSpotDif_1::TSpotDif_1() { mHintEffect = TFxSprite::Create(0, "puzzles/spotdif_1/fx/hintparticle.lua"); }
 
@@ -182,7 +157,7 @@ void TSpotDif_1::DoHint() {
   if (mDifferences.empty()) return;
   const auto& pair = IsOdd(NextRandom()) ? mDifferences.begin()->second : mDifferences.rbegin()->second;
   const std::shared_ptr<TGameElement>& point = IsOdd(NextRandom()) ? pair[0] : pair[1];
-  ShowHintAt(TVec2(point->GetX(), point->GetY()));
+  RestartEffectAt(mHintEffect, TVec2(point->GetX(), point->GetY()));
 }
 
 void TSpotDif_1::Draw() {
@@ -200,9 +175,6 @@ void TSpotDif_1::Draw() {
 
 // ---------------------------------------------------------------------------------------------
 // TSpotDif_2 and TSpotDif_3
-
-TWindow* TSpotDif_2::Create() { return new TSpotDif_2(); }
-TWindow* TSpotDif_3::Create() { return new TSpotDif_3(); }
 
 TSpotDif_2::TSpotDif_2() {
   mBindings = NewWindowSystemBindings();
@@ -306,7 +278,7 @@ void TSpotDif_2::DoHint() {
                             [](const std::shared_ptr<TPuzzleSprite>& a) { return a->GetName() != TString(kFound); });
     if (!open) continue;
     const std::shared_ptr<TPuzzleSprite>& area = IsOdd(NextRandom()) ? areas[0] : areas[1];
-    ShowHintAt(area->GetPosition());
+    RestartEffectAt(mHintEffect, area->GetPosition());
   }
 }
 
@@ -344,10 +316,8 @@ void TSpotDif_2::DrawDebugAreas() {
 // ---------------------------------------------------------------------------------------------
 // TJigSaw_1 and TJigSaw_2
 
-TWindow* TJigSaw_1::Create() { return new TJigSaw_1(); }
-TWindow* TJigSaw_2::Create() { return new TJigSaw_2(); }
-
-TJigSaw_1::TJigSaw_1() {
+// A hovered piece glows gold.
+TJigSaw_1::TJigSaw_1() : TDragPuzzle(TDragBoard::TLook{1.0f, 1.0f, TColor(1, 0.83f, 0, 1), 1.0f}) {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("DoHint", this, &TJigSaw_1::DoHint);
   mBindings->Member("AddVictoryPosition", this, &TJigSaw_1::AddVictoryPosition);
@@ -356,26 +326,16 @@ TJigSaw_1::TJigSaw_1() {
   mBindings->Member("AddPieceCenter", this, &TJigSaw_1::AddPieceCenter);
 }
 
-TJigSaw_1::~TJigSaw_1() {
-  mBindings.reset();
-  mHeld.reset();
-  mHinted.reset();
-  mHovered.reset();
-  mPieces.clear();
-  mHintEffect.reset();
-  mRightPlaceSound.reset();
-}
+TJigSaw_1::~TJigSaw_1() { mBindings.reset(); }
 
 void TJigSaw_1::InitPuzzle(TWindowStyle& style) {
   (void)style;
-  mHintTime = 0;
-  mHintRunning = false;
-  mHintEffect = TFxSprite::Create(0, HintScript());
+  mBoard.SetHintEffect(TFxSprite::Create(0, HintScript()));
   mRightPlaceSound = TSound::Get("audio/sfx/efx_puzzle_jigsaw_right_place", true, 1000);
 }
 
 void TJigSaw_1::AddPiece(const TString& name, const TString& image, float x, float y) {
-  mPieces.push_back(TPuzzleSprite::Create(name, image, TVec2(x, y)));
+  mBoard.Pieces().push_back(TPuzzleSprite::Create(name, image, TVec2(x, y)));
   ++mPiecesLeft;
 }
 
@@ -386,7 +346,7 @@ void TJigSaw_1::AddPieceCenter(const TString& name, const TString& image, float 
   float h = texture ? static_cast<float>(texture->GetHeight()) : 0;
   piece->SetHomePosition(left + w * 0.5f, top + h * 0.5f);
   piece->SetPosition(left + w * 0.5f, top + h * 0.5f);
-  mPieces.push_back(piece);
+  mBoard.Pieces().push_back(piece);
   ++mPiecesLeft;
 }
 
@@ -401,79 +361,24 @@ void TJigSaw_1::AddVictoryPositionCenter(const TString& name, float left, float 
 
 TVec2 TJigSaw_1::VictoryPosition(const TString& name) { return mVictoryPositions[name]; }
 
-bool TJigSaw_1::InputBlocked() const { return IsVictory() || IsUILocked() || mHintRunning; }
-
-std::shared_ptr<TPuzzleSprite> TJigSaw_1::RaisePieceAt(const TPoint& p) {
-  for (auto it = mPieces.rbegin(); it != mPieces.rend(); ++it) {
-    std::shared_ptr<TPuzzleSprite> piece = *it;
-    if (piece->GetName().Length() == 0 || !piece->HitTest(p.x, p.y, kPickAlpha)) continue;
-    mPieces.erase(std::next(it).base());
-    mPieces.push_back(piece);
-    return piece;
-  }
-  return nullptr;
-}
-
-bool TJigSaw_1::OnMouseDown(const TPoint& p) {
-  if (InputBlocked()) return true;
-  if (std::shared_ptr<TPuzzleSprite> piece = RaisePieceAt(p)) {
-    mHeld = piece;
-    DragPieceTo(p);
-    PlayOkSound(false);
-  }
-  mHovered.reset();
-  return true;
-}
-
-bool TJigSaw_1::OnMouseMove(const TPoint& p) {
-  if (InputBlocked()) return true;
-  mHovered.reset();
-  if (mHeld) {
-    DragPieceTo(p);
-    return true;
-  }
-  mHovered = RaisePieceAt(p);
-  RouteMouseMove(p);
-  return true;
-}
-
-void TJigSaw_1::DragPieceTo(const TPoint& p) {
-  if (!mHeld) return;
-  std::shared_ptr<TTexture> texture = mHeld->GetSprite()->GetTexture();
-  float w = texture ? static_cast<float>(texture->GetWidth()) : 0;
-  float h = texture ? static_cast<float>(texture->GetHeight()) : 0;
-  float x = static_cast<float>(p.x);
-  float y = static_cast<float>(p.y);
-  if (x < w / 2)
-    x = w / 2;
-  else if (x > kScreenWidth - w / 2)
-    x = kScreenWidth - w / 2;
-  if (y < h / 2)
-    y = h / 2;
-  else if (y > kDragBottom - h / 2)
-    y = kDragBottom - h / 2;
-  mHeld->SetPosition(x, y);
-}
-
 bool TJigSaw_1::OnMouseUp(const TPoint& p) {
   (void)p;
   if (InputBlocked()) return true;
-  if (mHeld) {
-    TVec2 place = VictoryPosition(mHeld->GetName());
-    TVec2 offset = mHeld->GetPosition() - place;
+  if (std::shared_ptr<TPuzzleSprite> held = mBoard.Release()) {
+    TVec2 place = VictoryPosition(held->GetName());
+    TVec2 offset = held->GetPosition() - place;
     if (offset.Length() < kSnapDistance) {
-      mHeld->SetPosition(place.x, place.y);
-      mHeld->SetName("");
+      held->SetPosition(place.x, place.y);
+      held->SetName("");
       PlayOnce(mRightPlaceSound);
       --mPiecesLeft;
     } else {
-      mHeld->ReturnHome();
+      held->ReturnHome();
       PlayErrorSound();
     }
-    mHeld.reset();
   }
   if (mPiecesLeft > 0) {
-    mHovered.reset();
+    mBoard.ClearHover();
     return true;
   }
   RunWindowSystemText("EnableWindow('full_picture', true)");
@@ -482,93 +387,19 @@ bool TJigSaw_1::OnMouseUp(const TPoint& p) {
   return true;
 }
 
-void TJigSaw_1::CancelDrag() {
-  if (!mHeld) return;
-  mHeld->ReturnHome();
-  mHeld.reset();
-}
-
 void TJigSaw_1::DoHint() {
-  if (mHintRunning) return;
-  mHintTime = 0;
-  for (auto it = mPieces.rbegin(); it != mPieces.rend(); ++it) {
+  if (mBoard.IsHintRunning()) return;
+  const auto& pieces = mBoard.Pieces();
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
     if ((*it)->GetName().Length() == 0) continue;
-    mHinted = *it;
-    RestartEffectAt(mHintEffect, VictoryPosition(mHinted->GetName()));
-    break;
+    std::shared_ptr<TPuzzleSprite> piece = *it;
+    mBoard.StartHint(piece, VictoryPosition(piece->GetName()));
+    return;
   }
-  mHintRunning = true;
-  mHovered.reset();
-}
-
-void TJigSaw_1::AdvanceHint(float elapsed, bool releaseHinted) {
-  if (!mHintRunning) return;
-  if (mHintTime >= kHintMs) {
-    mHintRunning = false;
-    mHintTime = 0;
-    if (releaseHinted) mHinted.reset();
-  } else {
-    mHintTime += elapsed;
-  }
-}
-
-bool TJigSaw_1::UpdatePuzzle(int elapsed) {
-  AdvanceHint(static_cast<float>(elapsed), true);
-  return true;
-}
-
-void TJigSaw_1::OnFinalFxTick() { AdvanceHint(static_cast<float>(GetFrameDelta()), false); }
-
-float TJigSaw_1::GetHintPulse() const {
-  if (!mHintRunning) return 0.1f;
-  float time = std::min(mHintTime, kHintMs);
-  return std::sin(kPi * time / kHintMs);
-}
-
-void TJigSaw_1::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
+  mBoard.StartHint(nullptr, std::nullopt);
 }
 
 void TJigSaw_1::Draw() {
   T2dDrawScope scope;
-  for (const std::shared_ptr<TPuzzleSprite>& piece : mPieces) piece->Draw();
-  if (mHintRunning && mHinted) DrawHint();
-  if (mHeld)
-    mHeld->Draw();
-  else if (mHovered)
-    DrawHovered();
-  DrawEffect(mHintEffect);
-}
-
-void TJigSaw_1::DrawHint() {
-  float g = GetHintPulse();
-  TVec2 place = VictoryPosition(mHinted->GetName());
-  TVec2 home = mHinted->GetHomePosition();
-  TVec2 now = mHinted->GetPosition();
-  mHinted->Draw();
-  std::shared_ptr<TTexture> image = mHinted->GetSprite()->GetTexture();
-  if (!image) return;
-  TRenderer* renderer = TRenderer::Instance();
-  renderer->SetBlendMode(kBlendAdd);
-  image->DrawAt(now.x, now.y, g * 0.4f, 1, 0, 0);
-  renderer->SetBlendMode(kBlendAlpha);
-  image->DrawAt(place.x, place.y, 0.4f, 1, 0, 0);
-  renderer->SetBlendMode(kBlendAdd);
-  image->DrawAt(place.x, place.y, std::sin(4 * kPi * g) * 0.4f, 1, 0, 0);
-  renderer->SetBlendMode(kBlendAlpha);
-  image->DrawAt(g * place.x + (1 - g) * home.x, g * place.y + (1 - g) * home.y, 1, 1, 2 * kPi * g, 0);
-}
-
-void TJigSaw_1::DrawHovered() {
-  TDrawSpec& spec = mHovered->GetSprite()->mSpec;
-  TRenderer* renderer = TRenderer::Instance();
-  spec.mColor = TColor(1, 0.83f, 0, 1);
-  mHovered->Draw();
-  spec.mColor = TColor(1, 1, 1, 1);
-  renderer->SetBlendMode(kBlendAdd);
-  spec.mAlpha = 0.4f;
-  mHovered->Draw();
-  spec.mAlpha = 1;
-  renderer->SetBlendMode(kBlendAlpha);
+  mBoard.Draw(false);
 }

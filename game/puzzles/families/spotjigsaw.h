@@ -19,6 +19,7 @@
 
 #include "core/platform/tstring.h"
 #include "core/platform/vecmath.h"
+#include "game/puzzles/dragboard.h"
 #include "game/puzzles/puzzle.h"
 
 class TAnimGameElement;
@@ -33,7 +34,6 @@ class TSpotDifBase : public TPuzzle {
  public:
   static constexpr int kVictoryDelayMs = 2000;
 
-  void OnDelayedTask(TString name) override;
   const std::shared_ptr<TFxSprite>& GetHintEffect() const { return mHintEffect; }
 
  protected:
@@ -43,8 +43,6 @@ class TSpotDifBase : public TPuzzle {
   // Writes the text of the text window "number_found" below the puzzle; a missing window, or
   // one that is no text window, is skipped with a log line.
   void SetCounterText(const TString& text);
-  // Moves the hint effect there and starts it again.
-  void ShowHintAt(const TVec2& point);
   void PlayMarkSound();
   void DrawHintEffect();
   // Runs draw with the clip narrowed to the picture ("picture_left" or "picture_right" beside the
@@ -65,11 +63,8 @@ class TSpotDif_1 : public TSpotDifBase {
   TSpotDif_1();
   ~TSpotDif_1() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSpotDif_1::Create); }
+  LF_WINDOW_CLASS(TSpotDif_1, TSpotDifBase)
   static TWindow* (*GetCreator())() { return &TSpotDif_1::Create; }
-  TString GetClassName() const override { return "TSpotDif_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Draw() override;
   bool OnMouseDown(const TPoint& p) override;
@@ -94,11 +89,8 @@ class TSpotDif_2 : public TSpotDifBase {
   TSpotDif_2();
   ~TSpotDif_2() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSpotDif_2::Create); }
+  LF_WINDOW_CLASS(TSpotDif_2, TSpotDifBase)
   static TWindow* (*GetCreator())() { return &TSpotDif_2::Create; }
-  TString GetClassName() const override { return "TSpotDif_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Draw() override;
   bool OnMouseUp(const TPoint& p) override;
@@ -129,11 +121,8 @@ class TSpotDif_2 : public TSpotDifBase {
 // TSpotDif_2 with its own pencil and hint, cheering before it locks.
 class TSpotDif_3 : public TSpotDif_2 {
  public:
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSpotDif_3::Create); }
+  LF_WINDOW_CLASS(TSpotDif_3, TSpotDif_2)
   static TWindow* (*GetCreator())() { return &TSpotDif_3::Create; }
-  TString GetClassName() const override { return "TSpotDif_3"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
  protected:
   const char* PencilAnimation() const override { return "puzzles/spotdif_3/anim/anim_spot_pencil"; }
@@ -141,86 +130,49 @@ class TSpotDif_3 : public TSpotDif_2 {
   void LockAndCheer() override;
 };
 
-class TJigSaw_1 : public TPuzzle {
+class TJigSaw_1 : public TDragPuzzle {
  public:
   static constexpr float kSnapDistance = 45;
   static constexpr int kVictoryDelayMs = 1500;
-  static constexpr float kHintMs = 2000;
-  static constexpr int kPickAlpha = 10;
+  static constexpr float kHintMs = TDragBoard::kHintMs;
+  static constexpr int kPickAlpha = TDragBoard::kPickAlpha;
   // The lowest a piece's centre may go: half its height above this line.
-  static constexpr float kDragBottom = 641;
+  static constexpr float kDragBottom = TDragBoard::kDragBottom;
 
   TJigSaw_1();
   ~TJigSaw_1() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TJigSaw_1::Create); }
+  LF_WINDOW_CLASS(TJigSaw_1, TDragPuzzle)
   static TWindow* (*GetCreator())() { return &TJigSaw_1::Create; }
-  TString GetClassName() const override { return "TJigSaw_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
   void Draw() override;
-  bool OnMouseDown(const TPoint& p) override;
   bool OnMouseUp(const TPoint& p) override;
-  bool OnMouseMove(const TPoint& p) override;
   void InitPuzzle(TWindowStyle& style) override;
-  bool UpdatePuzzle(int elapsed) override;
-  void OnFinalFxTick() override;
   void DoHint() override;
-  void CancelDrag() override;
-  void OnDelayedTask(TString name) override;
 
-  virtual void DragPieceTo(const TPoint& p);
   virtual void AddVictoryPosition(const TString& name, float x, float y);
   virtual void AddPiece(const TString& name, const TString& image, float x, float y);
   virtual void AddVictoryPositionCenter(const TString& name, float left, float top, const TString& image);
   virtual void AddPieceCenter(const TString& name, const TString& image, float left, float top);
-  // 0.1 without a hint; else rises from 0 to 1 and back over the hint's 2000 ms.
-  virtual float GetHintPulse() const;
 
   // The place of a name; a name without one gets (0, 0).
   TVec2 VictoryPosition(const TString& name);
-  const std::list<std::shared_ptr<TPuzzleSprite>>& GetPieces() const { return mPieces; }
   int GetPiecesLeft() const { return mPiecesLeft; }
-  const std::shared_ptr<TPuzzleSprite>& GetHeldPiece() const { return mHeld; }
-  const std::shared_ptr<TPuzzleSprite>& GetHintedPiece() const { return mHinted; }
-  const std::shared_ptr<TPuzzleSprite>& GetHoveredPiece() const { return mHovered; }
-  bool IsHintRunning() const { return mHintRunning; }
-  float GetHintTime() const { return mHintTime; }
-  const std::shared_ptr<TFxSprite>& GetHintEffect() const { return mHintEffect; }
 
  protected:
   virtual const char* HintScript() const { return "puzzles/jigsaw_1/fx/hintparticle.lua"; }
 
  private:
-  bool InputBlocked() const;
-  // The topmost loose piece under the point, moved to the top of the pile; none when no loose
-  // piece is there.
-  std::shared_ptr<TPuzzleSprite> RaisePieceAt(const TPoint& p);
-  void AdvanceHint(float elapsed, bool releaseHinted);
-  void DrawHint();
-  void DrawHovered();
-
   std::map<TString, TVec2> mVictoryPositions;
-  std::list<std::shared_ptr<TPuzzleSprite>> mPieces;
   int mPiecesLeft = 0;
-  std::shared_ptr<TPuzzleSprite> mHeld;
-  std::shared_ptr<TPuzzleSprite> mHinted;
-  std::shared_ptr<TPuzzleSprite> mHovered;
-  bool mHintRunning = false;
-  float mHintTime = 0;
-  std::shared_ptr<TFxSprite> mHintEffect;
   std::shared_ptr<TSound> mRightPlaceSound;
   std::unique_ptr<TLuaBindingSet> mBindings;
 };
 
 class TJigSaw_2 : public TJigSaw_1 {
  public:
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TJigSaw_2::Create); }
+  LF_WINDOW_CLASS(TJigSaw_2, TJigSaw_1)
   static TWindow* (*GetCreator())() { return &TJigSaw_2::Create; }
-  TString GetClassName() const override { return "TJigSaw_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
 
  protected:
   const char* HintScript() const override { return "puzzles/jigsaw_2/fx/hintparticle.lua"; }

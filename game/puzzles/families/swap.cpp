@@ -19,6 +19,7 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/text.h"
 #include "game/core/settings.h"
+#include "game/puzzles/puzzlefx.h"
 
 namespace {
 
@@ -51,13 +52,6 @@ void DrawAdditive(TPuzzleSprite& piece, float alpha) {
   sprite->Draw(FreshSpec(), -1);
   sprite->mSpec.mAlpha = 1.0f;
   SetBlend(kBlendAlpha);
-}
-
-void RestartHintEffect(const std::shared_ptr<TFxSprite>& effect, const TVec2& at) {
-  if (!effect) return;
-  effect->mSpec.mTransform.m[2][0] = at.x;
-  effect->mSpec.mTransform.m[2][1] = at.y;
-  if (TScript* script = effect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
 }
 
 std::shared_ptr<TAnimatedSprite> PlaySelection(TPuzzle& puzzle, const TString& animation) {
@@ -319,11 +313,6 @@ void TSwapBoard::StartWin() {
   Log("%s: solved (level %d)", GetClassName().CStr(), LevelNumber());
 }
 
-void TSwapBoard::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
-}
-
 void TSwapBoard::DoHint() {
   if (InputBlocked()) return;
   if (!mFirst) {
@@ -331,7 +320,7 @@ void TSwapBoard::DoHint() {
     if (active == mPieces.end()) return;
     Select(*active);
   }
-  RestartHintEffect(mHintEffect, HintTarget(*mFirst));
+  RestartEffectAt(mHintEffect, HintTarget(*mFirst));
 }
 
 void TSwapBoard::Draw() {
@@ -396,11 +385,7 @@ TString TSwapNamedBoard::PieceImage(int i) const {
 
 TSwapJigSaw_1::TSwapJigSaw_1() : TSwapJigSaw_1("puzzles/swapjigsaw_1/fx/hintparticle.lua") {}
 
-TWindow* TSwapJigSaw_1::Create() { return new TSwapJigSaw_1(); }
-
 TSwapJigSaw_3::TSwapJigSaw_3() : TSwapJigSaw_1("puzzles/swapjigsaw_3/fx/hintparticle.lua") {}
-
-TWindow* TSwapJigSaw_3::Create() { return new TSwapJigSaw_3(); }
 
 void TSwapJigSaw_3::InitPuzzle(TWindowStyle& style) {
   TSwapJigSaw_1::InitPuzzle(style);
@@ -418,8 +403,6 @@ TString TSwapJigSaw_3::PieceImage(int i) const {
 }
 
 TSwapOrder_1::TSwapOrder_1() : TSwapNamedBoard("swapordering", "puzzles/swapordering_1/fx/hintparticle.lua", false) {}
-
-TWindow* TSwapOrder_1::Create() { return new TSwapOrder_1(); }
 
 // ---------------------------------------------------------------------------------------------
 // The plain board
@@ -443,11 +426,7 @@ void TSwapPlainBoard::SetupPuzzle() {
 
 TSwapJigSaw_2::TSwapJigSaw_2() : TSwapPlainBoard({"pieceInitPos", "pieceFinalPos", "piece", "swapjigsaw_2"}) {}
 
-TWindow* TSwapJigSaw_2::Create() { return new TSwapJigSaw_2(); }
-
 TSwapOrder_2::TSwapOrder_2() : TSwapPlainBoard({"cardInitPos", "cardFinalPos", "card", "swapordering_2"}) {}
-
-TWindow* TSwapOrder_2::Create() { return new TSwapOrder_2(); }
 
 // ---------------------------------------------------------------------------------------------
 // Cards from the script
@@ -459,8 +438,6 @@ TSwapOrder_3::TSwapOrder_3() : TSwapBoard(kOrderPolicy, false) {
 }
 
 TSwapOrder_3::~TSwapOrder_3() { mCardBindings.reset(); }
-
-TWindow* TSwapOrder_3::Create() { return new TSwapOrder_3(); }
 
 void TSwapOrder_3::InitPuzzle(TWindowStyle& style) {
   LoadRightPlaceSound();
@@ -512,8 +489,6 @@ TPasswordCracker_4::TPasswordCracker_4() {
 }
 
 TPasswordCracker_4::~TPasswordCracker_4() { mBindings.reset(); }
-
-TWindow* TPasswordCracker_4::Create() { return new TPasswordCracker_4(); }
 
 void TPasswordCracker_4::InitPuzzle(TWindowStyle& style) {
   ReadSwapPositionTable(style, "pieceInitPos", mInitial);
@@ -640,7 +615,7 @@ void TPasswordCracker_4::DoHint() {
     target = TVec2(static_cast<float>(r.left - self.left + (r.right - r.left) / 2),
                    static_cast<float>(r.top - self.top + (r.bottom - r.top) / 2));
   }
-  RestartHintEffect(mHintEffect, target);
+  RestartEffectAt(mHintEffect, target);
 }
 
 bool TPasswordCracker_4::UpdatePuzzle(int elapsed) {
@@ -675,9 +650,4 @@ void TPasswordCracker_4::PostDraw() {
   // The base's hint-button particle is not drawn in this puzzle.
   T2dDrawScope scope;
   if (mHintEffect) mHintEffect->Draw(FreshSpec(), -1);
-}
-
-void TPasswordCracker_4::OnDelayedTask(TString name) {
-  TPuzzle::OnDelayedTask(name);
-  if (name == TString("victory")) SetVictory(true);
 }

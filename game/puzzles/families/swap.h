@@ -56,7 +56,6 @@ class TSwapBoard : public TPuzzle {
   bool OnMouseMove(const TPoint& p) override;
   bool UpdatePuzzle(int elapsed) override;
   void DoHint() override;
-  void OnDelayedTask(TString name) override;
 
   // Takes the active pieces that stand on a final place off the board.
   void CheckFirstPositions();
@@ -154,10 +153,7 @@ class TSwapNamedBoard : public TSwapBoard {
 class TSwapJigSaw_1 : public TSwapNamedBoard {
  public:
   TSwapJigSaw_1();
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapJigSaw_1::Create); }
-  TString GetClassName() const override { return "TSwapJigSaw_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapJigSaw_1, TSwapNamedBoard)
 
  protected:
   TSwapJigSaw_1(const char* hintScript) : TSwapNamedBoard("swapjigsaw", hintScript, true) {}
@@ -168,10 +164,7 @@ class TSwapJigSaw_1 : public TSwapNamedBoard {
 class TSwapJigSaw_3 : public TSwapJigSaw_1 {
  public:
   TSwapJigSaw_3();
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapJigSaw_3::Create); }
-  TString GetClassName() const override { return "TSwapJigSaw_3"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapJigSaw_3, TSwapJigSaw_1)
   void InitPuzzle(TWindowStyle& style) override;
 
  protected:
@@ -186,10 +179,7 @@ class TSwapJigSaw_3 : public TSwapJigSaw_1 {
 class TSwapOrder_1 : public TSwapNamedBoard {
  public:
   TSwapOrder_1();
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapOrder_1::Create); }
-  TString GetClassName() const override { return "TSwapOrder_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapOrder_1, TSwapNamedBoard)
 };
 
 // The plain board: fixed names and folders, no overlay, no sounds, selections drawn green, a
@@ -214,19 +204,13 @@ class TSwapPlainBoard : public TSwapBoard {
 class TSwapJigSaw_2 : public TSwapPlainBoard {
  public:
   TSwapJigSaw_2();
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapJigSaw_2::Create); }
-  TString GetClassName() const override { return "TSwapJigSaw_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapJigSaw_2, TSwapPlainBoard)
 };
 
 class TSwapOrder_2 : public TSwapPlainBoard {
  public:
   TSwapOrder_2();
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapOrder_2::Create); }
-  TString GetClassName() const override { return "TSwapOrder_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapOrder_2, TSwapPlainBoard)
 };
 
 // Cards declared by the script: "AddPos"(name, x, y, final) gives a starting place, or one more
@@ -235,10 +219,7 @@ class TSwapOrder_3 : public TSwapBoard {
  public:
   TSwapOrder_3();
   ~TSwapOrder_3() override;
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapOrder_3::Create); }
-  TString GetClassName() const override { return "TSwapOrder_3"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapOrder_3, TSwapBoard)
 
   void InitPuzzle(TWindowStyle& style) override;
   void SetupPuzzle() override;
@@ -269,10 +250,7 @@ class TPasswordCracker_4 : public TPuzzle {
 
   TPasswordCracker_4();
   ~TPasswordCracker_4() override;
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TPasswordCracker_4::Create); }
-  TString GetClassName() const override { return "TPasswordCracker_4"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TPasswordCracker_4, TPuzzle)
 
   void InitPuzzle(TWindowStyle& style) override;
   void SetupPuzzle() override;
@@ -282,7 +260,6 @@ class TPasswordCracker_4 : public TPuzzle {
   void PostDraw() override;
   bool OnMouseUp(const TPoint& p) override;
   bool OnMouseMove(const TPoint& p) override;
-  void OnDelayedTask(TString name) override;
 
   void CheckFirstPositions();
   void DoTest();

@@ -18,6 +18,7 @@
 #include "core/script/script.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/image.h"
+#include "game/puzzles/puzzlefx.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ void CallScript(const char* name, std::initializer_list<TScriptArg> args) {
 
 // ---------------------------------------------------------------------------------------------
 // TSwapFaces_1
-
-TWindow* TSwapFaces_1::Create() { return new TSwapFaces_1(); }
 
 TSwapFaces_1::TSwapFaces_1() {
   mBindings = NewWindowSystemBindings();
@@ -231,10 +230,7 @@ void TSwapFaces_1::DoHint() {
     const TRect& r = submit->GetRect();
     target = TVec2(static_cast<float>(r.left + (r.right - r.left) / 2), static_cast<float>(r.top + (r.bottom - r.top) / 2));
   }
-  if (!mHintEffect) return;
-  mHintEffect->mSpec.mTransform.m[2][0] = target.x;
-  mHintEffect->mSpec.mTransform.m[2][1] = target.y;
-  if (TScript* script = mHintEffect->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
+  RestartEffectAt(mHintEffect, target);
 }
 
 bool TSwapFaces_1::UpdatePuzzle(int elapsed) {
@@ -271,13 +267,11 @@ void TSwapFaces_1::PostDraw() {
     }
   }
   if (flashing && renderer) renderer->SetBlendMode(kBlendNormal);
-  if (mHintEffect) mHintEffect->Draw(IdentitySpec(), -1);
+  DrawEffect(mHintEffect);
 }
 
 // ---------------------------------------------------------------------------------------------
 // TSwapFaces_2
-
-TWindow* TSwapFaces_2::Create() { return new TSwapFaces_2(); }
 
 TSwapFaces_2::TSwapFaces_2() {
   mBindings = NewWindowSystemBindings();
@@ -333,8 +327,6 @@ void TSwapFaces_2::PostDraw() {
 
 // ---------------------------------------------------------------------------------------------
 // TSwapImageButton
-
-TWindow* TSwapImageButton::Create() { return new TSwapImageButton(); }
 
 TSwapImageButton::TSwapImageButton() = default;
 TSwapImageButton::~TSwapImageButton() = default;

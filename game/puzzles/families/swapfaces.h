@@ -37,10 +37,7 @@ class TSwapFaces_1 : public TPuzzle {
   TSwapFaces_1();
   ~TSwapFaces_1() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapFaces_1::Create); }
-  TString GetClassName() const override { return "TSwapFaces_1"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapFaces_1, TPuzzle)
 
   void PostCreate(TWindowStyle& style) override;
   void Draw() override;
@@ -91,10 +88,7 @@ class TSwapFaces_2 : public TPuzzle {
   TSwapFaces_2();
   ~TSwapFaces_2() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapFaces_2::Create); }
-  TString GetClassName() const override { return "TSwapFaces_2"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapFaces_2, TPuzzle)
 
   void PostDraw() override;
   void SendPuzzleGameMessage(const TString& message) override;
@@ -116,10 +110,7 @@ class TSwapImageButton : public TButton {
   TSwapImageButton();
   ~TSwapImageButton() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSwapImageButton::Create); }
-  TString GetClassName() const override { return "TSwapImageButton"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TButton::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSwapImageButton, TButton)
   void PostCreate(TWindowStyle& style) override;
   void Draw() override;
 

@@ -4,6 +4,7 @@
 // puzzles draw on the OpenGL device (headless), so the pieces' hit tests see real pixels.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/platform/log.h"
 #include "core/render/gl/gl_device.h"
@@ -17,6 +18,8 @@
 namespace {
 
 uint32_t Opaque(int, int) { return 0xFF8040C0u; }
+// 40 x 40, alpha 9 on its left half, 10 on its right half: a chip's soft edge.
+uint32_t Faint(int x, int) { return x < 20 ? 0x09FFFFFFu : 0x0AFFFFFFu; }
 
 class Codes : public puzzletest::PuzzleTest {
  protected:
@@ -32,6 +35,7 @@ class Codes : public puzzletest::PuzzleTest {
     for (int i = 1; i <= 4; ++i)
       AddFile("puzzles/passwordcrack_1/images/piece" + std::to_string(i) + ".png", EncodePng(97, 105, true, &Opaque));
     AddFile("test/chip.png", EncodePng(40, 40, true, &Opaque));
+    AddFile("test/faintchip.png", EncodePng(40, 40, true, &Faint));
     // The window script's own functions, recording what the puzzles ask of them.
     Run("gLights = '' gOnHint = '' gErrors = ''\n"
         "function DisableLights() gLights = '' end\n"
@@ -467,13 +471,24 @@ TEST_F(Board, TheHintShowsTheFirstMisplacedPieceForTwoSeconds) {
   auto* board = OpenBoard<TPasswordCracker_3>("TPasswordCracker_3", "chip", 3);
   Place(2, 1);
   board->DoHint();
-  EXPECT_EQ(board->GetHintPiece(), board->FindPiece("chip1"));
+  EXPECT_EQ(board->GetHintedPiece(), board->FindPiece("chip1"));
   // Input waits.
   Drag(320, 520, 300, 200);
   EXPECT_EQ(PieceAt(board, "chip3"), TVec2(320, 520));
   Tick(2016);
-  EXPECT_FALSE(board->IsHintActive());
-  EXPECT_EQ(board->GetHintPiece(), nullptr);
+  EXPECT_FALSE(board->IsHintRunning());
+  EXPECT_EQ(board->GetHintedPiece(), nullptr);
+}
+
+TEST_F(Board, TheHintGhostFliesFromWhereTheChipLiesToItsOwnTarget) {
+  auto* board = OpenBoard<TPasswordCracker_3>("TPasswordCracker_3", "chip", 2);
+  Place(1, 2);
+  board->DoHint();
+  ASSERT_EQ(board->GetHintedPiece(), board->FindPiece("chip1"));
+  // From target 2 where it lies (not from its home at 120, 520) to target 1.
+  EXPECT_EQ(board->GetBoard().GhostPosition(0), TVec2(200, 200));
+  EXPECT_EQ(board->GetBoard().GhostPosition(0.5f), TVec2(150, 200));
+  EXPECT_EQ(board->GetBoard().GhostPosition(1), TVec2(100, 200));
 }
 
 TEST_F(Board, DecorationNeverReactsAndADraggedPieceLooksLifted) {
@@ -490,6 +505,32 @@ TEST_F(Board, DecorationNeverReactsAndADraggedPieceLooksLifted) {
   EXPECT_FLOAT_EQ(spec.mAlpha, 1.0f);
   EXPECT_FLOAT_EQ(spec.mTransform.m[0][0], 1.0f);
   EXPECT_EQ(PieceAt(board, "chip1"), TVec2(120, 520));
+}
+
+TEST_F(Board, AChipIsPickedWhereverItShowsEvenFaintly) {
+  auto* board = OpenBoard<TPasswordCracker_3>("TPasswordCracker_3", "chip", 1);
+  Run("AddPiece('chip2', 'test/faintchip', 600, 500)");
+  // Alpha 9 (left of x 620) is no part of the chip; alpha 10 is, and picks it as opaque pixels do.
+  for (auto [x, picked] : {std::pair{610, false}, std::pair{630, true}}) {
+    Mouse(kEventMouseMove, x, 520);
+    Mouse(kEventLeftDown, x, 520);
+    EXPECT_EQ(board->GetHeldPiece(), picked ? board->FindPiece("chip2") : nullptr) << x;
+    Mouse(kEventLeftUp, x, 520);
+    EXPECT_EQ(PieceAt(board, "chip2"), TVec2(620, 520)) << x;
+  }
+}
+
+TEST_F(Board, AHintPutsAHeldChipBackHomeBeforeItShowsTheWay) {
+  auto* board = OpenBoard<TPasswordCracker_3>("TPasswordCracker_3", "chip", 2);
+  Mouse(kEventMouseMove, 120, 520);
+  Mouse(kEventLeftDown, 120, 520);
+  Mouse(kEventMouseMove, 400, 300);
+  ASSERT_EQ(board->GetHeldPiece(), board->FindPiece("chip1"));
+  board->DoHint();
+  EXPECT_EQ(board->GetHeldPiece(), nullptr);
+  EXPECT_EQ(PieceAt(board, "chip1"), TVec2(120, 520));
+  EXPECT_FLOAT_EQ(board->FindPiece("chip1")->GetSprite()->mSpec.mAlpha, 1.0f);
+  EXPECT_EQ(board->GetHintedPiece(), board->FindPiece("chip1"));
 }
 
 TEST_F(Board, WrongChairsShowTheirErrorForFiveSeconds) {

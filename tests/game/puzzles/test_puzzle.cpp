@@ -30,10 +30,6 @@ class TTestPuzzle : public TPuzzle {
     messages.push_back(message.CStr());
     TPuzzle::SendPuzzleGameMessage(message);
   }
-  void OnDelayedTask(TString name) override {
-    TPuzzle::OnDelayedTask(name);
-    if (name == TString("victory")) SetVictory(true);
-  }
   int updates = 0, counted = 0, hints = 0, cancels = 0;
   std::vector<std::string> messages;
 };
@@ -110,6 +106,18 @@ TEST_F(PuzzleBase, VictoryThreeWaysInOneTickFinishesOnceAfterTheCompletionDelay)
   Run("PopModal('endPuzzle')");
   Tick(1000);
   EXPECT_EQ(EndPopups(), 1);
+}
+
+TEST_F(PuzzleBase, TheVictoryTaskAloneWinsWhenItsTimeComes) {
+  TTestPuzzle* puzzle = Open();
+  PassIntro();
+  puzzle->StartDelayedTask("other", 10, false);
+  puzzle->StartDelayedTask("victory", 100, false);
+  Tick(48);
+  EXPECT_FALSE(puzzle->IsVictory());
+  Tick(64);
+  EXPECT_TRUE(puzzle->IsVictory());
+  EXPECT_FALSE(puzzle->IsFinished());
 }
 
 TEST_F(PuzzleBase, TheExpertGoalNeedsASceneTimeBelowTheExpertTime) {

@@ -213,6 +213,24 @@ TEST_F(JigSaw, TheHintShowsTheTopmostLoosePieceForTwoSecondsAndBlocksInput) {
   EXPECT_EQ(puzzle->GetPiecesLeft(), 1);
 }
 
+TEST_F(JigSaw, AHintPutsAHeldPieceBackHomeFirst) {
+  TJigSaw_1* puzzle = Open();
+  Run(std::string("AddPiece('a', '") + kPiece + "', 100, 100) AddVictoryPosition('a', 600, 200)");
+  PassIntro();
+  Mouse(kEventMouseMove, 110, 110);
+  Mouse(kEventLeftDown, 110, 110);
+  Mouse(kEventMouseMove, 400, 400);
+  ASSERT_NE(puzzle->GetHeldPiece(), nullptr);
+  // The hint blocks the release: a piece still held would hang where the mouse left it.
+  Run("DoHint()");
+  EXPECT_EQ(puzzle->GetHeldPiece(), nullptr);
+  const auto& piece = puzzle->GetPieces().back();
+  EXPECT_EQ(piece->GetPosition(), piece->GetHomePosition());
+  Mouse(kEventLeftUp, 400, 400);
+  EXPECT_EQ(piece->GetPosition(), piece->GetHomePosition());
+  EXPECT_EQ(puzzle->GetHintedPiece(), piece);
+}
+
 TEST_F(JigSaw, TheLevelScriptsLayThePiecesOnTheirHomesAndHideTheFullPicture) {
   UseFamilyScripts();
   AddBuiltFolder("puzzles/jigsaw_1/images");

@@ -8,15 +8,11 @@
 #include "game/scenes/scene.h"
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/scenehost.h"
+#include "game/scenes/sceneui.h"
 
 namespace {
 constexpr float kHalfPi = 1.5707964f;
 }  // namespace
-
-std::shared_ptr<TSceneEffect> TSceneEffectTransport::Create(const TXmlNode& node,
-                                                            const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectTransport>(node, container);
-}
 
 TSceneEffectTransport::TSceneEffectTransport(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -78,8 +74,7 @@ void TSceneEffectTransport::Enter(TState state, uint32_t length) {
 void TSceneEffectTransport::MoveTo(TVec2 at) {
   std::shared_ptr<TSceneContainer> container = GetContainer();
   if (!container) return;
-  container->mSpec.mTransform.m[2][0] = at.x;
-  container->mSpec.mTransform.m[2][1] = at.y;
+  SetSpritePosition(*container, at);
 }
 
 void TSceneEffectTransport::Update() {

@@ -13,7 +13,6 @@ class TSceneEffectTransport : public TSceneEffect {
  public:
   enum TState : int32_t { kWaiting = 0, kCrossing = 1, kEntering = 2, kStaying = 3, kLeaving = 4 };
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectTransport(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

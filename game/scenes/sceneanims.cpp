@@ -15,7 +15,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kGrowSteps = 80;
 constexpr uint32_t kFadeFrom = 50;
 constexpr uint32_t kDetachAfter = 100;
-constexpr uint32_t kMessageSteps = 350;
 constexpr float kMessageGoneY = -65;
 constexpr float kMessageDetachY = -62.5f;
 
@@ -87,7 +86,7 @@ void TSceneMessage::Build() {
 void TSceneMessage::Step() {
   if (!mBuilt) Build();
   ++mStepCount;
-  if (mStepCount > kMessageSteps) mTargetY = kMessageGoneY;
+  if (mStepCount > kSteps) mTargetY = kMessageGoneY;
   float& y = mRoot->mSpec.mTransform.m[2][1];
   y += (mTargetY - y) / 30;
   if (y < kMessageDetachY) {

@@ -29,7 +29,6 @@ constexpr uint32_t kRechargeSteps = 3000;
 constexpr uint32_t kGlowSteps = 100;
 constexpr uint32_t kMissWindow = 500;
 constexpr size_t kMissesKept = 5;
-constexpr uint32_t kPenaltySteps = 400;
 constexpr double kFlightMs = 1200;
 constexpr uint32_t kPopupSteps = 150;
 constexpr uint32_t kBannerSteps = 250;

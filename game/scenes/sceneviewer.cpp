@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kStepMs = 10;
 constexpr int kCardBarTop = 638;
-constexpr int kVisibleCards = 8;
-constexpr uint32_t kPenaltySteps = 400;
 // The most scene steps one tick runs; after a longer stall the rest are dropped, as after a pause.
 constexpr uint32_t kMaxStepsPerTick = 25;
 
@@ -395,7 +393,7 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
   if (!found) return refuse("no object to find there");
   TScene::TElementList visible = scene->GetVisibleSearchElements();
-  if (static_cast<int>(visible.size()) == kVisibleCards && !scene->IsEndPhase())
+  if (static_cast<int>(visible.size()) == TScene::kVisibleCards && !scene->IsEndPhase())
     ReplacePlaque(mCards, found, visible.back(), nullptr);
   else
     RemovePlaque(mCards, found);

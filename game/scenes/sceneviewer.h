@@ -105,6 +105,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   // The ambient loop and music of a level (empty outside 1 to 40).
   static TString AmbientOfLevel(int level);
   static TString MusicOfLevel(int level);
+  // Steps a misclick penalty refuses presses, hints and power-ups for.
+  static constexpr uint32_t kPenaltySteps = 400;
   // The first step at which presses are taken: 15 x cards + 25.
   uint32_t FirstPressStep() const { return 15 * static_cast<uint32_t>(mVisibleElements.size()) + 25; }
 

@@ -49,6 +49,8 @@ class TScene : public TSprite {
  public:
   using TElementList = std::vector<std::shared_ptr<TSceneElement>>;
   static constexpr int kStarSlots = 5;
+  // Search elements on the card bar at once.
+  static constexpr int kVisibleCards = 8;
 
   // The cached scene of that number, made and cached on first use.
   static std::shared_ptr<TScene> Get(int sceneNumber);

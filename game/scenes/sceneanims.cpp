@@ -7,6 +7,7 @@
 #include "core/render/textsprite.h"
 #include "core/render/texture.h"
 #include "game/scenes/scenehost.h"
+#include "game/scenes/sceneui.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kGrowSteps = 80;
 constexpr uint32_t kFadeFrom = 50;
 constexpr uint32_t kDetachAfter = 100;
-constexpr uint32_t kMessageSteps = 350;
 constexpr float kMessageGoneY = -65;
 constexpr float kMessageDetachY = -62.5f;
 
@@ -60,29 +60,24 @@ void TSceneMessage::Init(const TString& iconId, const TString& text) {
   mText = text;
   mStepCount = 0;
   mRoot = TSprite::Create(0);
-  mRoot->mSpec.mTransform.m[2][0] = kStartX;
-  mRoot->mSpec.mTransform.m[2][1] = kStartY;
+  SetSpritePosition(*mRoot, kStartX, kStartY);
   mBuilt = false;
   Build();
 }
 
 void TSceneMessage::Build() {
   if (mBuilt || !mRoot) return;
-  auto place = [](const std::shared_ptr<TSprite>& sprite, float x, float y) {
-    sprite->mSpec.mTransform.m[2][0] = x;
-    sprite->mSpec.mTransform.m[2][1] = y;
-  };
   std::shared_ptr<TSprite> background = TSprite::Create(0, TTexture::Get("sceneui/message"));
-  place(background, -5.5f, 0);
+  SetSpritePosition(*background, -5.5f, 0);
   mRoot->AddChild(background);
   std::shared_ptr<TSprite> icon = TSprite::Create(0, TTexture::Get(TString::Format("scenes/cards/in_%s", mIconId.CStr())));
-  place(icon, 87, 0);
+  SetSpritePosition(*icon, 87, 0);
   mRoot->AddChild(icon);
   std::shared_ptr<TTextSprite> text =
       TTextSprite::Create(150, 90, 5, "fonts/candara.mvec", 14, TColor(0, 0, 0, 1), 0);
   if (text) {
     text->SetText(mText);
-    place(text, -37.4f, 5);
+    SetSpritePosition(*text, -37.4f, 5);
     mRoot->AddChild(text);
   }
   mBuilt = true;
@@ -91,7 +86,7 @@ void TSceneMessage::Build() {
 void TSceneMessage::Step() {
   if (!mBuilt) Build();
   ++mStepCount;
-  if (mStepCount > kMessageSteps) mTargetY = kMessageGoneY;
+  if (mStepCount > kSteps) mTargetY = kMessageGoneY;
   float& y = mRoot->mSpec.mTransform.m[2][1];
   y += (mTargetY - y) / 30;
   if (y < kMessageDetachY) {

@@ -34,6 +34,8 @@ class TSceneMessage {
  public:
   static constexpr float kStartX = 894;
   static constexpr float kStartY = -61;
+  // Steps a message stays in its slot before it rises away.
+  static constexpr uint32_t kSteps = 350;
 
   void Init(const TString& iconId, const TString& text);
   void Build();

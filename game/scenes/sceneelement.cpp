@@ -10,6 +10,7 @@
 #include "core/render/texture.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/scenecontainer.h"
+#include "game/scenes/sceneui.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ void TSceneElement::Load(int sceneNumber, const TXmlNode& node, const std::share
     x -= container->mSpec.mTransform.m[2][0];
     y -= container->mSpec.mTransform.m[2][1];
   }
-  mSpec.mTransform.m[2][0] = x;
-  mSpec.mTransform.m[2][1] = y;
+  SetSpritePosition(*this, x, y);
   mSpec.mTransform.m[2][2] = 1;
   mEndElement = node.GetAttribute("end_element") == TString("true");
   TString searchBy = node.GetAttribute("search_by");

@@ -19,6 +19,7 @@
 #include "game/core/windowmovement.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
+#include "game/scenes/sceneui.h"
 #include "game/scenes/sceneviewer.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr uint32_t kRechargeSteps = 3000;
 constexpr uint32_t kGlowSteps = 100;
 constexpr uint32_t kMissWindow = 500;
 constexpr size_t kMissesKept = 5;
-constexpr uint32_t kPenaltySteps = 400;
 constexpr double kFlightMs = 1200;
 constexpr uint32_t kPopupSteps = 150;
 constexpr uint32_t kBannerSteps = 250;
@@ -41,14 +41,6 @@ const TVec2 kBannerPlace(174, 660);
 void Play(const std::shared_ptr<TSound>& sound) {
   if (sound) sound->Play(false);
 }
-
-void Show(TWindow* window, bool shown) {
-  if (window) window->SetFlags(shown ? window->GetFlags() | kWindowShown : 0);
-}
-
-bool Shown(const TWindow* window) { return window && (window->GetFlags() & kWindowShown); }
-
-TScript* ScriptOf(const std::shared_ptr<TFxSprite>& sprite) { return sprite ? sprite->GetSystem().GetScript() : nullptr; }
 
 float F(double v) { return static_cast<float>(v); }
 
@@ -85,9 +77,9 @@ void TSceneViewer::DoSceneHint() {
   mHintTarget = target;
   scene->AddHintUsed();
   mHintUseStep = mStepCount;
-  Show(FindChild("hintbutton", -1), false);
-  if (TWindow* bar = FindChild("hintbar", -1)) bar->SetFlags(bar->GetFlags() | kWindowShown);
-  if (TScript* script = ScriptOf(mHintEffect)) script->SetGlobalNumber("mTime", 2);
+  ShowWindow(FindChild("hintbutton", -1), false);
+  ShowWindow(FindChild("hintbar", -1), true);
+  if (TScript* script = FxScript(mHintEffect)) script->SetGlobalNumber("mTime", 2);
   if (mHintEffect) mHintEffect->SetVisible(true);
   Play(mHintSound);
   UpdateHint();  // the bar starts out of its frame, not where the last recharge left it
@@ -106,14 +98,14 @@ void TSceneViewer::UpdateHint() {
     if (bar) bar->SetPosition(x, bar->GetRect().top);
   }
   if (t < kRechargeSteps) return;
-  button->SetFlags(button->GetFlags() | kWindowShown);
-  Show(bar, false);
-  if (TScript* script = ScriptOf(mHintParticle)) script->DoLuaString("mElapsed = 0;");
+  ShowWindow(button, true);
+  ShowWindow(bar, false);
+  RunInFxScript(mHintParticle, "mElapsed = 0;");
   Play(mHintSound);
 }
 
 float TSceneViewer::HintGlowAlpha() {
-  if (!Shown(FindChild("hintbutton", -1))) return -1;
+  if (!IsWindowShown(FindChild("hintbutton", -1))) return -1;
   uint32_t since = mStepCount - mHintUseStep - kRechargeSteps;  // huge, not negative, before the recharge ends
   if (since > kGlowSteps) return -1;
   return F(std::sin(kPi * since / double(kGlowSteps)));
@@ -219,14 +211,13 @@ void TSceneViewer::PresentItem(const std::shared_ptr<TSprite>& item, const TVec2
       label->mSpec.mTransform.m[2][1] = layer.dy;
       popup.root->AddChild(label);
     }
-    popup.root->mSpec.mTransform.m[2][0] = from.x;
-    popup.root->mSpec.mTransform.m[2][1] = from.y;
+    SetSpritePosition(*popup.root, from);
     popup.savedTransform = popup.root->mSpec.mTransform;
     popup.baseY = from.y;
     mBonusPopups.push_back(popup);
     TSettings* settings = TSettings::Get();
     if (settings && settings->GetStarsFound(mLevel) == 4) {
-      if (TScript* script = ScriptOf(mFiveStars)) script->SetGlobalNumber("mTotalTime", 1);
+      if (TScript* script = FxScript(mFiveStars)) script->SetGlobalNumber("mTotalTime", 1);
       mFiveStarStart = static_cast<int>(mStepCount);
       Play(mAllStarsSound);
     }
@@ -235,7 +226,7 @@ void TSceneViewer::PresentItem(const std::shared_ptr<TSprite>& item, const TVec2
   int now = task ? task->GetTime() : 0;
   for (const char* path : {"fx/element2.lua", "fx/element.lua"}) {
     std::shared_ptr<TFxSprite> sprite = TFxSprite::Create(0, TString(), nullptr);
-    if (TScript* script = ScriptOf(sprite)) {
+    if (TScript* script = FxScript(sprite)) {
       script->SetGlobalString("dTexture", picture);
       script->SetGlobalNumber("dRot", rotation);
     }
@@ -249,9 +240,7 @@ void TSceneViewer::DrawPresentation() {
   int now = task ? task->GetTime() : 0;
   for (const TSceneFlyingItem& item : mFlyingItems) {
     float p = F(std::min(1.0, (now - item.startTime) / kFlightMs));
-    TMat3& m = item.sprite->mSpec.mTransform;
-    m.m[2][0] = item.from.x + (item.to.x - item.from.x) * p;
-    m.m[2][1] = item.from.y + (item.to.y - item.from.y) * p;
+    SetSpritePosition(*item.sprite, item.from.x + (item.to.x - item.from.x) * p, item.from.y + (item.to.y - item.from.y) * p);
     item.sprite->Draw(IdentitySpec(), -1);
   }
   for (TSceneBonusPopup& popup : mBonusPopups) {
@@ -330,12 +319,9 @@ void TSceneViewer::UpdateClockIndicator() {
   TWindow* indicator = ExpertChild(this, "clockpaused");
   if (!scene || !indicator) return;
   bool frozen = scene->GetFreeze() > 0;
-  if (frozen && !Shown(indicator)) {
-    indicator->SetFlags(indicator->GetFlags() | kWindowShown);
-    Play(mExpertPauseSound);
-  } else if (!frozen && Shown(indicator)) {
-    indicator->SetFlags(indicator->GetFlags() & ~uint32_t(kWindowShown));
-  }
+  if (frozen == IsWindowShown(indicator)) return;
+  ShowWindow(indicator, frozen);
+  if (frozen) Play(mExpertPauseSound);
 }
 
 void TSceneViewer::UpdateFoundCounters() {

@@ -21,14 +21,12 @@
 
 namespace {
 
-constexpr int kVisibleCards = 8;
 constexpr int kDistracterSteps = 6000;
 constexpr int kClockFreezeSteps = 1500;
 constexpr uint32_t kQuickFindSteps = 300;
 constexpr size_t kFindTimesKept = 5;
 constexpr int kMessageSlot = 122;
 constexpr int kMessageTop = 61;
-constexpr uint32_t kMessageSteps = 350;
 const int kColumnMode[6] = {0, 1, 0, 0, 1, 0};
 
 uint32_t Random() {
@@ -394,7 +392,7 @@ void TScene::Update() {
     message->SetTargetY(static_cast<float>(offset + kMessageTop));
     offset += kMessageSlot;
     message->Step();
-    if (message->GetStepCount() > kMessageSteps) offset -= kMessageSlot;
+    if (message->GetStepCount() > TSceneMessage::kSteps) offset -= kMessageSlot;
   }
   mMessages.remove_if([](const std::shared_ptr<TSceneMessage>& message) { return !message->GetRoot()->GetParent(); });
   if (mEndCounter == 0) {

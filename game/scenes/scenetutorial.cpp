@@ -13,28 +13,14 @@
 #include "game/scenes/cardbar.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
+#include "game/scenes/sceneui.h"
 #include "game/scenes/sceneviewer.h"
 
 namespace {
 
 constexpr int kRetryMs = 200;
 
-// Shown when the window and each ancestor up to its modal carry the shown flag.
-bool ShownUpToModal(TWindow* window) {
-  for (TWindow* w = window; w && !w->IsKindOf(TModalWindow::ClassId()); w = w->GetParent())
-    if (!(w->GetFlags() & kWindowShown)) return false;
-  return true;
-}
-
-bool Contains(TWindow* window, const TPoint& point) {
-  TRect r = window->GetScreenRect();
-  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
-}
-
-void RunInScript(const std::shared_ptr<TFxSprite>& sprite, const char* text) {
-  if (!sprite) return;
-  if (TScript* script = sprite->GetSystem().GetScript()) script->DoLuaString(text);
-}
+bool Contains(TWindow* window, const TPoint& point) { return RectContains(window->GetScreenRect(), point); }
 
 }  // namespace
 
@@ -85,35 +71,37 @@ void TSceneViewer::DoTutorialFx() {
   int pass = settings ? settings->GetCurrentTutorialPass() : 0;
   LoadDimPicture();
   RunWindowSystemText("EnableWindow('tutorialFadeWindow', true)");
-  RunInScript(mFindTutorialParticle, "mElapsed = false;");
+  RunInFxScript(mFindTutorialParticle, "mElapsed = false;");
   if (!SearchTutorialPending() || pass != 2) return;
   std::shared_ptr<TScene> scene = Scene();
   TScene::TElementList visible = scene ? scene->GetVisibleSearchElements() : TScene::TElementList();
   if (!visible.empty() && mFindTutorialParticle) {
-    TVec2 at = ElementScreenPosition(*visible.front());
-    mFindTutorialParticle->mSpec.mTransform.m[2][0] = at.x;
-    mFindTutorialParticle->mSpec.mTransform.m[2][1] = at.y;
+    SetSpritePosition(*mFindTutorialParticle, ElementScreenPosition(*visible.front()));
   }
-  RunInScript(mFindTutorialParticle, "mElapsed = true;");
+  RunInFxScript(mFindTutorialParticle, "mElapsed = true;");
   RunWindowSystemText("EnableWindow('tutorialFadeWindow', false)");
 }
 
 // ---- Tooltips ----
 
-bool TSceneViewer::OnMouseHover(const TPoint& point) {
-  if (mTooltips.empty()) {
-    TWindow* parent = GetParent();
-    const char* pairs[2][2] = {{"gabyfound", "zudeHover"}, {"chapterelementfound", "chapterelementHover"}};
-    for (auto& pair : pairs) {
-      TWindow* indicator = FindChild(pair[0], -1);
-      TWindow* tooltip = parent ? parent->FindChild(pair[1], -1) : nullptr;
-      if (indicator && tooltip) mTooltips.emplace_back(indicator, tooltip);
-    }
+std::vector<std::pair<TWindow*, TWindow*>> TSceneViewer::Tooltips() {
+  // Looked up at every use: the screen may have replaced or removed either window since.
+  std::vector<std::pair<TWindow*, TWindow*>> tooltips;
+  TWindow* parent = GetParent();
+  const char* pairs[2][2] = {{"gabyfound", "zudeHover"}, {"chapterelementfound", "chapterelementHover"}};
+  for (auto& pair : pairs) {
+    TWindow* indicator = FindChild(pair[0], -1);
+    TWindow* tooltip = parent ? parent->FindChild(pair[1], -1) : nullptr;
+    if (indicator && tooltip) tooltips.emplace_back(indicator, tooltip);
   }
-  for (auto& [indicator, tooltip] : mTooltips) {
-    if (ShownUpToModal(tooltip)) continue;
+  return tooltips;
+}
+
+bool TSceneViewer::OnMouseHover(const TPoint& point) {
+  for (auto& [indicator, tooltip] : Tooltips()) {
+    if (IsShownUpToModal(tooltip)) continue;
     if (Contains(indicator, point)) {
-      tooltip->SetFlags(tooltip->GetFlags() | kWindowShown);
+      ShowWindow(tooltip, true);
       return true;
     }
   }
@@ -121,9 +109,9 @@ bool TSceneViewer::OnMouseHover(const TPoint& point) {
 }
 
 bool TSceneViewer::OnMouseMove(const TPoint& point) {
-  for (auto& [indicator, tooltip] : mTooltips) {
-    if (ShownUpToModal(tooltip) && !Contains(indicator, point)) {
-      tooltip->SetFlags(tooltip->GetFlags() & ~kWindowShown);
+  for (auto& [indicator, tooltip] : Tooltips()) {
+    if (IsShownUpToModal(tooltip) && !Contains(indicator, point)) {
+      ShowWindow(tooltip, false);
       return true;
     }
   }

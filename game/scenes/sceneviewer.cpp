@@ -22,6 +22,7 @@
 #include "game/core/settings.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
+#include "game/scenes/sceneui.h"
 
 TSceneViewer* gSceneViewer = nullptr;
 
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kStepMs = 10;
 constexpr int kCardBarTop = 638;
-constexpr int kVisibleCards = 8;
-constexpr uint32_t kPenaltySteps = 400;
 // The most scene steps one tick runs; after a longer stall the rest are dropped, as after a pause.
 constexpr uint32_t kMaxStepsPerTick = 25;
 
@@ -69,8 +68,6 @@ TString TSceneViewer::MusicOfLevel(int level) {
 
 // ---- Life cycle ----
 
-TWindow* TSceneViewer::Create() { return new TSceneViewer(); }
-
 TSceneViewer::TSceneViewer() {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("SendGameMessage", this, &TSceneViewer::SendGameMessage);
@@ -87,11 +84,14 @@ TSceneViewer::TSceneViewer() {
 }
 
 TSceneViewer::~TSceneViewer() {
+  // The script functions go only while they are still this viewer's.
   mBindings.reset();
-  gSceneViewer = nullptr;
-  SetSceneHost(nullptr);
-  SetStateOf("TimeHOG", "0");
-  if (StateOf("cheat_jump_to_scene") != TString("true")) {
+  // A viewer made since owns the globals and the play of the level: they stay as it set them.
+  bool replaced = gSceneViewer != nullptr && gSceneViewer != this;
+  if (gSceneViewer == this) gSceneViewer = nullptr;
+  if (GetSceneHost() == this) SetSceneHost(nullptr);
+  if (!replaced) SetStateOf("TimeHOG", "0");
+  if (!replaced && StateOf("cheat_jump_to_scene") != TString("true")) {
     // The play ends as its viewer goes (the results of a finished play are already in).
     if (std::shared_ptr<TScene> scene = Scene()) scene->RecordResults();
     TScene::ClearCache();
@@ -102,6 +102,16 @@ TSceneViewer::~TSceneViewer() {
 }
 
 std::shared_ptr<TScene> TSceneViewer::Scene() const { return TScene::Find(mLevel); }
+
+TSceneViewer* TSceneViewer::InScreen(TWindow* screen) {
+  for (TWindow* child : screen ? screen->GetChildren() : std::list<TWindow*>()) {
+    if (child->IsKindOf(ClassId())) return static_cast<TSceneViewer*>(child);
+    // A screen opened over this one is its child: its windows are not this screen's.
+    if (child->IsKindOf(TModalWindow::ClassId())) continue;
+    if (TSceneViewer* viewer = InScreen(child)) return viewer;
+  }
+  return nullptr;
+}
 
 bool TSceneViewer::IsOnTop() {
   TWindowManager* manager = GetWindowManager();
@@ -156,8 +166,8 @@ void TSceneViewer::PostCreate(TWindowStyle& style) {
   mHintGlow = TTexture::Get("sceneui/si_hint_up");
   if (TWindow* button = FindChild("hintbutton", -1); button && mHintGlow && mHintParticle) {
     TRect r = button->GetScreenRect();
-    mHintParticle->mSpec.mTransform.m[2][0] = static_cast<float>(r.left) + static_cast<float>(mHintGlow->GetWidth()) / 2;
-    mHintParticle->mSpec.mTransform.m[2][1] = static_cast<float>(r.top) + static_cast<float>(mHintGlow->GetHeight()) / 2;
+    SetSpritePosition(*mHintParticle, static_cast<float>(r.left) + static_cast<float>(mHintGlow->GetWidth()) / 2,
+                      static_cast<float>(r.top) + static_cast<float>(mHintGlow->GetHeight()) / 2);
   }
   RebuildCards(0);
   PublishGoals();
@@ -213,11 +223,7 @@ void TSceneViewer::PublishGoals() {
   SetStateOf("sceneExpertTime", TString::Format("%d:%02d", expert / 60, expert % 60));
 }
 
-void TSceneViewer::ShowChild(const char* name, bool shown) {
-  TWindow* child = FindChild(name, -1);
-  if (!child) return;
-  child->SetFlags(shown ? child->GetFlags() | kWindowShown : 0);
-}
+void TSceneViewer::ShowChild(const char* name, bool shown) { ShowWindow(FindChild(name, -1), shown); }
 
 void TSceneViewer::RunInWindow(const char* text) {
   if (TWindowManager* manager = GetWindowManager()) manager->DoLuaStringInWindow(this, text);
@@ -308,8 +314,8 @@ void TSceneViewer::DoEndOfScene() {
     if (all) settings->AwardMedal(6, true);
   }
   mEndHandled = true;
-  if (TWindow* button = FindChild("hintbutton", -1); button && (button->GetFlags() & kWindowShown)) {
-    button->SetFlags(0);
+  if (TWindow* button = FindChild("hintbutton", -1); IsWindowShown(button)) {
+    ShowWindow(button, false);
     ShowChild("hintbuttonfake", true);
   }
   if (mMusic) {
@@ -387,7 +393,7 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
   if (!found) return refuse("no object to find there");
   TScene::TElementList visible = scene->GetVisibleSearchElements();
-  if (static_cast<int>(visible.size()) == kVisibleCards && !scene->IsEndPhase())
+  if (static_cast<int>(visible.size()) == TScene::kVisibleCards && !scene->IsEndPhase())
     ReplacePlaque(mCards, found, visible.back(), nullptr);
   else
     RemovePlaque(mCards, found);

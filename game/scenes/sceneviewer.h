@@ -47,10 +47,7 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   TSceneViewer();
   ~TSceneViewer() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSceneViewer::Create); }
-  TString GetClassName() const override { return "TSceneViewer"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSceneViewer, TWindow)
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;
@@ -78,6 +75,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void StartMedalAnimation();
   // The spec a sprite's parents draw it through.
   static TDrawSpec ParentSpecOf(const TSprite& sprite);
+  // The viewer among a screen's windows (screens opened over it left out); null when it has none.
+  static TSceneViewer* InScreen(TWindow* screen);
   // The medal picture number of a medal's server name: 1 to 10, else -1.
   static int GetMedalIndex(const TString& name);
 
@@ -106,6 +105,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   // The ambient loop and music of a level (empty outside 1 to 40).
   static TString AmbientOfLevel(int level);
   static TString MusicOfLevel(int level);
+  // Steps a misclick penalty refuses presses, hints and power-ups for.
+  static constexpr uint32_t kPenaltySteps = 400;
   // The first step at which presses are taken: 15 x cards + 25.
   uint32_t FirstPressStep() const { return 15 * static_cast<uint32_t>(mVisibleElements.size()) + 25; }
 
@@ -127,6 +128,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void PublishGoals();
   void ShowSpecialsFound();
   void ShowChild(const char* name, bool shown);
+  // Each found indicator with its tooltip (in the screen around the viewer), where both exist.
+  std::vector<std::pair<TWindow*, TWindow*>> Tooltips();
   // Pictures the first frame doesn't show come later, one a tick, so the level opens sooner.
   void LoadLaterPictures();
   void LoadDimPicture();
@@ -157,8 +160,6 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   int mTicksDrawn = 0;
   bool mEndHandled = false;
   bool mShowHighlights = false;
-  // Indicator -> its tooltip, filled on the first hover.
-  std::vector<std::pair<TWindow*, TWindow*>> mTooltips;
   std::vector<std::shared_ptr<TSceneElement>> mVisibleElements;
   TPlaqueList mCards;
 
@@ -200,5 +201,5 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   std::shared_ptr<TSound> mExpertPauseSound;
 };
 
-// The scene viewer while one is shown, else null.
+// The scene viewer last made while it lives, else null.
 extern TSceneViewer* gSceneViewer;

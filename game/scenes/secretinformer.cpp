@@ -6,8 +6,6 @@
 #include "core/ui/windowmanager.h"
 #include "game/scenes/scene.h"
 
-TWindow* TSecretInformerScreen::Create() { return new TSecretInformerScreen(); }
-
 TSecretInformerScreen::TSecretInformerScreen() {
   if (TGameState* bus = TGameState::Get()) {
     bus->SetState("TimeSpent", "restart");

@@ -9,10 +9,7 @@ class TSecretInformerScreen : public TWindow {
   TSecretInformerScreen();
   ~TSecretInformerScreen() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSecretInformerScreen::Create); }
-  TString GetClassName() const override { return "TSecretInformerScreen"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSecretInformerScreen, TWindow)
 
   void Init(TWindowStyle& style) override;
   void Draw() override;

@@ -19,6 +19,7 @@
 #include "game/scenes/cardbar.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
+#include "game/scenes/sceneui.h"
 #include "game/scenes/sceneviewer.h"
 
 namespace {
@@ -57,11 +58,10 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-// The union of the screen rectangles of the scene screen's windows named in `names` ("a+b");
-// empty when none of them exists.
-TRect TargetRect(const TString& names) {
+// The union of the screen rectangles of the windows of `screen` named in `names` ("a+b"); empty
+// when none of them exists.
+TRect TargetRect(TWindow* screen, const TString& names) {
   TRect rect;
-  TWindow* screen = gSceneViewer ? gSceneViewer->GetModalParent() : nullptr;
   if (!screen || names.Length() == 0) return rect;
   for (const std::string& name : Split(names.CStr(), '+')) {
     TWindow* window = name.empty() ? nullptr : screen->FindChild(TString(name.c_str()), -1);
@@ -73,8 +73,6 @@ TRect TargetRect(const TString& names) {
 }
 
 }  // namespace
-
-TWindow* TTutorialWindow::Create() { return new TTutorialWindow(); }
 
 TTutorialWindow::TTutorialWindow() = default;
 
@@ -111,7 +109,7 @@ void TTutorialWindow::PostCreate(TWindowStyle& style) {
     mTargets.emplace_back(index < targets.size() ? targets[index].c_str() : "");
   }
   mCurrentTip = mTips.empty() ? nullptr : mTips.front();
-  for (size_t i = 1; i < mTips.size(); ++i) mTips[i]->SetFlags(mTips[i]->GetFlags() & ~kWindowShown);
+  for (size_t i = 1; i < mTips.size(); ++i) ShowWindow(mTips[i], false);
   SetFlags(GetFlags() & ~kWindowOpaque);
   PointAtTarget();
   TWindow::PostCreate(style);
@@ -135,7 +133,8 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   if (!mPressed) return true;
   mPressed = false;
   if (IsWaiting()) {
-    if (!gSceneViewer || !gSceneViewer->OnMouseDown(point)) return true;
+    TSceneViewer* viewer = SceneBelow(false);
+    if (!viewer || !viewer->OnMouseDown(point)) return true;
   }
   Advance();
   return true;
@@ -143,12 +142,12 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
 
 void TTutorialWindow::Advance() {
   // Without a tip there is nothing to show: the screen closes as after its last tip.
-  if (mCurrentTip) mCurrentTip->SetFlags(mCurrentTip->GetFlags() & ~kWindowShown);
+  ShowWindow(mCurrentTip, false);
   for (size_t i = 0; mCurrentTip && i < mTips.size(); ++i) {
     if (mTips[i]->GetName() != mCurrentTip->GetName()) continue;
     if (i + 1 < mTips.size()) {
       mCurrentTip = mTips[i + 1];
-      mCurrentTip->SetFlags(mCurrentTip->GetFlags() | kWindowShown);
+      ShowWindow(mCurrentTip, true);
       PointAtTarget();
       TipStep();
       return;
@@ -174,20 +173,19 @@ void TTutorialWindow::Highlight() {
   RunWindowSystemText("SendGameMessage('init_tutorial_faded_window')");
   mHighlightShown = true;
   if (!mElement || !mHintParticles) return;
-  TVec2 at = ElementScreenPosition(*mElement);
-  mHintParticles->mSpec.mTransform.m[2][0] = at.x;
-  mHintParticles->mSpec.mTransform.m[2][1] = at.y;
-  if (TScript* script = mHintParticles->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
+  SetSpritePosition(*mHintParticles, ElementScreenPosition(*mElement));
+  RunInFxScript(mHintParticles, "mElapsed = 0;");
 }
 
 void TTutorialWindow::PointAtTarget() {
   mTargetRect = TRect();
+  TSceneViewer* viewer = SceneBelow(false);
   for (size_t i = 0; i < mTips.size(); ++i)
-    if (mTips[i] == mCurrentTip) mTargetRect = TargetRect(mTargets[i]);
+    if (mTips[i] == mCurrentTip) mTargetRect = TargetRect(viewer ? viewer->GetModalParent() : nullptr, mTargets[i]);
   if (mTargetRect.IsEmpty() || !mHintParticles) return;
-  mHintParticles->mSpec.mTransform.m[2][0] = static_cast<float>(mTargetRect.left + mTargetRect.right) / 2;
-  mHintParticles->mSpec.mTransform.m[2][1] = static_cast<float>(mTargetRect.top + mTargetRect.bottom) / 2;
-  if (TScript* script = mHintParticles->GetSystem().GetScript()) script->DoLuaString("mElapsed = 0;");
+  SetSpritePosition(*mHintParticles, static_cast<float>(mTargetRect.left + mTargetRect.right) / 2,
+                    static_cast<float>(mTargetRect.top + mTargetRect.bottom) / 2);
+  RunInFxScript(mHintParticles, "mElapsed = 0;");
 }
 
 void TTutorialWindow::Draw() {
@@ -226,12 +224,17 @@ TRect TTutorialWindow::GetFrameRect() const {
   return Intersect(TRect(r.left - kOut, r.top - kOut, r.right + kOut, r.bottom + kOut), TRect(0, 0, 1024, 768));
 }
 
-bool TTutorialWindow::CoversOnlyTheScene() {
+TSceneViewer* TTutorialWindow::SceneBelow(bool rightUnder) const {
   TWindowManager* manager = ::GetWindowManager();
-  if (!manager || !gSceneViewer) return false;
+  if (!manager) return nullptr;
   const std::list<TModalWindow*>& stack = manager->GetModalStack();
-  auto mine = std::find(stack.begin(), stack.end(), GetModalParent());
-  return mine != stack.end() && std::next(mine) != stack.end() && *std::next(mine) == gSceneViewer->GetModalParent();
+  auto below = std::find(stack.begin(), stack.end(), GetModalParent());
+  if (below == stack.end()) return nullptr;
+  for (++below; below != stack.end(); ++below) {
+    if (TSceneViewer* viewer = TSceneViewer::InScreen(*below)) return viewer;
+    if (rightUnder) break;
+  }
+  return nullptr;
 }
 
 bool TTutorialWindow::OnTaskAnimate() {
@@ -241,9 +244,9 @@ bool TTutorialWindow::OnTaskAnimate() {
   // which stands in turn while a screen covers the overlay.
   TWindowAnim* task = GetAnimTask();
   int now = task ? task->GetTime() : 0;
-  if (gSceneViewer && CoversOnlyTheScene()) {
-    if (TClock* clock = gSceneViewer->GetSceneClock(); clock && mTimed) clock->SetTime(clock->GetTime() + (now - mLastTime));
-    gSceneViewer->OnTaskAnimate();
+  if (TSceneViewer* viewer = SceneBelow(true)) {
+    if (TClock* clock = viewer->GetSceneClock(); clock && mTimed) clock->SetTime(clock->GetTime() + (now - mLastTime));
+    viewer->OnTaskAnimate();
   }
   mLastTime = now;
   mTimed = true;

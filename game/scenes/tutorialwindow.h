@@ -12,16 +12,14 @@
 class TFxSprite;
 class TLuaBindingSet;
 class TSceneElement;
+class TSceneViewer;
 
 class TTutorialWindow : public TWindow {
  public:
   TTutorialWindow();
   ~TTutorialWindow() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TTutorialWindow::Create); }
-  TString GetClassName() const override { return "TTutorialWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TTutorialWindow, TWindow)
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;
@@ -45,8 +43,10 @@ class TTutorialWindow : public TWindow {
 
  private:
   bool IsWaiting() const;
-  // The modal right under this lesson's is the scene's: only then does the lesson lend it time.
-  bool CoversOnlyTheScene();
+  // The scene viewer of the nearest screen under this lesson's, looked up at every use; with
+  // rightUnder, only the one whose screen lies right under it (only that one is lent the lesson's
+  // time). Null when there is none.
+  TSceneViewer* SceneBelow(bool rightUnder) const;
   void Advance();
   void TipStep();
   void Highlight();

@@ -11,11 +11,6 @@ constexpr float kPi = 3.1415927f;
 constexpr int kAdditiveBlend = 2;
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectAlphaPulse::Create(const TXmlNode& node,
-                                                             const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectAlphaPulse>(node, container);
-}
-
 TSceneEffectAlphaPulse::TSceneEffectAlphaPulse(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
   mMinAlpha = ReadFloat(node, "min_alpha", mMinAlpha);

@@ -6,7 +6,6 @@
 
 class TSceneEffectAlphaPulse : public TSceneEffect {
  public:
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectAlphaPulse(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

@@ -3,11 +3,6 @@
 #include "core/render/texture.h"
 #include "game/scenes/scenecontainer.h"
 
-std::shared_ptr<TSceneEffect> TSceneEffectAnim::Create(const TXmlNode& node,
-                                                       const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectAnim>(node, container);
-}
-
 TSceneEffectAnim::TSceneEffectAnim(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
   mFrameTime = ReadPeriod(node, "duration", mFrameTime);

@@ -6,7 +6,6 @@
 
 class TSceneEffectAnim : public TSceneEffect {
  public:
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectAnim(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

@@ -18,11 +18,6 @@ TVec2 Place(const std::shared_ptr<TSceneContainer>& container) {
 }
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectBelt::Create(const TXmlNode& node,
-                                                       const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectBelt>(node, container);
-}
-
 TSceneEffectBelt::TSceneEffectBelt(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
   // The keys don't say what they set: "distance_min" is the chance too, "distance_max" the gap.

@@ -22,7 +22,6 @@ class TSceneEffectBelt : public TSceneEffect {
     bool popped = false;
   };
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectBelt(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

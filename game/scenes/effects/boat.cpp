@@ -3,11 +3,7 @@
 #include <cmath>
 
 #include "game/scenes/scenecontainer.h"
-
-std::shared_ptr<TSceneEffect> TSceneEffectBoat::Create(const TXmlNode& node,
-                                                       const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectBoat>(node, container);
-}
+#include "game/scenes/sceneui.h"
 
 TSceneEffectBoat::TSceneEffectBoat(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -27,7 +23,5 @@ TVec2 TSceneEffectBoat::PositionAt(uint32_t step) const {
 void TSceneEffectBoat::PreDraw() {
   std::shared_ptr<TSceneContainer> container = GetContainer();
   if (!container) return;
-  TVec2 at = PositionAt(Now());
-  container->mSpec.mTransform.m[2][0] = at.x;
-  container->mSpec.mTransform.m[2][1] = at.y;
+  SetSpritePosition(*container, PositionAt(Now()));
 }

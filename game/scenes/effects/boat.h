@@ -6,7 +6,6 @@
 
 class TSceneEffectBoat : public TSceneEffect {
  public:
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectBoat(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PreDraw() override;

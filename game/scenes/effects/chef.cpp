@@ -12,11 +12,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectChef::Create(const TXmlNode& node,
-                                                       const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectChef>(node, container);
-}
-
 TSceneEffectChef::TSceneEffectChef(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
   mChance = ReadInt(node, "frequency", mChance);

@@ -12,7 +12,6 @@ class TSceneEffectChef : public TSceneEffect {
  public:
   enum TPhase : int { kHidden = 0, kWalkLeft = 1, kWalkRight = 2, kTurning = 3, kStanding = 4, kTurningStill = 5 };
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectChef(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

@@ -14,11 +14,6 @@ float TextureWidth(const std::shared_ptr<TTexture>& texture) {
 }
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectCurtains::Create(const TXmlNode& node,
-                                                           const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectCurtains>(node, container);
-}
-
 TSceneEffectCurtains::TSceneEffectCurtains(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
   mX = ReadFloat(node, "xpos", mX);

@@ -9,7 +9,6 @@ class TSprite;
 
 class TSceneEffectCurtains : public TSceneEffect {
  public:
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectCurtains(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void Update() override;

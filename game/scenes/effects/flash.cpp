@@ -12,11 +12,6 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr int kAdditive = 2;
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectFlash::Create(const TXmlNode& node,
-                                                        const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectFlash>(node, container);
-}
-
 TSceneEffectFlash::TSceneEffectFlash(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container), mSpec(TVec2(0, 0), 1, 1, 0) {
   mChance = ReadFloat(node, "frequency", mChance);

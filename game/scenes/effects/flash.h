@@ -12,7 +12,6 @@ class TSceneEffectFlash : public TSceneEffect {
   // A flash lasts this many steps after its sound.
   static constexpr uint32_t kLength = 18;
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectFlash(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

@@ -9,11 +9,6 @@ constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectFlour::Create(const TXmlNode& node,
-                                                        const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectFlour>(node, container);
-}
-
 TSceneEffectFlour::TSceneEffectFlour(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffectParticles(container), mBag(LoadTexture("scenefx/flour_bag")) {
   (void)node;

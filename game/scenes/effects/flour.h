@@ -14,7 +14,6 @@ class TSceneEffectFlour : public TSceneEffectParticles {
   static constexpr int kPuffStep = 45;
   static constexpr int kFirstWait = 800;
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectFlour(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

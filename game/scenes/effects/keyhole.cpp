@@ -8,11 +8,6 @@ namespace {
 constexpr int kTriangleStrip = 5;
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectKeyhole::Create(const TXmlNode& node,
-                                                          const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectKeyhole>(node, container);
-}
-
 TSceneEffectKeyhole::TSceneEffectKeyhole(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
   mTextureName = ReadText(node, "texture", mTextureName);

@@ -9,7 +9,6 @@ class TSceneEffectKeyhole : public TSceneEffect {
  public:
   static constexpr float kDarkness = 0.85f;
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectKeyhole(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

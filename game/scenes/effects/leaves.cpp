@@ -6,6 +6,7 @@
 #include "core/render/color.h"
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
+#include "game/scenes/sceneui.h"
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -20,11 +21,6 @@ float Height(TSprite& sprite) {
 // min + (a random number below 100) / 100 x (max - min).
 float Between(float min, float max) { return min + static_cast<float>(TSceneEffect::Random(100)) / 100 * (max - min); }
 }  // namespace
-
-std::shared_ptr<TSceneEffect> TSceneEffectLeaves::Create(const TXmlNode& node,
-                                                         const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectLeaves>(node, container);
-}
 
 TSceneEffectLeaves::TSceneEffectLeaves(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -58,9 +54,7 @@ void TSceneEffectLeaves::AddLeaf() {
   if (Random() % 2 == 0) sprite.mSpec.mFlags |= TDrawSpec::kMirror;
   if (Random() % 2 == 0) sprite.mSpec.mFlags |= TDrawSpec::kFlip;
   float x = static_cast<float>(Random() & 1023);
-  float y = -Height(sprite) / 2;  // just above the screen
-  sprite.mSpec.mTransform.m[2][0] = x;
-  sprite.mSpec.mTransform.m[2][1] = y;
+  SetSpritePosition(sprite, x, -Height(sprite) / 2);  // just above the screen
   leaf.fallSpeed = Between(mSpeedMin, mSpeedMax);
   leaf.spin = Between(mSpinMin, mSpinMax);
   leaf.direction = Random() % 2 == 1 ? -1 : 1;

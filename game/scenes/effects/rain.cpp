@@ -13,11 +13,6 @@ const TSceneEffectParticles::TKeyGlobal kKeys[] = {
 
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectRain::Create(const TXmlNode& node,
-                                                       const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectRain>(node, container);
-}
-
 TSceneEffectRain::TSceneEffectRain(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffectActiveParticles(container) {
   SetGlobals(node, kKeys, static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0])));

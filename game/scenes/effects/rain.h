@@ -6,6 +6,5 @@
 
 class TSceneEffectRain : public TSceneEffectActiveParticles {
  public:
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectRain(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 };

@@ -129,21 +129,21 @@ namespace {
 
 // Each kind's creator goes here as its file is added.
 TSceneEffectKind gKinds[] = {
-    {"boat", TSceneEffectBoat::Create},
-    {"flash", TSceneEffectFlash::Create},
-    {"leaves", TSceneEffectLeaves::Create},
-    {"signs", TSceneEffectSigns::Create},
-    {"chef", TSceneEffectChef::Create},
-    {"belt", TSceneEffectBelt::Create},
-    {"rain", TSceneEffectRain::Create},
-    {"smoke", TSceneEffectSmoke::Create},
-    {"anim", TSceneEffectAnim::Create},
-    {"alpha", TSceneEffectAlphaPulse::Create},
-    {"curtains", TSceneEffectCurtains::Create},
-    {"switch", TSceneEffectSwitch::Create},
-    {"flour", TSceneEffectFlour::Create},
-    {"keyhole", TSceneEffectKeyhole::Create},
-    {"transport", TSceneEffectTransport::Create},
+    {"boat", MakeSceneEffect<TSceneEffectBoat>},
+    {"flash", MakeSceneEffect<TSceneEffectFlash>},
+    {"leaves", MakeSceneEffect<TSceneEffectLeaves>},
+    {"signs", MakeSceneEffect<TSceneEffectSigns>},
+    {"chef", MakeSceneEffect<TSceneEffectChef>},
+    {"belt", MakeSceneEffect<TSceneEffectBelt>},
+    {"rain", MakeSceneEffect<TSceneEffectRain>},
+    {"smoke", MakeSceneEffect<TSceneEffectSmoke>},
+    {"anim", MakeSceneEffect<TSceneEffectAnim>},
+    {"alpha", MakeSceneEffect<TSceneEffectAlphaPulse>},
+    {"curtains", MakeSceneEffect<TSceneEffectCurtains>},
+    {"switch", MakeSceneEffect<TSceneEffectSwitch>},
+    {"flour", MakeSceneEffect<TSceneEffectFlour>},
+    {"keyhole", MakeSceneEffect<TSceneEffectKeyhole>},
+    {"transport", MakeSceneEffect<TSceneEffectTransport>},
 };
 constexpr int kKindCount = static_cast<int>(sizeof(gKinds) / sizeof(gKinds[0]));
 

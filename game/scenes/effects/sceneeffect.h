@@ -120,6 +120,12 @@ class TSceneEffectFade {
 using TSceneEffectCreator = std::shared_ptr<TSceneEffect> (*)(const TXmlNode& node,
                                                              const std::shared_ptr<TSceneContainer>& container);
 
+// The one way a kind is built: its constructor from the container's node and the container.
+template <class Effect>
+std::shared_ptr<TSceneEffect> MakeSceneEffect(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container) {
+  return std::make_shared<Effect>(node, container);
+}
+
 struct TSceneEffectKind {
   const char* name;              // the "effect" value
   TSceneEffectCreator creator;   // null while the kind is not built

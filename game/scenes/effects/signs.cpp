@@ -6,16 +6,12 @@
 #include "core/render/color.h"
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
+#include "game/scenes/sceneui.h"
 
 namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 }  // namespace
-
-std::shared_ptr<TSceneEffect> TSceneEffectSigns::Create(const TXmlNode& node,
-                                                        const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectSigns>(node, container);
-}
 
 TSceneEffectSigns::TSceneEffectSigns(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -40,8 +36,7 @@ void TSceneEffectSigns::Reset() {
     s.sign = TSprite::Create(0);
     s.sign->SetVisible(false);
     s.holder = TSprite::Create(0);
-    s.holder->mSpec.mTransform.m[2][0] = edge.x;
-    s.holder->mSpec.mTransform.m[2][1] = edge.y;
+    SetSpritePosition(*s.holder, edge.x, edge.y);
     if (edge.turn != 0) s.holder->mSpec.mTransform.Rotate(edge.turn);
     s.holder->AddChild(s.sign);
     mSigns.push_back(s);
@@ -86,9 +81,7 @@ void TSceneEffectSigns::Update() {
       continue;
     }
     float a = static_cast<float>(d) / static_cast<float>(s.duration) * kPi;
-    TMat3& m = s.sign->mSpec.mTransform;
-    m.m[2][0] = s.centre - std::cos(a) * s.amplitude / 2;
-    m.m[2][1] = s.depth * (2 * std::sin(a) - 1);
+    SetSpritePosition(*s.sign, s.centre - std::cos(a) * s.amplitude / 2, s.depth * (2 * std::sin(a) - 1));
   }
 }
 

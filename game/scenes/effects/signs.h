@@ -23,7 +23,6 @@ class TSceneEffectSigns : public TSceneEffect {
     uint32_t clickStep = 0;
   };
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectSigns(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;

@@ -1,6 +1,7 @@
 #include "game/scenes/effects/smoke.h"
 
 #include "core/particles/fxsprite.h"
+#include "game/scenes/sceneui.h"
 
 namespace {
 
@@ -18,16 +19,9 @@ const TSceneEffectParticles::TKeyGlobal kKeys[] = {
 
 }  // namespace
 
-std::shared_ptr<TSceneEffect> TSceneEffectSmoke::Create(const TXmlNode& node,
-                                                        const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectSmoke>(node, container);
-}
-
 TSceneEffectSmoke::TSceneEffectSmoke(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffectActiveParticles(container) {
-  const std::shared_ptr<TFxSprite>& sprite = GetSprite();
-  sprite->mSpec.mTransform.m[2][0] = ReadFloat(node, "xpos", 0);
-  sprite->mSpec.mTransform.m[2][1] = ReadFloat(node, "ypos", 0);
+  SetSpritePosition(*GetSprite(), ReadFloat(node, "xpos", 0), ReadFloat(node, "ypos", 0));
   SetGlobals(node, kKeys, static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0])));
   StartScript(ScriptName(node));
 }

@@ -7,7 +7,6 @@
 
 class TSceneEffectSmoke : public TSceneEffectActiveParticles {
  public:
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   static constexpr const char* kDefaultScript = "scenefx/smoke.lua";
 
   TSceneEffectSmoke(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);

@@ -2,11 +2,6 @@
 
 #include "game/scenes/scenecontainer.h"
 
-std::shared_ptr<TSceneEffect> TSceneEffectSwitch::Create(const TXmlNode& node,
-                                                         const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectSwitch>(node, container);
-}
-
 TSceneEffectSwitch::TSceneEffectSwitch(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
   mSlot = ReadInt(node, "slot", mSlot);

@@ -10,7 +10,6 @@ class TSceneEffectSwitch : public TSceneEffect {
   // Added to the translation of the hidden placement.
   static constexpr float kHiddenOffset = 8192;
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectSwitch(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void Update() override;

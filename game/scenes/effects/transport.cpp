@@ -8,15 +8,11 @@
 #include "game/scenes/scene.h"
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/scenehost.h"
+#include "game/scenes/sceneui.h"
 
 namespace {
 constexpr float kHalfPi = 1.5707964f;
 }  // namespace
-
-std::shared_ptr<TSceneEffect> TSceneEffectTransport::Create(const TXmlNode& node,
-                                                            const std::shared_ptr<TSceneContainer>& container) {
-  return std::make_shared<TSceneEffectTransport>(node, container);
-}
 
 TSceneEffectTransport::TSceneEffectTransport(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -75,11 +71,16 @@ void TSceneEffectTransport::Enter(TState state, uint32_t length) {
   mLength = length;
 }
 
+TVec2 TSceneEffectTransport::Leg(TVec2 from, TVec2 to, float eased, TState next, int stay, int stayRandom) {
+  if (mCounter < mLength) return from + (to - from) * eased;
+  Enter(next, Varied(stay, stayRandom));
+  return to;
+}
+
 void TSceneEffectTransport::MoveTo(TVec2 at) {
   std::shared_ptr<TSceneContainer> container = GetContainer();
   if (!container) return;
-  container->mSpec.mTransform.m[2][0] = at.x;
-  container->mSpec.mTransform.m[2][1] = at.y;
+  SetSpritePosition(*container, at);
 }
 
 void TSceneEffectTransport::Update() {
@@ -122,33 +123,18 @@ void TSceneEffectTransport::Update() {
       break;
     case kCrossing:
       moved = true;
-      if (mCounter >= mLength) {
-        Enter(kWaiting, Varied(mStayOut, mStayOutRandom));
-        at = mEnd;
-      } else {
-        at = mBegin + (mEnd - mBegin) * f;
-      }
+      at = Leg(mBegin, mEnd, f, kWaiting, mStayOut, mStayOutRandom);
       break;
     case kEntering:
       moved = true;
-      if (mCounter >= mLength) {
-        Enter(kStaying, Varied(mStayMiddle, mStayMiddleRandom));
-        at = mMiddle;
-      } else {
-        at = mBegin + (mMiddle - mBegin) * std::sin(f * kHalfPi);
-      }
+      at = Leg(mBegin, mMiddle, std::sin(f * kHalfPi), kStaying, mStayMiddle, mStayMiddleRandom);
       break;
     case kStaying:
       if (mCounter >= mLength) Enter(kLeaving, Varied(mDuration / 2, mDurationRandom / 2));
       break;
     case kLeaving:
       moved = true;
-      if (mCounter >= mLength) {
-        Enter(kWaiting, Varied(mStayOut, mStayOutRandom));
-        at = mEnd;
-      } else {
-        at = mMiddle + (mEnd - mMiddle) * (1 - std::cos(f * kHalfPi));
-      }
+      at = Leg(mMiddle, mEnd, 1 - std::cos(f * kHalfPi), kWaiting, mStayOut, mStayOutRandom);
       break;
   }
   if (mState != before) mCounter = 0;

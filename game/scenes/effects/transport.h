@@ -13,7 +13,6 @@ class TSceneEffectTransport : public TSceneEffect {
  public:
   enum TState : int32_t { kWaiting = 0, kCrossing = 1, kEntering = 2, kStaying = 3, kLeaving = 4 };
 
-  static std::shared_ptr<TSceneEffect> Create(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
   TSceneEffectTransport(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;
@@ -38,6 +37,9 @@ class TSceneEffectTransport : public TSceneEffect {
   static uint32_t Varied(int n, int r);
   void Enter(TState state, uint32_t length);
   void MoveTo(TVec2 at);
+  // Where a moving state puts the container: `from` to `to` by `eased` (0 to 1); once the state's
+  // length has run out, the end and the next state with its varied length.
+  TVec2 Leg(TVec2 from, TVec2 to, float eased, TState next, int stay, int stayRandom);
 
   TVec2 mBegin, mMiddle, mEnd;
   TState mState = kWaiting;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,28 @@ TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
   EXPECT_EQ(Eval("NextTip"), "nil");  // gone with the overlay
 }
 
+TEST_F(SceneTutorial, ALessonDrivesTheViewerOfTheScreenUnderIt) {
+  TSceneViewer* viewer = Open(1, "in_0357");
+  mSettings->SetTutorialOn(true);
+  TTutorialWindow* lesson = OpenLesson("image_tutorial", 3, {1, 2, 3});
+  ASSERT_NE(lesson, nullptr);
+  // A viewer made elsewhere since (no screen of its own) is the global one now; the play keeps
+  // its own viewer as host.
+  auto stray = std::make_unique<TSceneViewer>();
+  ASSERT_EQ(gSceneViewer, stray.get());
+  SetSceneHost(viewer);
+  // The lesson lends its time to the viewer below it, and hands it the press on the object.
+  Tick(1500);
+  EXPECT_GE(viewer->GetStepCount(), viewer->FirstPressStep());
+  Press(lesson, TPoint{10, 10});
+  ASSERT_EQ(lesson->GetCurrentTip(), lesson->GetTips()[1]);
+  std::shared_ptr<TSceneElement> object = mScene->GetSearchList()[0];
+  Press(lesson, Centre(*object));
+  EXPECT_FALSE(object->IsVisible());
+  EXPECT_EQ(lesson->GetCurrentTip(), lesson->GetTips()[2]);
+  EXPECT_EQ(stray->GetStepCount(), 0u);
+}
+
 TEST_F(SceneTutorial, TheDescriptionLessonEndsAtTheFindOnItsSecondTip) {
   Open(2, "dn_0007");
   mSettings->SetTutorialOn(true);
@@ -303,6 +326,29 @@ TEST_F(SceneTutorial, TooltipsShowWhileThePointerRestsOnTheirIndicator) {
   EXPECT_TRUE(Shown(chapterTip));
   EXPECT_TRUE(viewer->OnMouseMove(TPoint{886, 752}));
   EXPECT_FALSE(Shown(chapterTip));
+}
+
+TEST_F(SceneTutorial, TooltipsAreTheScreensWindowsOfTheMomentNotTheFirstOnes) {
+  TSceneViewer* viewer = Open(3, "in_0357");
+  TWindow* screen = viewer->GetParent();
+  TWindow* first = screen->FindChild("zudeHover", -1);
+  ASSERT_TRUE(viewer->OnMouseHover(TPoint{830, 650}));  // on "gabyfound" (829..889, 642..692)
+  ASSERT_TRUE(Shown(first));
+  ASSERT_TRUE(viewer->OnMouseMove(TPoint{10, 10}));
+  // The screen replaces the tooltip: the removed one is never shown again, the new one is.
+  screen->RemoveChild(first);
+  std::unique_ptr<TWindow> removed(first);
+  auto* replacement = new TWindow();
+  replacement->SetName("zudeHover");
+  replacement->SetPosition(700, 540);
+  replacement->SetSize(100, 50);
+  replacement->SetFlags(0);  // hidden, as the screen builds its tooltips
+  screen->AddChild(replacement, false);
+  EXPECT_TRUE(viewer->OnMouseHover(TPoint{830, 650}));
+  EXPECT_TRUE(Shown(replacement));
+  EXPECT_FALSE(Shown(first));
+  EXPECT_TRUE(viewer->OnMouseMove(TPoint{10, 10}));
+  EXPECT_FALSE(Shown(replacement));
 }
 
 TEST_F(SceneTutorial, DeveloperKeysNeedTheDeveloperCode) {

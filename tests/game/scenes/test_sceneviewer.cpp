@@ -2,6 +2,7 @@
 // The scene viewer in a live window system: the 10 ms step clock with its carry and resync, the
 // press gating, the end-of-scene work, the level's sounds, the game messages; and the card bar.
 #include <cmath>
+#include <memory>
 
 #include "core/audio/oggdatasource.h"
 #include "core/audio/sound.h"
@@ -174,6 +175,26 @@ TEST_F(SceneViewer, QuittingToTheLevelMapSetsTheEndStateAndGoesThroughTheRelay) 
   Tick(48, 16);
   EXPECT_EQ(Global("gOpened"), "map");
   EXPECT_EQ(gSceneViewer, nullptr);
+}
+
+TEST_F(SceneViewer, AViewerGoingLeavesWhatALaterViewerHolds) {
+  // A viewer made while another still lives (its screen not yet deleted) takes the globals and
+  // the play; the older one going must clear none of them, and the later one going clears all.
+  mScene = Load(3, "<scene><container>" + Element("in_0", 3, 100, 627) + "</container></scene>");
+  auto older = std::make_unique<TSceneViewer>();
+  auto later = std::make_unique<TSceneViewer>();
+  older.reset();
+  EXPECT_EQ(gSceneViewer, later.get());
+  EXPECT_EQ(GetSceneHost(), later.get());
+  EXPECT_EQ(Eval("type(SendGameMessage)") + Eval("type(DoSceneHint)") + Eval("type(DoDistracter)") +
+                Eval("type(DoTutorialFx)"),
+            "functionfunctionfunctionfunction");
+  EXPECT_EQ(TScene::Find(3), mScene);
+  later.reset();
+  EXPECT_EQ(gSceneViewer, nullptr);
+  EXPECT_EQ(GetSceneHost(), nullptr);
+  EXPECT_EQ(Eval("type(SendGameMessage)") + Eval("type(DoTutorialFx)"), "nilnil");
+  EXPECT_EQ(TScene::Find(3), nullptr);
 }
 
 TEST_F(SceneViewer, TheLevelPicksItsThemeAndAmbientLoop) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/render/color.h"
-#include "game/core/gameglobals.h"
 
 struct TEvent;
 

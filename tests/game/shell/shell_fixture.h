@@ -77,7 +77,7 @@ class ShellTest : public ::testing::Test {
       device = CreateNullSoundDevice();
       return TSndResult(0);
     });
-    gConfig.clear();
+    ClearConfig();
     mScript = new TScript();
     SetWindowSystemScript(mScript);
     InstallGameStateScripting();
@@ -97,7 +97,7 @@ class ShellTest : public ::testing::Test {
     SetAllUsersDataRoot("");
     SetProgramFolder(mProgramFolder);
     SetDataFolders("", "", "");
-    gConfig.clear();
+    ClearConfig();
     std::filesystem::remove_all(mRoot);
     std::filesystem::remove_all(UserFolder());
   }

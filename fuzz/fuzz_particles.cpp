@@ -7,6 +7,7 @@
 #include "core/particles/particlefunction.h"
 #include "core/particles/particlesystem.h"
 #include "core/platform/file.h"
+#include "core/platform/testseams.h"
 #include "core/script/lua/lfauxlib.h"
 #include "core/script/lua/lflualib.h"
 #include "core/script/script.h"
@@ -23,7 +24,7 @@ void Budget(lua_State* state, lua_Debug*) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool seeded = [] {
-    TLuaParticleSystem::SetInjectedSeed(true, 7);
+    EditTestSeams().particleSeed = 7;
     return true;
   }();
   (void)seeded;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/platformtime.h"
+#include "core/platform/testseams.h"
 
 namespace {
 
@@ -357,8 +358,6 @@ class TSoundDeviceImpl final : public TSoundDevice {
   std::shared_ptr<TMixer> mMixer;
 };
 
-TSoundDeviceFactory gSoundDeviceFactory = nullptr;
-
 }  // namespace
 
 std::unique_ptr<TSoundDevice> CreateMixerDevice(std::shared_ptr<TMixer>& mixer) {
@@ -370,11 +369,12 @@ std::unique_ptr<TSoundDevice> CreateNullSoundDevice() { return std::make_unique<
 
 TSndResult SoundDeviceCreate(std::unique_ptr<TSoundDevice>& device) {
   device.reset();
-  return gSoundDeviceFactory != nullptr ? gSoundDeviceFactory(device) : CreateSdlSoundDevice(device);
+  TSoundDeviceFactory factory = TestSeams().soundDevice.Get();
+  return factory != nullptr ? factory(device) : CreateSdlSoundDevice(device);
 }
 
 TSoundDeviceFactory SetSoundDeviceFactory(TSoundDeviceFactory factory) {
-  TSoundDeviceFactory previous = gSoundDeviceFactory;
-  gSoundDeviceFactory = factory;
+  TSoundDeviceFactory previous = TestSeams().soundDevice.Get();
+  EditTestSeams().soundDevice = factory;
   return previous;
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/audio/soundmutex.h"
+#include "core/audio/audiostate.h"
 #include "core/audio/sounddevices.h"
+#include "core/audio/soundmutex.h"
 #include "core/audio/soundstream.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr TSndResult kOutOfVideoMemory = SndCode(0x8876017Cu);
 constexpr const char* kFile = "soundmanager";
-std::atomic<TSoundManager*> gCurrent{nullptr};
 
 }  // namespace
 
@@ -27,10 +27,10 @@ void ReportSoundError(TSndResult result, const char* file, int line) {
 
 TSoundManager::TSoundManager() {
   SetSoundMutex(&mMutex);
-  gCurrent.store(this);
+  AudioState().current.store(this);
 }
 
-TSoundManager* TSoundManager::Current() { return gCurrent.load(); }
+TSoundManager* TSoundManager::Current() { return AudioState().current.load(); }
 
 TSoundManager::~TSoundManager() {
   Lock();
@@ -50,7 +50,7 @@ TSoundManager::~TSoundManager() {
   mDevice.reset();
   Unlock();
   TSoundManager* self = this;
-  gCurrent.compare_exchange_strong(self, nullptr);
+  AudioState().current.compare_exchange_strong(self, nullptr);
   SetSoundMutex(nullptr);
 }
 

@@ -2,25 +2,29 @@
 
 #include <atomic>
 
+#include "core/audio/audiostate.h"
+#include "core/platform/testseams.h"
+
 namespace {
-std::atomic<std::recursive_mutex*> gSoundMutex{nullptr};
-std::atomic<TSoundMutexWaitHook> gWaitHook{nullptr};
+
+TAudioState gState;
+
 }  // namespace
 
-void SetSoundMutexWaitHook(TSoundMutexWaitHook hook) { gWaitHook.store(hook); }
+TAudioState& AudioState() { return gState; }
 
 void LockSoundMutex(std::recursive_mutex& mutex) {
   if (mutex.try_lock()) return;
-  if (TSoundMutexWaitHook hook = gWaitHook.load()) hook();
+  if (TSoundMutexWaitHook hook = TestSeams().soundMutexWait.Get()) hook();
   mutex.lock();
 }
 
-void SetSoundMutex(std::recursive_mutex* mutex) { gSoundMutex.store(mutex); }
+void SetSoundMutex(std::recursive_mutex* mutex) { gState.soundMutex.store(mutex); }
 
 void LockSoundMutex() {
-  if (std::recursive_mutex* mutex = gSoundMutex.load()) LockSoundMutex(*mutex);
+  if (std::recursive_mutex* mutex = gState.soundMutex.load()) LockSoundMutex(*mutex);
 }
 
 void UnlockSoundMutex() {
-  if (std::recursive_mutex* mutex = gSoundMutex.load()) mutex->unlock();
+  if (std::recursive_mutex* mutex = gState.soundMutex.load()) mutex->unlock();
 }

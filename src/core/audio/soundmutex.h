@@ -10,9 +10,8 @@ void LockSoundMutex();
 void LockSoundMutex(std::recursive_mutex& mutex);
 void UnlockSoundMutex();
 
-// Called on the thread that is about to wait for the sound mutex (tests watch for it). Null: none.
+// Tests watch for waits on the sound mutex through the seam soundMutexWait (platform/testseams.h).
 using TSoundMutexWaitHook = void (*)();
-void SetSoundMutexWaitHook(TSoundMutexWaitHook hook);
 
 // Holds the sound mutex for a scope.
 class TSoundMutexLock {

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "core/particles/particlestate.h"
 #include "core/render/sprites/animatedsprite.h"
 #include "core/render/texture.h"
-#include "core/script/scriptbind.h"
 #include "core/script/script.h"
+#include "core/script/scriptbind.h"
 
 namespace {
-
-TFxSpriteAnimTask* gSharedTask = nullptr;
 
 constexpr int kStepMs = 12;
 constexpr unsigned kMaxSteps = 4;
@@ -21,16 +20,16 @@ constexpr unsigned kMaxSteps = 4;
 TFxSpriteAnimTask::TFxSpriteAnimTask(TClock* clock) : TAnimTask(clock), mLastTime(GetTime()) {}
 
 TFxSpriteAnimTask::~TFxSpriteAnimTask() {
-  if (gSharedTask == this) gSharedTask = nullptr;
+  if (ParticleState().sharedTask == this) ParticleState().sharedTask = nullptr;
 }
 
 TFxSpriteAnimTask* TFxSpriteAnimTask::Get() {
-  if (!gSharedTask) {
-    gSharedTask = new TFxSpriteAnimTask();
-    if (TTaskList* list = TAnimatedSprite::GetTaskList()) list->Add(gSharedTask);
-    gSharedTask->Schedule(15, true, true, false);
+  if (!ParticleState().sharedTask) {
+    ParticleState().sharedTask = new TFxSpriteAnimTask();
+    if (TTaskList* list = TAnimatedSprite::GetTaskList()) list->Add(ParticleState().sharedTask);
+    ParticleState().sharedTask->Schedule(15, true, true, false);
   }
-  return gSharedTask;
+  return ParticleState().sharedTask;
 }
 
 void TFxSpriteAnimTask::Add(const std::shared_ptr<TFxSprite>& sprite) {
@@ -67,7 +66,7 @@ bool TFxSpriteAnimTask::Animate() {
   mLastTime = now;
   // A task of its own on platform time ends once its effects are gone; the shared one and
   // tasks on an owner's clock stay until shutdown or their owner orphans them.
-  if (this != gSharedTask && !mClock && mHeldSprites && mSprites.empty()) return false;
+  if (this != ParticleState().sharedTask && !mClock && mHeldSprites && mSprites.empty()) return false;
   return true;
 }
 

@@ -3,13 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/particles/particlestate.h"
 #include "core/platform/log.h"
 #include "core/platform/random.h"
 
 namespace {
-
-TRandom* gParticleRandom = nullptr;
-TFailure gDefaultFailure;
 
 constexpr int kMaxVector = 4;
 
@@ -146,8 +144,8 @@ class FIndex : public TOperator<FIndex> {
     if (base >= 0) {
       int64_t i = (Trunc(base) & 0xFF) + k;
       if (i < 0 || i >= block.table.FloatCount()) {
-        gFailure->Report(TString::Format("Out of range parameter index [%lld]", static_cast<long long>(k + 1)),
-                         __LINE__, __FILE__);
+        ParticleState().failure.Report(
+            TString::Format("Out of range parameter index [%lld]", static_cast<long long>(k + 1)), __LINE__, __FILE__);
         return false;
       }
       float v = block.table.values[i];
@@ -157,9 +155,9 @@ class FIndex : public TOperator<FIndex> {
     TParticleFunction* f = parameter <= INT32_MAX ? s.Parameter(int(parameter)) : nullptr;
     if (!f) return false;
     if (k < 0 || k >= f->ResultWidth(0, nullptr)) {
-      gFailure->Report(TString::Format("Out of range parameter index [%lld] when indexing %s",
-                                       static_cast<long long>(k + 1), f->mName.CStr()),
-                       __LINE__, __FILE__);
+      ParticleState().failure.Report(TString::Format("Out of range parameter index [%lld] when indexing %s",
+                                                     static_cast<long long>(k + 1), f->mName.CStr()),
+                                     __LINE__, __FILE__);
       return false;
     }
     uint8_t first = s.base;
@@ -318,7 +316,7 @@ class FDebug : public TOperator<FDebug> {
       for (int j = 0; j < s.Width(i); ++j) text += TString::Format(j == 0 ? "%f" : ",%f", double(s.Operand(i)[j]));
       text += ") ";
     }
-    gFailure->Report(TString::Format("Particle Values: %s", text.CStr()));
+    ParticleState().failure.Report(TString::Format("Particle Values: %s", text.CStr()));
     return true;
   }
 };
@@ -432,18 +430,16 @@ constexpr int kFirstScriptOperator = 11;
 
 }  // namespace
 
-TFailure* gFailure = &gDefaultFailure;
-
 void TFailure::Report(const TString& message, int line, const char* file) {
   Log("%s(%d): %s", file, line, message.CStr());
 }
 
 void TFailure::Report(const TString& message) { Log("%s", message.CStr()); }
 
-TRandom* ParticleRandom() { return gParticleRandom; }
-void SetParticleRandom(TRandom* random) { gParticleRandom = random; }
+TRandom* ParticleRandom() { return ParticleState().random; }
+void SetParticleRandom(TRandom* random) { ParticleState().random = random; }
 double ParticleUnitRandom() {
-  return gParticleRandom ? gParticleRandom->Next() * 2.3283063671497593e-10 : 0.0;
+  return ParticleState().random ? ParticleState().random->Next() * 2.3283063671497593e-10 : 0.0;
 }
 
 TClassId TParticleFunction::ClassId() { return reinterpret_cast<TClassId>(&TParticleFunction::ClassId); }
@@ -514,8 +510,9 @@ bool RunParticleProgram(TParticleProgram& program, TParticleAttributeBlock& bloc
   for (TParticleInstruction& step : program) {
     if (!stack.TakeOperands(step.operandCount)) {
       if (!step.reported) {
-        gFailure->Report(TString::Format("Particle operator %s needs %d operands; the stack holds %d",
-                                         step.function->GetClassName().CStr(), step.operandCount, stack.top));
+        ParticleState().failure.Report(TString::Format("Particle operator %s needs %d operands; the stack holds %d",
+                                                       step.function->GetClassName().CStr(), step.operandCount,
+                                                       stack.top));
         step.reported = true;
       }
       return false;

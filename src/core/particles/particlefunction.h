@@ -181,7 +181,6 @@ class TFailure {
   virtual void Report(const TString& message, int line, const char* file);
   virtual void Report(const TString& message);
 };
-extern TFailure* gFailure;
 
 // The generator shared by every particle system; null while none exists.
 TRandom* ParticleRandom();

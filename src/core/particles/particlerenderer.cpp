@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/particles/particlestate.h"
 #include "core/platform/config.h"
 #include "core/render/animatedtexture.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 
 namespace {
-
-// Arrays shared by every 2D particle renderer while one exists.
-struct TSharedBuffers {
-  std::vector<TDxVertex> vertices;
-  std::vector<uint16_t> indices;
-  int vertexCapacity = 0;
-  int verticesPerQuad = 0;  // the layout the arrays were filled for
-  int instances = 0;
-};
-TSharedBuffers gBuffers;
 
 struct TCorner {
   float u, v, fx, fy;
@@ -73,15 +64,15 @@ TParticleList::iterator TParticleCollection::Retire(TParticleList::iterator live
 }
 
 T2dParticleRenderer::T2dParticleRenderer() {
-  ++gBuffers.instances;
+  ++ParticleState().buffers.instances;
   mBrokenIndices = GetConfig("brokenindexedverts").ToInt() != 0;
 }
 
 T2dParticleRenderer::~T2dParticleRenderer() {
-  if (--gBuffers.instances == 0) gBuffers = TSharedBuffers();
+  if (--ParticleState().buffers.instances == 0) ParticleState().buffers = TParticleBuffers();
 }
 
-int T2dParticleRenderer::GetVertexCapacity() { return gBuffers.vertexCapacity; }
+int T2dParticleRenderer::GetVertexCapacity() { return ParticleState().buffers.vertexCapacity; }
 
 TString T2dParticleRenderer::GetLayoutScript() const {
   return "pPosition = Allocate(2);\npUp = Allocate(2);\npScale = Allocate(1);\npColor = Allocate(4);\n"
@@ -99,13 +90,13 @@ void T2dParticleRenderer::SetTexture(const std::shared_ptr<TTexture>& texture) {
 
 void T2dParticleRenderer::EnsureBuffers(int particles) {
   int v = mBrokenIndices ? 6 : 4;
-  if (gBuffers.vertexCapacity >= particles * v && gBuffers.verticesPerQuad == v) return;
-  gBuffers.vertexCapacity = 2 * particles * v;
-  gBuffers.verticesPerQuad = v;
-  gBuffers.vertices.assign(size_t(gBuffers.vertexCapacity), TDxVertex{});
+  if (ParticleState().buffers.vertexCapacity >= particles * v && ParticleState().buffers.verticesPerQuad == v) return;
+  ParticleState().buffers.vertexCapacity = 2 * particles * v;
+  ParticleState().buffers.verticesPerQuad = v;
+  ParticleState().buffers.vertices.assign(size_t(ParticleState().buffers.vertexCapacity), TDxVertex{});
   const TCorner* corners = mBrokenIndices ? kQuad6 : kQuad4;
-  for (int i = 0; i < gBuffers.vertexCapacity; ++i) {
-    TDxVertex& vertex = gBuffers.vertices[size_t(i)];
+  for (int i = 0; i < ParticleState().buffers.vertexCapacity; ++i) {
+    TDxVertex& vertex = ParticleState().buffers.vertices[size_t(i)];
     vertex.w = 0.5f;
     vertex.specular = TColor32(255, 255, 255, 255);
     vertex.u = corners[i % v].u;
@@ -113,10 +104,11 @@ void T2dParticleRenderer::EnsureBuffers(int particles) {
   }
   if (!mBrokenIndices) {
     int quads = 2 * particles;
-    gBuffers.indices.resize(size_t(quads) * 6);
+    ParticleState().buffers.indices.resize(size_t(quads) * 6);
     for (int k = 0; k < quads; ++k) {
       const int pattern[6] = {0, 1, 2, 1, 3, 2};
-      for (int j = 0; j < 6; ++j) gBuffers.indices[size_t(k) * 6 + size_t(j)] = uint16_t(4 * k + pattern[j]);
+      for (int j = 0; j < 6; ++j)
+        ParticleState().buffers.indices[size_t(k) * 6 + size_t(j)] = uint16_t(4 * k + pattern[j]);
     }
   }
 }
@@ -176,17 +168,17 @@ void T2dParticleRenderer::Draw(const TVec3& offset, float alpha, const TParticle
   int written = 0, quads = 0;
   for (const float* particle : live) {
     if (quads >= capacity) break;
-    written += BuildQuad(particle, h, alpha, gBuffers.vertices.data() + written);
+    written += BuildQuad(particle, h, alpha, ParticleState().buffers.vertices.data() + written);
     ++quads;
   }
   if (mBrokenIndices) {
-    renderer->DrawVertices(4, TVertexSet(gBuffers.vertices.data(), written));
+    renderer->DrawVertices(4, TVertexSet(ParticleState().buffers.vertices.data(), written));
   } else {
     // 16-bit indices: larger systems are drawn in runs.
     for (int first = 0; first < quads; first += kMaxIndexedQuads) {
       int n = std::min(kMaxIndexedQuads, quads - first);
-      renderer->DrawIndexedVertices(4, TVertexSet(gBuffers.vertices.data() + size_t(first) * 4, n * 4),
-                                    gBuffers.indices.data(), n * 6);
+      renderer->DrawIndexedVertices(4, TVertexSet(ParticleState().buffers.vertices.data() + size_t(first) * 4, n * 4),
+                                    ParticleState().buffers.indices.data(), n * 6);
     }
   }
   renderer->SetBlendMode(0);

@@ -3,28 +3,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/particles/particlestate.h"
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/platform/guid.h"
 #include "core/platform/log.h"
 #include "core/platform/random.h"
+#include "core/platform/testseams.h"
 #include "core/render/sprites/assetmap.h"
 #include "core/render/texture.h"
 #include "core/script/lua/lfauxlib.h"
 #include "core/script/lua/lflualib.h"
-#include "core/script/scriptbind.h"
 #include "core/script/script.h"
+#include "core/script/scriptbind.h"
 #include "core/script/scriptcode.h"
 #include "gParticleLibraryChunk.h"
 
 namespace {
-
-int gInstances = 0;
-uint32_t gNextId = 0;
-TScript* gSharedScript = nullptr;
-int gSharedUsers = 0;
-bool gSeedInjected = false;
-uint32_t gInjectedSeed = 0;
 
 // Particles one system may hold.
 constexpr int kMaxParticles = 100000;
@@ -64,19 +59,14 @@ uint32_t LuaToMemberHandle(lua_State* state, int index) {
   return uint32_t(reinterpret_cast<uintptr_t>(box));
 }
 
-void TLuaParticleSystem::SetInjectedSeed(bool on, uint32_t seed) {
-  gSeedInjected = on;
-  gInjectedSeed = seed;
-}
-
-int TLuaParticleSystem::GetInstanceCount() { return gInstances; }
+int TLuaParticleSystem::GetInstanceCount() { return ParticleState().instances; }
 
 TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : mRenderer(renderer ? renderer : new T2dParticleRenderer), mOwnsRenderer(renderer == nullptr) {
   if (!ParticleRandom()) {
     auto* random = new TRandom;
-    if (gSeedInjected) {
-      random->Seed(gInjectedSeed);
+    if (TestSeams().particleSeed) {
+      random->Seed(*TestSeams().particleSeed);
     } else {
       uint8_t guid[16];
       CreateGuid(guid);
@@ -86,20 +76,20 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     }
     SetParticleRandom(random);
   }
-  ++gInstances;
-  if (SharedMode()) mId = gNextId++;
+  ++ParticleState().instances;
+  if (SharedMode()) mId = ParticleState().nextId++;
   Reset();
 }
 
 TLuaParticleSystem::~TLuaParticleSystem() {
-  if (--gInstances == 0) {
+  if (--ParticleState().instances == 0) {
     delete ParticleRandom();
     SetParticleRandom(nullptr);
   }
-  if (mScript && mScript == gSharedScript) {
-    if (--gSharedUsers == 0) {
-      delete gSharedScript;
-      gSharedScript = nullptr;
+  if (mScript && mScript == ParticleState().sharedScript) {
+    if (--ParticleState().sharedUsers == 0) {
+      delete ParticleState().sharedScript;
+      ParticleState().sharedScript = nullptr;
     } else {
       lua_State* state = mScript->GetState();
       LuaPushString(state, UpdateName(mId));
@@ -159,14 +149,14 @@ void TLuaParticleSystem::Reset() {
   mStorage.shrink_to_fit();
 
   bool newState = false;
-  if (SharedMode() && gSharedScript) {
-    if (mScript != gSharedScript) {
+  if (SharedMode() && ParticleState().sharedScript) {
+    if (mScript != ParticleState().sharedScript) {
       if (mScript) delete mScript;
-      mScript = gSharedScript;
-      ++gSharedUsers;
+      mScript = ParticleState().sharedScript;
+      ++ParticleState().sharedUsers;
     }
   } else {
-    if (mScript && mScript != gSharedScript) delete mScript;
+    if (mScript && mScript != ParticleState().sharedScript) delete mScript;
     mScript = new TScript();
     newState = true;
     lua_State* state = mScript->GetState();
@@ -178,8 +168,8 @@ void TLuaParticleSystem::Reset() {
     SetGlobalFunction(state, "RandomRange", &LuaRandomRange);
     SetGlobalFunction(state, "RandomFloat", &LuaRandomFloat);
     if (SharedMode()) {
-      gSharedScript = mScript;
-      gSharedUsers = 1;
+      ParticleState().sharedScript = mScript;
+      ParticleState().sharedUsers = 1;
     }
     // Script functions that build expression nodes of the operators of the same names.
     const std::vector<TString>& names = ParticleOperatorNames();
@@ -204,7 +194,7 @@ void TLuaParticleSystem::Reset() {
 
 bool TLuaParticleSystem::LoadSpec(const TString& spec) {
   mPending = 0;
-  if (mScript == gSharedScript && mScript) BindFunctions();
+  if (mScript == ParticleState().sharedScript && mScript) BindFunctions();
   if (spec.Find(".lua") < 0) {
     RunText(spec, "TLuaParticleSystem spec");
   } else {
@@ -216,7 +206,7 @@ bool TLuaParticleSystem::LoadSpec(const TString& spec) {
     mCode = code;
     RunText(code->GetCode(), spec.CStr(), code->GetLength());
   }
-  if (mScript == gSharedScript && mScript) {
+  if (mScript == ParticleState().sharedScript && mScript) {
     lua_State* state = mScript->GetState();
     LuaPushString(state, UpdateName(mId));
     lua_pushstring(state, "Update");
@@ -230,7 +220,7 @@ bool TLuaParticleSystem::LoadSpec(const TString& spec) {
 void TLuaParticleSystem::CallUpdate(double seconds) {
   lua_State* state = mScript->GetState();
   int top = lua_gettop(state);
-  bool shared = mScript == gSharedScript;
+  bool shared = mScript == ParticleState().sharedScript;
   LuaPushString(state, shared ? UpdateName(mId) : TString("Update"));
   lua_gettable(state, LUA_GLOBALSINDEX);
   lua_pushnumber(state, seconds);
@@ -239,7 +229,7 @@ void TLuaParticleSystem::CallUpdate(double seconds) {
 }
 
 void TLuaParticleSystem::Update(int ms) {
-  if (mScript == gSharedScript && mScript) {
+  if (mScript == ParticleState().sharedScript && mScript) {
     BindFunctions();
     if (mBindOwner) mBindOwner(mScript->GetState());
   }

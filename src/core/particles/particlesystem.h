@@ -54,8 +54,6 @@ class TLuaParticleSystem {
   // bound again, so that an owner can bind its globals too.
   void SetBindOwner(std::function<void(lua_State*)> bind) { mBindOwner = std::move(bind); }
 
-  // Tests: the particle generator is seeded with this value instead of a fresh GUID.
-  static void SetInjectedSeed(bool on, uint32_t seed = 0);
   // Systems alive now.
   static int GetInstanceCount();
 

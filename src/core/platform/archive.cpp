@@ -10,8 +10,7 @@
 
 #include "core/platform/folders.h"
 #include "core/platform/log.h"
-
-std::vector<TFileMapHandler> gArchives;
+#include "core/platform/platformstate.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ void MountArchives(const TString& folder, TFileIndex& index) {
     // Opened from the assets folder whichever folder names it. One already mounted isn't mounted
     // again: it would replace loose files indexed since.
     TString path = "::assets/" + archive;
-    if (std::none_of(gArchives.begin(), gArchives.end(),
+    if (std::none_of(PlatformState().archives.begin(), PlatformState().archives.end(),
                      [&](const TFileMapHandler& handler) { return handler.GetPath() == path; }))
       MountArchive(index, path);
   }
@@ -91,8 +90,8 @@ void MountArchives(const TString& folder, TFileIndex& index) {
 
 void MountArchive(TFileIndex& index, const TString& path) {
   size_t slot = 0;
-  while (slot < gArchives.size() && gArchives[slot].GetPath() != path) ++slot;
-  if (slot < gArchives.size()) gArchives[slot].Close();
+  while (slot < PlatformState().archives.size() && PlatformState().archives[slot].GetPath() != path) ++slot;
+  if (slot < PlatformState().archives.size()) PlatformState().archives[slot].Close();
 
   TFile file;
   if (!file.Open(path, kFileReadBinary)) return;
@@ -130,13 +129,19 @@ void MountArchive(TFileIndex& index, const TString& path) {
 
   TFileMapHandler handler;
   if (!handler.Open(path)) Log("Failed to open flat file %s", path.CStr());
-  if (slot < gArchives.size())
-    gArchives[slot] = handler;
+  if (slot < PlatformState().archives.size())
+    PlatformState().archives[slot] = handler;
   else
-    gArchives.push_back(handler);
+    PlatformState().archives.push_back(handler);
 }
 
-void ClearArchives() { gArchives.clear(); }
+size_t ArchiveCount() { return PlatformState().archives.size(); }
+
+const TFileMapHandler& ArchiveAt(size_t slot) { return PlatformState().archives.at(slot); }
+
+void MountArchive(const TString& path) { MountArchive(PlatformState().fileIndex, path); }
+
+void ClearArchives() { PlatformState().archives.clear(); }
 
 TString ArchiveLocationText(const TFileLocation& location) {
   return TString::Format("@%d:%ld,%ld", location.slot, long(location.offset), long(location.size));
@@ -146,9 +151,10 @@ TString ArchiveLocationText(const TFileLocation& location) {
 
 bool TFlatFileMap::Open(const TFileLocation& location, int mode) {
   Close();
-  if (location.kind != TFileLocation::kArchive || location.slot < 0 || size_t(location.slot) >= gArchives.size())
+  if (location.kind != TFileLocation::kArchive || location.slot < 0 ||
+      size_t(location.slot) >= PlatformState().archives.size())
     return false;
-  const TFileMapHandler& handler = gArchives[size_t(location.slot)];
+  const TFileMapHandler& handler = PlatformState().archives[size_t(location.slot)];
   // The directory was checked against the file when mounted; the mapping is checked too, in case the
   // file changed in between.
   if (!handler.GetBase() || location.offset < 0 ||

@@ -56,8 +56,10 @@ class TFileMapHandler {
   TString mPath;
 };
 
-// The archive table; a location's slot is an index into it.
-extern std::vector<TFileMapHandler> gArchives;
+// The archive table (the platform's state holds it); a location's slot is an index into it.
+size_t ArchiveCount();
+// The handler in a slot below ArchiveCount().
+const TFileMapHandler& ArchiveAt(size_t slot);
 
 // Mounts the archives of one folder (names containing ".qvp", in TString order), each opened from the
 // assets folder.
@@ -65,6 +67,8 @@ void MountArchives(const TString& folder, TFileIndex& index);
 // Reads one archive's directory into the index and maps the archive. Mounting a path again reuses
 // its slot.
 void MountArchive(TFileIndex& index, const TString& path);
+// The same into the engine's index.
+void MountArchive(const TString& path);
 // Empties the archive table. Open files keep their mapping until they close.
 void ClearArchives();
 

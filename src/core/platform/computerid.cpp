@@ -1,7 +1,5 @@
 #include "core/platform/computerid.h"
 
-#include "core/platform/guid.h"
-
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -12,6 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "core/platform/guid.h"
+#include "core/platform/testseams.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ std::vector<TAdapterEntry> ListAdapters() {
   return adapters;
 }
 
-std::atomic<TAdapterLister> gLister{&ListAdapters};
-
 }  // namespace
-
-TAdapterLister SetAdapterLister(TAdapterLister lister) {
-  TAdapterLister previous = gLister.exchange(lister ? lister : &ListAdapters);
-  return previous;
-}
 
 bool SelectAdapterAddress(const std::vector<TAdapterEntry>& adapters, uint8_t address[8]) {
   const TAdapterEntry* best = nullptr;
@@ -102,7 +96,8 @@ bool MachineIdAddress(uint8_t address[8]) {
 
 TString GetComputerId() {
   uint8_t address[8] = {};
-  if (!SelectAdapterAddress(gLister.load()(), address) && !MachineIdAddress(address)) {
+  if (!SelectAdapterAddress((TestSeams().adapters ? TestSeams().adapters.Get() : &ListAdapters)(), address) &&
+      !MachineIdAddress(address)) {
     uint8_t guid[16];
     CreateGuid(guid);
     std::memcpy(address, guid, 8);

@@ -21,10 +21,8 @@ bool SelectAdapterAddress(const std::vector<TAdapterEntry>& adapters, uint8_t ad
 // The 16-letter identifier of an 8-byte adapter address field, NUL-terminated.
 void ComputerIdFromAddress(const uint8_t address[8], char id[17]);
 
-// The network interfaces GetComputerId looks at: the system's, unless a test installs its own.
-// Null restores the system's. Returns the previous lister.
+// The network interfaces GetComputerId looks at: the system's, unless a test fills the seam adapters.
 using TAdapterLister = std::vector<TAdapterEntry> (*)();
-TAdapterLister SetAdapterLister(TAdapterLister lister);
 
 // The 8-byte address field that stands in for a hardware address on a computer with no network
 // adapter but loopback: the FNV-1a hash (64 bits, most significant byte first) of "computer-id:"

@@ -1,17 +1,11 @@
 #include "core/platform/config.h"
 
 #include "core/platform/platformhooks.h"
-
-TStringMap gConfig;
-
-namespace {
-TCheatDecipher gCheatDecipher = nullptr;
-bool gLegacyLineWrap = false;
-}  // namespace
+#include "core/platform/platformstate.h"
 
 TString GetConfig(const TString& key, const TString& defaultValue) {
-  auto found = gConfig.find(key);
-  if (found == gConfig.end()) return defaultValue;
+  auto found = PlatformState().config.find(key);
+  if (found == PlatformState().config.end()) return defaultValue;
   return found->second;
 }
 
@@ -19,9 +13,9 @@ void SetConfig(const TString& key, const TString& value) {
   // Own copies: the arguments may refer to entries of the table.
   TString storedKey = key;
   TString storedValue = value;
-  gConfig[storedKey] = storedValue;
+  PlatformState().config[storedKey] = storedValue;
   if (storedKey == "encryptionkey" || storedKey == "cheatcode") CheckCheatMode();
-  if (storedKey == "legacylinewrap") gLegacyLineWrap = true;
+  if (storedKey == "legacylinewrap") PlatformState().legacyLineWrap = true;
   if (TPlatformHooks* hooks = GetPlatformHooks()) hooks->OnSetting(storedKey, storedValue);
 }
 
@@ -30,11 +24,17 @@ bool GetGlobalBool(const TString& key) { return GetConfig(key).ToInt() != 0; }
 void CheckCheatMode() {
   TString code = GetConfig("cheatcode");
   TString key = GetConfig("encryptionkey");
-  if (code.Length() == 0 || key.Length() == 0 || gCheatDecipher == nullptr) return;
-  TString plain = gCheatDecipher(code, key);
+  if (code.Length() == 0 || key.Length() == 0 || PlatformRegistry().cheatDecipher == nullptr) return;
+  TString plain = PlatformRegistry().cheatDecipher(code, key);
   SetConfig("cheatmode", plain == GetConfig("computerid") ? "1" : "0");
 }
 
-void SetCheatDecipher(TCheatDecipher decipher) { gCheatDecipher = decipher; }
+const TStringMap& ConfigTable() { return PlatformState().config; }
 
-bool IsLegacyLineWrap() { return gLegacyLineWrap; }
+void EraseConfig(const TString& key) { PlatformState().config.erase(key); }
+
+void ClearConfig() { PlatformState().config.clear(); }
+
+void SetCheatDecipher(TCheatDecipher decipher) { PlatformRegistry().cheatDecipher = decipher; }
+
+bool IsLegacyLineWrap() { return PlatformState().legacyLineWrap; }

@@ -2,8 +2,12 @@
 
 #include "core/platform/tstring.h"
 
-// The engine's table of settings.
-extern TStringMap gConfig;
+// The engine's table of settings (the platform's state holds it; cleared when the platform shuts down).
+const TStringMap& ConfigTable();
+// Takes a setting out of the table (no side effects run).
+void EraseConfig(const TString& key);
+// Empties the table.
+void ClearConfig();
 
 // The stored value (also when empty), else the default. Never inserts.
 TString GetConfig(const TString& key, const TString& defaultValue = TString());

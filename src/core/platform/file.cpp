@@ -13,17 +13,10 @@
 #include "core/platform/config.h"
 #include "core/platform/folders.h"
 #include "core/platform/log.h"
-
-TFileIndex gFileIndex;
-std::set<TString> gFileFilter;
+#include "core/platform/platformstate.h"
+#include "core/platform/testseams.h"
 
 namespace {
-
-std::string gRootFolder;
-std::string gUserFolder;
-std::string gCommonFolder;
-std::string gDesktopFolder;
-TSaveStepHook gSaveStepHook = nullptr;
 
 // A whole-file save writes in pieces of this size.
 constexpr size_t kSavePiece = 4096;
@@ -50,9 +43,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 // The path handed to the system: relative locations start at the root folder.
 std::string RealPath(const std::string& path) {
-  if (path.empty()) return gRootFolder.empty() ? "." : gRootFolder;
-  if (path[0] == '/' || gRootFolder.empty()) return path;
-  return JoinPath(gRootFolder, path);
+  if (path.empty()) return PlatformState().rootFolder.empty() ? "." : PlatformState().rootFolder;
+  if (path[0] == '/' || PlatformState().rootFolder.empty()) return path;
+  return JoinPath(PlatformState().rootFolder, path);
 }
 
 bool Accessible(const std::string& path, int mode) { return access(RealPath(path).c_str(), mode) == 0; }
@@ -112,7 +105,9 @@ const std::string* PrefixFolder(const std::string& key, size_t& prefixLength) {
   static const struct {
     const char* prefix;
     const std::string* folder;
-  } kPrefixes[] = {{"user:", &gUserFolder}, {"common:", &gCommonFolder}, {"desktop:", &gDesktopFolder}};
+  } kPrefixes[] = {{"user:", &PlatformState().userFolder},
+                   {"common:", &PlatformState().commonFolder},
+                   {"desktop:", &PlatformState().desktopFolder}};
   for (const auto& entry : kPrefixes) {
     if (StartsWith(key, entry.prefix)) {
       prefixLength = std::strlen(entry.prefix);
@@ -130,12 +125,12 @@ bool IsBelow(const std::string& path, const std::string& folder) {
 // Creates the missing folders of a location below the user, common or desktop folder (the desktop
 // folder itself too: it is only made when something is written there).
 void MakeFolders(const std::string& path) {
-  const std::string* base = IsBelow(path, gUserFolder)      ? &gUserFolder
-                            : IsBelow(path, gCommonFolder)  ? &gCommonFolder
-                            : IsBelow(path, gDesktopFolder) ? &gDesktopFolder
-                                                            : nullptr;
+  const std::string* base = IsBelow(path, PlatformState().userFolder)      ? &PlatformState().userFolder
+                            : IsBelow(path, PlatformState().commonFolder)  ? &PlatformState().commonFolder
+                            : IsBelow(path, PlatformState().desktopFolder) ? &PlatformState().desktopFolder
+                                                                           : nullptr;
   if (!base) return;
-  size_t first = base == &gDesktopFolder ? 1 : base->size() + 1;
+  size_t first = base == &PlatformState().desktopFolder ? 1 : base->size() + 1;
   for (size_t slash = path.find('/', first); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     std::string folder = path.substr(0, slash);
     if (!Accessible(folder, R_OK | W_OK)) mkdir(RealPath(folder).c_str(), 0777);
@@ -143,7 +138,7 @@ void MakeFolders(const std::string& path) {
 }
 
 void ScanFolder(const std::string& path, const std::string& stem) {
-  MountArchives(Text(path), gFileIndex);
+  MountArchives(Text(path), PlatformState().fileIndex);
   TDirIterator entries(Text(RealPath(path)));
   TString entry;
   bool isFolder;
@@ -151,9 +146,9 @@ void ScanFolder(const std::string& path, const std::string& stem) {
     std::string name = Str(entry);
     std::string lower = Lower(name);
     std::string key = stem + lower;
-    if (gFileFilter.count(Text(key))) continue;
+    if (PlatformState().fileFilter.count(Text(key))) continue;
     if (!isFolder)
-      gFileIndex[Text(key)] = TFileLocation::Disk(Text(JoinPath(path, name)));
+      PlatformState().fileIndex[Text(key)] = TFileLocation::Disk(Text(JoinPath(path, name)));
     else if (lower != ".svn")
       ScanFolder(JoinPath(path, name), key + "/");
   }
@@ -335,7 +330,7 @@ bool TFile::Open(const TString& name, int mode) {
   size_t prefixLength;
   std::string key = Lower(Str(name));
   if (!reading && location.kind == TFileLocation::kDisk && PrefixFolder(key, prefixLength))
-    gFileIndex[Text(key)] = location;
+    PlatformState().fileIndex[Text(key)] = location;
   return true;
 }
 
@@ -419,7 +414,7 @@ bool DeleteUserFile(const TString& name) {
   if (!StartsWith(key, "user:") && !StartsWith(key, "common:")) return false;
   if (key.find("..") != std::string::npos) return false;
   if (std::remove(RealPath(Str(location.path)).c_str()) != 0) return false;
-  gFileIndex.erase(Text(key));
+  PlatformState().fileIndex.erase(Text(key));
   return true;
 }
 
@@ -436,7 +431,7 @@ std::string DataFilePath(const TString& name, bool mustExist) {
 class TSaveSteps {
  public:
   void Next() {
-    if (gSaveStepHook) gSaveStepHook(++mStep);
+    if (auto hook = TestSeams().saveStep.Get()) hook(++mStep);
   }
 
  private:
@@ -513,7 +508,7 @@ bool SaveWholeFile(const TString& name, const void* data, size_t size, int mode)
   }
   size_t prefixLength;
   std::string key = Lower(Str(name));
-  if (PrefixFolder(key, prefixLength)) gFileIndex[Text(key)] = TFileLocation::Disk(Text(path));
+  if (PrefixFolder(key, prefixLength)) PlatformState().fileIndex[Text(key)] = TFileLocation::Disk(Text(path));
   return true;
 }
 
@@ -549,18 +544,16 @@ TString MoveFileAside(const TString& name, const char* what) {
     Log("%s %s is not readable and can't be moved aside", what, name.CStr());
     return TString();
   }
-  gFileIndex.erase(Text(Lower(Str(name))));
+  PlatformState().fileIndex.erase(Text(Lower(Str(name))));
   Log("%s %s is not readable; moved to %s", what, name.CStr(), target.c_str());
   return Text(target);
 }
 
-void SetSaveStepHook(TSaveStepHook hook) { gSaveStepHook = hook; }
-
 bool FileFindNext(const TString& folder, TString& name, bool recursive) {
   std::string prefix = Lower(Str(folder));
-  auto it = gFileIndex.lower_bound(name.Length() == 0 ? Text(prefix) : name);
-  if (it != gFileIndex.end() && it->first == name) ++it;
-  for (; it != gFileIndex.end(); ++it) {
+  auto it = PlatformState().fileIndex.lower_bound(name.Length() == 0 ? Text(prefix) : name);
+  if (it != PlatformState().fileIndex.end() && it->first == name) ++it;
+  for (; it != PlatformState().fileIndex.end(); ++it) {
     std::string key = Str(it->first);
     if (key.compare(0, prefix.size(), prefix) != 0) return false;
     if (!recursive && key.find('/', prefix.size() + 1) != std::string::npos) continue;
@@ -573,16 +566,16 @@ bool FileFindNext(const TString& folder, TString& name, bool recursive) {
 void FileRegisterMemory(const TString& name, const void* address, uint32_t size) {
   TString key = Text(Lower(Str(name)));
   if (address)
-    gFileIndex[key] = TFileLocation::Memory(address, size);
+    PlatformState().fileIndex[key] = TFileLocation::Memory(address, size);
   else
-    gFileIndex.erase(key);
+    PlatformState().fileIndex.erase(key);
 }
 
 TFileLocation ResolvePath(const TString& name, bool mustExist) {
   std::string original = Str(name);
   std::string key = Lower(original);
-  auto found = gFileIndex.find(Text(key));
-  if (found != gFileIndex.end()) return found->second;
+  auto found = PlatformState().fileIndex.find(Text(key));
+  if (found != PlatformState().fileIndex.end()) return found->second;
 
   if (StartsWith(key, "::")) {
     std::string path = original.substr(2);
@@ -591,7 +584,7 @@ TFileLocation ResolvePath(const TString& name, bool mustExist) {
     return Accessible(path, R_OK) ? TFileLocation::Disk(Text(path)) : TFileLocation();
   }
 
-  if (mustExist && gFileFilter.count(Text(key))) return TFileLocation();
+  if (mustExist && PlatformState().fileFilter.count(Text(key))) return TFileLocation();
 
   size_t prefixLength;
   if (const std::string* folder = PrefixFolder(key, prefixLength)) {
@@ -600,7 +593,7 @@ TFileLocation ResolvePath(const TString& name, bool mustExist) {
     TFileLocation location = TFileLocation::Disk(Text(FindCase(*folder, rest)));
     if (mustExist) {
       if (!Accessible(Str(location.path), R_OK | W_OK)) return TFileLocation();
-      gFileIndex[Text(key)] = location;
+      PlatformState().fileIndex[Text(key)] = location;
     }
     return location;
   }
@@ -611,14 +604,20 @@ TFileLocation ResolvePath(const TString& name, bool mustExist) {
 }
 
 void SetDataFolders(const TString& user, const TString& common, const TString& desktop) {
-  gUserFolder = Str(user);
-  gCommonFolder = Str(common);
-  gDesktopFolder = Str(desktop);
+  PlatformState().userFolder = Str(user);
+  PlatformState().commonFolder = Str(common);
+  PlatformState().desktopFolder = Str(desktop);
 }
 
-void SetRootFolder(const TString& folder) { gRootFolder = Str(folder); }
+void SetRootFolder(const TString& folder) { PlatformState().rootFolder = Str(folder); }
 
-TString GetRootFolder() { return Text(gRootFolder); }
+const TFileIndex& FileIndex() { return PlatformState().fileIndex; }
+
+const std::set<TString>& FileFilter() { return PlatformState().fileFilter; }
+
+void IndexFile(const TString& key, const TFileLocation& location) { PlatformState().fileIndex[key] = location; }
+
+TString GetRootFolder() { return Text(PlatformState().rootFolder); }
 
 TString RealFilePath(const TString& path) { return Text(RealPath(Str(path))); }
 
@@ -629,9 +628,9 @@ void LoadFileFilter(const TString& text) {
     size_t end = words.find_first_of(" \t\n\r", start);
     std::string word = Lower(words.substr(start, end == std::string::npos ? std::string::npos : end - start));
     if (word == "-*")
-      gFileFilter.clear();
+      PlatformState().fileFilter.clear();
     else
-      gFileFilter.insert(Text(word));
+      PlatformState().fileFilter.insert(Text(word));
     start = end == std::string::npos ? end : words.find_first_not_of(" \t\n\r", end);
   }
 }
@@ -658,12 +657,12 @@ void InitFileSystem() {
   }
   ScanAssetFolder("assets", "");
   if (GetConfig("activex", "") == "1") return;
-  if (!gUserFolder.empty()) ScanAssetFolder(Text(gUserFolder), "user:");
-  if (!gCommonFolder.empty()) ScanAssetFolder(Text(gCommonFolder), "common:");
+  if (!PlatformState().userFolder.empty()) ScanAssetFolder(Text(PlatformState().userFolder), "user:");
+  if (!PlatformState().commonFolder.empty()) ScanAssetFolder(Text(PlatformState().commonFolder), "common:");
 }
 
 void ClearFileSystem() {
-  gFileIndex.clear();
-  gFileFilter.clear();
+  PlatformState().fileIndex.clear();
+  PlatformState().fileFilter.clear();
   ClearArchives();
 }

@@ -125,9 +125,12 @@ class TFile {
 
 // The index: lower-case key -> location, in TString order.
 using TFileIndex = std::map<TString, TFileLocation>;
-extern TFileIndex gFileIndex;
-// Lower-case keys that the scan skips and that reads refuse.
-extern std::set<TString> gFileFilter;
+// The engine's index (the platform's state holds it).
+const TFileIndex& FileIndex();
+// Lower-case keys that the scan skips and that reads refuse (LoadFileFilter fills it).
+const std::set<TString>& FileFilter();
+// Puts one entry in the index under a lower-case key.
+void IndexFile(const TString& key, const TFileLocation& location);
 
 // Null on failure.
 TFile* FileOpen(const TString& name, int mode);
@@ -158,10 +161,9 @@ bool SaveWholeDiskFile(const TString& path, const void* data, size_t size);
 TString MoveFileAside(const TString& name, const char* what);
 // The same for a real path; the files with the suffixes given move along with it.
 std::string MovePathAside(const std::string& path, std::initializer_list<const char*> companions = {});
-// Fault injection for tests: called with 1, 2, 3... after each step of a whole-file save (the
-// temporary file opened, each piece written, flushed, closed, renamed, the folder flushed).
-using TSaveStepHook = void (*)(int step);
-void SetSaveStepHook(TSaveStepHook hook);
+// Fault injection for tests: the seam saveStep (platform/testseams.h) is called with 1, 2, 3...
+// after each step of a whole-file save (the temporary file opened, each piece written, flushed,
+// closed, renamed, the folder flushed).
 
 // The next index key after name (or the first at folder when name is empty) that begins with
 // folder; without recursive, keys in subfolders are passed over.

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/platform/config.h"
+#include "core/platform/platformstate.h"
 
 namespace {
 
 const char* const kDefaultAllUsersRoot = "/var/games";
-std::string gAllUsersRoot;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -164,7 +164,7 @@ int GetAppDataFolder(bool common, const char* gameName, char* buffer, int size) 
   if (!gameName || !buffer) return -1;
   std::string special;
   if (common)
-    special = gAllUsersRoot.empty() ? kDefaultAllUsersRoot : gAllUsersRoot;
+    special = PlatformState().allUsersRoot.empty() ? kDefaultAllUsersRoot : PlatformState().allUsersRoot;
   else
     special = XdgBase("XDG_DATA_HOME", ".local/share");
   if (special.empty() || !MakeFolderPath(special)) return -1;
@@ -205,4 +205,4 @@ int GetDesktopFolder(char* buffer, int size) {
   return length < size ? 0 : length;
 }
 
-void SetAllUsersDataRoot(const TString& folder) { gAllUsersRoot.assign(folder.CStr(), folder.Length()); }
+void SetAllUsersDataRoot(const TString& folder) { PlatformState().allUsersRoot.assign(folder.CStr(), folder.Length()); }

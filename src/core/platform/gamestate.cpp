@@ -1,15 +1,13 @@
 #include "core/platform/gamestate.h"
 
-#include "core/platform/log.h"
-#include "core/platform/platformhooks.h"
-
 #include <cstdint>
 #include <vector>
 
-namespace {
+#include "core/platform/log.h"
+#include "core/platform/platformhooks.h"
+#include "core/platform/platformstate.h"
 
-TGameState* gGameState = nullptr;
-TGameState::TScriptRegistration gScriptRegistration = nullptr;
+namespace {
 
 std::vector<TGameStateHandler*>& Handlers() {
   static std::vector<TGameStateHandler*> handlers;
@@ -37,17 +35,18 @@ bool AnyHandler(bool (TGameStateHandler::*query)()) {
 }  // namespace
 
 TGameState* TGameState::Get() {
-  if (gGameState == nullptr && GetPlatformHooks() != nullptr) {
-    gGameState = new TGameState();
-    if (gScriptRegistration != nullptr) gScriptRegistration(*gGameState);
+  if (PlatformRegistry().gameState == nullptr && GetPlatformHooks() != nullptr) {
+    PlatformRegistry().gameState = new TGameState();
+    if (PlatformRegistry().scriptRegistration != nullptr)
+      PlatformRegistry().scriptRegistration(*PlatformRegistry().gameState);
   }
-  return gGameState;
+  return PlatformRegistry().gameState;
 }
 
 void TGameState::Destroy() {
-  if (gGameState != nullptr) {
-    TGameState* bus = gGameState;
-    gGameState = nullptr;
+  if (PlatformRegistry().gameState != nullptr) {
+    TGameState* bus = PlatformRegistry().gameState;
+    PlatformRegistry().gameState = nullptr;
     delete bus;
   } else {
     ReleaseHandlers();
@@ -59,7 +58,7 @@ void TGameState::AddHandler(TGameStateHandler* handler) {
 }
 
 void TGameState::SetScriptRegistration(TScriptRegistration registration) {
-  gScriptRegistration = registration;
+  PlatformRegistry().scriptRegistration = registration;
 }
 
 void TGameState::ScriptSetState(const TString& key, const TString& value) {

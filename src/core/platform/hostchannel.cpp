@@ -1,7 +1,5 @@
 #include "core/platform/hostchannel.h"
 
-#include "core/platform/log.h"
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,14 +9,15 @@
 #include <cerrno>
 #include <climits>
 
+#include "core/platform/log.h"
+#include "core/platform/platformstate.h"
+
 namespace {
 
 // Unsent bytes kept while the host is slow to read; more is dropped.
 constexpr size_t kMaxPendingBytes = 64 * 1024;
 // Bytes read per call, so that a chatty host never holds up the pump for long.
 constexpr size_t kReadChunk = 4096;
-
-std::unique_ptr<THostChannel> gInstalled;
 
 uint32_t Word(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -151,13 +150,13 @@ bool InstallHostChannel(THostHandle window) {
   std::unique_ptr<THostChannel> channel = THostChannel::Open(static_cast<int>(window));
   if (!channel) return false;
   RemoveHostChannel();
-  gInstalled = std::move(channel);
-  SetHostWindowLink(gInstalled.get());
+  PlatformRegistry().hostChannel = std::move(channel);
+  SetHostWindowLink(PlatformRegistry().hostChannel.get());
   return true;
 }
 
 void RemoveHostChannel() {
-  if (!gInstalled) return;
+  if (!PlatformRegistry().hostChannel) return;
   SetHostWindowLink(nullptr);
-  gInstalled.reset();
+  PlatformRegistry().hostChannel.reset();
 }

@@ -11,16 +11,14 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/platform/platformstate.h"
+#include "core/platform/testseams.h"
+
 namespace {
 
 constexpr long kWrapLimit = 102400;
 constexpr long kWrapStart = 51200;
 const char kWrapBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
-
-TString gLogPath;
-long gWritePosition = 0;
-TLogCapture* gCapture = nullptr;
-std::mutex gLogMutex;  // Log is called from the sound and HTTP threads too
 
 TString TimeText() {
   time_t now = time(nullptr);
@@ -34,18 +32,18 @@ TString TimeText() {
 }  // namespace
 
 void OpenLog(const char* folder, bool hosted, bool containerMode) {
-  std::lock_guard<std::mutex> lock(gLogMutex);
+  std::lock_guard<std::mutex> lock(PlatformState().logMutex);
   if (folder == nullptr || (hosted && !containerMode)) {
-    gLogPath = TString();
+    PlatformState().logPath = TString();
     return;
   }
   if (access(folder, F_OK) != 0) mkdir(folder, 0777);
-  gLogPath = TString(folder) + TString("/logfile.txt");
-  remove(gLogPath.CStr());
-  gWritePosition = 0;
+  PlatformState().logPath = TString(folder) + TString("/logfile.txt");
+  remove(PlatformState().logPath.CStr());
+  PlatformState().logWritePosition = 0;
 }
 
-TString GetLogPath() { return gLogPath; }
+TString GetLogPath() { return PlatformState().logPath; }
 
 void Log(const char* format, ...) {
   va_list args;
@@ -54,25 +52,25 @@ void Log(const char* format, ...) {
   va_end(args);
   TString line = TimeText() + TString(": ") + message + TString("\n");
 
-  std::lock_guard<std::mutex> lock(gLogMutex);
+  std::lock_guard<std::mutex> lock(PlatformState().logMutex);
   FILE* file = nullptr;
-  if (gLogPath.Length() != 0) {
-    file = fopen(gLogPath.CStr(), "r+");
-    if (file == nullptr) file = fopen(gLogPath.CStr(), "w");
+  if (PlatformState().logPath.Length() != 0) {
+    file = fopen(PlatformState().logPath.CStr(), "r+");
+    if (file == nullptr) file = fopen(PlatformState().logPath.CStr(), "w");
   }
 
-  if (gCapture != nullptr)
-    gCapture->mLines.emplace_back(message.CStr(), static_cast<size_t>(message.Length()));
+  if (TLogCapture* capture = TestSeams().logCapture.Get())
+    capture->mLines.emplace_back(message.CStr(), static_cast<size_t>(message.Length()));
 
   if (file == nullptr) return;
-  if (gWritePosition <= kWrapLimit) {
-    fseek(file, gWritePosition, SEEK_SET);
+  if (PlatformState().logWritePosition <= kWrapLimit) {
+    fseek(file, PlatformState().logWritePosition, SEEK_SET);
   } else {
     fseek(file, kWrapStart, SEEK_SET);
     fwrite(kWrapBanner, 1, sizeof(kWrapBanner) - 1, file);
   }
   fwrite(line.CStr(), 1, static_cast<size_t>(line.Length()), file);
-  gWritePosition = ftell(file);
+  PlatformState().logWritePosition = ftell(file);
   fflush(file);
   fclose(file);
 }
@@ -104,9 +102,9 @@ int GetPeakMemoryInUse() {
   return std::max(ClampBytes(kb * 1024), GetMemoryInUse());
 }
 
-TLogCapture::TLogCapture() : mPrevious(gCapture) { gCapture = this; }
+TLogCapture::TLogCapture() : mPrevious(TestSeams().logCapture.Get()) { EditTestSeams().logCapture = this; }
 
-TLogCapture::~TLogCapture() { gCapture = mPrevious; }
+TLogCapture::~TLogCapture() { EditTestSeams().logCapture = mPrevious; }
 
 bool TLogCapture::Contains(const std::string& text) const {
   for (const std::string& line : mLines) {

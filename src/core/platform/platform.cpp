@@ -1,5 +1,10 @@
 #include "core/platform/platform.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/platform/commandline.h"
 #include "core/platform/computerid.h"
 #include "core/platform/config.h"
@@ -10,22 +15,14 @@
 #include "core/platform/guid.h"
 #include "core/platform/log.h"
 #include "core/platform/platformhooks.h"
+#include "core/platform/platformstate.h"
 #include "core/platform/platformsystem.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/random.h"
 #include "core/platform/sysmessage.h"
 #include "core/platform/xml.h"
 
-
-#include <algorithm>
-#include <memory>
-#include <string>
-#include <vector>
-
 namespace {
-
-TPlatform* gPlatform = nullptr;
-TPlatformLinks gLinks;
 
 constexpr int kMetricsMaxBytes = 65536;
 
@@ -50,15 +47,15 @@ void LoadSettingsFile(const TString& path) {
 
 }  // namespace
 
-void SetPlatformLinks(const TPlatformLinks& links) { gLinks = links; }
+void SetPlatformLinks(const TPlatformLinks& links) { PlatformRegistry().links = links; }
 
-const TPlatformLinks& GetPlatformLinks() { return gLinks; }
+const TPlatformLinks& GetPlatformLinks() { return PlatformRegistry().links; }
 
-TPlatform* GetPlatform() { return gPlatform; }
+TPlatform* GetPlatform() { return PlatformRegistry().platform; }
 
 TPlatform::TPlatform(TPlatformSystem* impl) {
-  if (gLinks.initJpeg2000) gLinks.initJpeg2000();
-  gPlatform = this;
+  if (GetPlatformLinks().initJpeg2000) GetPlatformLinks().initJpeg2000();
+  PlatformRegistry().platform = this;
   InstallCheatDecipher();
 
   SetConfig("memorymax", "100000000");
@@ -70,27 +67,28 @@ TPlatform::TPlatform(TPlatformSystem* impl) {
   mImpl = impl;
   SeedFromCRandom(mImpl->GetRandom());
   mStringTable = std::make_unique<TStringTable>();
-  if (gLinks.createAssetManager) mAssetManager = gLinks.createAssetManager();
+  if (GetPlatformLinks().createAssetManager) mAssetManager = GetPlatformLinks().createAssetManager();
   SetPlatformHooks(mImpl);
 
-  if (gLinks.initWindowScript) gLinks.initWindowScript();
+  if (GetPlatformLinks().initWindowScript) GetPlatformLinks().initWindowScript();
   SetConfig("computerid", GetComputerId());
   LoadSettingsFile("::assets/settings.xml");
 
   SetDataFolders(mImpl->GetUserFolder(), mImpl->GetCommonFolder(), mImpl->GetDesktopFolder());
   InitFileSystem();
   EnsureSystemCursor();
-  if (mStringTable->LoadStartupTables() && gLinks.setLocalizeLabels) gLinks.setLocalizeLabels(true);
+  if (mStringTable->LoadStartupTables() && GetPlatformLinks().setLocalizeLabels)
+    GetPlatformLinks().setLocalizeLabels(true);
 
   mImpl->SetBuildTag();
   Log("%s, version %s.", mImpl->GetGameName().CStr(), mImpl->GetVersion().CStr());
   SetConfig("gamename", mImpl->GetGameName());
   SetConfig("version", mImpl->GetVersion());
 
-  if (gLinks.registerOggDataSourceBuilder) gLinks.registerOggDataSourceBuilder();
+  if (GetPlatformLinks().registerOggDataSourceBuilder) GetPlatformLinks().registerOggDataSourceBuilder();
   TGameState::Get();
-  if (GetGlobalBool("postmetrics") && gLinks.createMetricsHandler)
-    TGameState::AddHandler(gLinks.createMetricsHandler());
+  if (GetGlobalBool("postmetrics") && GetPlatformLinks().createMetricsHandler)
+    TGameState::AddHandler(GetPlatformLinks().createMetricsHandler());
 }
 
 TPlatform::~TPlatform() {
@@ -98,12 +96,12 @@ TPlatform::~TPlatform() {
   mImpl->DeleteWindowManager();
   mImpl->GetTaskList().RemoveAll();
   mImpl->DeleteSoundManager();
-  if (mVecDrawMade && gLinks.destroyVecDraw) gLinks.destroyVecDraw();
-  if (gLinks.destroyRenderer) gLinks.destroyRenderer();
-  gPlatform = nullptr;
+  if (mVecDrawMade && GetPlatformLinks().destroyVecDraw) GetPlatformLinks().destroyVecDraw();
+  if (GetPlatformLinks().destroyRenderer) GetPlatformLinks().destroyRenderer();
+  PlatformRegistry().platform = nullptr;
 
   mStringTable.reset();
-  if (mAssetManager && gLinks.destroyAssetManager) gLinks.destroyAssetManager(mAssetManager);
+  if (mAssetManager && GetPlatformLinks().destroyAssetManager) GetPlatformLinks().destroyAssetManager(mAssetManager);
   mAssetManager = nullptr;
   mCursor.reset();
   mOverlayCursor.reset();
@@ -112,9 +110,9 @@ TPlatform::~TPlatform() {
   mImpl = nullptr;
 
   if (GetGlobalBool("postmetrics")) PostExitStats();
-  gConfig.clear();
+  ClearConfig();
   ClearFileSystem();
-  if (gLinks.shutdownJpeg2000) gLinks.shutdownJpeg2000();
+  if (GetPlatformLinks().shutdownJpeg2000) GetPlatformLinks().shutdownJpeg2000();
   mRestoreTasks.RemoveAll();
 }
 
@@ -147,10 +145,10 @@ void TPlatform::GetDisplayMode(int& width, int& height, bool& fullScreen) {
 }
 
 void TPlatform::SetDisplayMode(int width, int height, bool fullScreen) {
-  if (gLinks.hasBaseWindow && !gLinks.hasBaseWindow() && gLinks.createBaseWindow)
-    gLinks.createBaseWindow(width, height);
+  if (GetPlatformLinks().hasBaseWindow && !GetPlatformLinks().hasBaseWindow() && GetPlatformLinks().createBaseWindow)
+    GetPlatformLinks().createBaseWindow(width, height);
   InitDisplay(width, height, fullScreen);
-  if (gLinks.resetClipRect) gLinks.resetClipRect(width, height);
+  if (GetPlatformLinks().resetClipRect) GetPlatformLinks().resetClipRect(width, height);
 }
 
 void TPlatform::InitDisplay(int width, int height, bool fullScreen) {
@@ -160,13 +158,14 @@ void TPlatform::InitDisplay(int width, int height, bool fullScreen) {
   }
   mImpl->UpdateViewportScale(width);
   if (mImpl->IsHosted()) fullScreen = false;
-  if (gLinks.setDisplay) gLinks.setDisplay(width, height, fullScreen, mImpl->GetExternalWindowParent() != 0);
+  if (GetPlatformLinks().setDisplay)
+    GetPlatformLinks().setDisplay(width, height, fullScreen, mImpl->GetExternalWindowParent() != 0);
   if (!mVecDrawMade) {
     mVecDrawMade = 1;
-    if (gLinks.createVecDraw) gLinks.createVecDraw();
-    if (gLinks.fillRect) gLinks.fillRect(0, 0, width, height, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (GetPlatformLinks().createVecDraw) GetPlatformLinks().createVecDraw();
+    if (GetPlatformLinks().fillRect) GetPlatformLinks().fillRect(0, 0, width, height, 0.0f, 0.0f, 0.0f, 0.0f);
   }
-  if (gLinks.testRenderTargets) gLinks.testRenderTargets();
+  if (GetPlatformLinks().testRenderTargets) GetPlatformLinks().testRenderTargets();
   StartWakeTimer();
   RestoreCursors();
 }
@@ -187,11 +186,12 @@ void TPlatform::SetCursor(const TTextureRef& texture, int hotSpotX, int hotSpotY
 
 void TPlatform::ApplyCursor(TTextureRef texture, int hotSpotX, int hotSpotY, bool overlay) {
   if (!overlay && !texture) {
-    if (!mSystemCursor && gLinks.loadTexture) mSystemCursor = gLinks.loadTexture("__systemcursor__.png");
+    if (!mSystemCursor && GetPlatformLinks().loadTexture)
+      mSystemCursor = GetPlatformLinks().loadTexture("__systemcursor__.png");
     texture = mSystemCursor;
   }
   // The display handler also decides whether the system draws its own pointer.
-  if (gLinks.setCursorTexture) gLinks.setCursorTexture(texture, hotSpotX, hotSpotY, overlay);
+  if (GetPlatformLinks().setCursorTexture) GetPlatformLinks().setCursorTexture(texture, hotSpotX, hotSpotY, overlay);
 }
 
 void TPlatform::RestoreCursors() {
@@ -202,13 +202,13 @@ void TPlatform::RestoreCursors() {
 void TPlatform::ShowMouseCursor(bool show) {
   if (show == (mCursorVisible != 0)) return;
   mCursorVisible = show ? 1 : 0;
-  if (gLinks.showCursor) gLinks.showCursor(show);
+  if (GetPlatformLinks().showCursor) GetPlatformLinks().showCursor(show);
 }
 
-bool TPlatform::IsPresentDone() { return gLinks.isFlipDone && gLinks.isFlipDone(); }
+bool TPlatform::IsPresentDone() { return GetPlatformLinks().isFlipDone && GetPlatformLinks().isFlipDone(); }
 
 void TPlatform::OutOfVideoMemory() {
-  if (gLinks.onOutOfVideoMemory) gLinks.onOutOfVideoMemory();
+  if (GetPlatformLinks().onOutOfVideoMemory) GetPlatformLinks().onOutOfVideoMemory();
 }
 
 bool TPlatform::SetClipboardText(const TString& text) { return mImpl->SetClipboardText(text); }

@@ -1,9 +1,9 @@
 #include "core/platform/platformhooks.h"
 
-namespace {
-TPlatformHooks* gPlatformHooks = nullptr;
-}
+#include "core/platform/platformstate.h"
 
-void SetPlatformHooks(TPlatformHooks* hooks) { gPlatformHooks = hooks; }
+namespace {}
 
-TPlatformHooks* GetPlatformHooks() { return gPlatformHooks; }
+void SetPlatformHooks(TPlatformHooks* hooks) { PlatformRegistry().hooks = hooks; }
+
+TPlatformHooks* GetPlatformHooks() { return PlatformRegistry().hooks; }

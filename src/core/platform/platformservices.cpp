@@ -2,40 +2,28 @@
 
 #include <atomic>
 
-namespace {
+#include "core/platform/platformstate.h"
 
-// On Linux no host program embeds the game: no handle names a window.
-class TNoHostLink : public THostWindowLink {
- public:
-  bool IsWindow(THostHandle) override { return false; }
-  intptr_t SendMessage(THostHandle, uint32_t, uintptr_t, intptr_t) override { return 0; }
-  int GetClientWidth(THostHandle) override { return 0; }
-  void MinimizeTopLevel(THostHandle) override {}
-  bool IsForegroundChain(THostHandle) override { return false; }
-};
+void SetDisplayService(TDisplayService* display) {
+  PlatformRegistry().display.store(display, std::memory_order_release);
+}
 
-TNoHostLink gNoHostLink;
-std::atomic<TDisplayService*> gDisplay{nullptr};
-TRendererService* gRenderer = nullptr;
-THostWindowLink* gHostLink = nullptr;
-TPlatformFactories gFactories;
+TDisplayService* GetDisplayService() { return PlatformRegistry().display.load(std::memory_order_acquire); }
 
-}  // namespace
+void SetRendererService(TRendererService* renderer) { PlatformRegistry().renderer = renderer; }
 
-void SetDisplayService(TDisplayService* display) { gDisplay.store(display, std::memory_order_release); }
+TRendererService* GetRendererService() { return PlatformRegistry().renderer; }
 
-TDisplayService* GetDisplayService() { return gDisplay.load(std::memory_order_acquire); }
+THostWindowLink* GetHostWindowLink() {
+  return PlatformRegistry().hostLink ? PlatformRegistry().hostLink : &PlatformRegistry().noHostLink;
+}
 
-void SetRendererService(TRendererService* renderer) { gRenderer = renderer; }
+void SetHostWindowLink(THostWindowLink* link) { PlatformRegistry().hostLink = link; }
 
-TRendererService* GetRendererService() { return gRenderer; }
+void SetPlatformFactories(const TPlatformFactories& factories) { PlatformRegistry().factories = factories; }
 
-THostWindowLink* GetHostWindowLink() { return gHostLink ? gHostLink : &gNoHostLink; }
+const TPlatformFactories& GetPlatformFactories() { return PlatformRegistry().factories; }
 
-void SetHostWindowLink(THostWindowLink* link) { gHostLink = link; }
-
-void SetPlatformFactories(const TPlatformFactories& factories) { gFactories = factories; }
-
-const TPlatformFactories& GetPlatformFactories() { return gFactories; }
-
-THttpClient* CreateHttpClient() { return gFactories.httpClient ? gFactories.httpClient() : nullptr; }
+THttpClient* CreateHttpClient() {
+  return PlatformRegistry().factories.httpClient ? PlatformRegistry().factories.httpClient() : nullptr;
+}

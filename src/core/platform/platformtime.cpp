@@ -24,50 +24,54 @@ void RealSleep(uint32_t ms) {
   }
 }
 
-std::atomic<TTimeSourceFn> gTimeSource{&MonotonicSource};
-std::atomic<TSleepFn> gSleep{&RealSleep};
+// The process's clock: its source, its sleep and the faster clock of SetPlatformTimeFactor (the
+// source it speeds up, its reading when the factor was set, the time shown then, and the factor).
+// Every field is atomic: the sound and HTTP threads read the time.
+struct TPlatformClock {
+  std::atomic<TTimeSourceFn> source{&MonotonicSource};
+  std::atomic<TSleepFn> sleep{&RealSleep};
+  std::atomic<TTimeSourceFn> scaledBase{nullptr};
+  std::atomic<uint32_t> scaledFrom{0};
+  std::atomic<uint32_t> scaledStart{0};
+  std::atomic<uint32_t> factor{1};
+};
 
-// The faster clock: the source it speeds up, its reading when the factor was set, the time shown
-// then, and the factor.
-std::atomic<TTimeSourceFn> gScaledBase{nullptr};
-std::atomic<uint32_t> gScaledFrom{0};
-std::atomic<uint32_t> gScaledStart{0};
-std::atomic<uint32_t> gFactor{1};
+TPlatformClock gClock;
 
 uint32_t ScaledSource() {
-  TTimeSourceFn base = gScaledBase.load(std::memory_order_acquire);
-  uint32_t elapsed = base() - gScaledFrom.load(std::memory_order_acquire);
-  return gScaledStart.load(std::memory_order_acquire) + elapsed * gFactor.load(std::memory_order_acquire);
+  TTimeSourceFn base = gClock.scaledBase.load(std::memory_order_acquire);
+  uint32_t elapsed = base() - gClock.scaledFrom.load(std::memory_order_acquire);
+  return gClock.scaledStart.load(std::memory_order_acquire) + elapsed * gClock.factor.load(std::memory_order_acquire);
 }
 
 }  // namespace
 
-uint32_t PlatformTime() { return gTimeSource.load(std::memory_order_acquire)(); }
+uint32_t PlatformTime() { return gClock.source.load(std::memory_order_acquire)(); }
 
 int PlatformTimer() { return static_cast<int>(PlatformTime()); }
 
 TTimeSourceFn SetPlatformTimeSource(TTimeSourceFn source) {
-  return gTimeSource.exchange(source ? source : &MonotonicSource, std::memory_order_acq_rel);
+  return gClock.source.exchange(source ? source : &MonotonicSource, std::memory_order_acq_rel);
 }
 
 void SetPlatformTimeFactor(uint32_t factor) {
-  TTimeSourceFn current = gTimeSource.load(std::memory_order_acquire);
-  TTimeSourceFn base = current == &ScaledSource ? gScaledBase.load(std::memory_order_acquire) : current;
+  TTimeSourceFn current = gClock.source.load(std::memory_order_acquire);
+  TTimeSourceFn base = current == &ScaledSource ? gClock.scaledBase.load(std::memory_order_acquire) : current;
   if (factor <= 1) {
     // Back to the plain source; time shown may step back to its reading, never past zero.
-    gTimeSource.store(base, std::memory_order_release);
+    gClock.source.store(base, std::memory_order_release);
     return;
   }
   uint32_t now = current();
-  gScaledBase.store(base, std::memory_order_release);
-  gScaledFrom.store(base(), std::memory_order_release);
-  gScaledStart.store(now, std::memory_order_release);
-  gFactor.store(factor, std::memory_order_release);
-  gTimeSource.store(&ScaledSource, std::memory_order_release);
+  gClock.scaledBase.store(base, std::memory_order_release);
+  gClock.scaledFrom.store(base(), std::memory_order_release);
+  gClock.scaledStart.store(now, std::memory_order_release);
+  gClock.factor.store(factor, std::memory_order_release);
+  gClock.source.store(&ScaledSource, std::memory_order_release);
 }
 
-void PlatformSleep(uint32_t ms) { gSleep.load(std::memory_order_acquire)(ms); }
+void PlatformSleep(uint32_t ms) { gClock.sleep.load(std::memory_order_acquire)(ms); }
 
 TSleepFn SetPlatformSleep(TSleepFn sleep) {
-  return gSleep.exchange(sleep ? sleep : &RealSleep, std::memory_order_acq_rel);
+  return gClock.sleep.exchange(sleep ? sleep : &RealSleep, std::memory_order_acq_rel);
 }

@@ -1,43 +1,42 @@
 #include "core/platform/portal.h"
 
 #include "core/platform/gamestate.h"
+#include "core/platform/platformstate.h"
 
 namespace {
 
-bool gYavEdition = false;
-bool gTravoEdition = false;
-TPortalHandlerFactory gPortalHandlerFactory = nullptr;
-TPortalPausedTimeSource gPausedTimeSource = nullptr;
-
 void AddPortalHandler() {
-  if (gPortalHandlerFactory != nullptr) TGameState::AddHandler(gPortalHandlerFactory());
+  if (PlatformRegistry().portalHandlerFactory != nullptr)
+    TGameState::AddHandler(PlatformRegistry().portalHandlerFactory());
 }
 
 }  // namespace
 
 void EnableYavEdition() {
-  gYavEdition = true;
+  PlatformState().yavEdition = true;
   AddPortalHandler();
 }
 
 void EnableTravoEdition() {
-  gTravoEdition = true;
+  PlatformState().travoEdition = true;
   AddPortalHandler();
 }
 
 void EnableJubEdition() { AddPortalHandler(); }
 
-bool IsYavEdition() { return gYavEdition; }
+bool IsYavEdition() { return PlatformState().yavEdition; }
 
-bool IsTravoEdition() { return gTravoEdition; }
+bool IsTravoEdition() { return PlatformState().travoEdition; }
 
 void ClearPortalEditions() {
-  gYavEdition = false;
-  gTravoEdition = false;
+  PlatformState().yavEdition = false;
+  PlatformState().travoEdition = false;
 }
 
-int PortalGetPausedTime() { return gPausedTimeSource != nullptr ? gPausedTimeSource() : 0; }
+int PortalGetPausedTime() {
+  return PlatformRegistry().portalPausedTime != nullptr ? PlatformRegistry().portalPausedTime() : 0;
+}
 
-void SetPortalHandlerFactory(TPortalHandlerFactory factory) { gPortalHandlerFactory = factory; }
+void SetPortalHandlerFactory(TPortalHandlerFactory factory) { PlatformRegistry().portalHandlerFactory = factory; }
 
-void SetPortalPausedTimeSource(TPortalPausedTimeSource source) { gPausedTimeSource = source; }
+void SetPortalPausedTimeSource(TPortalPausedTimeSource source) { PlatformRegistry().portalPausedTime = source; }

@@ -3,18 +3,18 @@
 #include <atomic>
 #include <cstdlib>
 
-namespace {
-
-std::atomic<TExitHook> gExitHook{nullptr};
-
-}  // namespace
+#include "core/platform/testseams.h"
 
 void ExitProgram(int code) {
-  if (TExitHook hook = gExitHook.load(std::memory_order_acquire)) {
+  if (TExitHook hook = TestSeams().exit.Get()) {
     hook(code);
     return;
   }
   std::exit(code);
 }
 
-TExitHook SetExitHook(TExitHook hook) { return gExitHook.exchange(hook, std::memory_order_acq_rel); }
+TExitHook SetExitHook(TExitHook hook) {
+  TExitHook previous = TestSeams().exit.Get();
+  EditTestSeams().exit = hook;
+  return previous;
+}

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/platform/testseams.h"
+
 namespace {
 
 constexpr int kShift = 397;
 constexpr uint32_t kMatrixA = 0x9908B0DFu;
 constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
-
-std::optional<uint32_t> gInjectedStartSeed;
 
 }  // namespace
 
@@ -87,13 +87,9 @@ double TRandom::NextDouble() {
 }
 
 uint32_t GetStartSeed(uint32_t nowMs) {
-  if (gInjectedStartSeed) return *gInjectedStartSeed;
+  if (TestSeams().startSeed) return *TestSeams().startSeed;
   return (nowMs * 8627u) % 104729u;
 }
-
-void SetInjectedStartSeed(uint32_t seed) { gInjectedStartSeed = seed; }
-
-void ClearInjectedStartSeed() { gInjectedStartSeed.reset(); }
 
 void SeedFromCRandom(TRandom& random) {
   uint32_t words[4];

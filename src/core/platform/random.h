@@ -27,9 +27,7 @@ class TRandom {
 // Value handed to srand() at start-up: the injected seed when one is set, else
 // (nowMs * 8627 mod 2^32) mod 104729.
 uint32_t GetStartSeed(uint32_t nowMs);
-// Tests fix the start seed so that the whole seeding chain repeats.
-void SetInjectedStartSeed(uint32_t seed);
-void ClearInjectedStartSeed();
+// Tests fix the start seed (the seam startSeed) so that the whole seeding chain repeats.
 
 // Re-seeds a generator with four words, each rand() * 8 * rand() + (rand() >> 3).
 void SeedFromCRandom(TRandom& random);

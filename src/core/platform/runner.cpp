@@ -1,5 +1,8 @@
 #include "core/platform/runner.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/platform/commandline.h"
 #include "core/platform/config.h"
 #include "core/platform/dllgamestate.h"
@@ -8,6 +11,7 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/platform/platformstate.h"
 #include "core/platform/platformsystem.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
@@ -16,29 +20,24 @@
 #include "core/platform/random.h"
 #include "core/platform/testharness.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace {
 
 constexpr uint32_t kQuitMessage = 0x0012;
 
 // While the platform starts, an exit request ends the start-up instead of the process, and
 // RunApplication returns the code.
-int gExitCode = 0;
-bool gExitRequested = false;
 
 void RecordExit(int code) {
-  if (gExitRequested) return;
-  gExitRequested = true;
-  gExitCode = code;
+  if (PlatformState().exitRequested) return;
+  PlatformState().exitRequested = true;
+  PlatformState().exitCode = code;
 }
 
 class TStartupExitGuard {
  public:
   TStartupExitGuard() : mPrevious(SetExitHook(&RecordExit)) {
-    gExitRequested = false;
-    gExitCode = 0;
+    PlatformState().exitRequested = false;
+    PlatformState().exitCode = 0;
   }
   ~TStartupExitGuard() { Release(); }
   TStartupExitGuard(const TStartupExitGuard&) = delete;
@@ -139,10 +138,10 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   // The platform's system side; a second copy or a bad host window ends here.
   std::srand(GetStartSeed(PlatformTime()));
   TPlatformSystem* impl = CreatePlatformSystem(command.CStr(), allowMultiple);
-  if (!gExitRequested && hostSwitch) impl->AttachHostWindow();
-  if (gExitRequested) {
+  if (!PlatformState().exitRequested && hostSwitch) impl->AttachHostWindow();
+  if (PlatformState().exitRequested) {
     delete impl;
-    return gExitCode;
+    return PlatformState().exitCode;
   }
 
   if (Contains(command, "-yav")) EnableYavEdition();
@@ -155,8 +154,8 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
 
   // The engine, its window, sound and renderer.
   auto* platform = new TPlatform(impl);
-  if (!platform->CreateMainWindow() || gExitRequested) {
-    int code = gExitRequested ? gExitCode : 1;
+  if (!platform->CreateMainWindow() || PlatformState().exitRequested) {
+    int code = PlatformState().exitRequested ? PlatformState().exitCode : 1;
     ShutDown(platform, harness);
     return code;
   }

@@ -1,11 +1,6 @@
 #include "core/platform/sysmessage.h"
 
-namespace {
-
-bool gQuitPosted = false;
-int gQuitCode = 0;
-
-}  // namespace
+#include "core/platform/platformstate.h"
 
 int MouseKeyFlags(uintptr_t wParam) {
   int flags = 0;
@@ -15,15 +10,15 @@ int MouseKeyFlags(uintptr_t wParam) {
 }
 
 void PostQuit(int exitCode) {
-  gQuitPosted = true;
-  gQuitCode = exitCode;
+  PlatformState().quitPosted = true;
+  PlatformState().quitCode = exitCode;
 }
 
 bool TakePostedQuit(int* exitCode) {
-  if (!gQuitPosted) return false;
-  gQuitPosted = false;
-  if (exitCode) *exitCode = gQuitCode;
+  if (!PlatformState().quitPosted) return false;
+  PlatformState().quitPosted = false;
+  if (exitCode) *exitCode = PlatformState().quitCode;
   return true;
 }
 
-bool IsQuitPosted() { return gQuitPosted; }
+bool IsQuitPosted() { return PlatformState().quitPosted; }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/platform/platformstate.h"
 #include "core/platform/platformtime.h"
-
-TClock gPortalClock;
 
 namespace {
 
@@ -14,6 +13,8 @@ int Diff(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) - stat
 int Sum(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 }  // namespace
+
+TClock& PortalClock() { return PlatformState().portalClock; }
 
 int TClock::GetTime() const {
   if (mPaused) return mFrozen;

@@ -25,8 +25,8 @@ class TClock {
   int mPausedTotal = 0;  // time spent paused since last set
 };
 
-// Runs from program start; the portal handler reads it.
-extern TClock gPortalClock;
+// Runs from program start; the portal handler reads and pauses it (the platform's state holds it).
+TClock& PortalClock();
 
 class TTask {
  public:

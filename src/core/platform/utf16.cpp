@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/platform/platformstate.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -12,9 +14,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   char bytes[4];
   out.append(bytes, size_t(Utf8Pack(cp, bytes)));
 }
-
-std::unique_ptr<char16_t[]> gWideBuffer;
-size_t gWideCapacity = 0;
 
 }  // namespace
 
@@ -85,16 +84,16 @@ TString Utf16ToUtf8(const char16_t* text) {
 const char16_t* Utf8ToWide(const char* text) {
   size_t n = text ? std::strlen(text) : 0;
   if (n == 0) {
-    gWideBuffer.reset();
-    gWideCapacity = 0;
+    PlatformState().wideBuffer.reset();
+    PlatformState().wideCapacity = 0;
     return u"";
   }
   // Every byte gives at most one UTF-16 unit.
-  if (gWideCapacity < n + 1) {
-    gWideCapacity = n + 1;
-    gWideBuffer.reset(new char16_t[gWideCapacity]);
+  if (PlatformState().wideCapacity < n + 1) {
+    PlatformState().wideCapacity = n + 1;
+    PlatformState().wideBuffer.reset(new char16_t[PlatformState().wideCapacity]);
   }
-  char16_t* out = gWideBuffer.get();
+  char16_t* out = PlatformState().wideBuffer.get();
   size_t i = 0;
   while (i < n) {
     char32_t cp;
@@ -107,7 +106,7 @@ const char16_t* Utf8ToWide(const char* text) {
     }
   }
   *out = 0;
-  return gWideBuffer.get();
+  return PlatformState().wideBuffer.get();
 }
 
 // The TString helpers: a lead byte's sequence length, the checked and unchecked encoders and the

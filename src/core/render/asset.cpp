@@ -3,8 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/render/renderstate.h"
+
 namespace {
-TAssetManager* gAssetManager = nullptr;
 
 using TEntries = std::vector<std::pair<TString, std::weak_ptr<TAsset>>>;
 }  // namespace
@@ -22,14 +23,14 @@ void TAsset::ReleaseDeviceData() {}
 void TAsset::RestoreDeviceData() {}
 
 TAssetManager::TAssetManager() {
-  if (!gAssetManager) gAssetManager = this;
+  if (!RenderState().assetManager) RenderState().assetManager = this;
 }
 
 TAssetManager::~TAssetManager() {
-  if (gAssetManager == this) gAssetManager = nullptr;
+  if (RenderState().assetManager == this) RenderState().assetManager = nullptr;
 }
 
-TAssetManager* TAssetManager::Instance() { return gAssetManager; }
+TAssetManager* TAssetManager::Instance() { return RenderState().assetManager; }
 
 std::shared_ptr<TAsset> TAssetManager::Find(const TString& key) { return mAssets[key].lock(); }
 

@@ -20,6 +20,7 @@
 #include "core/render/directx.h"
 #include "core/render/displayenv.h"
 #include "core/render/dxdisplayhandler.h"
+#include "core/render/renderstate.h"
 #include "core/render/texture.h"
 
 namespace {
@@ -88,9 +89,6 @@ bool IsEmpty(const TDevRect& r) { return r.left >= r.right || r.top >= r.bottom;
 TDevRect Offset(const TDevRect& r, int dx, int dy) {
   return TDevRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
-
-// One at a time across the process.
-std::atomic<bool> gRestoringMouseImage{false};
 
 }  // namespace
 
@@ -489,12 +487,12 @@ TDevResult TDXContext::CopyFrontToBack() {
 
 void TDXContext::RestoreMouseImage() {
   bool expected = false;
-  if (!gRestoringMouseImage.compare_exchange_strong(expected, true)) {
+  if (!RenderState().restoringMouseImage.compare_exchange_strong(expected, true)) {
     Log("Second concurrent call to RestoreMouseImage");
     return;
   }
   struct TLeave {
-    ~TLeave() { gRestoringMouseImage = false; }
+    ~TLeave() { RenderState().restoringMouseImage = false; }
   } leave;
   std::lock_guard<std::recursive_timed_mutex> lock(mMouseMutex);
   TCursorState& c = mCursor;

@@ -5,6 +5,7 @@
 
 #include "core/platform/config.h"
 #include "core/platform/log.h"
+#include "core/platform/testseams.h"
 #include "core/render/displayenv.h"
 #include "core/render/dxdisplayhandler.h"
 
@@ -12,13 +13,8 @@ namespace {
 
 constexpr const char* kSourceName = "directx.cpp";
 
-TDisplayDeviceFactory& Factory() {
-  static TDisplayDeviceFactory factory;
-  return factory;
-}
-
 std::unique_ptr<TDisplayDevice> NewDevice() {
-  if (Factory()) return Factory()();
+  if (TestSeams().displayDevice) return TestSeams().displayDevice();
   return CreateBackendDisplayDevice();
 }
 
@@ -51,7 +47,7 @@ std::vector<uint8_t> ModeBytes(const TDisplayModeDesc& mode) {
 
 }  // namespace
 
-void SetDisplayDeviceFactory(TDisplayDeviceFactory factory) { Factory() = std::move(factory); }
+void SetDisplayDeviceFactory(TDisplayDeviceFactory factory) { EditTestSeams().displayDevice = std::move(factory); }
 
 TString HexDump(const uint8_t* bytes, size_t count) {
   static const char kDigits[] = "0123456789ABCDEF";

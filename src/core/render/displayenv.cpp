@@ -1,14 +1,12 @@
 #include "core/render/displayenv.h"
 
-namespace {
-TDisplayEnvironment* gEnvironment = nullptr;
-}
+#include "core/render/renderstate.h"
 
 TDisplayEnvironment* GetDisplayEnvironment() {
-  return gEnvironment ? gEnvironment : PlatformDisplayEnvironment();
+  return RenderState().environment ? RenderState().environment : PlatformDisplayEnvironment();
 }
 
-void SetDisplayEnvironment(TDisplayEnvironment* environment) { gEnvironment = environment; }
+void SetDisplayEnvironment(TDisplayEnvironment* environment) { RenderState().environment = environment; }
 
 TRect FitRectOnArea(const TRect& rect, const TRect& area, int flags) {
   int w = rect.Width(), h = rect.Height();

@@ -6,14 +6,8 @@
 #include "core/render/directx.h"
 #include "core/render/displayenv.h"
 #include "core/render/displayhandlerparts.h"
+#include "core/render/renderstate.h"
 #include "core/render/texture.h"
-
-namespace {
-
-TDisplayHandler* gDisplayHandler = nullptr;
-
-
-}  // namespace
 
 void DxErrorLine(TDevResult result, const char* source, int line) {
   if (result == DDERR_OUTOFVIDEOMEMORY) {
@@ -25,7 +19,7 @@ void DxErrorLine(TDevResult result, const char* source, int line) {
 TDisplayHandler* CreateDisplayHandler() { return new TDisplayHandler(); }
 
 TDisplayStatus GetDisplayStatus() {
-  const TDisplayHandler* handler = gDisplayHandler;
+  const TDisplayHandler* handler = RenderState().displayHandler;
   if (!handler || !handler->GetData().brokenKnown) return TDisplayStatus::kUnknown;
   return handler->GetData().broken ? TDisplayStatus::kBroken : TDisplayStatus::kWorking;
 }
@@ -40,13 +34,13 @@ TPlatformData::~TPlatformData() {
   context.reset();
 }
 
-TDisplayHandler::TDisplayHandler() { gDisplayHandler = this; }
+TDisplayHandler::TDisplayHandler() { RenderState().displayHandler = this; }
 
 TDisplayHandler::~TDisplayHandler() {
-  if (gDisplayHandler == this) gDisplayHandler = nullptr;
+  if (RenderState().displayHandler == this) RenderState().displayHandler = nullptr;
 }
 
-TDisplayHandler* TDisplayHandler::Instance() { return gDisplayHandler; }
+TDisplayHandler* TDisplayHandler::Instance() { return RenderState().displayHandler; }
 
 void TDisplayHandler::AttachDevice(TDisplayDevice* device) {
   mData.device = device;

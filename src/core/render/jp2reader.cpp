@@ -9,6 +9,7 @@
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/render/imagereaders.h"
+#include "core/render/renderstate.h"
 
 namespace {
 
@@ -33,7 +34,11 @@ bool IsCodeStream(const unsigned char* head, int n) {
   return n >= 4 && head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51;
 }
 
-std::vector<TJp2Format> gJp2Formats;
+// The formats a stream is tried against, in order (InitJpeg2000 turns them on).
+const TJp2Format kJp2Formats[] = {
+    {0, "jp2", "jp2", "JPEG-2000 JP2 File Format Syntax (ISO/IEC 15444-1)", OPJ_CODEC_JP2, IsJp2File},
+    {1, "jpc", nullptr, "JPEG-2000 Code Stream Syntax (ISO/IEC 15444-1)", OPJ_CODEC_J2K, IsCodeStream},
+};
 
 // The stream over an engine file; the stream owns the file.
 OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T n, void* data) {
@@ -124,21 +129,14 @@ void ReplicateEdges(unsigned char* pixels, int side, int width, int height) {
 
 void InitJpeg2000() {
   static bool atExitRegistered = false;
-  gJp2Formats.clear();
-  gJp2Formats.push_back({0, "jp2", "jp2", "JPEG-2000 JP2 File Format Syntax (ISO/IEC 15444-1)", OPJ_CODEC_JP2,
-                         IsJp2File});
-  gJp2Formats.push_back({1, "jpc", nullptr, "JPEG-2000 Code Stream Syntax (ISO/IEC 15444-1)", OPJ_CODEC_J2K,
-                         IsCodeStream});
+  RenderState().jp2Ready = true;
   if (!atExitRegistered) {
     atExitRegistered = true;
     atexit(ShutdownJpeg2000);
   }
 }
 
-void ShutdownJpeg2000() {
-  gJp2Formats.clear();
-  gJp2Formats.shrink_to_fit();
-}
+void ShutdownJpeg2000() { RenderState().jp2Ready = false; }
 
 bool LoadJp2Image(const TString& path, unsigned char*& pixels, int& width, int& height, int& side,
                   bool& hasAlpha) {
@@ -150,11 +148,13 @@ bool LoadJp2Image(const TString& path, unsigned char*& pixels, int& width, int& 
   int headLength = FileRead(file, head, int(sizeof head));
   FileSeek(file, 0, kSeekStart);
   const TJp2Format* format = nullptr;
-  for (const TJp2Format& f : gJp2Formats)
-    if (f.validate(head, headLength)) {
-      format = &f;
-      break;
-    }
+  if (RenderState().jp2Ready) {
+    for (const TJp2Format& f : kJp2Formats)
+      if (f.validate(head, headLength)) {
+        format = &f;
+        break;
+      }
+  }
   if (!format) {
     FileClose(file);
     return false;

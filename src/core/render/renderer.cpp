@@ -1,25 +1,24 @@
 #include "core/render/renderer.h"
 
+#include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/platform/platformservices.h"
 #include "core/platform/platformtime.h"
-#include "core/platform/config.h"
 #include "core/platform/versionblock.h"
 #include "core/render/dxdisplayhandler.h"
+#include "core/render/renderstate.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
 
 namespace {
-TRenderer* gRenderer = nullptr;
 
 // The event pump's way to the renderer (Alt+F1).
 class TRendererLink : public TRendererService {
  public:
   void ToggleDebugOverlay() override {
-    if (gRenderer) gRenderer->ToggleDebugOverlay();
+    if (RenderState().renderer) RenderState().renderer->ToggleDebugOverlay();
   }
 };
-TRendererLink gRendererLink;
 }  // namespace
 
 TRenderer::TRenderer() : mState(std::make_unique<TState>()), mDisplay(CreateDisplayHandler()) {}
@@ -30,17 +29,18 @@ TRenderer::~TRenderer() {
 }
 
 TRenderer* TRenderer::Instance() {
-  if (!gRenderer) {
-    gRenderer = new TRenderer();
-    SetRendererService(&gRendererLink);
+  if (!RenderState().renderer) {
+    RenderState().renderer = new TRenderer();
+    if (!RenderState().overlayLink) RenderState().overlayLink = std::make_unique<TRendererLink>();
+    SetRendererService(RenderState().overlayLink.get());
   }
-  return gRenderer;
+  return RenderState().renderer;
 }
 
 void TRenderer::Destroy() {
-  if (GetRendererService() == &gRendererLink) SetRendererService(nullptr);
-  delete gRenderer;
-  gRenderer = nullptr;
+  if (GetRendererService() == RenderState().overlayLink.get()) SetRendererService(nullptr);
+  delete RenderState().renderer;
+  RenderState().renderer = nullptr;
 }
 
 bool TRenderer::BeginDraw(bool keepPrevious) {

@@ -7,6 +7,7 @@
 #include "core/render/displayenv.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/renderer.h"
+#include "core/render/renderstate.h"
 #include "core/render/texture.h"
 
 namespace {
@@ -72,13 +73,13 @@ class TRendererServiceLink final : public TRendererService {
   void ToggleDebugOverlay() override { TRenderer::Instance()->ToggleDebugOverlay(); }
 };
 
-TDisplayServiceLink gDisplayService;
-TRendererServiceLink gRendererService;
-
 void CreateRenderer() {
   TRenderer::Instance();
-  SetDisplayService(&gDisplayService);
-  SetRendererService(&gRendererService);
+  TRenderLibState& state = RenderState();
+  if (!state.displayLink) state.displayLink = std::make_unique<TDisplayServiceLink>();
+  if (!state.rendererLink) state.rendererLink = std::make_unique<TRendererServiceLink>();
+  SetDisplayService(state.displayLink.get());
+  SetRendererService(state.rendererLink.get());
 }
 
 void DestroyRenderer() {

@@ -5,15 +5,12 @@
 
 #include "core/platform/config.h"
 #include "core/render/renderer.h"
+#include "core/render/renderstate.h"
 #include "core/render/texture.h"
 
 namespace {
 
-int gLiveSprites = 0;
-// The 4 x 4 target of pixel hit tests, kept while any sprite lives.
-std::shared_ptr<TTexture> gHitTexture;
-
-void StoreLiveCount() { SetConfig("current_sprite_count", TString::Format("%d", gLiveSprites)); }
+void StoreLiveCount() { SetConfig("current_sprite_count", TString::Format("%d", RenderState().liveSprites)); }
 
 }  // namespace
 
@@ -22,13 +19,13 @@ TDrawSpec IdentitySpec() { return TDrawSpec(TVec2(0, 0), 1, 1, 0); }
 TClassId TSprite::ClassId() { return reinterpret_cast<TClassId>(&TSprite::ClassId); }
 
 TSprite::TSprite(int layer) : mSpec(IdentitySpec()), mLayer(layer) {
-  ++gLiveSprites;
+  ++RenderState().liveSprites;
   StoreLiveCount();
 }
 
 TSprite::~TSprite() {
   RemoveAllChildren();
-  if (--gLiveSprites == 0) gHitTexture.reset();
+  if (--RenderState().liveSprites == 0) RenderState().hitTexture.reset();
   StoreLiveCount();
 }
 
@@ -38,7 +35,7 @@ TSprite::TSpriteRef TSprite::Create(int layer, const std::shared_ptr<TTexture>& 
   return sprite;
 }
 
-int TSprite::GetLiveCount() { return gLiveSprites; }
+int TSprite::GetLiveCount() { return RenderState().liveSprites; }
 
 TString TSprite::GetClassName() const { return "TSprite"; }
 
@@ -141,8 +138,8 @@ bool TSprite::HitTest(int x, int y, const TDrawSpec& parent, int threshold, int 
   if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
   if (threshold < 0) return true;
 
-  if (!gHitTexture) gHitTexture = TTexture::Create(4, 4, true);
-  std::shared_ptr<TTexture> target = gHitTexture;  // a sprite dying while drawn may release it
+  if (!RenderState().hitTexture) RenderState().hitTexture = TTexture::Create(4, 4, true);
+  std::shared_ptr<TTexture> target = RenderState().hitTexture;  // a sprite dying while drawn may release it
   if (!target) return false;
   TRenderer* renderer = TRenderer::Instance();
   if (!renderer->BeginRenderTarget(target, 4)) return false;

@@ -9,12 +9,11 @@
 #include "core/platform/platformservices.h"
 #include "core/render/rect.h"
 #include "core/render/renderer.h"
+#include "core/render/renderstate.h"
 #include "core/render/texture.h"
 #include "core/render/vecfont.h"
 
 namespace {
-
-TQvMiniVecDraw* gVecDraw = nullptr;
 
 constexpr int kRowOrigin = TQvMiniVecDraw::kRowPixels / 2;  // the pen pixel's index in a row
 constexpr int kSpanBlock = 8192;
@@ -43,7 +42,7 @@ TQvMiniVecDraw::TQvMiniVecDraw() : mCacheHeads(kCacheBuckets, -1) {
 }
 
 TQvMiniVecDraw::~TQvMiniVecDraw() {
-  if (gVecDraw == this) gVecDraw = nullptr;
+  if (RenderState().vecDraw == this) RenderState().vecDraw = nullptr;
 }
 
 int TQvMiniVecDraw::SlotOf(int entry) {
@@ -562,18 +561,18 @@ void TQvMiniVecDraw::TestRenderTarget() {
   if (texture) renderer->FillRect(TRect(0, 0, kWidth, 4), TColor(0, 0, 0, 0), texture);
 }
 
-TQvMiniVecDraw* GetVecDraw() { return gVecDraw; }
+TQvMiniVecDraw* GetVecDraw() { return RenderState().vecDraw; }
 
 void CreateVecDraw() {
-  if (gVecDraw) return;
-  gVecDraw = new TQvMiniVecDraw();
-  gVecDraw->TestRenderTarget();
+  if (RenderState().vecDraw) return;
+  RenderState().vecDraw = new TQvMiniVecDraw();
+  RenderState().vecDraw->TestRenderTarget();
 }
 
-void DestroyVecDraw() { delete gVecDraw; }
+void DestroyVecDraw() { delete RenderState().vecDraw; }
 
 TQvMiniVecDraw* SetVecDraw(TQvMiniVecDraw* vecDraw) {
-  TQvMiniVecDraw* previous = gVecDraw;
-  gVecDraw = vecDraw;
+  TQvMiniVecDraw* previous = RenderState().vecDraw;
+  RenderState().vecDraw = vecDraw;
   return previous;
 }

@@ -12,8 +12,12 @@
 
 namespace {
 
-THardwareSource gDisplaySource = nullptr;
-THardwareSource gSoundSource = nullptr;
+// Where the report reads the display's and the sound's facts; the program sets them at start-up.
+struct THardwareSources {
+  THardwareSource display = nullptr;
+  THardwareSource sound = nullptr;
+};
+THardwareSources gSources;
 
 // Kernel and distribution files are small; anything past this is not read.
 constexpr size_t kMaxFactsFile = 1 << 20;
@@ -116,8 +120,8 @@ const TXmlNode* Path(const TXmlNode* node, std::initializer_list<const char*> st
 }  // namespace
 
 void SetHardwareSources(THardwareSource display, THardwareSource sound) {
-  gDisplaySource = display;
-  gSoundSource = sound;
+  gSources.display = display;
+  gSources.sound = sound;
 }
 
 TString ProcessorFromCpuInfo(const std::string& text) {
@@ -176,12 +180,12 @@ THardwareSection ReadSystemFacts() {
 
 bool WriteHardwareFile(const TString& name) {
   THardwareSection display;
-  if (gDisplaySource == nullptr || !gDisplaySource(display)) return false;
+  if (gSources.display == nullptr || !gSources.display(display)) return false;
   TXmlNode root("DxDiag");
   AddSection(root, "SystemInformation", ReadSystemFacts());
   AddSection(*root.AddChild("DisplayDevices"), "DisplayDevice", display);
   THardwareSection sound;
-  if (gSoundSource != nullptr && gSoundSource(sound))
+  if (gSources.sound != nullptr && gSources.sound(sound))
     AddSection(*root.AddChild("DirectSound")->AddChild("SoundDevices"), "SoundDevice", sound);
   TString text = root.Write();
   return SaveWholeFile(name, text.CStr(), static_cast<size_t>(text.Length()));

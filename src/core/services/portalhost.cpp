@@ -43,7 +43,7 @@ TPortalState gPortal;
 
 bool InEdition() { return IsYavEdition() || IsTravoEdition(); }
 
-int ClockSeconds() { return gPortalClock.GetTime() / 1000; }
+int ClockSeconds() { return PortalClock().GetTime() / 1000; }
 
 TString CurrentState(const char* key) {
   TGameState* bus = TGameState::Get();
@@ -72,7 +72,7 @@ void HostPause() {
   gPortal.hostPaused = true;
   gPortal.pauseStart = PlatformTime();
   if (gPortal.gamePaused) return;
-  gPortalClock.Pause();
+  PortalClock().Pause();
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(false);
 }
 
@@ -82,7 +82,7 @@ void HostResume() {
   gPortal.pausedTotal += static_cast<int32_t>(PlatformTime() - gPortal.pauseStart);
   gPortal.pauseStart = 0;
   if (gPortal.gamePaused) return;
-  gPortalClock.Resume();
+  PortalClock().Resume();
   if (TPlatform* platform = GetPlatform()) {
     platform->ShowMouseCursor(true);
     platform->RestoreCursors();
@@ -215,8 +215,8 @@ void PortalHandleCommand(int command) {
       gPortal.lastBroadcast = 0;
       gPortal.gamePaused = false;
       HostResume();
-      gPortalClock.Reset();
-      gPortalClock.Resume();
+      PortalClock().Reset();
+      PortalClock().Resume();
       gPortal.breakCount = 0;
       if (gPortal.restartPending) {
         gPortal.restartPending = false;
@@ -256,9 +256,9 @@ void PortalSetPaused(bool paused) {
   gPortal.gamePaused = paused;
   if (!gPortal.hostPaused) {
     if (paused) {
-      gPortalClock.Pause();
+      PortalClock().Pause();
     } else {
-      gPortalClock.Resume();
+      PortalClock().Resume();
     }
     if (IsTravoEdition()) SendToHost(paused ? "GamePause(\"<data>true</data>\")" : "GamePause(\"<data>false</data>\")", true);
   }
@@ -338,5 +338,5 @@ int PortalPausedTime() { return InEdition() ? gPortal.pausedTotal : 0; }
 
 void ResetPortalState() {
   gPortal = TPortalState();
-  gPortalClock.Reset();
+  PortalClock().Reset();
 }

@@ -43,11 +43,15 @@ struct TSimpleHttpRequest {
 
 namespace {
 
-std::once_flag gCurlInit;
-std::once_flag gExitWait;
-std::atomic<int> gLiveWorkers{0};
-// Set at exit: every worker stops at its next callback.
-std::atomic<bool> gStopping{false};
+// The HTTP workers of the process: curl's one initialisation, the exit wait registered once, the
+// workers still running, and the flag set at exit on which every worker stops at its next callback.
+struct THttpWorkers {
+  std::once_flag curlInit;
+  std::once_flag exitWait;
+  std::atomic<int> live{0};
+  std::atomic<bool> stopping{false};
+};
+THttpWorkers gWorkers;
 
 // Registered with the first request, so it runs before the exit handlers and static destructors
 // of everything made earlier (the file layer, the log) that a worker still uses.
@@ -69,15 +73,14 @@ size_t HeaderCallback(char*, size_t size, size_t count, void* user) {
 }
 
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<TSimpleHttpRequest*>(user)->released.load() || gStopping.load() ? 1 : 0;
+  return static_cast<TSimpleHttpRequest*>(user)->released.load() || gWorkers.stopping.load() ? 1 : 0;
 }
 
 // Why a request failed, for its one log line; never the body.
 std::string FailureReason(CURLcode result, const TSimpleHttpRequest& request, long httpCode) {
   if (request.tooLong || result == CURLE_FILESIZE_EXCEEDED)
     return "the reply is over the cap of " + std::to_string(request.maxReply) + " bytes";
-  if (result == CURLE_ABORTED_BY_CALLBACK || request.released.load() || gStopping.load())
-    return "abandoned";
+  if (result == CURLE_ABORTED_BY_CALLBACK || request.released.load() || gWorkers.stopping.load()) return "abandoned";
   if (result == CURLE_WRITE_ERROR) return "the reply could not be written";
   if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE ||
       result == CURLE_SSL_CONNECT_ERROR)
@@ -206,7 +209,7 @@ void TSimpleHttp::Release() {
 }
 
 void TSimpleHttp::SetUrl(const TString& url, bool post, const TString& outputFile) {
-  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(gWorkers.curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   mUrl = url;
   mOutputFile = outputFile;
   mPost = post;
@@ -242,12 +245,12 @@ TSimpleHttpRequest* TSimpleHttp::Send(int options) {
   request->options = options;
   request->maxReply = mMaxReply;
   mRequest = request;
-  std::call_once(gExitWait, [] { std::atexit(WaitAtExit); });
-  gLiveWorkers.fetch_add(1);
+  std::call_once(gWorkers.exitWait, [] { std::atexit(WaitAtExit); });
+  gWorkers.live.fetch_add(1);
   std::thread([request]() mutable {
     request->Run();
     request.reset();  // frees the record unless its owner still holds it
-    gLiveWorkers.fetch_sub(1);
+    gWorkers.live.fetch_sub(1);
   }).detach();
   return mRequest.get();
 }
@@ -261,17 +264,17 @@ const char* TSimpleHttp::GetData() const {
 
 THttpClient* CreateSimpleHttp() { return new TSimpleHttp; }
 
-int SimpleHttpLiveWorkers() { return gLiveWorkers.load(); }
+int SimpleHttpLiveWorkers() { return gWorkers.live.load(); }
 
 bool SimpleHttpStopWorkers(int waitMs) {
-  gStopping.store(true);
+  gWorkers.stopping.store(true);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   // Workers stop within a callback's time (curl calls the progress callback at least once a
   // second); past the wait the program goes on without them.
-  while (gLiveWorkers.load() > 0 && std::chrono::steady_clock::now() < end)
+  while (gWorkers.live.load() > 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bool stopped = gLiveWorkers.load() == 0;
-  if (!stopped) Log("HTTP: %d request(s) still running at exit", gLiveWorkers.load());
+  bool stopped = gWorkers.live.load() == 0;
+  if (!stopped) Log("HTTP: %d request(s) still running at exit", gWorkers.live.load());
   return stopped;
 }
 

@@ -48,8 +48,6 @@ void TButton::LuaAction::Run(TButton* button) {
 
 TButton::TButton() : TLayeredWindow(4) { SelectLayer(0); }
 
-TWindow* TButton::Create() { return new TButton(); }
-
 TButton::~TButton() {
   OnMouseLeave();
   mMask.clear();

@@ -36,10 +36,7 @@ class TButton : public TLayeredWindow {
   TButton();
   ~TButton() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TButton::Create); }
-  TString GetClassName() const override { return "TButton"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TLayeredWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TButton, TLayeredWindow)
   bool OnNewParent() override;
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;

@@ -1,13 +1,14 @@
 #include "core/ui/labeltext.h"
 
-namespace {
-TLabelTextAccess gAccess;
-}  // namespace
+#include "core/ui/uistate.h"
 
-void SetLabelTextAccess(const TLabelTextAccess& access) { gAccess = access; }
+void SetLabelTextAccess(const TLabelTextAccess& access) { UiState().labelText = access; }
 
-bool GetLabelText(TWindow* window, TString& text) { return window && gAccess.get && gAccess.get(window, text); }
+bool GetLabelText(TWindow* window, TString& text) {
+  const TLabelTextAccess& access = UiState().labelText;
+  return window && access.get && access.get(window, text);
+}
 
 bool SetLabelText(TWindow* window, const TString& text) {
-  return window && gAccess.set && gAccess.set(window, text);
+  return window && UiState().labelText.set && UiState().labelText.set(window, text);
 }

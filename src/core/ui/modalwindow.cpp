@@ -110,7 +110,7 @@ bool TModalWindow::OnKeyDown(uint8_t key, int flags) {
   }
   TString button = it->second;
   PressButtonByName(button);
-  gHotKeySwallow = 1;
+  SetHotKeySwallow(true);
   return true;
 }
 

@@ -12,8 +12,6 @@
 
 TSlider::TSlider() : mThumb(new TImage(true)) {}
 
-TWindow* TSlider::Create() { return new TSlider(); }
-
 TSlider::~TSlider() {
   mThumbTexture.reset();
   mRolloverTexture.reset();

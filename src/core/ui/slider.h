@@ -15,10 +15,7 @@ class TSlider : public TWindow {
   TSlider();
   ~TSlider() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TSlider::Create); }
-  TString GetClassName() const override { return "TSlider"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TSlider, TWindow)
   void Init(TWindowStyle& style) override;
   void Draw() override;
   bool OnMouseDown(const TPoint& p) override;

@@ -61,10 +61,7 @@ class TTextEdit : public TText {
   TTextEdit();
   ~TTextEdit() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TTextEdit::Create); }
-  TString GetClassName() const override { return "TTextEdit"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TText::IsKindOf(id); }
+  LF_WINDOW_CLASS(TTextEdit, TText)
   bool OnNewParent() override;
   void Init(TWindowStyle& style) override;
   void Draw() override;
@@ -87,9 +84,6 @@ class TTextEdit : public TText {
   // The text shown: asterisks for a password, "<cursor>" while focused and the caret is on.
   void UpdateDisplay();
   TClock& GetBlinkClock() { return mBlink; }
-  // Where pastes read the clipboard (null: the platform's).
-  using TClipboardSource = TString (*)();
-  static void SetClipboardSource(TClipboardSource source);
   const std::shared_ptr<std::list<TTextEdit*>>& GetEditList() const { return mEditList; }
   void JoinEditList();
 

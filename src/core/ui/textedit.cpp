@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/platform/platform.h"
+#include "core/platform/testseams.h"
 #include "core/render/vecfont.h"
 #include "core/script/windowstyle.h"
 #include "core/ui/message.h"
@@ -19,8 +20,6 @@ TString PlatformClipboard() {
   return platform ? platform->GetClipboardText() : TString();
 }
 
-TTextEdit::TClipboardSource gClipboard = &PlatformClipboard;
-
 }  // namespace
 
 TTextEdit::TTextEdit() : TText(false) {
@@ -32,12 +31,6 @@ TTextEdit::TTextEdit() : TText(false) {
 TTextEdit::~TTextEdit() {
   LeaveEditList();
   StopAnimation();
-}
-
-TWindow* TTextEdit::Create() { return new TTextEdit(); }
-
-void TTextEdit::SetClipboardSource(TClipboardSource source) {
-  gClipboard = source ? source : &PlatformClipboard;
 }
 
 bool TTextEdit::OnNewParent() {
@@ -237,7 +230,7 @@ bool TTextEdit::OnKeyDown(uint8_t key, int flags) {
     return false;
   } else if ((key == 'V' && (flags & kCtrl)) || code == kKeyInsert) {
     if (OnEditChar(kPaste, 0)) {
-      TString clipboard = gClipboard();
+      TString clipboard = TestSeams().clipboard ? TestSeams().clipboard() : PlatformClipboard();
       bool usable = clipboard.Length() != 0 && (mBuffer.mUtf8 || [&] {
         for (int i = 0; i < clipboard.Length(); ++i)
           if (uint8_t(clipboard.CharAt(i)) >= 0xC0) return false;

@@ -11,13 +11,10 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/message.h"
 #include "core/ui/modalwindow.h"
+#include "core/ui/uistate.h"
 #include "core/ui/windowmanager.h"
 
-uint8_t gHotKeySwallow = 0;
-
 namespace {
-
-int gNextSerial = 0;
 
 void InvalidateScreen() {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
@@ -39,7 +36,11 @@ TWindowAnim::~TWindowAnim() {
 
 bool TWindowAnim::Animate() { return mWindow ? mWindow->OnTaskAnimate() : false; }
 
-TWindow::TWindow() : mSerial(gNextSerial++) {}
+void SetHotKeySwallow(bool on) { UiState().hotKeySwallow = on; }
+
+bool IsHotKeySwallow() { return UiState().hotKeySwallow; }
+
+TWindow::TWindow() : mSerial(UiState().nextSerial++) {}
 
 TWindow* TWindow::Create() { return new TWindow(); }
 
@@ -349,8 +350,8 @@ bool TWindow::DispatchEvent(const TEvent& event, bool focusDone) {
       break;
     case kEventChar:
     case kEventUnicodeChar:
-      if (gHotKeySwallow) {
-        gHotKeySwallow = 0;
+      if (UiState().hotKeySwallow) {
+        UiState().hotKeySwallow = false;
         return true;
       }
       if (event.type == kEventChar) {

@@ -61,8 +61,10 @@ enum : uint32_t {
 inline constexpr int kLayoutCenter = 80000;
 inline constexpr int kLayoutMax = 160000;
 
-// Set when a hot key fires: the character event of the same key press is swallowed.
-extern uint8_t gHotKeySwallow;
+// Set when a hot key fires: the character event of the same key press is swallowed. Cleared when
+// that event comes (or the window manager drops the key press).
+void SetHotKeySwallow(bool on);
+bool IsHotKeySwallow();
 
 // Visitor of a window's direct children.
 class TWindowSpider {

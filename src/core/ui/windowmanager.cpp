@@ -16,15 +16,10 @@
 #include "core/script/scriptbind.h"
 #include "core/ui/message.h"
 #include "core/ui/modalwindow.h"
+#include "core/ui/uistate.h"
 #include "core/ui/windowscript.h"
 
-namespace {
-
-TWindowManager* gWindowManager = nullptr;
-
-}  // namespace
-
-TWindowManager* GetWindowManager() { return gWindowManager; }
+TWindowManager* GetWindowManager() { return UiState().windowManager; }
 
 int TWindowManagerHost::GetTime() {
   if (TPlatform* platform = GetPlatform()) return platform->GetTimer();
@@ -61,7 +56,7 @@ TTaskList* TWindowManagerHost::GetPlatformTasks() {
 
 void TWindowManagerHost::ReleaseFreedMemory() { malloc_trim(0); }
 
-TWindowManager::TWindowManager() { gWindowManager = this; }
+TWindowManager::TWindowManager() { UiState().windowManager = this; }
 
 TWindowManager::~TWindowManager() {
   while (!mModals.empty()) PopModal();
@@ -75,7 +70,7 @@ TWindowManager::~TWindowManager() {
     delete mScript;
     mScript = nullptr;
   }
-  if (gWindowManager == this) gWindowManager = nullptr;
+  if (UiState().windowManager == this) UiState().windowManager = nullptr;
 }
 
 void TWindowManager::SetHost(TWindowManagerHost* host) { mHost = host ? host : &mDefaultHost; }
@@ -174,7 +169,7 @@ void TWindowManager::HandleEvent(const TEvent& event) {
     case kEventLeftDown:
     case kEventMouseButton:
     case kEventLeftUp:
-      gHotKeySwallow = 0;
+      SetHotKeySwallow(false);
       break;
     default:
       break;

@@ -4,6 +4,7 @@
 
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/platform/testseams.h"
 #include "core/script/lua/lfapi.h"
 #include "core/script/scriptbind.h"
 #include "core/script/windowstyle.h"
@@ -18,8 +19,6 @@ const char* const kFunctions[] = {"SetupXSell", "LaunchGameLink"};
 void PlatformOpen(const TString& link) {
   if (TPlatform* platform = GetPlatform()) platform->OpenURL(link);
 }
-
-TXSellWindow::TLinkOpener gOpener = &PlatformOpen;
 
 lua_State* ScriptState() {
   TWindowManager* manager = GetWindowManager();
@@ -72,10 +71,6 @@ TXSellWindow::~TXSellWindow() {
     lua_rawset(state, LUA_REGISTRYINDEX);
   }
 }
-
-TWindow* TXSellWindow::Create() { return new TXSellWindow(); }
-
-void TXSellWindow::SetLinkOpener(TLinkOpener opener) { gOpener = opener ? opener : &PlatformOpen; }
 
 void TXSellWindow::Init(TWindowStyle& style) {
   mConfig = style.GetString("config", "xsell/xsell.xml");
@@ -132,5 +127,8 @@ void TXSellWindow::LaunchGameLink(int n) {
     Log("LaunchGameLink: not a web link: '%s'", link.CStr());
     return;
   }
-  gOpener(link);
+  if (TestSeams().linkOpener)
+    TestSeams().linkOpener(link);
+  else
+    PlatformOpen(link);
 }

@@ -12,19 +12,12 @@ class TXSellWindow : public TWindow {
   TXSellWindow();
   ~TXSellWindow() override;
 
-  static TWindow* Create();
-  static TWindowClassId ClassId() { return reinterpret_cast<TWindowClassId>(&TXSellWindow::Create); }
-  TString GetClassName() const override { return "TXSellWindow"; }
-  bool IsKindOf(TWindowClassId id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+  LF_WINDOW_CLASS(TXSellWindow, TWindow)
   void Init(TWindowStyle& style) override;
 
   void SetupXSell();
   // 0 the site link, 1 to 8 a game's link; only http and https links open.
   void LaunchGameLink(int n);
-
-  // Where links go (null: the platform's OpenURL).
-  using TLinkOpener = void (*)(const TString& link);
-  static void SetLinkOpener(TLinkOpener opener);
 
  private:
   TString mGameLinks[TXSellConfig::kSlots];

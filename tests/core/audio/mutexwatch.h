@@ -7,20 +7,22 @@
 #include <thread>
 
 #include "core/audio/soundmutex.h"
+#include "core/platform/testseams.h"
 
 class TMutexWaitWatch {
  public:
   TMutexWaitWatch() {
     sWatch = this;
-    SetSoundMutexWaitHook(&Hook);
+    mSeams->soundMutexWait = &Hook;
   }
-  ~TMutexWaitWatch() {
-    SetSoundMutexWaitHook(nullptr);
-    sWatch = nullptr;
-  }
+  ~TMutexWaitWatch() { sWatch = nullptr; }
   TMutexWaitWatch(const TMutexWaitWatch&) = delete;
   TMutexWaitWatch& operator=(const TMutexWaitWatch&) = delete;
 
+ private:
+  TTestSeamsScope mSeams;
+
+ public:
   // Called first by the thread watched; waits of other threads (a service thread) don't count.
   void Track() {
     std::lock_guard<std::mutex> lock(mMutex);

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "core/particles/fxsprite.h"
-#include "core/platform/platformtime.h"
-#include "core/render/sprites/animatedsprite.h"
 #include "core/platform/log.h"
+#include "core/platform/platformtime.h"
+#include "core/platform/testseams.h"
+#include "core/render/sprites/animatedsprite.h"
 #include "core/script/script.h"
 #include "tests/core/render/render_test_util.h"
 #include "tests/core/render/sprites/sprite_tasks.h"
@@ -21,15 +22,13 @@ const char* const kCounting = "steps = 0; SetNumParticles(4); function Update(dt
 
 class FxSpriteTest : public RendererFixture {
  protected:
+  TTestSeamsScope mSeams;  // the seams this fixture fills, put back at its end
   void SetUp() override {
     RendererFixture::SetUp();
-    TLuaParticleSystem::SetInjectedSeed(true, 3);
+    mSeams->particleSeed = 3;
     mFiles.Add("fx/count.lua", Text(kCounting));
   }
-  void TearDown() override {
-    TLuaParticleSystem::SetInjectedSeed(false);
-    RendererFixture::TearDown();
-  }
+  void TearDown() override { RendererFixture::TearDown(); }
 
   void DrawTree(TSprite& root) {
     ASSERT_TRUE(mRenderer->BeginDraw(false));

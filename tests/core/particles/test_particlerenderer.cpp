@@ -8,6 +8,7 @@
 
 #include "core/particles/particlesystem.h"
 #include "core/platform/config.h"
+#include "core/platform/testseams.h"
 #include "core/render/animatedtexture.h"
 #include "tests/core/render/render_test_util.h"
 #include "tests/core/render/texture_test_util.h"
@@ -16,12 +17,12 @@ namespace {
 
 class ParticleRendererTest : public RendererFixture {
  protected:
+  TTestSeamsScope mSeams;  // the seams this fixture fills, put back at its end
   void SetUp() override {
     RendererFixture::SetUp();
-    TLuaParticleSystem::SetInjectedSeed(true, 5);
+    mSeams->particleSeed = 5;
   }
   void TearDown() override {
-    TLuaParticleSystem::SetInjectedSeed(false);
     SetConfig("animatedparticles", "");
     RendererFixture::TearDown();
   }

@@ -10,17 +10,16 @@
 #include "core/particles/particlesystem.h"
 #include "core/platform/config.h"
 #include "core/platform/log.h"
+#include "core/platform/testseams.h"
 #include "core/script/script.h"
 
 namespace {
 
 class ParticleSystemTest : public testing::Test {
  protected:
-  void SetUp() override { TLuaParticleSystem::SetInjectedSeed(true, 99); }
-  void TearDown() override {
-    TLuaParticleSystem::SetInjectedSeed(false);
-    SetConfig("lpsonescript", "");
-  }
+  TTestSeamsScope mSeams;  // the seams this fixture fills, put back at its end
+  void SetUp() override { mSeams->particleSeed = 99; }
+  void TearDown() override { SetConfig("lpsonescript", ""); }
 
   static void Run(TLuaParticleSystem& s, const char* text) { ASSERT_TRUE(s.LoadSpec(text)); }
   static double Number(TLuaParticleSystem& s, const char* name) { return s.GetScript()->GetGlobalNumber(name); }

@@ -86,12 +86,12 @@ TEST_F(Archives, PackedFolderReadsBackByteForByte) {
   EXPECT_EQ(ReadDisk(mRoot / "tool.qvp"), ReadDisk(mRoot / "assets/data.qvp"));
 
   InitFileSystem();
-  ASSERT_EQ(gArchives.size(), 1u);
-  EXPECT_NE(gArchives[0].GetBase(), nullptr);
+  ASSERT_EQ(ArchiveCount(), 1u);
+  EXPECT_NE(ArchiveAt(0).GetBase(), nullptr);
   for (const auto& file : files) {
     TString key = TString(file.first.c_str()).ToLower();
-    auto found = gFileIndex.find(key);
-    ASSERT_NE(found, gFileIndex.end()) << file.first;
+    auto found = FileIndex().find(key);
+    ASSERT_NE(found, FileIndex().end()) << file.first;
     EXPECT_EQ(found->second.kind, TFileLocation::kArchive);
     EXPECT_EQ(found->second.slot, 0);
     EXPECT_EQ(ReadAll(file.first.c_str()), file.second) << file.first;
@@ -126,7 +126,7 @@ TEST_F(Archives, LaterArchivesAndLooseFilesWin) {
   Put("assets/sub/z.txt", "loose z");
   InitFileSystem();
 
-  EXPECT_EQ(gArchives.size(), 2u);
+  EXPECT_EQ(ArchiveCount(), 2u);
   EXPECT_EQ(ReadAll("x.png"), "loose x");
   EXPECT_EQ(ReadAll("Y.txt"), "9 y");
   EXPECT_EQ(ReadAll("only10.txt"), "10");
@@ -135,24 +135,24 @@ TEST_F(Archives, LaterArchivesAndLooseFilesWin) {
   // Whichever order the folder lists in, the subfolder's scan leaves the loose files in front.
   ScanAssetFolder("assets/sub", "");
   EXPECT_EQ(ReadAll("x.png"), "loose x");
-  EXPECT_EQ(gArchives.size(), 2u);
+  EXPECT_EQ(ArchiveCount(), 2u);
 }
 
 TEST_F(Archives, MountingAgainReusesTheSlotAndOpenFilesKeepTheirBytes) {
   Put("assets/a.qvp", Archive({{"first.txt", "first"}}));
   Put("assets/b.qvp", Archive({{"second.txt", "second"}}));
   InitFileSystem();
-  ASSERT_EQ(gArchives.size(), 2u);
-  int slot = gFileIndex.at("second.txt").slot;
+  ASSERT_EQ(ArchiveCount(), 2u);
+  int slot = FileIndex().at("second.txt").slot;
 
   TFile* open = FileOpen("second.txt", kFileReadBinary);
   ASSERT_NE(open, nullptr);
   // A new file takes the name; the old mapping must stay readable for the open file.
   Put("assets/new.tmp", Archive({{"third.txt", "third"}}));
   fs::rename(mRoot / "assets/new.tmp", mRoot / "assets/b.qvp");
-  MountArchive(gFileIndex, "::assets/b.qvp");
-  EXPECT_EQ(gArchives.size(), 2u);
-  EXPECT_EQ(gFileIndex.at("third.txt").slot, slot);
+  MountArchive("::assets/b.qvp");
+  EXPECT_EQ(ArchiveCount(), 2u);
+  EXPECT_EQ(FileIndex().at("third.txt").slot, slot);
   EXPECT_EQ(ReadAll("third.txt"), "third");
 
   char buffer[16];
@@ -239,15 +239,23 @@ TEST_F(Archives, DamagedDirectoriesMountWhatIsSound) {
   EXPECT_EQ(ReadAll("tail.txt"), "");
   for (const char* missing :
        {"h.txt", "past.txt", "negoffset.txt", "negsize.txt", "huge.txt", "n.txt", "m.txt"})
-    EXPECT_EQ(gFileIndex.count(missing), 0u) << missing;
+    EXPECT_EQ(FileIndex().count(missing), 0u) << missing;
   EXPECT_EQ(ReadAll("z.txt"), "zzz");
   // Archives with the right magic keep their slot; the others take none.
-  EXPECT_EQ(gArchives.size(), 6u);
+  EXPECT_EQ(ArchiveCount(), 6u);
 }
 
 TEST_F(Archives, UnmappedSlotsFailToOpen) {
-  gArchives.emplace_back();
-  EXPECT_FALSE(gArchives[0].Open("::assets/missing.qvp"));
+  TFileMapHandler unmapped;
+  EXPECT_FALSE(unmapped.Open("::assets/missing.qvp"));
+  // Mounting a path again once its file is gone leaves the slot without a mapping.
+  Put("assets/gone.qvp", Archive({{"a.txt", "a"}}));
+  InitFileSystem();
+  ASSERT_EQ(ArchiveCount(), 1u);
+  fs::remove(mRoot / "assets/gone.qvp");
+  MountArchive("::assets/gone.qvp");
+  ASSERT_EQ(ArchiveCount(), 1u);
+  EXPECT_EQ(ArchiveAt(0).GetBase(), nullptr);
   TFlatFileMap file;
   TLogCapture log;
   EXPECT_FALSE(file.Open(TFileLocation::Archive(0, 0, 0), kFileReadBinary));

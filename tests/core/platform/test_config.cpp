@@ -25,7 +25,7 @@ class Config : public ::testing::Test {
   void TearDown() override {
     SetPlatformHooks(nullptr);
     SetCheatDecipher(nullptr);
-    gConfig.clear();
+    ClearConfig();
   }
 };
 
@@ -47,8 +47,8 @@ TEST_F(Config, ReadingDoesNotCreateKeys) {
   EXPECT_FALSE(GetGlobalBool("neverset"));
   EXPECT_STREQ(GetConfig("neverset", "fallback").CStr(), "fallback");
   EXPECT_STREQ(GetConfig("neverset").CStr(), "");
-  EXPECT_TRUE(gConfig.find(TString("neverset")) == gConfig.end());
-  EXPECT_TRUE(gConfig.empty());
+  EXPECT_TRUE(ConfigTable().find(TString("neverset")) == ConfigTable().end());
+  EXPECT_TRUE(ConfigTable().empty());
 }
 
 TEST_F(Config, StoredEmptyValueBeatsDefault) {
@@ -57,8 +57,8 @@ TEST_F(Config, StoredEmptyValueBeatsDefault) {
   SetConfig("empty", "x");
   SetConfig("empty", "y");
   EXPECT_STREQ(GetConfig("empty", "fallback").CStr(), "y");
-  EXPECT_EQ(gConfig.size(), 1u);
-  gConfig.clear();
+  EXPECT_EQ(ConfigTable().size(), 1u);
+  ClearConfig();
   EXPECT_STREQ(GetConfig("empty", "fallback").CStr(), "fallback");
 }
 
@@ -66,7 +66,7 @@ TEST_F(Config, LegacyLineWrapTurnsOnForAnyValue) {
   EXPECT_FALSE(IsLegacyLineWrap());
   SetConfig("legacylinewrap", "0");
   EXPECT_TRUE(IsLegacyLineWrap());
-  gConfig.clear();
+  ClearConfig();
   EXPECT_TRUE(IsLegacyLineWrap());
 }
 
@@ -98,7 +98,7 @@ TEST_F(Config, CheatModeComparesDecipheredCodeWithComputerId) {
 
   // Either key empty: "cheatmode" stays as it is.
   SetConfig("cheatcode", "KDKWJFFQHWDQDSBQ");
-  EXPECT_TRUE(gConfig.find(TString("cheatmode")) == gConfig.end());
+  EXPECT_TRUE(ConfigTable().find(TString("cheatmode")) == ConfigTable().end());
 
   SetConfig("encryptionkey", "key12");
   EXPECT_STREQ(GetConfig("cheatmode").CStr(), "1");
@@ -119,7 +119,7 @@ TEST_F(Config, CheatModeWaitsForTheCipher) {
   SetConfig("computerid", "ABC");
   SetConfig("encryptionkey", "key12");
   SetConfig("cheatcode", "CBA");
-  EXPECT_TRUE(gConfig.find(TString("cheatmode")) == gConfig.end());
+  EXPECT_TRUE(ConfigTable().find(TString("cheatmode")) == ConfigTable().end());
   SetCheatDecipher(ReverseWithKeyCheck);
   CheckCheatMode();
   EXPECT_STREQ(GetConfig("cheatmode").CStr(), "1");

@@ -46,7 +46,7 @@ class FileLayer : public testing::Test {
     InitFileSystem();
   }
 
-  void TearDown() override { gConfig.erase("activex"); }
+  void TearDown() override { EraseConfig("activex"); }
 
   TString Path(const char* below) const { return TString((mRoot / below).c_str()); }
 
@@ -68,16 +68,16 @@ TEST_F(FileLayer, AssetNamesIgnoreCase) {
 }
 
 TEST_F(FileLayer, IndexHoldsLooseFilesAndTheFilterSkipsTheRest) {
-  auto found = gFileIndex.find("a.txt");
-  ASSERT_NE(found, gFileIndex.end());
+  auto found = FileIndex().find("a.txt");
+  ASSERT_NE(found, FileIndex().end());
   EXPECT_STREQ(found->second.path.CStr(), "assets/a.txt");
   EXPECT_EQ(ReadAll("a.txt"), "A");
   // "a.txt -* b.txt DEBUG": the words before -* are forgotten.
-  EXPECT_EQ(gFileIndex.count("b.txt"), 0u);
+  EXPECT_EQ(FileIndex().count("b.txt"), 0u);
   EXPECT_FALSE(FileExists("b.txt"));
   EXPECT_EQ(ReadAll("b.txt"), "<null>");
-  EXPECT_EQ(gFileIndex.count("debug/tool.lua"), 0u);
-  EXPECT_EQ(gFileIndex.count(".svn/entries"), 0u);
+  EXPECT_EQ(FileIndex().count("debug/tool.lua"), 0u);
+  EXPECT_EQ(FileIndex().count(".svn/entries"), 0u);
   // Data folders are indexed under their prefixes.
   EXPECT_EQ(ReadAll("user:saves/slot1.xml"), "slot");
   EXPECT_EQ(ReadAll("COMMON:Shared.txt"), "shared");
@@ -88,15 +88,15 @@ TEST_F(FileLayer, IndexHoldsLooseFilesAndTheFilterSkipsTheRest) {
 TEST_F(FileLayer, FilterWords) {
   ClearFileSystem();
   LoadFileFilter("One two\n-*  Three\tFOUR\r\n");
-  EXPECT_EQ(gFileFilter, (std::set<TString>{"three", "four"}));
+  EXPECT_EQ(FileFilter(), (std::set<TString>{"three", "four"}));
 }
 
 TEST_F(FileLayer, HostedRunIndexesOnlyTheAssets) {
   ClearFileSystem();
   SetConfig("activex", "1");
   InitFileSystem();
-  EXPECT_EQ(gFileIndex.count("a.txt"), 1u);
-  EXPECT_EQ(gFileIndex.count("user:saves/slot1.xml"), 0u);
+  EXPECT_EQ(FileIndex().count("a.txt"), 1u);
+  EXPECT_EQ(FileIndex().count("user:saves/slot1.xml"), 0u);
 }
 
 TEST_F(FileLayer, WritingBelowTheUserFolderCreatesFolders) {
@@ -107,7 +107,7 @@ TEST_F(FileLayer, WritingBelowTheUserFolderCreatesFolders) {
 
   // Known without a disk check once written; gone after DeleteUserFile.
   ASSERT_TRUE(WriteAll("user:x.txt", "x"));
-  ASSERT_EQ(gFileIndex.count("user:x.txt"), 1u);
+  ASSERT_EQ(FileIndex().count("user:x.txt"), 1u);
   fs::remove(mRoot / "user/x.txt");
   EXPECT_TRUE(FileExists("user:x.txt"));
   ASSERT_TRUE(WriteAll("user:x.txt", "x"));
@@ -122,7 +122,7 @@ TEST_F(FileLayer, WritingBelowTheUserFolderCreatesFolders) {
   // A failed write leaves no index entry.
   fs::create_directories(mRoot / "user/taken.txt");
   EXPECT_FALSE(WriteAll("user:taken.txt", "no"));
-  EXPECT_EQ(gFileIndex.count("user:taken.txt"), 0u);
+  EXPECT_EQ(FileIndex().count("user:taken.txt"), 0u);
 }
 
 TEST_F(FileLayer, WholeFileSavesReplaceOrKeepTheOldFile) {
@@ -203,7 +203,7 @@ TEST_F(FileLayer, AnAssetsPrefixKeepsTheChecksOfTheNameBehindIt) {
   // Written behind the index's back: only the disk checks know of them.
   WriteFile(mRoot / "user/late.txt", "late");
   WriteFile(mRoot / "user/hidden.txt", "hidden");
-  gFileFilter.insert("user:hidden.txt");
+  LoadFileFilter("user:hidden.txt");
   const struct {
     const char* name;
     bool exists;
@@ -296,7 +296,7 @@ TEST(FileGets, LinesOfDiskAndMemoryFiles) {
     FileClose(file);
   }
   FileRegisterMemory("lines", nullptr, 0);
-  EXPECT_EQ(gFileIndex.count("lines"), 0u);
+  EXPECT_EQ(FileIndex().count("lines"), 0u);
 }
 
 TEST(MemoryFile, ReadsSeeksAndRefusesWrites) {

@@ -86,7 +86,7 @@ TEST(AppDataFolder, PerUserFolderBelowXdgDataHome) {
   const std::string dir = temp.Path().string();
   std::string data = dir + "/data";
   ScopedEnv env("XDG_DATA_HOME", data.c_str());
-  gConfig.erase("publisher");
+  EraseConfig("publisher");
   char buffer[4096];
   ASSERT_EQ(GetAppDataFolder(false, "g", buffer, sizeof buffer), 0);
   EXPECT_EQ(std::string(buffer), data + "/Quorvanta/g/");
@@ -95,7 +95,7 @@ TEST(AppDataFolder, PerUserFolderBelowXdgDataHome) {
   SetConfig("publisher", "Acme");
   ASSERT_EQ(GetAppDataFolder(false, "g", buffer, sizeof buffer), 0);
   EXPECT_EQ(std::string(buffer), data + "/Acme/g/");
-  gConfig.erase("publisher");
+  EraseConfig("publisher");
 
   // Too small: the length, nothing created.
   std::string expected = data + "/Quorvanta/h/";
@@ -108,7 +108,7 @@ TEST(AppDataFolder, PerUserFolderBelowXdgDataHome) {
 TEST(AppDataFolder, DefaultsAndFailures) {
   filetest::TempFolder temp("folders");
   const std::string dir = temp.Path().string();
-  gConfig.erase("publisher");
+  EraseConfig("publisher");
   char buffer[4096];
   {
     // A relative XDG_DATA_HOME is ignored.

@@ -190,7 +190,7 @@ class FacadeTest : public ::testing::Test {
     SetHostWindowLink(&mHost);
     SetPlatformTimeSource(&FakeTime);
     SetPlatformSleep(&FakeSleep);
-    gConfig.clear();
+    ClearConfig();
     SetConfig("gamename", "facadetest");
   }
 
@@ -205,7 +205,7 @@ class FacadeTest : public ::testing::Test {
     SetAllUsersDataRoot("");
     SetProgramFolder(mProgramFolder);
     SetDataFolders("", "", "");
-    gConfig.clear();
+    ClearConfig();
     ASSERT_EQ(chdir(mStartFolder.c_str()), 0);
     fs::remove_all(mRoot);
   }
@@ -264,8 +264,8 @@ TEST_F(FacadeTest, BuildsAndTearsDownTheEngineInOrder) {
                                                 "renderer deleted (platform)", "asset manager deleted (no platform)",
                                                 "jp2 shutdown"}));
   EXPECT_EQ(GetPlatform(), nullptr);
-  EXPECT_TRUE(gConfig.empty());
-  EXPECT_TRUE(gFileIndex.empty());
+  EXPECT_TRUE(ConfigTable().empty());
+  EXPECT_TRUE(FileIndex().empty());
 }
 
 TEST_F(FacadeTest, DisplayModeKeepsTheRootScreenAndRasteriserAndReappliesCursors) {

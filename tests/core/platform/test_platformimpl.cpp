@@ -1,16 +1,4 @@
 // ctest-labels: unit platform
-#include "core/platform/commandline.h"
-#include "core/platform/config.h"
-#include "core/platform/folders.h"
-#include "core/platform/gamestate.h"
-#include "core/platform/log.h"
-#include "core/platform/sdl/openurl.h"
-#include "core/platform/sdl/platformimpl.h"
-#include "core/platform/platformtime.h"
-#include "core/platform/processexit.h"
-#include "filetest.h"
-#include "platform_fakes.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -22,6 +10,19 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/platform/commandline.h"
+#include "core/platform/config.h"
+#include "core/platform/folders.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/log.h"
+#include "core/platform/platformtime.h"
+#include "core/platform/processexit.h"
+#include "core/platform/sdl/openurl.h"
+#include "core/platform/sdl/platformimpl.h"
+#include "core/platform/testseams.h"
+#include "filetest.h"
+#include "platform_fakes.h"
 
 namespace {
 
@@ -54,13 +55,14 @@ std::string Cwd() {
 
 class PlatformTest : public ::testing::Test {
  protected:
+  TTestSeamsScope mSeams;  // the seams this fixture fills, put back at its end
   void SetUp() override {
-    gConfig.clear();
+    ClearConfig();
     gExitCodes.clear();
     gOpened.clear();
     mStartFolder = Cwd();
-    SetExitHook(&RecordExit);
-    SetUrlOpener(&RecordOpen);
+    mSeams->exit = &RecordExit;
+    mSeams->urlOpener = &RecordOpen;
     SetDisplayService(&mDisplay);
     SetHostWindowLink(&mHost);
     TPlatformFactories factories;
@@ -74,9 +76,7 @@ class PlatformTest : public ::testing::Test {
     SetPlatformFactories(TPlatformFactories());
     SetHostWindowLink(nullptr);
     SetDisplayService(nullptr);
-    SetUrlOpener(nullptr);
-    SetExitHook(nullptr);
-    gConfig.clear();
+    ClearConfig();
     ASSERT_EQ(chdir(mStartFolder.c_str()), 0);
   }
 
@@ -378,7 +378,7 @@ TEST_F(PlatformTest, HostSwitchNeedsALiveHostWindow) {
                {"-wnd=", 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commandLine);
-    gConfig.clear();
+    ClearConfig();
     gExitCodes.clear();
     TPlatformImpl impl(c.commandLine, true);
     EXPECT_EQ(impl.AttachHostWindow(), c.attached);
@@ -489,7 +489,7 @@ TEST(VersionBlock, GameNameVersionAndInternalName) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    gConfig.clear();
+    ClearConfig();
     if (c.gamename) SetConfig("gamename", c.gamename);
     TString gameName, version, internalName;
     TPlatformImpl::ReadVersionBlock(c.hasBlock ? &c.block : nullptr, gameName, version, internalName);
@@ -497,7 +497,7 @@ TEST(VersionBlock, GameNameVersionAndInternalName) {
     EXPECT_STREQ(version.CStr(), c.version);
     EXPECT_STREQ(internalName.CStr(), c.internalName);
   }
-  gConfig.clear();
+  ClearConfig();
 }
 
 TEST_F(PlatformTest, BuiltVersionBlockGivesVersionAndBuildTag) {
@@ -580,7 +580,7 @@ TEST_F(PlatformTest, ClipboardAndTitleFollowUtf8Mode) {
   mImpl.reset();
 
   // 8-bit characters without utf8mode; characters beyond them read back as "?".
-  gConfig.clear();
+  ClearConfig();
   TPlatformImpl& narrow = Make();
   EXPECT_FALSE(narrow.IsUtf8Mode());
   EXPECT_TRUE(narrow.SetClipboardText("caf\xe9"));
@@ -615,9 +615,12 @@ TEST_F(PlatformTest, MainWindowAndForeground) {
   EXPECT_GT(impl.GetWindowHandle(), 0u);
 
   EXPECT_FALSE(impl.IsForeground());
-  TPlatformImpl::SetForceForeground(true);
-  EXPECT_TRUE(impl.IsForeground());
-  TPlatformImpl::SetForceForeground(false);
+  {
+    TTestSeamsScope seams;
+    seams->forceForeground = true;
+    EXPECT_TRUE(impl.IsForeground());
+  }
+  EXPECT_FALSE(impl.IsForeground());
 }
 
 TEST_F(PlatformTest, ContainerModeForegroundIncludesTheHost) {

@@ -1,19 +1,18 @@
 // ctest-labels: unit random e2echecks
-#include "core/platform/computerid.h"
-#include "core/platform/guid.h"
-#include "core/platform/random.h"
-
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
-#include <string>
-#include <vector>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
+
+#include "core/platform/computerid.h"
+#include "core/platform/guid.h"
+#include "core/platform/random.h"
+#include "core/platform/testseams.h"
 
 namespace {
 
@@ -81,7 +80,8 @@ TEST(Random, StartSeedChainIsInjectable) {
   EXPECT_EQ(GetStartSeed(1000000), static_cast<uint32_t>(1000000u * 8627u) % 104729u);
   EXPECT_EQ(GetStartSeed(1000000), 8627000000ull % 4294967296ull % 104729u);
 
-  SetInjectedStartSeed(777);
+  TTestSeamsScope seams;
+  seams->startSeed = 777;
   EXPECT_EQ(GetStartSeed(123456), 777u);
 
   std::srand(GetStartSeed(123456));
@@ -108,7 +108,7 @@ TEST(Random, StartSeedChainIsInjectable) {
   SeedFromCRandom(seeded);
   EXPECT_EQ(seeded.Next(), expected.Next());
 
-  ClearInjectedStartSeed();
+  seams->startSeed.reset();
   EXPECT_EQ(GetStartSeed(1), 8627u);
 }
 
@@ -201,18 +201,18 @@ std::vector<TAdapterEntry> TwoAdapters() {
 std::vector<TAdapterEntry> NoAdapter() { return {{"lo", true, {1, 2, 3, 4, 5, 6}}}; }
 
 TEST(ComputerId, FromTheListedAdapters) {
-  TAdapterLister previous = SetAdapterLister(&TwoAdapters);
+  TTestSeamsScope seams;
+  seams->adapters = &TwoAdapters;
   EXPECT_STREQ(GetComputerId().CStr(), "QBSDQDWHQFFJWKDK");
   EXPECT_STREQ(GetComputerId().CStr(), "QBSDQDWHQFFJWKDK");
   // With loopback alone, from the machine identifier: the same on every call (a computer with
   // none of its files gets a fresh GUID each time).
-  SetAdapterLister(&NoAdapter);
+  seams->adapters = &NoAdapter;
   TString first = GetComputerId();
   TString second = GetComputerId();
   EXPECT_EQ(first.Length(), 16);
   const bool machineId = std::ifstream("/etc/machine-id").good() || std::ifstream("/var/lib/dbus/machine-id").good();
   EXPECT_EQ(first == second, machineId);
-  EXPECT_EQ(SetAdapterLister(previous), &NoAdapter);
   EXPECT_EQ(GetComputerId().Length(), 16);
 }
 

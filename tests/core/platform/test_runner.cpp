@@ -48,7 +48,7 @@ std::string Cwd() {
 
 int RecordingMain(TPlatform* platform, const char* commandLine) {
   ++gRun.calls;
-  for (const auto& [key, value] : gConfig) gRun.config[key.CStr()] = value.CStr();
+  for (const auto& [key, value] : ConfigTable()) gRun.config[key.CStr()] = value.CStr();
   gRun.cwd = Cwd();
   gRun.commandLine = commandLine;
   gRun.platformMatches = platform != nullptr && GetPlatform() == platform;
@@ -104,7 +104,7 @@ class RunnerTest : public ::testing::Test {
     factories.soundManager = &MakeSound;
     SetPlatformFactories(factories);
     SetPortalHandlerFactory(&MakePortalHandler);
-    gConfig.clear();
+    ClearConfig();
   }
 
   void TearDown() override {
@@ -113,7 +113,7 @@ class RunnerTest : public ::testing::Test {
     SetHostWindowLink(nullptr);
     SetAllUsersDataRoot("");
     SetProgramFolder(mProgramFolder);
-    gConfig.clear();
+    ClearConfig();
     ASSERT_EQ(chdir(mStartFolder.c_str()), 0);
     fs::remove_all(mRoot);
   }
@@ -207,7 +207,7 @@ TEST_F(RunnerTest, CommandLinesGiveTheirConfigValues) {
     EXPECT_EQ(gRun.config["memorymax"], "100000000");
     EXPECT_EQ(gRun.config["computerid"].size(), 16u);
     // The config store is empty again once the platform is gone.
-    EXPECT_TRUE(gConfig.empty());
+    EXPECT_TRUE(ConfigTable().empty());
   }
 }
 
@@ -291,7 +291,7 @@ TEST_F(RunnerTest, HostWindowGoneBeforeTheMainWindowEndsWithMinusOne) {
   EXPECT_EQ(host.checks, 2);
   EXPECT_EQ(gRun.calls, 0);
   EXPECT_EQ(GetPlatform(), nullptr);
-  EXPECT_TRUE(gConfig.empty());
+  EXPECT_TRUE(ConfigTable().empty());
 }
 
 TEST_F(RunnerTest, HarnessMayReplaceTheCommandLineAndIsToldToQuit) {

@@ -34,7 +34,7 @@ TSoundService* MakeSound() { return gSound = new TFakeSound; }
 class SdlPump : public ::testing::Test {
  protected:
   void SetUp() override {
-    gConfig.clear();
+    ClearConfig();
     gSleeps.clear();
     mOldSleep = SetPlatformSleep(&FakeSleep);
     mOldTime = SetPlatformTimeSource(&FakeTime);
@@ -56,7 +56,7 @@ class SdlPump : public ::testing::Test {
     SetPlatformTimeSource(mOldTime);
     SetPlatformSleep(mOldSleep);
     TakePostedQuit();
-    gConfig.clear();
+    ClearConfig();
   }
 
   // A platform with its window; everything that came before the test's own events is read.
@@ -251,7 +251,7 @@ TEST_F(SdlPump, CharactersOutsideTheBasicPlaneAndWithoutUtf8Mode) {
   EXPECT_EQ(Events(), (std::vector<Ev>{{14, 'x', 0, 0, 0}, {2, 0, 0, 0, 0}, {14, 0x1F600, 0, 0, 0}}));
   mImpl.reset();
 
-  gConfig.clear();
+  ClearConfig();
   Make(false);
   Text("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
   EXPECT_EQ(Events(), (std::vector<Ev>{{13, 0xE9, 0, 0, 0}, {13, '?', 0, 0, 0}, {13, '?', 0, 0, 0}}));

@@ -48,7 +48,7 @@ const std::string kSheet = Sheet(
 class StringTableTest : public ::testing::Test {
 protected:
     void SetUp() override { table.AddRows(kSheet.data(), kSheet.size()); }
-    void TearDown() override { gConfig.erase("stringtest"); }
+    void TearDown() override { EraseConfig("stringtest"); }
 
     TStringTable table;
 };

@@ -35,7 +35,7 @@ class UntrustedFonts : public testing::Test {
     for (TTextLayout* l : mLayouts) TTextLayout::Delete(l);
     GetFontManager().Clear();
     FileRegisterMemory("fonts/fixed.mvec", nullptr, 0);
-    gFileIndex.erase("fonts/fifo.mvec");
+    FileRegisterMemory("fonts/fifo.mvec", nullptr, 0);
     SetDataFolders("", "", "");
   }
   TTextLayout* Make(const std::string& text) {
@@ -91,7 +91,7 @@ TEST_F(UntrustedFonts, FacesOutsideTheFontsFolderGetTheDefaultFontWithOneLogLine
 TEST_F(UntrustedFonts, AFifoInTheFontsFolderIsNeverOpened) {
   const std::string fifo = (mTemp.Path() / "fifo.mvec").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  gFileIndex["fonts/fifo.mvec"] = TFileLocation::Disk(fifo.c_str());
+  IndexFile("fonts/fifo.mvec", TFileLocation::Disk(fifo.c_str()));
   std::future<TVecFont*> font = std::async(std::launch::async, [] { return GetFontManager().GetFont("fonts/fifo.mvec"); });
   bool returned = font.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   EXPECT_TRUE(returned);

@@ -56,7 +56,7 @@ class OnlineScores : public ::testing::Test {
   void SetUp() override {
     ClearFileSystem();
     SetDataFolders(mTemp.Path().c_str(), "", "");
-    gConfig.clear();
+    ClearConfig();
     SetConfig("encryptionkey", kKey);
     SetConfig("gamename", "game");
     SetConfig("version", "1.2");
@@ -65,7 +65,7 @@ class OnlineScores : public ::testing::Test {
     EXPECT_TRUE(WorkersEnded());
     ClearFileSystem();
     SetDataFolders("", "", "");
-    gConfig.clear();
+    ClearConfig();
   }
   filetest::TempFolder mTemp{"onlinescores"};
   TScoreServer mServer{kKey};

@@ -1,6 +1,5 @@
 // ctest-labels: unit scores
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../platform/filetest.h"
 #include "core/platform/datacipher.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/platform/testseams.h"
 #include "core/services/hiscorestore.h"
-#include "../platform/filetest.h"
 
 namespace {
 
@@ -459,7 +459,7 @@ TEST_F(HiscoreStoreTest, KilledSavesLeaveTheOldOrTheNewScores) {
         table->rows.push_back(row);
       }
       gKillAtStep = step;
-      SetSaveStepHook(KillAtStep);
+      EditTestSeams().saveStep = KillAtStep;  // the child exits; nothing to put back
       store.SaveScores();
       _exit(0);
     }

@@ -508,7 +508,7 @@ TEST_F(Metrics, PostedMetricsReachALoopbackEndpointAndTheFileIsThenDeleted) {
   EXPECT_EQ(FormValue(body, "game_data"), written);
   EXPECT_EQ(FormValue(body, "game"), "game");
   SetPlatformFactories(factories);
-  gConfig.clear();
+  ClearConfig();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (SimpleHttpLiveWorkers() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   EXPECT_EQ(SimpleHttpLiveWorkers(), 0);

@@ -203,7 +203,7 @@ TEST_F(Portal, AHostPauseIsLeftOutOfTheTimerAndHoldsThePump) {
   EXPECT_EQ(PortalGetPausedTime(), 3000);
   gNow += 2000;
   // The portal clock stood still during the pause.
-  EXPECT_EQ(gPortalClock.GetTime(), 3000);
+  EXPECT_EQ(PortalClock().GetTime(), 3000);
   Command(4);
   gNow += 100;
   Command(10);

@@ -16,7 +16,7 @@ class QvHiscoresTest : public ::testing::Test {
   void SetUp() override {
     ClearFileSystem();
     SetDataFolders(mTemp.Path().c_str(), "", "");
-    gConfig.clear();
+    ClearConfig();
     SetConfig("encryptionkey", "Vq7Mp2LxR9dK");
     SetConfig("gamename", "game");
     SetConfig("version", "1.2");
@@ -24,7 +24,7 @@ class QvHiscoresTest : public ::testing::Test {
   void TearDown() override {
     ClearFileSystem();
     SetDataFolders("", "", "");
-    gConfig.clear();
+    ClearConfig();
   }
 
   filetest::TempFolder mTemp{"qvhiscores"};

@@ -32,7 +32,7 @@ class UntrustedMetrics : public testing::Test {
   }
   void TearDown() override {
     SetPlatformFactories(mFactories);
-    gConfig.clear();
+    ClearConfig();
     ClearFileSystem();
     SetDataFolders("", "", "");
   }

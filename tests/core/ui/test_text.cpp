@@ -10,6 +10,7 @@
 #include "core/platform/config.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/platform/testseams.h"
 #include "core/render/vecfont.h"
 #include "core/script/script.h"
 #include "core/ui/button.h"
@@ -23,15 +24,13 @@ TString FakeClipboard() { return gClipboardText; }
 
 class TextWidgets : public TextUiFixture {
  protected:
+  TTestSeamsScope mSeams;  // the seams this fixture fills, put back at its end
   void SetUp() override {
     TextUiFixture::SetUp();
     AddRoot(200, 100);
-    TTextEdit::SetClipboardSource(&FakeClipboard);
+    mSeams->clipboard = &FakeClipboard;
   }
-  void TearDown() override {
-    TTextEdit::SetClipboardSource(nullptr);
-    TextUiFixture::TearDown();
-  }
+  void TearDown() override { TextUiFixture::TearDown(); }
   TWindowStyle& Style(const std::string& table) { return mStyles.Make(table); }
   template <class T>
   T* Add(const std::string& fields) {

@@ -9,6 +9,7 @@
 #include "core/audio/soundmanager.h"
 #include "core/platform/config.h"
 #include "core/platform/log.h"
+#include "core/platform/testseams.h"
 #include "core/render/asset.h"
 #include "core/script/script.h"
 #include "core/ui/button.h"
@@ -271,7 +272,8 @@ TEST_F(Widgets, SoundsPlayOnlyWhenEnabled) {
   struct TBuilder : TSoundDataSourceBuilder {
     std::shared_ptr<TSoundDataSource> Build(const TString&, bool) override { return std::make_shared<TSilence>(); }
   } builder;
-  TSoundDeviceFactory old = SetSoundDeviceFactory([](std::unique_ptr<TSoundDevice>& d) {
+  TTestSeamsScope seams;
+  seams->soundDevice = TSoundDeviceFactory([](std::unique_ptr<TSoundDevice>& d) {
     d = CreateNullSoundDevice();
     return TSndResult(DS_OK);
   });
@@ -304,7 +306,6 @@ TEST_F(Widgets, SoundsPlayOnlyWhenEnabled) {
     EXPECT_FALSE(click->Stop());
   }
   TSoundDataSourceBuilder::ClearRegistry();
-  SetSoundDeviceFactory(old);
 }
 
 TEST_F(Widgets, ImageSizeTurnOpacityAndAutoScale) {

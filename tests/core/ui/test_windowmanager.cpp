@@ -306,7 +306,7 @@ TEST_F(HotKeys, MissingButtonLogsAndStillCounts) {
   TLogCapture log;
   mRoot->RegisterHotKey("q", "nobody");
   EXPECT_TRUE(mRoot->OnKeyDown('Q', 0));
-  EXPECT_EQ(gHotKeySwallow, 1);
+  EXPECT_TRUE(IsHotKeySwallow());
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ERROR: Hot key button not found. Button:'nobody'"}));
 }
 

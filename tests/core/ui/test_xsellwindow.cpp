@@ -8,6 +8,7 @@
 
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/platform/testseams.h"
 #include "core/render/vecfont.h"
 #include "core/ui/text.h"
 #include "core/ui/windowscript.h"
@@ -27,19 +28,17 @@ const char kThree[] = R"(<xsell>
 
 class XSell : public TextUiFixture {
  protected:
+  TTestSeamsScope mSeams;  // the seams this fixture fills, put back at its end
   void SetUp() override {
     TextUiFixture::SetUp();
     FileRegisterMemory("xsell/three.xml", kThree, uint32_t(sizeof(kThree) - 1));
     mScript = new TWindowScript();  // the manager owns it
     mManager->InitScript(mScript);
     AddRoot(400, 300);
-    TXSellWindow::SetLinkOpener(&RecordOpen);
+    mSeams->linkOpener = &RecordOpen;
     gOpened.clear();
   }
-  void TearDown() override {
-    TXSellWindow::SetLinkOpener(nullptr);
-    TextUiFixture::TearDown();
-  }
+  void TearDown() override { TextUiFixture::TearDown(); }
   TXSellWindow* Build(const char* config) {
     auto* xsell = new TXSellWindow();
     mRoot->AddChild(xsell, true);

@@ -133,7 +133,7 @@ class ManagerOn : public Base {
   void TearDown() override {
     mManager.reset();
     SetPlatformTimeSource(mOldTime);
-    gHotKeySwallow = 0;
+    SetHotKeySwallow(false);
     Base::TearDown();
   }
   // A root modal named "root" of the size given, made the base window.

@@ -78,7 +78,7 @@ class GameTest : public ::testing::Test {
       device = CreateNullSoundDevice();
       return TSndResult(0);
     });
-    gConfig.clear();
+    ClearConfig();
     // As the program does at its start, the player model is given the scene cache.
     InstallLevelScenes();
     mScript = new TScript();
@@ -100,7 +100,7 @@ class GameTest : public ::testing::Test {
     SetAllUsersDataRoot("");
     SetProgramFolder(mProgramFolder);
     SetDataFolders("", "", "");
-    gConfig.clear();
+    ClearConfig();
     std::filesystem::remove_all(mRoot);
     std::filesystem::remove_all(UserFolder());
   }

@@ -14,7 +14,7 @@ namespace {
 std::string Config(const std::string& key) { return GetConfig(TString(key.c_str())).CStr(); }
 
 TEST(GameGlobals, NameTheGameAndKeepItsDataKeyUsable) {
-  gConfig.clear();
+  ClearConfig();
   SetGameGlobals();
   EXPECT_EQ(Config("gamename"), kGameId);
   EXPECT_EQ(Config("qvgamehandle"), kGameId);
@@ -40,7 +40,7 @@ TEST(GameGlobals, NameTheGameAndKeepItsDataKeyUsable) {
   }
   EXPECT_EQ(medals.size(), 10u);
   EXPECT_EQ(Config("qvgamemedalname11"), "");
-  gConfig.clear();
+  ClearConfig();
 }
 
 }  // namespace

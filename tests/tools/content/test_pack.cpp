@@ -45,7 +45,7 @@ TEST(ReleasePack, ArchivesMountFromTheAssetsFolderUnderTheirAssetNames) {
   ClearFileSystem();
   SetRootFolder(TString(root.c_str()));
   ScanAssetFolder("assets", "");
-  EXPECT_EQ(gArchives.size(), 2u);
+  EXPECT_EQ(ArchiveCount(), 2u);
   EXPECT_EQ(ReadAsset("gfx/menu/back.png"), "png bytes");
   EXPECT_EQ(ReadAsset("gfx/logo.png"), "logo");
   EXPECT_EQ(ReadAsset("sfx/click.ogg"), "ogg bytes");

@@ -7,13 +7,13 @@
 #include <atomic>
 #include <thread>
 
+#include "core/platform/testseams.h"
+
 extern char** environ;
 
 namespace {
 
 int SdlOpener(const char* url) { return SDL_OpenURL(url); }
-
-std::atomic<TUrlOpener> gOpener{&SdlOpener};
 
 }  // namespace
 
@@ -25,12 +25,9 @@ bool IsOpenableUrl(const TString& url) {
   return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
-TUrlOpener SetUrlOpener(TUrlOpener opener) {
-  return gOpener.exchange(opener ? opener : &SdlOpener, std::memory_order_acq_rel);
-}
-
 int OpenUrlWithSystem(const TString& url) {
-  return gOpener.load(std::memory_order_acquire)(url.CStr()) == 0 ? kOpenUrlDone : kOpenUrlFailed;
+  return (TestSeams().urlOpener ? TestSeams().urlOpener.Get() : &SdlOpener)(url.CStr()) == 0 ? kOpenUrlDone
+                                                                                             : kOpenUrlFailed;
 }
 
 int OpenUrlWithProgram(const TString& program, const TString& url) {

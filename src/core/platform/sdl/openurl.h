@@ -9,9 +9,8 @@ enum : int { kOpenUrlFailed = 2, kOpenUrlRefused = 5, kOpenUrlDone = 33 };
 // The scheme (before the first ":") is http, https or mailto, in any case.
 bool IsOpenableUrl(const TString& url);
 
-// The system's link opener. Replaceable for tests; null restores SDL's.
+// The system's link opener (tests fill the seam urlOpener).
 using TUrlOpener = int (*)(const char* url);  // 0 on success
-TUrlOpener SetUrlOpener(TUrlOpener opener);
 int OpenUrlWithSystem(const TString& url);
 
 // Starts the program (searched in PATH when it has no "/") with the link as its one argument.

@@ -1,18 +1,5 @@
 #include "core/platform/sdl/platformimpl.h"
 
-#include "core/platform/hostchannel.h"
-
-#include "core/platform/commandline.h"
-#include "core/platform/config.h"
-#include "core/platform/folders.h"
-#include "core/platform/gamestate.h"
-#include "core/platform/log.h"
-#include "core/platform/sdl/openurl.h"
-#include "core/platform/platformtime.h"
-#include "core/platform/portal.h"
-#include "core/platform/processexit.h"
-#include "core/platform/programfolder.h"
-
 #include <SDL.h>
 #include <limits.h>
 #include <unistd.h>
@@ -21,6 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "core/platform/commandline.h"
+#include "core/platform/config.h"
+#include "core/platform/folders.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/hostchannel.h"
+#include "core/platform/log.h"
+#include "core/platform/platformtime.h"
+#include "core/platform/portal.h"
+#include "core/platform/processexit.h"
+#include "core/platform/programfolder.h"
+#include "core/platform/sdl/openurl.h"
+#include "core/platform/testseams.h"
 
 namespace {
 
@@ -35,8 +35,6 @@ constexpr int kOffScreenLimit = -10000;
 constexpr uint32_t kActivationClickMs = 250;
 constexpr int kVideoAttempts = 5;
 constexpr uint32_t kVideoRetryMs = 200;
-
-std::atomic<bool> gForceForeground{false};
 
 TString CurrentFolder() {
   char path[PATH_MAX];
@@ -439,14 +437,14 @@ void TPlatformImpl::SetWindowTitle(const TString& text) {
 }
 
 bool TPlatformImpl::IsForeground() const {
-  if (gForceForeground.load(std::memory_order_relaxed)) return true;
+  if (TestSeams().forceForeground.Get()) return true;
   if (!mWindow) return false;
   if (SDL_GetKeyboardFocus() == mWindow) return true;
   return IsContainerMode() && mExternalWindowParent &&
          GetHostWindowLink()->IsForegroundChain(mExternalWindowParent);
 }
 
-void TPlatformImpl::SetForceForeground(bool force) { gForceForeground.store(force, std::memory_order_relaxed); }
+void TPlatformImpl::SetForceForeground(bool force) { EditTestSeams().forceForeground = force; }
 
 bool TPlatformImpl::IsFullscreen() const {
   if (IsContainerMode()) return mHostFullscreen != 0;

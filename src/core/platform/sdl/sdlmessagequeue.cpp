@@ -12,14 +12,17 @@ namespace {
 // Read by the display (and its cursor thread) when a mouse message asks where the pointer is. SDL's
 // own mouse state runs ahead of the events still queued: a click handled late would otherwise take
 // the place the pointer moved to after it.
-std::atomic<bool> gPointerKnown{false};
-std::atomic<int> gPointerX{0};
-std::atomic<int> gPointerY{0};
+struct TPointerPosition {
+  std::atomic<bool> known{false};
+  std::atomic<int> x{0};
+  std::atomic<int> y{0};
+};
+TPointerPosition gPointer;
 
 void NotePointer(int x, int y) {
-  gPointerX.store(x);
-  gPointerY.store(y);
-  gPointerKnown.store(true);
+  gPointer.x.store(x);
+  gPointer.y.store(y);
+  gPointer.known.store(true);
 }
 
 constexpr int kVirtualKeyAlt = 18;
@@ -171,9 +174,9 @@ bool VirtualKeyOf(const SDL_Keysym& keysym, int& virtualKey, bool& extended) {
 TSdlMessageQueue::TSdlMessageQueue(TSdlWindowProc* windowProc) : mWindowProc(windowProc) {}
 
 bool SdlPointerInWindow(int& x, int& y) {
-  if (!gPointerKnown.load()) return false;
-  x = gPointerX.load();
-  y = gPointerY.load();
+  if (!gPointer.known.load()) return false;
+  x = gPointer.x.load();
+  y = gPointer.y.load();
   return true;
 }
 

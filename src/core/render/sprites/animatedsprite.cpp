@@ -3,14 +3,13 @@
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/random.h"
+#include "core/platform/testseams.h"
 #include "core/render/animatedtexture.h"
-#include "core/script/scriptbind.h"
 #include "core/script/script.h"
+#include "core/script/scriptbind.h"
 #include "gAnimationScriptChunk.h"
 
 namespace {
-
-TTaskList* gTaskListOverride = nullptr;
 
 // Drops a sprite after the task pass has left the coroutine that asked to remove it.
 class TReleaseTask : public TTask {
@@ -71,10 +70,10 @@ int LuaRandom(lua_State* state) {
 
 }  // namespace
 
-void TAnimatedSprite::SetTaskList(TTaskList* list) { gTaskListOverride = list; }
+void TAnimatedSprite::SetTaskList(TTaskList* list) { EditTestSeams().spriteTasks = list; }
 
 TTaskList* TAnimatedSprite::GetTaskList() {
-  if (gTaskListOverride) return gTaskListOverride;
+  if (TTaskList* tasks = TestSeams().spriteTasks) return tasks;
   TPlatform* platform = GetPlatform();
   return platform ? &platform->GetTaskList() : nullptr;
 }

@@ -1,0 +1,16 @@
+// The audio library's process state in one object in place of loose globals: the sound manager
+// in place and the mutex that guards it (both read by the sound thread). Only audio/*.cpp include
+// this header.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+class TSoundManager;
+
+struct TAudioState {
+  std::atomic<TSoundManager*> current{nullptr};            // the last sound manager made, while it lives
+  std::atomic<std::recursive_mutex*> soundMutex{nullptr};  // its mutex (LockSoundMutex)
+};
+
+TAudioState& AudioState();

@@ -1,0 +1,9 @@
+#include "core/particles/particlestate.h"
+
+namespace {
+
+TParticleState gState;
+
+}  // namespace
+
+TParticleState& ParticleState() { return gState; }

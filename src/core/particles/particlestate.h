@@ -1,0 +1,39 @@
+// The particle library's process state in one object in place of loose globals: what every
+// particle system, 2D particle renderer and effect sprite shares while any of them exists. Only
+// particles/*.cpp include this header.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/particles/particlefunction.h"
+#include "core/render/drawspec.h"
+
+class TFxSpriteAnimTask;
+class TScript;
+class TRandom;
+
+// Arrays shared by every 2D particle renderer while one exists.
+struct TParticleBuffers {
+  std::vector<TDxVertex> vertices;
+  std::vector<uint16_t> indices;
+  int vertexCapacity = 0;
+  int verticesPerQuad = 0;  // the layout the arrays were filled for
+  int instances = 0;
+};
+
+struct TParticleState {
+  // Particle systems (particlesystem.cpp): how many live, the next id, and the script shared by
+  // all of them in shared mode with its number of users.
+  int instances = 0;
+  uint32_t nextId = 0;
+  TScript* sharedScript = nullptr;
+  int sharedUsers = 0;
+
+  TRandom* random = nullptr;                // the generator shared by every particle system; null while none exists
+  TFailure failure;                         // where the particle functions report faults (the log)
+  TParticleBuffers buffers;                 // particlerenderer.cpp
+  TFxSpriteAnimTask* sharedTask = nullptr;  // the task animating every effect sprite (fxsprite.cpp)
+};
+
+TParticleState& ParticleState();

@@ -35,7 +35,9 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
             "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird",
             "crayfish", "telephone", "phone", "ticket", "newspaper", "barrel", "camera", "pumpkin", "sausage",
-            "jackbox"}
+            "jackbox", "butter", "tomato", "plum", "radish", "melon", "garlic", "cd", "floppy", "record", "pudding",
+            "pancake", "tape", "calendar", "folder", "clipboard", "cube", "bin", "meat", "roast", "brick", "wool",
+            "plaster", "till", "printer", "bag", "glass", "bottle", "drinkcup", "game", "chips", "pasta"}
 # Kinds a player would not know by their name from the picture we have: never searched by description.
 NO_WORDS = {"spanner"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
@@ -43,7 +45,9 @@ FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chill
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",
         "muffin", "onion", "orange", "peach", "pear", "pie", "pineapple", "pizza", "plate", "potato", "pretzel",
         "sandwich", "sausage", "strawberry", "sweet", "teapot", "toffee", "watermelon", "bowl", "can", "kettle",
-        "fish", "pan", "crayfish"}
+        "fish", "pan", "crayfish", "chips", "tomato", "pasta", "bottle", "glass", "drinkcup", "coffeemaker",
+        "pancake", "butter", "icelolly", "pudding", "plum", "melon", "roast", "meat", "garlic", "radish", "carrot",
+        "mincer"}
 # Longest side of each kind at the front of a room, in pixels (default 84).
 SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50, "safetypin": 50, "sweet": 52,
          "cherry": 56, "acorn": 46, "bee": 52, "ladybird": 48, "egg": 54, "coins": 58, "diamond": 50,
@@ -57,13 +61,28 @@ SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50
          "pig": 104, "sheep": 104, "dog": 100, "cat": 96, "cake": 100, "lantern": 92, "anchor": 104,
          "telescope": 120, "bat": 120, "racket": 104, "xylophone": 112, "microphone": 120, "horn": 100,
          "trumpet": 106, "flute": 120, "kettle": 88, "teapot": 92, "pan": 100, "roller": 96, "saw": 104,
-         "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100}
-GROUND_ONLY = {"dog", "pig", "sheep", "hen", "bicycle", "wagon"}
+         "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100,
+         "screws": 54, "plaster": 52, "cd": 58, "floppy": 56, "tape": 62, "magnet": 60, "stopwatch": 58,
+         "compass": 58, "crown": 58, "chain": 62, "butter": 60, "garlic": 56, "radish": 64, "carrot": 70, "plum": 58,
+         "ant": 46, "snail": 58, "spider": 56, "grasshopper": 64, "dragonfly": 66, "caterpillar": 64, "clover": 54,
+         "melon": 70, "tomato": 62, "clipboard": 70, "folder": 76, "calendar": 74, "flask": 66, "pen": 66,
+         "joystick": 70, "game": 66, "cube": 56, "maracas": 76, "record": 72, "boomerang": 66, "stapler": 66,
+         "wool": 64, "pliers": 72, "cog": 60, "level": 92, "brick": 66, "magnifier": 72, "hourglass": 68,
+         "scroll": 74, "glass": 68, "bottle": 80, "drinkcup": 74, "icelolly": 68, "chips": 72, "pancake": 76,
+         "pudding": 70, "meat": 72, "cello": 132, "jukebox": 124, "vacuum": 112, "anvil": 92, "bucket": 92,
+         "surfboard": 140, "trombone": 124, "gramophone": 110, "recordplayer": 96, "target": 100, "till": 100,
+         "printer": 96, "bin": 92, "coffeemaker": 92, "rake": 136, "shovel": 130, "shears": 104, "turkey": 96,
+         "flamingo": 110, "rabbit": 88, "penguin": 88, "seal": 100, "ship": 110, "squirrel": 80, "hedgehog": 74,
+         "rat": 74, "puffin": 74, "vase": 96, "roast": 96, "lamp": 96, "megaphone": 92, "videocam": 88,
+         "filmcam": 96}
+GROUND_ONLY = {"dog", "pig", "sheep", "hen", "bicycle", "wagon", "turkey", "seal"}
 # What lies on a floor or the ground in life: everything else rests on furniture.
 FLOOR_KINDS = GROUND_ONLY | {"cat", "anchor", "ball", "barrel", "bear", "bicycle", "blocks", "boot", "shoe", "box",
                              "broom", "car", "drum", "guitar", "harp", "jackbox", "present", "pumpkin", "robot",
                              "suitcase", "train", "wagon", "umbrella", "xylophone", "newspaper", "bat", "racket",
-                             "saxophone", "boat"}
+                             "saxophone", "boat", "cello", "jukebox", "vacuum", "anvil", "bucket", "surfboard",
+                             "bin", "flowerpot", "rabbit", "penguin", "hedgehog", "squirrel", "flamingo", "target",
+                             "skate", "helmet", "bag", "basket", "rat"}
 # Long things a person puts down flat though their heads are wide, and ones that stand as drawn
 # (a broom, drawn leaning, keeps leaning).
 LIES = {"brush", "toothbrush"}
@@ -194,9 +213,11 @@ def plan_one(level, uses):
         kinds.add(obj["kind"])
         return True
 
+    # A picture asked for in as many levels as the goal allows is only for show from then on.
+    pool_searched = [o for o in pool if uses.get(o["num"], 0) < R.GOALS["levels per picture"]]
     # The silhouettes first: they need the most telling shapes.
     for c in (2, 0, 1, 3):
-        for obj in pool:
+        for obj in pool_searched:
             if len(cats[c]) >= need[c]:
                 break
             if obj["kind"] in kinds or (c == 2 and not silhouette_ok(obj)):
@@ -207,9 +228,13 @@ def plan_one(level, uses):
                 continue
             if take(obj):
                 cats[c].append(obj["num"])
+    short = [c for c in range(4) if len(cats[c]) < need[c]]
+    if short:
+        raise ValueError("level %d: the library has too few objects for its place (%s) to fill categories %s"
+                         % (level, places, short))
     ends = []
     if level in END_LEVELS:
-        for obj in pool:
+        for obj in pool_searched:
             if len(ends) >= 3:
                 break
             if obj["kind"] not in kinds and take(obj):

@@ -2176,6 +2176,113 @@ def hit_fill(bg, placed):
             canvas.alpha_composite(it["img"], (max(0, x0), max(0, y0)), (max(0, -x0), max(0, -y0)))
 
 
+# ---------------------------------------------------------------------------------------------------
+# Openings: some searched objects sit inside something, a basket, a box or an open drawer, whose front
+# is a picture of its own drawn just after them and hides their lower part.
+
+OPENINGS = 2            # searched objects a scene shows inside an opening (none on the first level)
+OPENING_COVER = (0.2, 0.42)   # the share of the object's solid pixels its opening's front hides
+
+
+def opening_front(style, w, h, rnd_colour):
+    """The front of an opening, w wide and h high: a woven basket, a wooden box or a drawer."""
+    surf, ctx = S.canvas(w, h)
+    if style == "basket":
+        ctx.move_to(2, 3)
+        ctx.line_to(w - 2, 3)
+        ctx.line_to(w - 12, h - 3)
+        ctx.line_to(12, h - 3)
+        ctx.close_path()
+        fill_stroke(ctx, (196, 150, 84), (226, 186, 112), 3.0, 0, h)
+        ctx.set_source_rgba(*S.rgb(S.darker((196, 150, 84), 0.35), 0.8))
+        ctx.set_line_width(2)
+        for y in range(10, h - 6, 9):
+            ctx.move_to(6 + y * 10 / h, y)
+            ctx.line_to(w - 6 - y * 10 / h, y)
+        for x in range(14, w - 10, 14):
+            ctx.move_to(x, 5)
+            ctx.line_to(x + (w / 2 - x) * 0.15, h - 5)
+        ctx.stroke()
+        box(ctx, 0, 0, w, 9, (170, 120, 60), 0.3, 2.5)     # the rim
+    elif style == "box":
+        box(ctx, 2, 2, w - 4, h - 4, WOOD, 0.25)
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(2.5)
+        for k in range(1, 3):
+            ctx.move_to(2, 2 + (h - 4) * k / 3)
+            ctx.line_to(w - 2, 2 + (h - 4) * k / 3)
+        ctx.stroke()
+    else:   # a drawer pulled out of a chest
+        box(ctx, 2, 2, w - 4, h - 4, rnd_colour, 0.2)
+        box(ctx, 8, 8, w - 16, h - 16, S.darker(rnd_colour, 0.1), 0.25, 2)
+        ctx.arc(w / 2, h / 2, max(4, min(9, h / 6)), 0, 2 * math.pi)
+        fill_stroke(ctx, S.BUTTER, line=2)
+    return S.to_pil(surf)
+
+
+def openings(placed, level, rnd, reserved):
+    """Puts OPENINGS fronts into the scene, each drawn just after a searched object, hiding OPENING_COVER
+    of it (and no more than OPENING_COVER[1] with what else stands in front of it), barely touching any
+    other searched object. The job fails if it cannot make them all."""
+    if level == 1:
+        return 0
+    made = 0
+    targets = [q for q in placed if q["searched"] and q.get("surface") and q["rect"][3] < BAR - 40]
+    rnd.shuffle(targets)
+    styles = ["basket", "box", "drawer"]
+    colour = rnd.choice([S.TEAL, S.BERRY, S.PLUM, S.SKY, WOOD])
+    # Objects little hidden yet first; then ones hidden a little more, behind a lower front.
+    for a, limit, least in [(a, 0.15, OPENING_COVER[0]) for a in targets] + [(a, 0.3, 0.12) for a in targets]:
+        if made >= OPENINGS:
+            break
+        if any(q.get("holds") is a for q in placed):
+            continue
+        i = placed.index(a)
+        x0, y0, x1, y1 = a["rect"]
+        solid = np.asarray(a["img"].getchannel("A")) > 127
+        total = int(solid.sum()) or 1
+        hidden = np.zeros(solid.shape, bool)
+        for b in placed[i + 1:]:
+            c = cover(a, b)
+            if c is not None:
+                r, m = c
+                hidden[r[1] - y0:r[3] - y0, r[0] - x0:r[2] - x0] |= m
+        if (hidden & solid).sum() > limit * total:
+            continue
+        # The fewest rows from the bottom up that hide the wanted share: the front covers those.
+        rows = solid.sum(axis=1)[::-1].cumsum()
+        h = max(16, int(np.argmax(rows >= 0.3 * total)) + 1)
+        style = styles[made % len(styles)]
+        while h >= 16:
+            rect = (x0 - 2, y1 - h, x1 + 2, y1 + 6)
+            mask = np.zeros((rect[3] - rect[1], rect[2] - rect[0]), bool)
+            mask[:] = True
+            under = np.zeros(solid.shape, bool)
+            under[max(0, rect[1] - y0):, :] = True
+            front_share = (under & solid).sum() / total
+            all_share = ((under | hidden) & solid).sum() / total
+            if front_share <= OPENING_COVER[1] and all_share <= OPENING_COVER[1]:
+                break
+            h -= 4
+        if h < 16 or front_share < least:
+            continue
+        if rect[0] < 0 or rect[2] > W or rect[3] > BAR - 2 or any(overlap(rect, r) for r in reserved):
+            continue
+        front = opening_front(style, rect[2] - rect[0], rect[3] - rect[1], colour)
+        f = {"id": "op_%d" % (made + 1), "num": None, "cat": None, "searched": False, "img": front, "holds": a,
+             "rect": rect, "mask": np.asarray(front.getchannel("A")) > 40}
+        f["pixels"] = int(f["mask"].sum()) or 1
+        # Nothing else that is searched loses more than a trace behind it.
+        if any(q is not a and q["searched"] and cover(q, f) is not None and cover(q, f)[1].sum() > 0.1 * q["pixels"]
+               for q in placed):
+            continue
+        placed.insert(i + 1, f)
+        made += 1
+    if made < OPENINGS:
+        raise RuntimeError("level %d: only %d of %d openings found a searched object to hold" % (level, made, OPENINGS))
+    return made
+
+
 def build_scene(out, plan_):
     level = plan_["level"]
     rnd = random.Random(seed_of("scene-layout/%d" % level))
@@ -2198,6 +2305,7 @@ def build_scene(out, plan_):
             r = it["rect"]
             if r[0] < fx1 - 20 and r[2] > fx0 + 20 and top + 12 < r[3] < bottom + 4:
                 raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
+    openings(placed, level, rnd, [r for _, _, r in specials])
     bg = p.image().convert("RGB")
     hit_fill(bg, placed)
     save_png(out, "scenes/%d/bg" % level, bg)
@@ -2238,6 +2346,7 @@ def outputs(plan_):
     names = ["scene.xml", "bg.png", "star.png", "maincharacter.png", "chapterelement.png"]
     names += ["%s.png" % t for t in plan_["specials"] if t not in ("star", "maincharacter", "chapterelement")]
     names += ["%s.png" % it["id"] for it in plan_["items"]]
+    names += ["op_%d.png" % (k + 1) for k in range(OPENINGS if level != 1 else 0)]
     for eff in plan_["effects"]:
         if eff[0] == "boat":
             names.append("fx_boat.png")

@@ -910,7 +910,7 @@ def _lighthouse_room(p, level, wallc, night):
     p.shelf(300, 720, 240, 100)
     p.table(40, 330, 440, FLOOR + 60, colour=DARK_WOOD)             # the keeper's desk
     _stairs(p, 640, 1000, FLOOR, 5, 56, colour=S.darker(S.GREY, 0.1))
-    p.lamp(480, 330)
+    p.lamp(262, 330)     # over the desk, its cord clear of the shelves
 
 
 def _manor_library(p, level, wallc, night):

@@ -1213,6 +1213,11 @@ def _fair_dusk(p, level, wallc, night):
     p.ground(S.darker(S.SAND, 0.2), HORIZON + 20, "grass")
     p.stall(30, 380, 400, 560, S.TEAL, S.lighter(S.SKY, 0.3))
     p.stall(644, 994, 400, 560, S.TOMATO, S.BUTTER)
+    # The big wheel's ticket booth, with things on its roof, and a table before it.
+    box(ctx, 430, 300, 164, 150, S.lighter(S.TEAL, 0.2), 0.2)
+    box(ctx, 456, 330, 112, 60, (40, 40, 70), 0.2)
+    box(ctx, 420, 292, 184, 14, S.CREAM, 0.3)
+    p.rest(295, 426, 598, 110, 0.8)
     p.table(420, 604, 450, FLOOR + 60, cloth=S.PLUM, clearance=120)
     p.anchors["camera"] = (512, 330)
 

@@ -2170,12 +2170,16 @@ def hit_fill(bg, placed):
                     bm = np.asarray(b["img"].getchannel("A"))[r[1] - b["rect"][1]:r[3] - b["rect"][1],
                                                                r[0] - b["rect"][0]:r[2] - b["rect"][0]]
                     free[r[1] - y0:r[3] - y0, r[0] - x0:r[2] - x0] &= ~(bm > R.SOLID)
-            if free.any():
+            # A faint edge pixel of the drawing outside the fill that has the fill's alpha would pass for
+            # fill: it goes one step clearer.
+            edge = (alpha == R.HIT_ALPHA) & ~free
+            if free.any() or edge.any():
                 behind = np.asarray(canvas.crop((x0, y0, x1, y1)), dtype=np.float32)[..., :3]
                 k = alpha[..., None].astype(np.float32) / 255.0
                 seen = arr[..., :3].astype(np.float32) * k + behind * (1 - k)
                 arr[..., :3][free] = np.round(seen[free]).astype(np.uint8)
                 arr[..., 3][free] = R.HIT_ALPHA
+                arr[..., 3][edge] = R.HIT_ALPHA - 1
                 it["img"] = Image.fromarray(arr, "RGBA")
         if x1 > 0 and y1 > 0 and x0 < W and y0 < H:
             canvas.alpha_composite(it["img"], (max(0, x0), max(0, y0)), (max(0, -x0), max(0, -y0)))

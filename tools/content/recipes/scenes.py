@@ -1011,15 +1011,18 @@ def _manor_hall(p, level, wallc, night):
     p.anchors["lamp"] = (512, 60)
 
 
-def _music_room(p, level, wallc, night):
-    ctx = p.ctx
-    bx = 80
-    box(ctx, bx - 30, 180, 360, 300, S.TEAL, 0.2)
-    ctx.rectangle(bx, 210, 300, 200)
-    fill_stroke(ctx, (30, 50, 60))
+def _stage(p, bx, colour, inside):
+    """A small stage, its opening 300 wide from bx, where the curtains effect plays, on a counter."""
+    box(p.ctx, bx - 30, 180, 360, 300, colour, 0.2)
+    p.ctx.rectangle(bx, 210, 300, 200)
+    fill_stroke(p.ctx, inside)
     p.anchors["curtains"] = (bx, 210)
     p.keep_free.append((bx - 30, 170, bx + 330, 480))
-    p.counter(bx - 40, bx + 340, 470, FLOOR + 50, colour=S.TEAL)
+    p.counter(bx - 40, bx + 340, 470, FLOOR + 50, colour=colour)
+
+
+def _music_room(p, level, wallc, night):
+    _stage(p, 80, S.TEAL, (30, 50, 60))
     _tall_window(p, 560, 50, 150, 220, S.BERRY, night)
     _tall_window(p, 810, 50, 150, 220, S.BERRY, night)
     p.table(520, 760, 440, FLOOR + 60, cloth=S.CREAM, clearance=100)
@@ -1456,14 +1459,8 @@ def paint(plan_, rnd):
             p.shelf(804, 984, 230, 100)
             p.shelf(280, 500, 250, 100)
             p.shelf(524, 744, 250, 100)
-        if title == "puppet theatre" or title == "music room":
-            bx = 362
-            box(ctx, bx - 30, 180, 360, 300, S.BERRY, 0.2)
-            ctx.rectangle(bx, 210, 300, 200)
-            fill_stroke(ctx, (60, 30, 50))
-            p.anchors["curtains"] = (bx, 210)
-            p.keep_free.append((bx - 30, 170, bx + 330, 480))
-            p.counter(bx - 40, bx + 340, 470, FLOOR + 50, colour=S.BERRY)
+        if title == "puppet theatre":
+            _stage(p, 362, S.BERRY, (60, 30, 50))
             p.table(40, 300, 440, FLOOR + 60, cloth=S.TEAL, clearance=86)
             p.table(724, 984, 440, FLOOR + 60, cloth=S.TEAL, clearance=86)
             p.shelf(40, 220, 340, 95)

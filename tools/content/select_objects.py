@@ -2,8 +2,10 @@
 """Helps curate the hidden-object library: contact sheets of clip-art candidates for some words.
 
   select_objects.py --out DIR WORD [WORD ...]
+  select_objects.py --out DIR --folder FOLDER [FOLDER ...]
 
-Each sheet shows up to 80 pictures whose file names hold one of the words, numbered, with the list of
+Each sheet shows up to 80 pictures whose file names hold one of the words (or that lie in one of the
+folders, relative to the clip art's root, not below), numbered, with the list of
 their paths in DIR/candidates.txt. Clip art already in lists/objects.txt is left out. A person looks,
 then adds the chosen ones to lists/objects.txt with a plain name, the places they suit and their kind."""
 import argparse
@@ -28,7 +30,7 @@ SKIP_WORDS = re.compile(r"(^|_)(bw|silhouette|pattern|background|border|frame|ma
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
-def candidates(words):
+def candidates(words, folders=()):
     have = {row[3] for row in read_list("objects.txt")}
     out, seen = [], set()
     for root, dirs, files in os.walk(C.CLIPART):
@@ -40,7 +42,10 @@ def candidates(words):
             if (not f.endswith(".svg") or os.path.islink(full) or rel in have or real in seen
                     or rel.startswith(SKIP_FOLDERS) or SKIP_WORDS.search(f) or os.path.getsize(full) > 300000):
                 continue
-            if any(re.search(r"(^|[_\-])%s(s|es)?([_\-.0-9]|$)" % re.escape(w), f.lower()) for w in words):
+            if folders and os.path.dirname(rel) in folders:
+                seen.add(real)
+                out.append(rel)
+            elif not folders and any(re.search(r"(^|[_\-])%s(s|es)?([_\-.0-9]|$)" % re.escape(w), f.lower()) for w in words):
                 seen.add(real)
                 out.append(rel)
     return out
@@ -59,10 +64,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True)
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--folder", action="store_true", help="the words are folders of the clip art")
     ap.add_argument("words", nargs="+")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
-    rels = candidates([w.lower() for w in a.words])
+    rels = candidates(a.words, tuple(a.words)) if a.folder else candidates([w.lower() for w in a.words])
     with ProcessPoolExecutor(a.jobs) as ex:
         pics = list(ex.map(thumb, rels))
     with open(os.path.join(a.out, "candidates.txt"), "w", encoding="utf-8") as f:

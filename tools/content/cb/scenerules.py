@@ -19,7 +19,7 @@ HIT_ALPHA = 34
 SOLID = 40                      # alpha above which a pixel counts as drawn (covers, visibility)
 # What the forty scenes hold together, measured by the validator (its summary line):
 GOALS = {"cover median": 0.15, "covered 20%": 0.30, "clutter median": 80, "layouts": 30, "levels per picture": 4}
-ENFORCED = ("cover median", "covered 20%", "clutter median", "layouts")   # the goals a build fails on
+ENFORCED = ("cover median", "covered 20%", "clutter median", "layouts", "levels per picture")   # the goals a build fails on
 LAYOUT_SAME = 0.75              # two backgrounds whose strongest edges at 64 x 48 overlap this much are one layout
 # The conveyor belt's tile: the belt lays each tile half a tile right and down from the last, so a wide,
 # low tile makes a belt that runs nearly level, towards the player.

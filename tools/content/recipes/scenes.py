@@ -35,7 +35,9 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "cherry", "strawberry", "mushroom", "flower", "rose", "tulip", "cards", "ring", "can", "sandwich",
             "croissant", "pretzel", "shirt", "mitten", "clip", "pin", "safetypin", "acorn", "bee", "ladybird",
             "crayfish", "telephone", "phone", "ticket", "newspaper", "barrel", "camera", "pumpkin", "sausage",
-            "jackbox"}
+            "jackbox", "butter", "tomato", "plum", "radish", "melon", "garlic", "cd", "floppy", "record", "pudding",
+            "pancake", "tape", "calendar", "folder", "clipboard", "cube", "bin", "meat", "roast", "brick", "wool",
+            "plaster", "till", "printer", "bag", "glass", "bottle", "drinkcup", "game", "chips", "pasta"}
 # Kinds a player would not know by their name from the picture we have: never searched by description.
 NO_WORDS = {"spanner"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
@@ -43,7 +45,9 @@ FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chill
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",
         "muffin", "onion", "orange", "peach", "pear", "pie", "pineapple", "pizza", "plate", "potato", "pretzel",
         "sandwich", "sausage", "strawberry", "sweet", "teapot", "toffee", "watermelon", "bowl", "can", "kettle",
-        "fish", "pan", "crayfish"}
+        "fish", "pan", "crayfish", "chips", "tomato", "pasta", "bottle", "glass", "drinkcup", "coffeemaker",
+        "pancake", "butter", "icelolly", "pudding", "plum", "melon", "roast", "meat", "garlic", "radish", "carrot",
+        "mincer"}
 # Longest side of each kind at the front of a room, in pixels (default 84).
 SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50, "safetypin": 50, "sweet": 52,
          "cherry": 56, "acorn": 46, "bee": 52, "ladybird": 48, "egg": 54, "coins": 58, "diamond": 50,
@@ -57,13 +61,28 @@ SIZES = {"key": 50, "pin": 44, "clip": 46, "stamp": 50, "ring": 50, "eraser": 50
          "pig": 104, "sheep": 104, "dog": 100, "cat": 96, "cake": 100, "lantern": 92, "anchor": 104,
          "telescope": 120, "bat": 120, "racket": 104, "xylophone": 112, "microphone": 120, "horn": 100,
          "trumpet": 106, "flute": 120, "kettle": 88, "teapot": 92, "pan": 100, "roller": 96, "saw": 104,
-         "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100}
-GROUND_ONLY = {"dog", "pig", "sheep", "hen", "bicycle", "wagon"}
+         "hammer": 92, "boat": 104, "train": 104, "robot": 92, "jackbox": 92, "bear": 96, "balloon": 100,
+         "screws": 54, "plaster": 52, "cd": 58, "floppy": 56, "tape": 62, "magnet": 60, "stopwatch": 58,
+         "compass": 58, "crown": 58, "chain": 62, "butter": 60, "garlic": 56, "radish": 64, "carrot": 70, "plum": 58,
+         "ant": 46, "snail": 58, "spider": 56, "grasshopper": 64, "dragonfly": 66, "caterpillar": 64, "clover": 54,
+         "melon": 70, "tomato": 62, "clipboard": 70, "folder": 76, "calendar": 74, "flask": 66, "pen": 66,
+         "joystick": 70, "game": 66, "cube": 56, "maracas": 76, "record": 72, "boomerang": 66, "stapler": 66,
+         "wool": 64, "pliers": 72, "cog": 60, "level": 92, "brick": 66, "magnifier": 72, "hourglass": 68,
+         "scroll": 74, "glass": 68, "bottle": 80, "drinkcup": 74, "icelolly": 68, "chips": 72, "pancake": 76,
+         "pudding": 70, "meat": 72, "cello": 132, "jukebox": 124, "vacuum": 112, "anvil": 92, "bucket": 92,
+         "surfboard": 140, "trombone": 124, "gramophone": 110, "recordplayer": 96, "target": 100, "till": 100,
+         "printer": 96, "bin": 92, "coffeemaker": 92, "rake": 136, "shovel": 130, "shears": 104, "turkey": 96,
+         "flamingo": 110, "rabbit": 88, "penguin": 88, "seal": 100, "ship": 110, "squirrel": 80, "hedgehog": 74,
+         "rat": 74, "puffin": 74, "vase": 96, "roast": 96, "lamp": 96, "megaphone": 92, "videocam": 88,
+         "filmcam": 96}
+GROUND_ONLY = {"dog", "pig", "sheep", "hen", "bicycle", "wagon", "turkey", "seal"}
 # What lies on a floor or the ground in life: everything else rests on furniture.
 FLOOR_KINDS = GROUND_ONLY | {"cat", "anchor", "ball", "barrel", "bear", "bicycle", "blocks", "boot", "shoe", "box",
                              "broom", "car", "drum", "guitar", "harp", "jackbox", "present", "pumpkin", "robot",
                              "suitcase", "train", "wagon", "umbrella", "xylophone", "newspaper", "bat", "racket",
-                             "saxophone", "boat"}
+                             "saxophone", "boat", "cello", "jukebox", "vacuum", "anvil", "bucket", "surfboard",
+                             "bin", "flowerpot", "rabbit", "penguin", "hedgehog", "squirrel", "flamingo", "target",
+                             "skate", "helmet", "bag", "basket", "rat"}
 # Long things a person puts down flat though their heads are wide, and ones that stand as drawn
 # (a broom, drawn leaning, keeps leaning).
 LIES = {"brush", "toothbrush"}
@@ -120,10 +139,7 @@ LEVELS = {
 }
 # The story returns to some kinds of place: level -> (mirrored, how far the furniture stands to the right
 # of where the painter puts it), so that no two levels show the same layout.
-VARIANTS = {5: (False, -120), 3: (True, 0), 11: (False, -120), 23: (True, -120), 28: (False, 120),
-            35: (True, 120), 15: (True, 0), 32: (False, -120), 29: (True, 0), 36: (True, -60), 22: (False, -120),
-            26: (False, 120), 16: (True, 0), 18: (True, 0), 21: (False, -120), 24: (True, -120), 30: (False, -110),
-            33: (False, -120), 34: (False, 120), 40: (True, 0)}
+VARIANTS = {33: (False, -120)}
 # Effects whose distraction a power-up stops: such levels hide one.
 BELT_PLACES = ("ferry terminal", "buffet")
 BELT_AT = (584, 476)    # where the belt comes out of its hatch
@@ -194,9 +210,11 @@ def plan_one(level, uses):
         kinds.add(obj["kind"])
         return True
 
+    # A picture asked for in as many levels as the goal allows is only for show from then on.
+    pool_searched = [o for o in pool if uses.get(o["num"], 0) < R.GOALS["levels per picture"]]
     # The silhouettes first: they need the most telling shapes.
     for c in (2, 0, 1, 3):
-        for obj in pool:
+        for obj in pool_searched:
             if len(cats[c]) >= need[c]:
                 break
             if obj["kind"] in kinds or (c == 2 and not silhouette_ok(obj)):
@@ -207,9 +225,13 @@ def plan_one(level, uses):
                 continue
             if take(obj):
                 cats[c].append(obj["num"])
+    short = [c for c in range(4) if len(cats[c]) < need[c]]
+    if short:
+        raise ValueError("level %d: the library has too few objects for its place (%s) to fill categories %s"
+                         % (level, places, short))
     ends = []
     if level in END_LEVELS:
-        for obj in pool:
+        for obj in pool_searched:
             if len(ends) >= 3:
                 break
             if obj["kind"] not in kinds and take(obj):
@@ -757,6 +779,570 @@ def fish_picture(rel):
     return _FISH[rel]
 
 
+# ---------------------------------------------------------------------------------------------------
+# Places with a layout of their own: the story's rooms and grounds that share a painter still differ in
+# their furniture, wall features and colours. Each draws on the wall (indoors) or the whole picture
+# (outdoors) and hands its surfaces and anchors to the Place.
+
+def _bed(p, x0, x1, floor, cover):
+    ctx = p.ctx
+    box(ctx, x0, floor - 200, 30, 200, DARK_WOOD, 0.25)              # the headboard
+    box(ctx, x0 + 20, floor - 92, x1 - x0 - 20, 60, S.CREAM, 0.2)      # the mattress
+    box(ctx, x0 + 40, floor - 120, 110, 34, S.WHITE, 0.1, 2.5)         # the pillow
+    ctx.move_to(x0 + 170, floor - 96)
+    ctx.line_to(x1 + 6, floor - 96)
+    ctx.line_to(x1 + 10, floor - 24)
+    ctx.line_to(x0 + 166, floor - 24)
+    ctx.close_path()
+    fill_stroke(ctx, cover)
+    box(ctx, x1 - 24, floor - 130, 24, 130, DARK_WOOD, 0.25)          # the foot
+    p.rest(floor - 94, x0 + 176, x1 - 30, 110, 0.85)
+
+
+def _stairs(p, x0, x1, floor, steps, rise, colour=WOOD):
+    """A staircase climbing to the right, each step a surface."""
+    ctx = p.ctx
+    w = (x1 - x0) / steps
+    for k in range(steps):
+        top = floor - rise * (k + 1)
+        box(ctx, x0 + k * w, top, x1 - x0 - k * w, rise, colour, 0.2, 2.5)
+        p.rest(top + 3, int(x0 + k * w + 4), int(x0 + (k + 1) * w - 4), 100, 0.85)
+    ctx.move_to(x0 + 10, floor - rise - 90)
+    ctx.line_to(x1 - 10, floor - rise * steps - 90)
+    ctx.set_source_rgba(*S.rgb(DARK_WOOD))
+    ctx.set_line_width(7)
+    ctx.stroke()
+    for k in range(steps):
+        bx = x0 + k * w + w / 2
+        ctx.move_to(bx, floor - rise * (k + 1))
+        ctx.line_to(bx, floor - rise * (k + 1) - 88)
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+def _porthole(p, cx, cy, r, night=False):
+    ctx = p.ctx
+    ctx.arc(cx, cy, r + 12, 0, 2 * math.pi)
+    fill_stroke(ctx, (150, 150, 160), S.lighter(S.GREY, 0.4), 3.0, cy - r, cy + r)
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    top, bottom = ((40, 50, 110), (90, 80, 150)) if night else (S.lighter(S.SKY, 0.3), S.SKY)
+    ctx.set_source(S.vgrad(ctx, cy - r, cy + r, top, bottom))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+def _bunting(p, y, colours=None):
+    ctx = p.ctx
+    ctx.move_to(0, y)
+    ctx.curve_to(W / 3, y + 40, 2 * W / 3, y + 40, W, y)
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(2)
+    ctx.stroke()
+    for k, x in enumerate(range(20, W, 52)):
+        t = x / W
+        yy = y + 40 * 3 * t * (1 - t) * 1.0
+        ctx.move_to(x, yy)
+        ctx.line_to(x + 30, yy + 2)
+        ctx.line_to(x + 15, yy + 32)
+        ctx.close_path()
+        fill_stroke(ctx, (colours or S.PALETTE)[k % len(colours or S.PALETTE)], line=2)
+
+
+def _tall_window(p, x, y, w, h, drape, night=False):
+    p.window(x, y, w, h, night)
+    p.drapes(x, y, w, h, drape)
+
+
+def _bakehouse(p, level, wallc, night):
+    p.fireplace(40, FLOOR, 270, 250)                    # the bread oven
+    p.shelf(350, 700, 130, 95)
+    p.shelf(350, 700, 250, 100)
+    p.table(340, 710, 430, FLOOR + 60)                  # the kneading table
+    p.cupboard(750, 994, 90, FLOOR, 4, colour=S.lighter(S.SKY, 0.15))
+    p.crate(240, FLOOR - 60, 90, 80)                    # a sack of flour's crate
+
+
+def _harbour_cafe(p, level, wallc, night):
+    _tall_window(p, 80, 70, 200, 170, S.TEAL, night)
+    p.picture(330, 60, 120, 90, S.SKY)
+    p.shelf(480, 994, 110, 95)
+    p.shelf(480, 994, 230, 100)
+    p.counter(440, 994, 400, FLOOR + 30, colour=S.TEAL, top=S.lighter(S.CREAM, 0.1))   # the bar
+    p.table(40, 330, 450, FLOOR + 60, cloth=S.lighter(S.SKY, 0.2), clearance=120)
+    p.bench(60, 320, 560, FLOOR + 84)
+
+
+def _candy_kitchen(p, level, wallc, night):
+    p.stove(30, FLOOR, 170)
+    p.shelf(230, 700, 110, 95)
+    p.shelf(230, 700, 230, 100)
+    p.counter(220, 700, 410, FLOOR + 30, colour=S.BERRY, top=S.lighter(S.BUTTER, 0.3))
+    p.cupboard(740, 994, 70, FLOOR, 4, colour=S.lighter(S.BERRY, 0.35))
+    _bunting(p, 8)
+
+
+def _manor_kitchen(p, level, wallc, night):
+    p.fireplace(362, FLOOR, 300, 270)                   # the great hearth
+    p.shelf(30, 330, 110, 95, colour=DARK_WOOD)
+    p.shelf(30, 330, 230, 100, colour=DARK_WOOD)
+    p.shelf(694, 994, 110, 95, colour=DARK_WOOD)
+    p.shelf(694, 994, 230, 100, colour=DARK_WOOD)
+    p.table(30, 340, 440, FLOOR + 60, colour=DARK_WOOD)
+    p.table(684, 994, 440, FLOOR + 60, colour=DARK_WOOD)
+
+
+def _party_kitchen(p, level, wallc, night):
+    p.stove(30, FLOOR + 30, 170)
+    p.shelf(230, 690, 110, 95)
+    p.shelf(230, 690, 230, 100)
+    p.counter(220, 700, 410, FLOOR + 30, top=S.lighter(S.GREY, 0.3))
+    p.window(770, 60, 190, 160, night)
+    p.cupboard(740, 994, 300, FLOOR + 30, 2)
+    _bunting(p, 4)
+
+
+def _lighthouse_room(p, level, wallc, night):
+    _porthole(p, 150, 140, 70, night)
+    _porthole(p, 870, 140, 70, night)
+    p.shelf(300, 720, 120, 95)
+    p.shelf(300, 720, 240, 100)
+    p.table(40, 330, 440, FLOOR + 60, colour=DARK_WOOD)             # the keeper's desk
+    _stairs(p, 640, 1000, FLOOR, 5, 56, colour=S.darker(S.GREY, 0.1))
+    p.lamp(262, 330)     # over the desk, its cord clear of the shelves
+
+
+def _manor_library(p, level, wallc, night):
+    p.cupboard(30, 330, 50, FLOOR, 5, colour=DARK_WOOD)
+    p.cupboard(694, 994, 50, FLOOR, 5, colour=DARK_WOOD)
+    p.fireplace(392, FLOOR)
+    p.picture(430, 60, 160, 120, S.BERRY)
+    p.table(370, 660, 470, FLOOR + 80, cloth=S.BERRY, clearance=110)
+
+
+def _guest_bedroom(p, level, wallc, night):
+    p.window(90, 70, 200, 170, True)
+    p.drapes(90, 70, 200, 170, S.PLUM)
+    p.anchors["window"] = (90, 70, 290, 240)
+    _bed(p, 340, 700, FLOOR + 40, S.lighter(S.PLUM, 0.3))
+    p.shelf(360, 680, 130, 95)
+    p.cupboard(744, 994, 60, FLOOR, 4, colour=S.lighter(S.PLUM, 0.25))   # the wardrobe
+    p.table(40, 300, 450, FLOOR + 60, clearance=120)                     # the dressing table
+    p.shelf(360, 680, 250, 90)
+    p.shelf(40, 320, 310, 90)
+
+
+def _mayors_study(p, level, wallc, night):
+    _tall_window(p, 680, 60, 240, 190, S.BERRY, night)
+    p.fireplace(60, FLOOR)
+    p.shelf(40, 320, 150, 95)
+    p.shelf(340, 620, 140, 95)
+    p.shelf(340, 620, 260, 100)
+    p.counter(380, 940, 420, FLOOR + 60, colour=DARK_WOOD)   # the mayor's desk
+    p.lamp(520, 30)
+    p.anchors["lamp"] = (520, 30)
+
+
+def _ghost_train(p, level, wallc, night):
+    ctx = p.ctx
+    # The tunnel mouth the cars go into: a dark arch with rails running in.
+    ctx.move_to(360, FLOOR)
+    ctx.line_to(360, 260)
+    ctx.arc(512, 260, 152, math.pi, 0)
+    ctx.line_to(664, FLOOR)
+    ctx.close_path()
+    fill_stroke(ctx, (40, 30, 60), line=4)
+    for x in (430, 594):
+        ctx.move_to(x, FLOOR)
+        ctx.line_to(x + (x - 512) * 1.6, H)
+    ctx.set_source_rgba(*S.rgb(S.GREY))
+    ctx.set_line_width(6)
+    ctx.stroke()
+    p.keep_free.append((360, 100, 664, FLOOR + 20))
+    p.shelf(40, 320, 140, 95, colour=DARK_WOOD)
+    p.shelf(40, 320, 270, 100, colour=DARK_WOOD)
+    p.shelf(704, 984, 140, 95, colour=DARK_WOOD)
+    p.shelf(704, 984, 270, 100, colour=DARK_WOOD)
+    p.crate(60, FLOOR - 100, 150, 120, colour=DARK_WOOD)
+    p.barrel(830, FLOOR - 90, 90, 110)
+    p.table(704, 984, 430, FLOOR + 60, cloth=S.PLUM, clearance=110)
+
+
+def _manor_attic(p, level, wallc, night):
+    p.window(700, 40, 124, 110, night)
+    p.cupboard(40, 300, 60, FLOOR, 4, colour=DARK_WOOD)      # an old wardrobe
+    p.shelf(620, 984, 200, 95)
+    p.shelf(620, 984, 320, 100)
+    p.table(330, 600, 430, FLOOR + 60, cloth=S.lighter(S.GREY, 0.4), clearance=120)   # under a dust sheet
+    p.crate(640, FLOOR - 60, 170, 80)                        # trunks
+    p.crate(820, FLOOR - 100, 160, 120)
+
+
+def _workshop(p, level, wallc, night):
+    ctx = p.ctx
+    box(ctx, 40, 60, 420, 300, S.lighter(WOOD, 0.35), 0.1)  # the pegboard
+    ctx.set_source_rgba(*S.rgb(S.darker(WOOD, 0.3)))
+    for y in range(80, 350, 26):
+        for x in range(60, 450, 26):
+            ctx.arc(x, y, 2.5, 0, 2 * math.pi)
+            ctx.fill()
+    p.shelf(40, 460, 150, 80)
+    p.shelf(40, 460, 260, 90)
+    p.table(40, 620, 430, FLOOR + 60, colour=DARK_WOOD)      # the workbench
+    p.stove(820, FLOOR - 10, 150)
+    p.anchors["stove"] = (895, 40)
+    p.shelf(520, 790, 120, 95)
+    p.shelf(520, 790, 240, 100)
+    p.crate(660, FLOOR - 80, 140, 100)
+
+
+def _manor_hall(p, level, wallc, night):
+    for x in (0, 300):
+        box(p.ctx, x - 34, 0, 68, FLOOR, S.CREAM, 0.3)
+    p.picture(360, 60, 150, 190, S.PLUM)                      # an ancestor
+    p.shelf(40, 280, 140, 95)
+    p.shelf(40, 280, 270, 100)
+    _stairs(p, 600, 1010, FLOOR, 6, 58, colour=DARK_WOOD)
+    p.table(60, 560, 430, FLOOR + 60, cloth=S.BERRY)
+    p.shelf(360, 560, 290, 80)
+    p.shelf(560, 820, 130, 90)
+    p.lamp(512, 60)
+    p.anchors["lamp"] = (512, 60)
+
+
+def _stage(p, bx, colour, inside):
+    """A small stage, its opening 300 wide from bx, where the curtains effect plays, on a counter."""
+    box(p.ctx, bx - 30, 180, 360, 300, colour, 0.2)
+    p.ctx.rectangle(bx, 210, 300, 200)
+    fill_stroke(p.ctx, inside)
+    p.anchors["curtains"] = (bx, 210)
+    p.keep_free.append((bx - 30, 170, bx + 330, 480))
+    p.counter(bx - 40, bx + 340, 470, FLOOR + 50, colour=colour)
+
+
+def _music_room(p, level, wallc, night):
+    _stage(p, 80, S.TEAL, (30, 50, 60))
+    _tall_window(p, 560, 50, 150, 220, S.BERRY, night)
+    _tall_window(p, 810, 50, 150, 220, S.BERRY, night)
+    p.table(520, 760, 440, FLOOR + 60, cloth=S.CREAM, clearance=100)
+    p.table(780, 1000, 440, FLOOR + 60, cloth=S.CREAM, clearance=100)
+    p.shelf(430, 540, 160, 90)
+    p.shelf(40, 400, 120, 90)
+    p.shelf(430, 540, 290, 90)
+    p.bench(560, 960, 570, FLOOR + 86)
+
+
+def _ballroom(p, level, wallc, night):
+    for x in (40, 300, 560, 820):
+        _tall_window(p, x + 30, 50, 110, 230, S.BERRY, night)
+    for x in (200, 460, 720):
+        p.shelf(x, x + 110, 150, 90)
+        p.shelf(x, x + 110, 280, 100)
+    for x0, x1 in ((30, 260), (380, 640), (760, 994)):
+        p.table(x0, x1, 440, FLOOR + 60, cloth=S.lighter(S.BERRY, 0.4), clearance=110)
+    for x in range(40, W, 80):
+        p.ctx.arc(x, 20 + 10 * math.sin(x), 9, 0, 2 * math.pi)
+        fill_stroke(p.ctx, S.PALETTE[(x // 80) % len(S.PALETTE)], line=2)
+    p.anchors["camera"] = (880, 330)
+
+
+def _photo_corner(p, level, wallc, night):
+    ctx = p.ctx
+    # The backdrop people stand before: a painted seaside on a frame.
+    box(ctx, 300, 50, 424, 330, DARK_WOOD, 0.3)
+    ctx.rectangle(316, 66, 392, 298)
+    ctx.set_source(S.vgrad(ctx, 66, 364, S.lighter(S.SKY, 0.4), S.SKY))
+    ctx.fill()
+    ctx.rectangle(316, 280, 392, 84)
+    ctx.set_source_rgba(*S.rgb(S.SAND))
+    ctx.fill()
+    p.hills_in(316, 280, 392)
+    p.keep_free.append((300, 50, 724, 380))
+    p.cupboard(30, 270, 70, FLOOR, 4, colour=S.lighter(S.PLUM, 0.3))     # the props cupboard
+    p.shelf(754, 994, 110, 95)
+    p.shelf(754, 994, 230, 100)
+    p.table(300, 724, 430, FLOOR + 60, cloth=S.BUTTER)
+    p.crate(780, FLOOR - 80, 180, 100, colour=S.lighter(S.TOMATO, 0.2))  # the dressing-up chest
+    _bunting(p, 4)
+    p.anchors["camera"] = (880, 330)
+
+
+def _toy_shop(p, level, wallc, night):
+    ctx = p.ctx
+    # The shop window onto the street, full of things on show, and cubbyholes behind the counter.
+    p.window(40, 70, 330, 220, night)
+    p.cupboard(430, 994, 60, 380, 3, colour=S.lighter(S.BERRY, 0.3))
+    for x in range(430 + 141, 994, 141):
+        box(ctx, x - 5, 74, 10, 294, S.lighter(S.BERRY, 0.2), 0.2, 2)
+    p.counter(430, 994, 420, FLOOR + 40, colour=S.BERRY)
+    p.table(40, 370, 440, FLOOR + 60, cloth=S.BUTTER, clearance=130)     # the display table
+    p.anchors["twinkle"] = [(120, 110), (300, 140), (520, 40), (760, 40), (940, 40)]
+
+
+def _jetty(p, level, wallc, night):
+    ctx = p.ctx
+    p.sky(S.lighter(S.SKY, 0.2), S.lighter(S.SKY, 0.6))
+    p.sea(HORIZON - 80, H)
+    # A lighthouse far out, and the jetty's planks running out to sea.
+    box(ctx, 860, 120, 50, 170, S.CREAM, 0.2)
+    box(ctx, 850, 100, 70, 26, S.TOMATO, 0.2)
+    ctx.move_to(0, 480)
+    ctx.line_to(W, 440)
+    ctx.line_to(W, H)
+    ctx.line_to(0, H)
+    ctx.close_path()
+    fill_stroke(ctx, (170, 128, 86))
+    ctx.set_source_rgba(*S.rgb(S.darker((170, 128, 86), 0.3), 0.6))
+    ctx.set_line_width(2)
+    for x in range(0, W, 56):
+        ctx.move_to(x, 480 - x * 40 / W)
+        ctx.line_to(x - 30, H)
+    ctx.stroke()
+    for x in (60, 330, 600, 870):
+        box(ctx, x, 360, 26, 120 - x * 40 / W, DARK_WOOD, 0.2)          # mooring posts
+    p.rest(628, 10, W - 10, 140, 1.0, True)
+    p.rest(566, 10, W - 10, 110, 0.85, True)
+    p.shed(40, 290, 180, 470, 4, S.lighter(S.TEAL, 0.3), S.TOMATO)      # the boat hire hut
+    p.crate(330, 400, 150, 80)
+    p.barrel(500, 380, 80, 96)
+    p.table(740, 990, 470, FLOOR + 90, cloth=S.lighter(S.SKY, 0.3), clearance=110)
+    p.crate(800, 200, 170, 140)
+    p.crate(780, 340, 210, 100)
+    p.anchors["boat"] = (420, 200)
+    p.keep_free.append((420, 190, 740, 400))
+
+
+def _sweet_stall(p, level, wallc, night):
+    p.sky(S.lighter(S.SKY, 0.2), S.lighter(S.SKY, 0.6))
+    p.houses(HORIZON + 40, [S.lighter(S.BERRY, 0.4), S.BUTTER, S.lighter(S.PLUM, 0.4), S.CREAM])
+    p.ground(S.SAND, HORIZON + 40, "cobbles")
+    p.stall(260, 764, 400, 560, S.BERRY, S.lighter(S.BERRY, 0.5))        # one big sweet stall
+    p.shed(30, 220, 200, 480, 4, S.lighter(S.BUTTER, 0.2), S.BERRY)       # a kiosk
+    p.table(800, 1000, 450, FLOOR + 60, cloth=S.lighter(S.PLUM, 0.4), clearance=120)
+    p.crate(820, 300, 150, 100)
+
+
+def _fair_sky(p, night):
+    if night:
+        p.sky((30, 30, 80), (110, 80, 140))
+    else:
+        p.sky(S.lighter(S.SKY, 0.2), S.lighter(S.SKY, 0.6))
+
+
+def _carousel(p, level, wallc, night):
+    ctx = p.ctx
+    _fair_sky(p, night)
+    p.ground(S.lighter(S.LEAF, 0.2), HORIZON + 20, "grass")
+    cx = 512
+    # Canopy, poles and the turning platform.
+    ctx.move_to(cx - 260, 170)
+    ctx.line_to(cx, 40)
+    ctx.line_to(cx + 260, 170)
+    ctx.close_path()
+    fill_stroke(ctx, S.TOMATO)
+    for k in range(8):
+        ctx.move_to(cx - 260 + 65 * k, 170)
+        ctx.line_to(cx, 40)
+    ctx.set_source_rgba(*S.rgb(S.CREAM))
+    ctx.set_line_width(10)
+    ctx.stroke()
+    box(ctx, cx - 270, 168, 540, 30, S.BUTTER, 0.2)
+    for x in range(cx - 230, cx + 240, 92):
+        box(ctx, x, 198, 10, 230, (210, 180, 90), 0.3, 2)
+    ctx.save()
+    ctx.translate(cx, 440)
+    ctx.scale(1, 0.18)
+    ctx.arc(0, 0, 280, 0, 2 * math.pi)
+    ctx.restore()
+    fill_stroke(ctx, S.PLUM)
+    box(ctx, cx - 280, 440, 560, 36, S.darker(S.PLUM, 0.1), 0.2)
+    p.rest(446, cx - 250, cx + 250, 150, 0.85)
+    p.shed(20, 220, 200, 470, 4, S.lighter(S.TEAL, 0.3), S.TEAL)          # the ticket booth
+    p.shed(804, 1004, 200, 470, 4, S.lighter(S.BUTTER, 0.3), S.PLUM)
+    p.anchors["twinkle"] = [(cx - 200, 180), (cx - 100, 180), (cx, 60), (cx + 100, 180), (cx + 200, 180)]
+    p.anchors["camera"] = (512, 330)
+
+
+def _bandstand(p, level, wallc, night):
+    ctx = p.ctx
+    _fair_sky(p, night)
+    p.hills(HORIZON + 10, S.mix(S.LEAF, S.SKY, 0.4))
+    p.ground(S.LEAF, HORIZON + 10, "grass")
+    cx = 512
+    ctx.move_to(cx - 300, 150)
+    ctx.line_to(cx - 150, 60)
+    ctx.line_to(cx + 150, 60)
+    ctx.line_to(cx + 300, 150)
+    ctx.close_path()
+    fill_stroke(ctx, S.TEAL)
+    box(ctx, cx - 310, 146, 620, 22, S.CREAM, 0.2)
+    for x in range(cx - 280, cx + 290, 112):
+        box(ctx, x, 168, 14, 262, S.CREAM, 0.2, 2)
+    box(ctx, cx - 320, 420, 640, 90, S.lighter(S.TOMATO, 0.3), 0.2)     # the platform
+    p.rest(424, cx - 300, cx + 300, 180, 0.85)
+    p.bench(40, 170, 520, FLOOR + 70)
+    p.bench(854, 984, 520, FLOOR + 70)
+    p.shelf(cx - 200, cx + 200, 230, 90, colour=S.CREAM)                  # the music stand shelf
+    p.shed(20, 180, 190, 470, 4, S.lighter(S.BUTTER, 0.3), S.TOMATO)
+    p.shed(844, 1004, 190, 470, 4, S.lighter(S.BUTTER, 0.3), S.TOMATO)
+
+
+def _fair_dusk(p, level, wallc, night):
+    ctx = p.ctx
+    _fair_sky(p, True)
+    # The big wheel against the evening sky.
+    cx, cy, r = 512, 200, 170
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_source_rgba(*S.rgb(S.CREAM))
+    ctx.set_line_width(8)
+    ctx.stroke()
+    for k in range(12):
+        a = k * math.pi / 6
+        ctx.move_to(cx, cy)
+        ctx.line_to(cx + r * math.cos(a), cy + r * math.sin(a))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    for k in range(12):
+        a = k * math.pi / 6
+        ctx.arc(cx + r * math.cos(a), cy + r * math.sin(a) + 12, 16, 0, 2 * math.pi)
+        fill_stroke(ctx, S.PALETTE[k % len(S.PALETTE)], line=2)
+    for sx in (-1, 1):
+        ctx.move_to(cx, cy)
+        ctx.line_to(cx + sx * 110, HORIZON + 20)
+    ctx.set_source_rgba(*S.rgb(S.CREAM))
+    ctx.set_line_width(8)
+    ctx.stroke()
+    p.ground(S.darker(S.SAND, 0.2), HORIZON + 20, "grass")
+    p.stall(30, 380, 400, 560, S.TEAL, S.lighter(S.SKY, 0.3))
+    p.stall(644, 994, 400, 560, S.TOMATO, S.BUTTER)
+    # The big wheel's ticket booth, with things on its roof, and a table before it.
+    box(ctx, 430, 300, 164, 150, S.lighter(S.TEAL, 0.2), 0.2)
+    box(ctx, 456, 330, 112, 60, (40, 40, 70), 0.2)
+    box(ctx, 420, 292, 184, 14, S.CREAM, 0.3)
+    p.rest(295, 426, 598, 110, 0.8)
+    p.table(420, 604, 450, FLOOR + 60, cloth=S.PLUM, clearance=120)
+    p.anchors["camera"] = (512, 330)
+
+
+def _manor_garden(p, level, wallc, night):
+    ctx = p.ctx
+    p.sky(S.lighter(S.SKY, 0.2), S.lighter(S.SKY, 0.6))
+    p.ground(S.darker(S.LEAF, 0.1))
+    # A clipped hedge with a stone arch, urns on pillars, a greenhouse.
+    ctx.rectangle(0, HORIZON - 110, W, 130)
+    fill_stroke(ctx, S.darker(S.LEAF, 0.3))
+    ctx.move_to(440, HORIZON + 20)
+    ctx.line_to(440, HORIZON - 90)
+    ctx.arc(512, HORIZON - 90, 72, math.pi, 0)
+    ctx.line_to(584, HORIZON + 20)
+    ctx.close_path()
+    fill_stroke(ctx, S.lighter(S.SKY, 0.5))
+    for x in (330, 664):
+        box(ctx, x, 300, 40, 250, S.lighter(S.GREY, 0.3), 0.2)
+    box(ctx, 700, 150, 300, 320, S.lighter(S.SKY, 0.55), 0.1)              # the greenhouse
+    ctx.set_source_rgba(*S.rgb(S.GREY))
+    ctx.set_line_width(3)
+    for x in range(700, 1000, 60):
+        ctx.move_to(x, 150)
+        ctx.line_to(x, 470)
+    ctx.stroke()
+    p.shelf(710, 990, 260, 100, colour=S.lighter(S.GREY, 0.2))
+    p.shelf(710, 990, 380, 100, colour=S.lighter(S.GREY, 0.2))
+    p.table(30, 300, 420, FLOOR + 60, colour=S.lighter(S.GREY, 0.2))      # the potting bench
+    p.table(390, 640, 450, FLOOR + 60, cloth=S.lighter(S.BUTTER, 0.3))
+    p.shed(30, 250, 160, 470, 4, S.lighter(S.LEAF, 0.3), S.TOMATO)
+
+
+def _garden_party(p, level, wallc, night):
+    ctx = p.ctx
+    p.sky(S.lighter(S.SKY, 0.2), S.lighter(S.SKY, 0.6))
+    p.hills(HORIZON + 10, S.mix(S.LEAF, S.SKY, 0.4))
+    p.ground(S.LEAF)
+    # A striped marquee over the long table, and bunting between poles.
+    x0, x1 = 200, 824
+    for k in range(12):
+        ctx.move_to(x0 + (x1 - x0) * k / 12, 130)
+        ctx.line_to(x0 + (x1 - x0) * (k + 1) / 12, 130)
+        ctx.line_to(x0 - 40 + (x1 - x0 + 80) * (k + 1) / 12, 200)
+        ctx.line_to(x0 - 40 + (x1 - x0 + 80) * k / 12, 200)
+        ctx.close_path()
+        fill_stroke(ctx, S.BERRY if k % 2 else S.CREAM, line=2)
+    ctx.move_to(x0, 130)
+    ctx.line_to(512, 70)
+    ctx.line_to(x1, 130)
+    ctx.close_path()
+    fill_stroke(ctx, S.BERRY)
+    for x in (x0 - 30, x1 + 16):
+        box(ctx, x, 200, 14, 300, S.CREAM, 0.2, 2)
+    p.table(x0, x1, 430, FLOOR + 60, cloth=S.CREAM)
+    p.shelf(x0 + 40, x1 - 40, 290, 100, colour=S.CREAM)                   # a tiered stand
+    _bunting(p, 20)
+    p.shed(20, 170, 170, 470, 4, S.lighter(S.SKY, 0.3), S.TEAL)
+    p.shed(854, 1004, 170, 470, 4, S.lighter(S.BUTTER, 0.3), S.TEAL)
+
+
+def _midnight_terrace(p, level, wallc, night):
+    ctx = p.ctx
+    p.sky((30, 30, 80), (110, 80, 140))
+    # The café's front: lit windows, a door and a striped awning over the terrace.
+    box(ctx, 0, 90, W, HORIZON + 60 - 90, S.lighter(S.PLUM, 0.35), 0.15)
+    for x in (60, 300, 724):
+        box(ctx, x, 190, 200, 150, (255, 220, 140), 0.3)
+    box(ctx, 540, 170, 120, 220, DARK_WOOD, 0.2)
+    for k in range(16):
+        ctx.move_to(k * 64, 120)
+        ctx.line_to((k + 1) * 64, 120)
+        ctx.line_to((k + 1) * 64, 170)
+        ctx.arc(k * 64 + 32, 170, 32, 0, math.pi)
+        ctx.close_path()
+        fill_stroke(ctx, S.TEAL if k % 2 else S.CREAM, line=2)
+    p.ground(S.GREY, HORIZON + 60, "cobbles")
+    for x0, x1 in ((30, 300), (380, 640), (724, 994)):
+        p.table(x0, x1, 450, FLOOR + 60, cloth=S.lighter(S.TOMATO, 0.3), clearance=140)
+    for x in (60, 300, 724):
+        p.shelf(x - 20, x + 220, 300, 90, 0.8)     # window boxes
+    p.shelf(20, 520, 230, 60, 0.75)
+    p.shelf(680, 1004, 230, 60, 0.75)
+    ctx.move_to(1000, 40)
+    ctx.line_to(1000, FLOOR + 60)
+    ctx.set_source_rgba(*S.rgb(S.INK))
+    ctx.set_line_width(6)
+    ctx.stroke()
+    ctx.arc(1000, 40, 16, 0, 2 * math.pi)
+    fill_stroke(ctx, S.BUTTER)
+
+
+# title -> (painter of the furniture, wall pattern or None for the painter's own, own wall colour or None)
+LAYOUTS = {
+    "toy shop": (_toy_shop, "dots", S.lighter(S.BUTTER, 0.3)),
+    "bakehouse": (_bakehouse, "stone", S.lighter(S.SAND, 0.2)),
+    "harbour cafe": (_harbour_cafe, "planks", S.lighter(S.TEAL, 0.55)),
+    "candy floss kitchen": (_candy_kitchen, "stripes", S.lighter(S.BERRY, 0.6)),
+    "manor kitchen": (_manor_kitchen, "stone", S.lighter(S.GREY, 0.2)),
+    "party kitchen": (_party_kitchen, "tiles", S.lighter(S.ORANGE, 0.45)),
+    "lighthouse room": (_lighthouse_room, "planks", S.lighter(S.SKY, 0.45)),
+    "manor library": (_manor_library, "stripes", S.lighter(S.LEAF, 0.4)),
+    "guest bedroom": (_guest_bedroom, "dots", S.lighter(S.PLUM, 0.55)),
+    "mayor's study": (_mayors_study, "stone", S.lighter(S.BERRY, 0.55)),
+    "ghost train": (_ghost_train, "stone", (150, 140, 180)),
+    "manor attic": (_manor_attic, None, None),
+    "workshop": (_workshop, "planks", S.lighter(S.ORANGE, 0.35)),
+    "manor hall": (_manor_hall, "stone", S.lighter(S.SAND, 0.35)),
+    "music room": (_music_room, "stripes", S.lighter(S.TEAL, 0.5)),
+    "ballroom": (_ballroom, "dots", S.lighter(S.BUTTER, 0.45)),
+    "photo corner": (_photo_corner, "stripes", S.lighter(S.ORANGE, 0.5)),
+    "jetty": (_jetty, None, None),
+    "sweet stall": (_sweet_stall, None, None),
+    "carousel": (_carousel, None, None),
+    "bandstand": (_bandstand, None, None),
+    "fair at dusk": (_fair_dusk, None, None),
+    "manor garden": (_manor_garden, None, None),
+    "garden party": (_garden_party, None, None),
+    "midnight terrace": (_midnight_terrace, None, None),
+}
+
+
 def paint(plan_, rnd):
     """The place of a level, with its surfaces and anchors. A place the story visits in more than one
     level is seen from another side (mirrored) or with its furniture moved along the wall (VARIANTS)."""
@@ -767,16 +1353,23 @@ def paint(plan_, rnd):
     wallc = S.lighter(warm[level % len(warm)], 0.35)
     ctx = p.ctx
     night = title in ("ghost train", "midnight terrace", "fair at dusk", "manor attic")
+    layout = LAYOUTS.get(title)
+    if layout and layout[2]:
+        wallc = layout[2]
     if kind in ("shop", "kitchen", "room", "attic", "hall"):
         pattern = {"shop": "stripes", "kitchen": "tiles", "room": "dots", "attic": "planks",
                    "hall": "stone"}[kind]
-        if title in ("fisherman's hut", "lighthouse room", "workshop"):
+        if title in ("fisherman's hut",):
             pattern = "planks"
+        if title == "buffet":
+            pattern, wallc = "tiles", S.lighter(S.BUTTER, 0.4)
+        if layout and layout[1]:
+            pattern = layout[1]
         if night:
             # Moonlit rather than dark: the night shows in the window and the blue of the walls.
             wallc = S.mix(wallc, (185, 185, 225), 0.3)
         p.wall(wallc, pattern, tiles=(kind == "kitchen"))
-        if night and kind == "attic":
+        if night and kind == "attic" and title != "ghost train":
             # Moonlight from the roof window falls across the floor.
             ctx.move_to(452, 150)
             ctx.line_to(572, 150)
@@ -788,7 +1381,7 @@ def paint(plan_, rnd):
             g.add_color_stop_rgba(1, 1, 1, 0.92, 0.12)
             ctx.set_source(g)
             ctx.fill()
-        if kind == "attic":
+        if kind == "attic" and title not in ("workshop", "ghost train"):
             for x in (0, W):
                 ctx.move_to(x, 0)
                 ctx.line_to(x + (260 if x == 0 else -260), 0)
@@ -797,7 +1390,9 @@ def paint(plan_, rnd):
                 fill_stroke(ctx, DARK_WOOD)
             box(ctx, 0, 0, W, 26, DARK_WOOD, 0.2)
         p.shift_from_here(dx)
-    if kind == "shop":
+    if layout:
+        layout[0](p, level, wallc, night)
+    elif kind == "shop":
         for y in (118, 248):
             p.shelf(30, 480, y, 100)
             p.shelf(544, 994, y, 100)
@@ -850,22 +1445,22 @@ def paint(plan_, rnd):
             p.anchors["stove"] = (515, 40)
         p.lamp(512, 230) if title == "attic" else None
     elif kind == "hall":
-        for x in (0, 230, 794, 1024):
+        for x in (0, 230, 794, 1024) if title != "buffet" else ():
             box(ctx, x - 34, 0, 68, FLOOR, S.CREAM, 0.3)
-        p.shelf(280, 500, 120, 95)
-        p.shelf(524, 744, 120, 95)
-        p.shelf(40, 220, 230, 100)
-        p.shelf(804, 984, 230, 100)
-        p.shelf(280, 500, 250, 100)
-        p.shelf(524, 744, 250, 100)
-        if title == "puppet theatre" or title == "music room":
-            bx = 362
-            box(ctx, bx - 30, 180, 360, 300, S.BERRY, 0.2)
-            ctx.rectangle(bx, 210, 300, 200)
-            fill_stroke(ctx, (60, 30, 50))
-            p.anchors["curtains"] = (bx, 210)
-            p.keep_free.append((bx - 30, 170, bx + 330, 480))
-            p.counter(bx - 40, bx + 340, 470, FLOOR + 50, colour=S.BERRY)
+        if title == "buffet":
+            p.shelf(360, 640, 110, 95)
+            p.shelf(680, 984, 110, 95)
+            p.shelf(360, 640, 250, 100)
+            p.shelf(680, 984, 250, 100)
+        else:
+            p.shelf(280, 500, 120, 95)
+            p.shelf(524, 744, 120, 95)
+            p.shelf(40, 220, 230, 100)
+            p.shelf(804, 984, 230, 100)
+            p.shelf(280, 500, 250, 100)
+            p.shelf(524, 744, 250, 100)
+        if title == "puppet theatre":
+            _stage(p, 362, S.BERRY, (60, 30, 50))
             p.table(40, 300, 440, FLOOR + 60, cloth=S.TEAL, clearance=86)
             p.table(724, 984, 440, FLOOR + 60, cloth=S.TEAL, clearance=86)
             p.shelf(40, 220, 340, 95)
@@ -877,8 +1472,13 @@ def paint(plan_, rnd):
         elif title in BELT_PLACES:
             # The belt runs level on its own legs across the right half, out of its hatch; the left half
             # has lockers or a dresser and a table, and a shelf over the belt.
-            p.cupboard(30, 206, 290, FLOOR, 4, colour=S.lighter(S.SKY, 0.1) if title == "ferry terminal" else WOOD)
-            p.table(226, 384, 446, FLOOR + 60, cloth=S.CREAM if title == "buffet" else None)
+            if title == "buffet":
+                # The buffet's serving counter under a window, the ferry terminal's lockers and table.
+                p.window(60, 60, 260, 170)
+                p.counter(20, 400, 430, FLOOR + 40, colour=S.BERRY, top=S.CREAM)
+            else:
+                p.cupboard(30, 206, 290, FLOOR, 4, colour=S.lighter(S.SKY, 0.1))
+                p.table(226, 384, 446, FLOOR + 60)
             p.shelf(560, 990, 375, 80)
             p.shelf(740, 990, 452, 66)
             p.belt_frame(*BELT_AT)
@@ -924,6 +1524,7 @@ def paint(plan_, rnd):
             else:
                 p.stall(40, 420, 410, 560, S.BERRY, S.CREAM)
                 p.bench(470, 720, 470, FLOOR + 60)
+                p.shelf(460, 740, 260, 95)
                 p.shed(770, 1000, 170, 480, 4, S.lighter(S.SAND, 0.2), S.TEAL)   # a corner shop
         elif kind == "fair":
             for x, c in ((80, S.TOMATO), (520, S.PLUM), (900, S.TEAL)):
@@ -1195,6 +1796,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
         art = art_of(it["obj"], it["hard"], it["searched"])
         # Its picture for each kind of surface (room above it, scale), made once.
         pictures = {}
+        why = {}    # what kept it out, for the message when it finds no place
         want = min(range(4), key=lambda q: (counts[q], rnd.random())) if it["searched"] else None
         done = False
         # An object only for show that finds no room of its own may stand in a crowd of others like it.
@@ -1219,6 +1821,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 pictures[s[3:5]] = sized(art, it["obj"], s, it["searched"], it["hard"], crowd)
             img = pictures[s[3:5]]
             if img is None or img.width > s[2] - s[1]:
+                why["size"] = why.get("size", 0) + 1
                 continue
             lo, hi = s[1], s[2] - img.width
             if target is not None:
@@ -1233,6 +1836,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             rect = (int(x), int(yb - img.height), int(x) + img.width, int(yb - img.height) + img.height)
             if it["searched"]:
                 if quarter(rect) != target:
+                    why["quarter"] = why.get("quarter", 0) + 1
                     continue
                 if it["hard"]:
                     # A hard one takes on some of the colour of the place behind it, while it still
@@ -1241,6 +1845,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                     if contrast_with(tinted, rect, back) >= R.MIN_CONTRAST + 0.05:
                         img = tinted
                 if contrast_with(img, rect, back) < R.MIN_CONTRAST + 0.03:
+                    why["contrast"] = why.get("contrast", 0) + 1
                     continue
             # Shelves and tables may hold a crowd; the floor never piles up.
             crowded = attempt >= 300 and not s[5]
@@ -1254,8 +1859,10 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                     counts[quarter(rect)] += 1
                 done = True
                 break
+            why["taken"] = why.get("taken", 0) + 1
         if not done:
-            raise NoRoom("level %d: no place for %s" % (plan_["level"], it["id"]))
+            raise NoRoom("level %d: no place for %s (%s, %s; %s)" % (plan_["level"], it["id"], it["obj"]["name"],
+                                                                  it["obj"]["kind"], why))
 
     for it in order + shows:
         put(it)
@@ -1560,15 +2167,126 @@ def hit_fill(bg, placed):
                     bm = np.asarray(b["img"].getchannel("A"))[r[1] - b["rect"][1]:r[3] - b["rect"][1],
                                                                r[0] - b["rect"][0]:r[2] - b["rect"][0]]
                     free[r[1] - y0:r[3] - y0, r[0] - x0:r[2] - x0] &= ~(bm > R.SOLID)
-            if free.any():
+            # A faint edge pixel of the drawing outside the fill that has the fill's alpha would pass for
+            # fill: it goes one step clearer.
+            edge = (alpha == R.HIT_ALPHA) & ~free
+            if free.any() or edge.any():
                 behind = np.asarray(canvas.crop((x0, y0, x1, y1)), dtype=np.float32)[..., :3]
                 k = alpha[..., None].astype(np.float32) / 255.0
                 seen = arr[..., :3].astype(np.float32) * k + behind * (1 - k)
                 arr[..., :3][free] = np.round(seen[free]).astype(np.uint8)
                 arr[..., 3][free] = R.HIT_ALPHA
+                arr[..., 3][edge] = R.HIT_ALPHA - 1
                 it["img"] = Image.fromarray(arr, "RGBA")
         if x1 > 0 and y1 > 0 and x0 < W and y0 < H:
             canvas.alpha_composite(it["img"], (max(0, x0), max(0, y0)), (max(0, -x0), max(0, -y0)))
+
+
+# ---------------------------------------------------------------------------------------------------
+# Openings: some searched objects sit inside something, a basket, a box or an open drawer, whose front
+# is a picture of its own drawn just after them and hides their lower part.
+
+OPENINGS = 2            # searched objects a scene shows inside an opening (none on the first level)
+OPENING_COVER = (0.2, 0.42)   # the share of the object's solid pixels its opening's front hides
+
+
+def opening_front(style, w, h, rnd_colour):
+    """The front of an opening, w wide and h high: a woven basket, a wooden box or a drawer."""
+    surf, ctx = S.canvas(w, h)
+    if style == "basket":
+        ctx.move_to(2, 3)
+        ctx.line_to(w - 2, 3)
+        ctx.line_to(w - 12, h - 3)
+        ctx.line_to(12, h - 3)
+        ctx.close_path()
+        fill_stroke(ctx, (196, 150, 84), (226, 186, 112), 3.0, 0, h)
+        ctx.set_source_rgba(*S.rgb(S.darker((196, 150, 84), 0.35), 0.8))
+        ctx.set_line_width(2)
+        for y in range(10, h - 6, 9):
+            ctx.move_to(6 + y * 10 / h, y)
+            ctx.line_to(w - 6 - y * 10 / h, y)
+        for x in range(14, w - 10, 14):
+            ctx.move_to(x, 5)
+            ctx.line_to(x + (w / 2 - x) * 0.15, h - 5)
+        ctx.stroke()
+        box(ctx, 0, 0, w, 9, (170, 120, 60), 0.3, 2.5)     # the rim
+    elif style == "box":
+        box(ctx, 2, 2, w - 4, h - 4, WOOD, 0.25)
+        ctx.set_source_rgba(*S.rgb(S.INK))
+        ctx.set_line_width(2.5)
+        for k in range(1, 3):
+            ctx.move_to(2, 2 + (h - 4) * k / 3)
+            ctx.line_to(w - 2, 2 + (h - 4) * k / 3)
+        ctx.stroke()
+    else:   # a drawer pulled out of a chest
+        box(ctx, 2, 2, w - 4, h - 4, rnd_colour, 0.2)
+        box(ctx, 8, 8, w - 16, h - 16, S.darker(rnd_colour, 0.1), 0.25, 2)
+        ctx.arc(w / 2, h / 2, max(4, min(9, h / 6)), 0, 2 * math.pi)
+        fill_stroke(ctx, S.BUTTER, line=2)
+    return S.to_pil(surf)
+
+
+def openings(placed, level, rnd, reserved):
+    """Puts OPENINGS fronts into the scene, each drawn just after a searched object, hiding OPENING_COVER
+    of it (and no more than OPENING_COVER[1] with what else stands in front of it), barely touching any
+    other searched object. The job fails if it cannot make them all."""
+    if level == 1:
+        return 0
+    made = 0
+    targets = [q for q in placed if q["searched"] and q.get("surface") and q["rect"][3] < BAR - 40]
+    rnd.shuffle(targets)
+    styles = ["basket", "box", "drawer"]
+    colour = rnd.choice([S.TEAL, S.BERRY, S.PLUM, S.SKY, WOOD])
+    # Objects little hidden yet first; then ones hidden a little more, behind a lower front.
+    for a, limit, least in [(a, 0.15, OPENING_COVER[0]) for a in targets] + [(a, 0.3, 0.12) for a in targets]:
+        if made >= OPENINGS:
+            break
+        if any(q.get("holds") is a for q in placed):
+            continue
+        i = placed.index(a)
+        x0, y0, x1, y1 = a["rect"]
+        solid = np.asarray(a["img"].getchannel("A")) > 127
+        total = int(solid.sum()) or 1
+        hidden = np.zeros(solid.shape, bool)
+        for b in placed[i + 1:]:
+            c = cover(a, b)
+            if c is not None:
+                r, m = c
+                hidden[r[1] - y0:r[3] - y0, r[0] - x0:r[2] - x0] |= m
+        if (hidden & solid).sum() > limit * total:
+            continue
+        # The fewest rows from the bottom up that hide the wanted share: the front covers those.
+        rows = solid.sum(axis=1)[::-1].cumsum()
+        h = max(16, int(np.argmax(rows >= 0.3 * total)) + 1)
+        style = styles[made % len(styles)]
+        while h >= 16:
+            rect = (x0 - 2, y1 - h, x1 + 2, y1 + 6)
+            mask = np.zeros((rect[3] - rect[1], rect[2] - rect[0]), bool)
+            mask[:] = True
+            under = np.zeros(solid.shape, bool)
+            under[max(0, rect[1] - y0):, :] = True
+            front_share = (under & solid).sum() / total
+            all_share = ((under | hidden) & solid).sum() / total
+            if front_share <= OPENING_COVER[1] and all_share <= OPENING_COVER[1]:
+                break
+            h -= 4
+        if h < 16 or front_share < least:
+            continue
+        if rect[0] < 0 or rect[2] > W or rect[3] > BAR - 2 or any(overlap(rect, r) for r in reserved):
+            continue
+        front = opening_front(style, rect[2] - rect[0], rect[3] - rect[1], colour)
+        f = {"id": "op_%d" % (made + 1), "num": None, "cat": None, "searched": False, "img": front, "holds": a,
+             "rect": rect, "mask": np.asarray(front.getchannel("A")) > 40}
+        f["pixels"] = int(f["mask"].sum()) or 1
+        # Nothing else that is searched loses more than a trace behind it.
+        if any(q is not a and q["searched"] and cover(q, f) is not None and cover(q, f)[1].sum() > 0.1 * q["pixels"]
+               for q in placed):
+            continue
+        placed.insert(i + 1, f)
+        made += 1
+    if made < OPENINGS:
+        raise RuntimeError("level %d: only %d of %d openings found a searched object to hold" % (level, made, OPENINGS))
+    return made
 
 
 def build_scene(out, plan_):
@@ -1593,6 +2311,7 @@ def build_scene(out, plan_):
             r = it["rect"]
             if r[0] < fx1 - 20 and r[2] > fx0 + 20 and top + 12 < r[3] < bottom + 4:
                 raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
+    openings(placed, level, rnd, [r for _, _, r in specials])
     bg = p.image().convert("RGB")
     hit_fill(bg, placed)
     save_png(out, "scenes/%d/bg" % level, bg)
@@ -1633,6 +2352,7 @@ def outputs(plan_):
     names = ["scene.xml", "bg.png", "star.png", "maincharacter.png", "chapterelement.png"]
     names += ["%s.png" % t for t in plan_["specials"] if t not in ("star", "maincharacter", "chapterelement")]
     names += ["%s.png" % it["id"] for it in plan_["items"]]
+    names += ["op_%d.png" % (k + 1) for k in range(OPENINGS if level != 1 else 0)]
     for eff in plan_["effects"]:
         if eff[0] == "boat":
             names.append("fx_boat.png")

@@ -152,11 +152,10 @@ TEST(SceneContent, BrokenScenesAreRefusedWithTheirRule) {
 // top and bottom in 8 more (64), 224 / 576 = 0.39. Inside the outline, the 32 x 32 middle takes no click
 // but where the thing for show covers 8 of its columns: 1024 - 256 = 768 pixels. The ring's red (180, 30, 30)
 // lies (20, 190, 210) from the background's blue: 284.
-TEST(SceneContent, TheValidatorMeasuresCoverClutterAndTheHitFill) {
-  TempDir tmp;
-  const fs::path dir = tmp.Path() / "assets/scenes/1";
+// Draws the hand-made scene below into DIR (its pictures and scene.xml).
+void DrawHandMadeScene(const fs::path& work, const fs::path& dir) {
   fs::create_directories(dir);
-  WriteFile(tmp.Path() / "draw.py", R"PY(import sys
+  WriteFile(work / "draw.py", R"PY(import sys
 from PIL import Image, ImageDraw
 d = sys.argv[1]
 Image.new("RGB", (1024, 768), (200, 220, 240)).save(d + "/bg.png")
@@ -166,8 +165,7 @@ ring.save(d + "/in_0357.png")
 Image.new("RGBA", (12, 40), (20, 120, 20, 255)).save(d + "/de_0001.png")
 )PY");
   std::string out;
-  ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (tmp.Path() / "draw.py").string() + "' '" +
-                           dir.string() + "'",
+  ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (work / "draw.py").string() + "' '" + dir.string() + "'",
                        &out),
             0)
       << out;
@@ -177,6 +175,18 @@ Image.new("RGBA", (12, 40), (20, 120, 20, 255)).save(d + "/de_0001.png")
             "  </container>\n  <container xpos=\"0\" ypos=\"0\">\n"
             "    <element id=\"in_0357\" xpos=\"100\" ypos=\"100\" search_by=\"image\"/>\n"
             "    <element id=\"de_0001\" xpos=\"128\" ypos=\"100\"/>\n  </container>\n</scene>\n");
+}
+
+// A one-level scene drawn by hand: a searched ring (40 x 40, its frame 4 px wide, nothing inside) at
+// (100, 100) and a thing for show (12 x 40, solid) drawn after it at (128, 100), over the ring's right 12
+// columns. The ring's solid pixels: 1600 - 32 * 32 = 576; covered: 4 full columns (160) and the frame's
+// top and bottom in 8 more (64), 224 / 576 = 0.39. Inside the outline, the 32 x 32 middle takes no click
+// but where the thing for show covers 8 of its columns: 1024 - 256 = 768 pixels. The ring's red (180, 30, 30)
+// lies (20, 190, 210) from the background's blue: 284.
+TEST(SceneContent, TheValidatorMeasuresCoverClutterAndTheHitFill) {
+  TempDir tmp;
+  DrawHandMadeScene(tmp.Path(), tmp.Path() / "assets/scenes/1");
+  std::string out;
   EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "' 1", &out), 0);
   EXPECT_NE(out.find("scenes/1/scene.xml: hit fill: in_0357: 768 pixels inside its outline take no click"),
             std::string::npos)
@@ -186,6 +196,23 @@ Image.new("RGBA", (12, 40), (20, 120, 20, 255)).save(d + "/de_0001.png")
                      "hit fill 0/1\n"),
             std::string::npos)
       << out;
+}
+
+// The goals are judged over the whole game: forty copies of the hand-made scene ask for one picture in
+// 40 levels (4 at the most), in one layout (30 at the least) with 2 elements a scene (a median of 80).
+// The cover, 0.39 each, meets its goals.
+TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
+  TempDir tmp;
+  const fs::path scenes = tmp.Path() / "assets/scenes";
+  DrawHandMadeScene(tmp.Path(), scenes / "1");
+  for (int level = 2; level <= 40; ++level) fs::create_directory_symlink(scenes / "1", scenes / std::to_string(level));
+  std::string out;
+  EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "'", &out), 0);
+  for (const char* missed : {"scenes: goal: levels per picture is 40 (4 needed)", "scenes: goal: layouts is 1 (30 needed)",
+                             "scenes: goal: clutter median is 2.0 (80 needed)"})
+    EXPECT_NE(out.find(missed), std::string::npos) << missed << " not in:\n" << out;
+  EXPECT_EQ(out.find("scenes: goal: cover"), std::string::npos) << out;
+  EXPECT_EQ(out.find("scenes: goal: covered"), std::string::npos) << out;
 }
 
 // "hash  path" lines of a content manifest.

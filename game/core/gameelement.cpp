@@ -1,6 +1,7 @@
 #include "game/core/gameelement.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/render/animatedtexture.h"
 #include "core/render/sprite.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
 
 TDrawSpec SpecAt(float x, float y) { return TDrawSpec(TVec2(x, y), 1.0f, 1.0f, 0); }
 
@@ -19,7 +19,7 @@ TDrawSpec SpecAt(float x, float y) { return TDrawSpec(TVec2(x, y), 1.0f, 1.0f, 0
 // nothing, measures as an empty rectangle at its centre and never hits.
 
 TGameElement::TGameElement(int id, float x, float y, const TString& textureName)
-    : mId(id), mX(x), mY(y), mTextureName(textureName) {}
+    : TElementPlace(id, x, y), mTextureName(textureName) {}
 
 TGameElement::~TGameElement() = default;
 
@@ -39,8 +39,8 @@ void TGameElement::Draw(float x, float y) { Draw(x, y, 1.0f, 1.0f, 0.0f, 0); }
 
 void TGameElement::DrawAppearing(float t) {
   if (!mTexture) return;
-  float alpha = std::sin(t * kHalfPi);
-  float scale = 2.0f - std::sin((2.0f - t) * kHalfPi);
+  float alpha = std::sin(t * (std::numbers::pi_v<float> / 2));
+  float scale = 2.0f - std::sin((2.0f - t) * (std::numbers::pi_v<float> / 2));
   mTexture->DrawAt(mX, mY, alpha, scale, 0.0f, 0);
 }
 
@@ -59,7 +59,7 @@ bool TGameElement::HitTest(const TPoint& point, int threshold) {
 }
 
 TAnimGameElement::TAnimGameElement(int id, float x, float y, const TString& animationName)
-    : mId(id), mX(x), mY(y), mAnimationName(animationName) {}
+    : TElementPlace(id, x, y), mAnimationName(animationName) {}
 
 TAnimGameElement::~TAnimGameElement() = default;
 

@@ -12,7 +12,24 @@
 class TTexture;
 class TAnimatedSprite;
 
-class TGameElement {
+// What every element has: an id, a point and whether it is shown.
+class TElementPlace {
+ public:
+  TElementPlace(int id, float x, float y) : mId(id), mX(x), mY(y) {}
+
+  int GetId() const { return mId; }
+  float GetX() const { return mX; }
+  float GetY() const { return mY; }
+  bool IsVisible() const { return mVisible; }
+  void SetVisible(bool visible) { mVisible = visible; }
+
+ protected:
+  int mId;
+  float mX, mY;
+  bool mVisible = true;
+};
+
+class TGameElement : public TElementPlace {
  public:
   TGameElement(int id, float x, float y, const TString& textureName);
   virtual ~TGameElement();
@@ -28,30 +45,22 @@ class TGameElement {
   // threshold < 0: the bounding rectangle only; otherwise the pixel under the point.
   virtual bool HitTest(const TPoint& point, int threshold);
 
-  int GetId() const { return mId; }
-  float GetX() const { return mX; }
-  float GetY() const { return mY; }
   void SetPosition(float x, float y) {
     mX = x;
     mY = y;
   }
-  bool IsVisible() const { return mVisible; }
-  void SetVisible(bool visible) { mVisible = visible; }
   // A hidden element that still answers hit tests (the puzzles' invisible targets).
   bool IsHitWhenHidden() const { return mHitWhenHidden; }
   void SetHitWhenHidden(bool hit) { mHitWhenHidden = hit; }
   const std::shared_ptr<TTexture>& GetTexture() const { return mTexture; }
 
  protected:
-  int mId;
-  float mX, mY;
   TString mTextureName;
   std::shared_ptr<TTexture> mTexture;
-  bool mVisible = true;
   bool mHitWhenHidden = false;
 };
 
-class TAnimGameElement {
+class TAnimGameElement : public TElementPlace {
  public:
   TAnimGameElement(int id, float x, float y, const TString& animationName);
   virtual ~TAnimGameElement();
@@ -63,19 +72,11 @@ class TAnimGameElement {
   virtual bool HitTest(const TPoint& point, int threshold);
   virtual void DoAnim();
 
-  int GetId() const { return mId; }
-  float GetX() const { return mX; }
-  float GetY() const { return mY; }
-  bool IsVisible() const { return mVisible; }
-  void SetVisible(bool visible) { mVisible = visible; }
   const std::shared_ptr<TAnimatedSprite>& GetSprite() const { return mSprite; }
 
  protected:
-  int mId;
-  float mX, mY;
   TString mAnimationName;
   std::shared_ptr<TAnimatedSprite> mSprite;
-  bool mVisible = true;
 };
 
 std::shared_ptr<TGameElement> CreateGameElement(int id, float x, float y, const TString& textureName);

@@ -234,28 +234,26 @@ bool TSettings::IsLevelAchievementFound(int level, const TString& kind) {
   return false;
 }
 
-void TSettings::SetMainCharacterFound(int level, bool found) {
+void TSettings::SetLevelFlag(const char* key, std::array<bool, kLevelCount + 1>& flags, int level, bool value) {
   if (!IsLevel(level)) return;
-  mMainCharacters[level] = found;
-  StoreFlags("main_character_found_status", mMainCharacters);
+  flags[level] = value;
+  StoreFlags(key, flags);
+}
+
+void TSettings::SetMainCharacterFound(int level, bool found) {
+  SetLevelFlag("main_character_found_status", mMainCharacters, level, found);
 }
 
 void TSettings::SetChapterElementFound(int level, bool found) {
-  if (!IsLevel(level)) return;
-  mChapterElements[level] = found;
-  StoreFlags("chapter_element_found_status", mChapterElements);
+  SetLevelFlag("chapter_element_found_status", mChapterElements, level, found);
 }
 
 void TSettings::SetSpecialPieceFound(int level, bool found) {
-  if (!IsLevel(level)) return;
-  mSpecialPieces[level] = found;
-  StoreFlags("special_piece_found_status", mSpecialPieces);
+  SetLevelFlag("special_piece_found_status", mSpecialPieces, level, found);
 }
 
 void TSettings::SetExpertGoal(int level, bool reached) {
-  if (!IsLevel(level)) return;
-  mExpertGoals[level] = reached;
-  StoreFlags("expert_goal", mExpertGoals);
+  SetLevelFlag("expert_goal", mExpertGoals, level, reached);
 }
 
 namespace {

@@ -11,15 +11,10 @@ void ShowCursor(bool show) {
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(show);
 }
 
-TString StateOf(const char* key) {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState(key) : TString();
-}
-
 }  // namespace
 
 void SwapThroughRelay(const TString& target) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState("loadToModalTarget", target);
+  SetGameStateOf("loadToModalTarget", target);
   RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
 }
 
@@ -35,6 +30,6 @@ bool LoadToModal::OnTaskAnimate() {
     return true;
   }
   // "SwapToModal" with the path as a value, never as script text.
-  if (TScript* script = GetWindowSystemScript()) script->CallGlobal("SwapToModal", {"scripts/" + StateOf("loadToModalTarget")});
+  if (TScript* script = GetWindowSystemScript()) script->CallGlobal("SwapToModal", {"scripts/" + GameStateOf("loadToModalTarget")});
   return false;
 }

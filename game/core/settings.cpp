@@ -324,16 +324,15 @@ void TSettings::RunScriptText(const char* text) {
 }
 
 void TSettings::SetGameState(const char* key, const TString& value) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
+  SetGameStateOf(key, value);
 }
 
 void TSettings::SetGameState(const char* key, int value) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
+  SetGameStateOf(key, value);
 }
 
 TString TSettings::GetGameState(const char* key) {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState(key) : TString();
+  return GameStateOf(key);
 }
 
 int TSettings::Module(int a, int b) {

@@ -219,6 +219,8 @@ class TSettings : public TGameDelayedTaskListener {
   void LoadPlayerTables();
   void StoreLevelStatus();
   void StoreFlags(const char* key, const std::array<bool, kLevelCount + 1>& flags);
+  // Sets one level's flag of FLAGS (nothing for a level out of range) and stores them under KEY.
+  void SetLevelFlag(const char* key, std::array<bool, kLevelCount + 1>& flags, int level, bool value);
   void LoadFlags(const char* key, std::array<bool, kLevelCount + 1>& flags);
   void StorePoints();
   void FillFreshTables();

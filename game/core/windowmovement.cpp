@@ -1,13 +1,13 @@
 #include "game/core/windowmovement.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/audio/sound.h"
 #include "core/ui/window.h"
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
 constexpr int kTickMs = 10;
 
 // (end - (1 - s) x start) / s, truncated, so that a movement whose factor ends at s lands on end.
@@ -33,7 +33,7 @@ TGenericWindowMovement::TGenericWindowMovement(TAliveFlag alive, TWindow* window
       mTargetY(y1) {
   SetClock(&mOwnClock);
   mOwnClock.Resume();
-  if (angle > kHalfPi) {
+  if (angle > (std::numbers::pi_v<float> / 2)) {
     float s = std::sin(angle);
     mX1 = CorrectedEnd(x0, x1, s);
     mY1 = CorrectedEnd(y0, y1, s);

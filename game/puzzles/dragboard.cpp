@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/particles/fxsprite.h"
 #include "core/render/renderer.h"
@@ -11,10 +12,6 @@
 #include "game/puzzles/puzzlesprite.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
-constexpr int kBlendAlpha = 0;
-constexpr int kBlendAdd = 2;
 
 bool Pickable(TPuzzleSprite& piece, const TPoint& p) {
   return piece.GetName().Length() > 0 && piece.HitTest(p.x, p.y, TDragBoard::kPickAlpha);
@@ -114,7 +111,7 @@ void TDragBoard::AdvanceHint(float elapsed, bool release) {
 
 float TDragBoard::HintPulse() const {
   if (!mHintRunning) return 0.1f;
-  return std::sin(kPi * std::min(mHintTime, kHintMs) / kHintMs);
+  return std::sin(std::numbers::pi_v<float> * std::min(mHintTime, kHintMs) / kHintMs);
 }
 
 TVec2 TDragBoard::GhostPosition(float pulse) const {
@@ -131,7 +128,7 @@ void TDragBoard::Draw(bool glowHeld) const {
     if (glowHeld && image) {
       TDrawSpec spec = mHeld->GetSprite()->mSpec;
       spec.mAlpha = 0.7f;
-      TRenderer::Instance()->SetBlendMode(kBlendAdd);
+      TRenderer::Instance()->SetBlendMode(kBlendAdditive);
       image->Draw(spec);
       TRenderer::Instance()->SetBlendMode(kBlendAlpha);
     }
@@ -149,15 +146,15 @@ void TDragBoard::DrawHint() const {
   std::shared_ptr<TTexture> image = mHinted->GetSprite()->GetTexture();
   if (!image) return;
   TRenderer* renderer = TRenderer::Instance();
-  renderer->SetBlendMode(kBlendAdd);
+  renderer->SetBlendMode(kBlendAdditive);
   image->DrawAt(from.x, from.y, 0.4f * k, 1.0f, 0.0f, 0);
   renderer->SetBlendMode(kBlendAlpha);
   image->DrawAt(to.x, to.y, 0.4f, 1.0f, 0.0f, 0);
-  renderer->SetBlendMode(kBlendAdd);
-  image->DrawAt(to.x, to.y, std::max(0.0f, 0.4f * std::sin(4 * kPi * k)), 1.0f, 0.0f, 0);
+  renderer->SetBlendMode(kBlendAdditive);
+  image->DrawAt(to.x, to.y, std::max(0.0f, 0.4f * std::sin(4 * std::numbers::pi_v<float> * k)), 1.0f, 0.0f, 0);
   renderer->SetBlendMode(kBlendAlpha);
   TVec2 ghost = GhostPosition(k);
-  image->DrawAt(ghost.x, ghost.y, mLook.ghostAlpha, 1.0f, 2 * kPi * k, 0);
+  image->DrawAt(ghost.x, ghost.y, mLook.ghostAlpha, 1.0f, 2 * std::numbers::pi_v<float> * k, 0);
 }
 
 void TDragBoard::DrawHovered() const {
@@ -169,7 +166,7 @@ void TDragBoard::DrawHovered() const {
     spec.mColor = TColor(1, 1, 1, 1);
   }
   spec.mAlpha = 0.4f;
-  renderer->SetBlendMode(kBlendAdd);
+  renderer->SetBlendMode(kBlendAdditive);
   mHovered->Draw();
   renderer->SetBlendMode(kBlendAlpha);
   spec.mAlpha = 1.0f;

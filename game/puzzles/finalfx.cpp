@@ -12,7 +12,6 @@
 #include "core/ui/windowmanager.h"
 
 namespace {
-constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
 
 bool IsPaused() {
   TGameState* bus = TGameState::Get();
@@ -70,7 +69,7 @@ bool TFinalFx_1::OnTaskAnimate() {
 
 float TFinalFx_1::GetImageAlpha() const {
   if (!mOpening || mDuration <= 0) return 1.0f;
-  return std::sin(static_cast<float>(mElapsed) / static_cast<float>(mDuration) * kHalfPi);
+  return std::sin(static_cast<float>(mElapsed) / static_cast<float>(mDuration) * (std::numbers::pi_v<float> / 2));
 }
 
 float TFinalFx_1::GetFlashAlpha() const {

@@ -5,8 +5,7 @@
 #include "core/script/windowstyle.h"
 
 void TPuzzleNotBuilt::InitPuzzle(TWindowStyle& style) {
-  TGameState* bus = TGameState::Get();
-  TString level = bus ? bus->GetState("level") : TString();
+  TString level = GameStateOf("level");
   Log("The puzzle of level %s was not built: %s; the level counts as solved", level.CStr(),
       style.GetString("reason", "no reason given").CStr());
 }

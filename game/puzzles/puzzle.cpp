@@ -20,24 +20,6 @@ namespace {
 
 constexpr uint8_t kEscape = 27;
 
-TString StateOf(const char* key) {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState(key) : TString();
-}
-
-void SetStateOf(const char* key, const TString& value) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
-}
-
-void SetStateOf(const char* key, int value) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
-}
-
-uint32_t NextRandom() {
-  TPlatform* platform = GetPlatform();
-  return platform ? platform->Random() : 0;
-}
-
 void Play(const std::shared_ptr<TSound>& sound, bool loop) {
   if (sound) sound->Play(loop);
 }
@@ -59,12 +41,12 @@ TPuzzle::TPuzzle() {
   mRestore = std::make_unique<TRestoreTask>(this);
   if (TPlatform* platform = GetPlatform()) platform->AddRestoreTask(mRestore.get());
 
-  mMusic = TSound::Get(TString::Format("audio/music/lf_mus_theme_puzzle_0%d", (NextRandom() & 1) + 1), false, 1001);
+  mMusic = TSound::Get(TString::Format("audio/music/lf_mus_theme_puzzle_0%d", (PlatformRandom() & 1) + 1), false, 1001);
   Play(mMusic, true);
   mAwardSting = TSound::Get("audio/music/lf_mus_sting_04_award", false, 1001);
   TSettings* settings = TSettings::Get();
-  int level = settings ? settings->GetCurrentLevel() : StateOf("level").ToInt();
-  mLevelSting = TSound::Get(TString::Format("audio/music/lf_mus_sting_%02d", StingNumberFor(level, NextRandom())),
+  int level = settings ? settings->GetCurrentLevel() : GameStateOf("level").ToInt();
+  mLevelSting = TSound::Get(TString::Format("audio/music/lf_mus_sting_%02d", StingNumberFor(level, PlatformRandom())),
                             false, 1001);
   mOk1 = TSound::Get("audio/sfx/efx_puzzle_generic_ok1", false, 1000);
   mOk2 = TSound::Get("audio/sfx/efx_puzzle_generic_ok2", false, 1000);
@@ -73,7 +55,7 @@ TPuzzle::TPuzzle() {
 
 TPuzzle::~TPuzzle() {
   mBindings.reset();
-  SetStateOf("gamemode", "");
+  SetGameStateOf("gamemode", "");
   if (TPlatform* platform = GetPlatform()) platform->RemoveRestoreTask(mRestore.get());
   // The effect task runs on this window's modal clock: it ends with the puzzle.
   if (mFxTask) mFxTask->Orphan();
@@ -86,7 +68,7 @@ int TPuzzle::StingNumberFor(int level, uint32_t random) {
 }
 
 void TPuzzle::Init(TWindowStyle& style) {
-  SetStateOf("gamemode", "careermode-puzzle");
+  SetGameStateOf("gamemode", "careermode-puzzle");
   TModalWindow* modal = GetModalParent();
   if (modal) modal->SetFocusWindow(this);
   if (TPlatform* platform = GetPlatform()) {
@@ -108,7 +90,7 @@ void TPuzzle::RunInPuzzle(const char* text) {
 }
 
 bool TPuzzle::OnTaskAnimate() {
-  if (StateOf("pause") == TString("1")) return true;
+  if (GameStateOf("pause") == TString("1")) return true;
   TPlatform* platform = GetPlatform();
   if ((platform && !platform->IsForeground()) || mPauseRequested) {
     mPauseRequested = false;
@@ -161,16 +143,16 @@ void TPuzzle::SetVictory(bool victory) {
 }
 
 void TPuzzle::FinishPuzzle() {
-  int level = StateOf("level").ToInt();
-  SetStateOf("EndState", 0);
+  int level = GameStateOf("level").ToInt();
+  SetGameStateOf("EndState", 0);
   TSettings* settings = TSettings::Get();
-  int64_t sceneTime = int64_t(StateOf("lastSceneTime").ToInt()) * 1000;
+  int64_t sceneTime = int64_t(GameStateOf("lastSceneTime").ToInt()) * 1000;
   if (settings && sceneTime < settings->GetExpertTime(level)) {
     settings->SetExpertGoal(level, true);
-    SetStateOf("EndState", 1);
+    SetGameStateOf("EndState", 1);
   }
   if (settings) settings->UpdateLevelScore();
-  SetStateOf("puzzle", "false");
+  SetGameStateOf("puzzle", "false");
   RunWindowSystemText("DoModal('scripts/endpuzzle.lua')");
   if (mLevelSting) {
     if (std::shared_ptr<TSoundInstance> instance = mLevelSting->Play(false))
@@ -193,12 +175,12 @@ void TPuzzle::SendPuzzleGameMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
   if (message == TString("quit")) {
     if (settings) settings->QuitToMainMenu();
-    SetStateOf("EndState", 3);
+    SetGameStateOf("EndState", 3);
   } else if (message == TString("dopause")) {
     RunInPuzzle("DoModal('scripts/pause.lua')");
   } else if (message == TString("quitToCareerLevelScreen")) {
-    SetStateOf("EndState", 2);
-    SetStateOf("loadToModalTarget", "levelscreen.lua");
+    SetGameStateOf("EndState", 2);
+    SetGameStateOf("loadToModalTarget", "levelscreen.lua");
     RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
   } else if (message == TString("restart level")) {
     if (settings) settings->RestartLevel();
@@ -206,11 +188,11 @@ void TPuzzle::SendPuzzleGameMessage(const TString& message) {
     if (settings && settings->IsShowComics()) {
       RunWindowSystemText("SwapToModal('scripts/comicsviewer.lua')");
     } else {
-      SetStateOf("loadToModalTarget", "levelscreen.lua");
+      SetGameStateOf("loadToModalTarget", "levelscreen.lua");
       RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
     }
   } else if (message == TString("showsfinalcomics")) {
-    SetStateOf("loadToModalTarget", "comicsviewer.lua");
+    SetGameStateOf("loadToModalTarget", "comicsviewer.lua");
     RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
   } else if (message == TString("setvictory")) {
     SetVictory(true);
@@ -249,7 +231,7 @@ void TPuzzle::EnableHintButton() { RunWindowSystemText("EnableHintButton()"); }
 void TPuzzle::PlayOkSound(bool forceFirst) {
   Stop(mOk1);
   Stop(mOk2);
-  if (forceFirst || (NextRandom() & 1) != 0)
+  if (forceFirst || (PlatformRandom() & 1) != 0)
     Play(mOk1, false);
   else
     Play(mOk2, false);
@@ -262,7 +244,7 @@ void TPuzzle::PlayErrorSound() {
 
 uint32_t TPuzzle::RandomRange(uint32_t lo, uint32_t hi) {
   if (hi <= lo) return lo;
-  return lo + NextRandom() % (hi - lo);
+  return lo + PlatformRandom() % (hi - lo);
 }
 
 bool TPuzzle::IsInPlayArea(const TPoint& p) {

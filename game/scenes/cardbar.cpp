@@ -141,8 +141,7 @@ std::shared_ptr<TSceneElement> PickHintPlaque(const TPlaqueList& cards) {
     candidates.push_back(card);
   }
   if (candidates.empty()) return nullptr;
-  TPlatform* platform = GetPlatform();
-  size_t k = (platform ? platform->Random() : 0) % candidates.size();
+  size_t k = PlatformRandom() % candidates.size();
   for (size_t i = 0; i < candidates.size(); ++i) candidates[i]->mSway = i == k;
   return candidates[k]->GetElement();
 }

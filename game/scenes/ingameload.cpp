@@ -26,15 +26,6 @@ void ShowCursor(bool show) {
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(show);
 }
 
-TString StateOf(const char* key) {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState(key) : TString();
-}
-
-void SetStateOf(const char* key, const TString& value) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
-}
-
 }  // namespace
 
 // ---- The in-game loading window ----
@@ -81,13 +72,13 @@ void TInGameLoadWindow::PostDraw() {
 
 bool TInGameLoadWindow::OnTaskAnimate() {
   ShowCursor(false);
-  if (StateOf("cheat_jump_to_scene").Length() > 0) {
-    SetStateOf("cheat_jump_to_scene", "");
+  if (GameStateOf("cheat_jump_to_scene").Length() > 0) {
+    SetGameStateOf("cheat_jump_to_scene", "");
     RunWindowSystemText("SwapToModal('scripts/sceneviewer.lua')");
     return false;
   }
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
-  int level = StateOf("level").ToInt();
+  int level = GameStateOf("level").ToInt();
   TSettings* settings = TSettings::Get();
   std::shared_ptr<TScene> scene = settings ? TScene::Get(level) : nullptr;
   if (scene && mProgress < 1 && scene->GetLoadProgress() < 1) {

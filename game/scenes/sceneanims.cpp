@@ -1,6 +1,7 @@
 #include "game/scenes/sceneanims.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/particles/fxsprite.h"
 #include "core/render/sprite.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kGrowSteps = 80;
 constexpr uint32_t kFadeFrom = 50;
 constexpr uint32_t kDetachAfter = 100;
@@ -44,8 +44,8 @@ void TSceneFoundAnim::Step() {
   uint32_t c = mStepCount;
   mCopy->mSpec.mTransform = mSaved.mTransform;
   if (c <= kGrowSteps) {
-    mCopy->mSpec.mTransform.Scale(static_cast<float>(2 - std::cos(c / 80.0 * kPi / 2)));
-    if (c >= kFadeFrom) mCopy->mSpec.mAlpha = static_cast<float>(std::cos((c - 50.0) / 30.0 * kPi / 2));
+    mCopy->mSpec.mTransform.Scale(static_cast<float>(2 - std::cos(c / 80.0 * std::numbers::pi / 2)));
+    if (c >= kFadeFrom) mCopy->mSpec.mAlpha = static_cast<float>(std::cos((c - 50.0) / 30.0 * std::numbers::pi / 2));
   }
   if (c > kDetachAfter) {
     if (TSprite* parent = mCopy->GetParent()) parent->RemoveChild(mCopy);

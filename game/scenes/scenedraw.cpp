@@ -2,6 +2,7 @@
 // countdown, the tutorial spotlight; and the description cards rebuilt after a display restore.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/particles/fxsprite.h"
 #include "core/render/renderer.h"
@@ -12,10 +13,6 @@
 #include "game/scenes/sceneelement.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kBlendAlpha = 0;
-constexpr int kBlendAdd = 2;
 
 float F(double v) { return static_cast<float>(v); }
 
@@ -55,18 +52,18 @@ void TScene::DrawEndTransition() {
   uint32_t c = mEndCounter;
   if (c == 0) return;
   if (mTransitionPicture)
-    mTransitionPicture->DrawAt(512, 384, c < 50 ? F(1 - std::cos(c / 50.0 * kPi / 2)) : 1, 1, 0, 0);
-  if (c < 100) SceneScreenQuad(TColor(1, 1, 1, F(0.5 * std::sin(c / 100.0 * kPi))), kBlendAdd);
+    mTransitionPicture->DrawAt(512, 384, c < 50 ? F(1 - std::cos(c / 50.0 * std::numbers::pi / 2)) : 1, 1, 0, 0);
+  if (c < 100) SceneScreenQuad(TColor(1, 1, 1, F(0.5 * std::sin(c / 100.0 * std::numbers::pi))), kBlendAdditive);
   if (mStarTransition) mStarTransition->Draw(IdentitySpec(), -1);
-  if (c > 300) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 300.0, 100.0) / 100.0 * kPi / 2))), kBlendAdd);
-  if (c >= 351) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 350.0, 50.0) / 50.0 * kPi / 2))), kBlendAlpha);
+  if (c > 300) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 300.0, 100.0) / 100.0 * std::numbers::pi / 2))), kBlendAdditive);
+  if (c >= 351) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 350.0, 50.0) / 50.0 * std::numbers::pi / 2))), kBlendAlpha);
 }
 
 void TScene::DrawDistracterFlash() {
   if (mDistracterCountdown == 0) return;
   int since = mDistracterStart - mDistracterCountdown;
   if (since < 0 || since > 199) return;
-  SceneScreenQuad(TColor(1, 1, 1, F(0.5 * (1 - std::sin(since / 200.0 * kPi / 2)))), kBlendAdd);
+  SceneScreenQuad(TColor(1, 1, 1, F(0.5 * (1 - std::sin(since / 200.0 * std::numbers::pi / 2)))), kBlendAdditive);
 }
 
 TString SceneCountdownText(uint32_t steps) {

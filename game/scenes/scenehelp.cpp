@@ -3,6 +3,7 @@
 // row, the found counters, the expert bar with the clock indicator, and the medal window.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kRechargeSteps = 3000;
 constexpr uint32_t kGlowSteps = 100;
 constexpr uint32_t kMissWindow = 500;
@@ -54,7 +54,7 @@ float EdgeFade(double u, double edge) {
     a = u / edge;
   else if (u > 1 - edge)
     a = 1 - (u - (1 - edge)) / edge;
-  return F(std::sin(a * kPi / 2));
+  return F(std::sin(a * std::numbers::pi / 2));
 }
 
 // "overexpert" in the viewer's parent window, and a child of it.
@@ -108,7 +108,7 @@ float TSceneViewer::HintGlowAlpha() {
   if (!IsWindowShown(FindChild("hintbutton", -1))) return -1;
   uint32_t since = mStepCount - mHintUseStep - kRechargeSteps;  // huge, not negative, before the recharge ends
   if (since > kGlowSteps) return -1;
-  return F(std::sin(kPi * since / double(kGlowSteps)));
+  return F(std::sin(std::numbers::pi * since / double(kGlowSteps)));
 }
 
 void TSceneViewer::DrawHintGlow() {
@@ -247,10 +247,10 @@ void TSceneViewer::DrawPresentation() {
     double t = (mStepCount - popup.startStep) / double(kPopupSteps);
     if (t > 1) continue;
     TSprite& root = *popup.root;
-    root.mSpec.mAlpha = F(std::sin(t * kPi));
+    root.mSpec.mAlpha = F(std::sin(t * std::numbers::pi));
     root.mSpec.mTransform = popup.savedTransform;
     root.mSpec.mTransform.m[2][1] = F(popup.baseY - 100 * t);
-    root.mSpec.mTransform.m[2][0] += F(8 * std::sin(3 * kPi * t));
+    root.mSpec.mTransform.m[2][0] += F(8 * std::sin(3 * std::numbers::pi * t));
     root.Draw(IdentitySpec(), -1);
   }
   uint32_t step = mStepCount;
@@ -265,13 +265,13 @@ void TSceneViewer::DrawFiveStarBanner() {
   float alpha = 1, scale = 1;
   if (s <= 62) {
     double u = s / 62.5;
-    alpha = F(std::sin(u * kPi / 2));
-    scale = F(2 * std::sin((1 - u) * kPi / 2) + 1);
+    alpha = F(std::sin(u * std::numbers::pi / 2));
+    scale = F(2 * std::sin((1 - u) * std::numbers::pi / 2) + 1);
   } else if (s <= 125) {
-    double w = std::sin((s - 62.5) / 62.5 * kPi / 2);
+    double w = std::sin((s - 62.5) / 62.5 * std::numbers::pi / 2);
     mFiveStarBanner->DrawAt(kBannerPlace.x, kBannerPlace.y, F(1 - w), F(2 * w + 1), 0, 0);
   } else if (s > 200) {
-    alpha = F(std::cos((s - 200) / 50.0 * kPi / 2));
+    alpha = F(std::cos((s - 200) / 50.0 * std::numbers::pi / 2));
   }
   mFiveStarBanner->Draw(TDrawSpec(kBannerPlace, alpha, scale, 0));
 }
@@ -346,8 +346,7 @@ int TSceneViewer::GetMedalIndex(const TString& name) {
 }
 
 void TSceneViewer::StartMedalAnimation() {
-  TGameState* bus = TGameState::Get();
-  TString name = bus ? bus->GetState("MedalEarnedName") : TString();
+  TString name = GameStateOf("MedalEarnedName");
   TWindow* window = FindChild("medal_window", -1);
   if (!window) return;
   TWindow* image = window->FindChild("medal_image", -1);
@@ -356,6 +355,6 @@ void TSceneViewer::StartMedalAnimation() {
   TWindow* text = window->FindChild("medal_name", -1);
   if (text && text->IsKindOf(TText::ClassId())) static_cast<TText*>(text)->SetText(SceneString(name));
   if (TPlatform* platform = GetPlatform())
-    platform->AddTask(new TBoomerangWindowMovement(GetAliveFlag(), window, 0, 646, 0, kMedalTop, 1000, 0, kMedalStand, F(kPi / 2)));
+    platform->AddTask(new TBoomerangWindowMovement(GetAliveFlag(), window, 0, 646, 0, kMedalTop, 1000, 0, kMedalStand, F(std::numbers::pi / 2)));
   Play(mMedalSound);
 }

@@ -29,11 +29,6 @@ constexpr int kMessageSlot = 122;
 constexpr int kMessageTop = 61;
 const int kColumnMode[6] = {0, 1, 0, 0, 1, 0};
 
-uint32_t Random() {
-  TPlatform* platform = GetPlatform();
-  return platform ? platform->Random() : 0;
-}
-
 TSettings* Settings() { return TSettings::Get(); }
 
 // Where the item is on the screen: its position through every parent's transform.
@@ -195,7 +190,7 @@ std::shared_ptr<TSceneElement> TScene::PickRandomElement(const TElementList& lis
   for (const std::shared_ptr<TSceneElement>& element : list)
     if (!element->IsSelected() && element->IsVisible() && !element->IsEndElement()) eligible.push_back(element);
   if (eligible.empty()) return nullptr;
-  return eligible[Random() % eligible.size()];
+  return eligible[PlatformRandom() % eligible.size()];
 }
 
 TScene::TElementList TScene::GetVisibleSearchElements() const {
@@ -307,8 +302,8 @@ std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
   MarkFound(found, true);
   TSettings* settings = Settings();
   if (!mEndPhase) {
-    if (Random() % 100 < 50 && !mGossipTexts.empty()) {
-      size_t index = Random() % mGossipTexts.size();
+    if (PlatformRandom() % 100 < 50 && !mGossipTexts.empty()) {
+      size_t index = PlatformRandom() % mGossipTexts.size();
       TString text = mGossipTexts[index];
       mGossipTexts.erase(mGossipTexts.begin() + static_cast<std::ptrdiff_t>(index));
       ShowGossip(found->GetId().Length() > 3 ? found->GetId().Substr(3) : TString(), text);

@@ -134,7 +134,7 @@ bool TSceneViewer::OnKeyDown(uint8_t key, int flags) {
       return false;
     case 65:  // A: every element searchable, the scene reopened
       if (std::shared_ptr<TScene> scene = Scene()) scene->SetupElements(true);
-      if (TGameState* bus = TGameState::Get()) bus->SetState("cheat_jump_to_scene", "true");
+      SetGameStateOf("cheat_jump_to_scene", "true");
       RunWindowSystemText("SwapToModal('scripts/ingameload.lua')");
       return false;
     default:

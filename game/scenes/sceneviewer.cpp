@@ -33,15 +33,6 @@ constexpr int kCardBarTop = 638;
 // The most scene steps one tick runs; after a longer stall the rest are dropped, as after a pause.
 constexpr uint32_t kMaxStepsPerTick = 25;
 
-TString StateOf(const char* key) {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState(key) : TString();
-}
-
-void SetStateOf(const char* key, const TString& value) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
-}
-
 }  // namespace
 
 // ---- The level's sounds ----
@@ -90,8 +81,8 @@ TSceneViewer::~TSceneViewer() {
   bool replaced = gSceneViewer != nullptr && gSceneViewer != this;
   if (gSceneViewer == this) gSceneViewer = nullptr;
   if (GetSceneHost() == this) SetSceneHost(nullptr);
-  if (!replaced) SetStateOf("TimeHOG", "0");
-  if (!replaced && StateOf("cheat_jump_to_scene") != TString("true")) {
+  if (!replaced) SetGameStateOf("TimeHOG", "0");
+  if (!replaced && GameStateOf("cheat_jump_to_scene") != TString("true")) {
     // The play ends as its viewer goes (the results of a finished play are already in).
     if (std::shared_ptr<TScene> scene = Scene()) scene->RecordResults();
     TScene::ClearCache();
@@ -125,8 +116,8 @@ TClock* TSceneViewer::GetSceneClock() {
 
 void TSceneViewer::Init(TWindowStyle& style) {
   (void)style;
-  SetStateOf("gamemode", "careermode");
-  mLevel = StateOf("level").ToInt();
+  SetGameStateOf("gamemode", "careermode");
+  mLevel = GameStateOf("level").ToInt();
   if (TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
   TSettings* settings = TSettings::Get();
   StartDelayedTask("test_find_person_tutorial", 200, false);
@@ -216,11 +207,11 @@ void TSceneViewer::PublishGoals() {
   }
   TSettings* settings = TSettings::Get();
   int expert = settings ? std::max(settings->GetExpertTime(mLevel), 0) / 1000 : 0;
-  SetStateOf("sceneObjects", TString::Format("%d", picture + outline + description));
-  SetStateOf("sceneByPicture", TString::Format("%d", picture));
-  SetStateOf("sceneByOutline", TString::Format("%d", outline));
-  SetStateOf("sceneByDescription", TString::Format("%d", description));
-  SetStateOf("sceneExpertTime", TString::Format("%d:%02d", expert / 60, expert % 60));
+  SetGameStateOf("sceneObjects", TString::Format("%d", picture + outline + description));
+  SetGameStateOf("sceneByPicture", TString::Format("%d", picture));
+  SetGameStateOf("sceneByOutline", TString::Format("%d", outline));
+  SetGameStateOf("sceneByDescription", TString::Format("%d", description));
+  SetGameStateOf("sceneExpertTime", TString::Format("%d:%02d", expert / 60, expert % 60));
 }
 
 void TSceneViewer::ShowChild(const char* name, bool shown) { ShowWindow(FindChild(name, -1), shown); }
@@ -451,12 +442,12 @@ void TSceneViewer::SendGameMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
   if (message == TString("quit") && settings) {
     settings->UpdateLevelScore();
-    SetStateOf("EndState", "3");
+    SetGameStateOf("EndState", "3");
     settings->QuitToMainMenu();
   }
   if (message == TString("quitToCareerLevelScreen") && settings) {
     settings->UpdateLevelScore();
-    SetStateOf("EndState", "2");
+    SetGameStateOf("EndState", "2");
     SwapThroughRelay("levelscreen.lua");
   }
   if (message == TString("restart level") && settings) {

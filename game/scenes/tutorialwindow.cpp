@@ -86,8 +86,7 @@ void TTutorialWindow::Init(TWindowStyle& style) {
   mHighlightShown = false;
   mHintParticles = TFxSprite::Create(0, "sceneui/hintparticle.lua");
   StartAnimation(10, true, false, true);
-  TGameState* bus = TGameState::Get();
-  int level = bus ? bus->GetState("level").ToInt() : 0;
+  int level = GameStateOf("level").ToInt();
   // Only the scene being played: opening the lesson never starts loading another.
   if (std::shared_ptr<TScene> scene = TScene::Find(level)) {
     TScene::TElementList visible = scene->GetVisibleSearchElements();

@@ -16,8 +16,7 @@
 namespace {
 
 int CurrentLevel() {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState("level").ToInt() : 0;
+  return GameStateOf("level").ToInt();
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ ComicsViewer::ComicsViewer() {
     mRestore = new TRestoreTask(this);
     platform->AddRestoreTask(mRestore);
   }
-  if (TGameState* bus = TGameState::Get()) bus->SetState("ComicScreenTime", 1);
+  SetGameStateOf("ComicScreenTime", 1);
 }
 
 ComicsViewer::~ComicsViewer() {
@@ -56,7 +55,7 @@ ComicsViewer::~ComicsViewer() {
     platform->RemoveRestoreTask(mRestore);
     delete mRestore;
   }
-  if (TGameState* bus = TGameState::Get()) bus->SetState("ComicScreenTime", 0);
+  SetGameStateOf("ComicScreenTime", 0);
   mBindings.reset();
 }
 

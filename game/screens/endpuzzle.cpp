@@ -23,12 +23,6 @@
 namespace {
 
 constexpr uint8_t kEscape = 27;
-constexpr float kHalfPi = 1.5707964f;
-
-TString StateOf(const char* key) {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState(key) : TString();
-}
 
 int StyleInt(TWindowStyle& style, const char* key) { return static_cast<int>(style.GetNumber(key, 0)); }
 
@@ -55,7 +49,7 @@ TEndPuzzle::~TEndPuzzle() {
 
 bool TEndPuzzle::ShowLastComics() {
   TSettings* settings = TSettings::Get();
-  return StateOf("level").ToInt() == GetLevelCount() && settings && settings->IsShowComics();
+  return GameStateOf("level").ToInt() == GetLevelCount() && settings && settings->IsShowComics();
 }
 
 TString TEndPuzzle::FormatSceneTime(int64_t milliseconds) {
@@ -108,9 +102,9 @@ void TEndPuzzle::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
   SetAlpha(GetParent(), "alphabackgroundimage", 0);
   TSettings* settings = TSettings::Get();
-  int level = StateOf("level").ToInt();
+  int level = GameStateOf("level").ToInt();
   int stars = settings ? settings->GetStarsFound(level) : 0;
-  int64_t sceneMs = int64_t(StateOf("lastSceneTime").ToInt()) * 1000;
+  int64_t sceneMs = int64_t(GameStateOf("lastSceneTime").ToInt()) * 1000;
   int64_t expertMs = settings ? settings->GetExpertTime(level) : 0;
   mExpertEarned = sceneMs < expertMs;
   if (mExpertEarned) mExpertSound = TSound::Get("audio/sfx/efx_expert_medal_earned", true, 1000);
@@ -126,7 +120,7 @@ void TEndPuzzle::PostCreate(TWindowStyle& style) {
       platform->AddTask(new TGenericWindowMovement(mAlive, panel, panel->GetRect().left, panel->GetRect().top,
                                                    StyleInt(style, "finalPosX"), StyleInt(style, "finalPosY"),
                                                    StyleInt(style, "animTime"), StyleInt(style, "animDelayTime"),
-                                                   kHalfPi));
+                                                   (std::numbers::pi_v<float> / 2)));
     }
     for (int star = stars + 1; star <= 5; ++star) SetAlpha(panel, TString::Format("starimage%d", star).CStr(), 0);
   }

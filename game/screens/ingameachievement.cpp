@@ -1,6 +1,7 @@
 #include "game/screens/ingameachievement.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr float kOvershootAngle = 1.9634954f;  // 5 pi / 8
-constexpr float kPi = 3.1415927f;
 
 // The picture each achievement flies in, with its target and duration keys.
 struct TAchievementMove {
@@ -143,7 +143,7 @@ float TIngameAchievementScreen::PieceFactor() const {
   if (!mPieceFlying) return 0;
   if (mPieceTime <= 0) return 1;
   unsigned elapsed = mPieceElapsed < static_cast<unsigned>(mPieceTime) ? mPieceElapsed : mPieceTime;
-  return std::sin(static_cast<float>(elapsed) / static_cast<float>(mPieceTime) * kPi / 2);
+  return std::sin(static_cast<float>(elapsed) / static_cast<float>(mPieceTime) * std::numbers::pi_v<float> / 2);
 }
 
 TVec2 TIngameAchievementScreen::GetPiecePosition() const {
@@ -155,5 +155,5 @@ void TIngameAchievementScreen::PostDraw() {
   if (mAchievement != "secret_informer_piece" || !mPiece) return;
   T2dDrawScope scope;
   TVec2 at = GetPiecePosition();
-  mPiece->DrawAt(at.x, at.y, 1, 1, 2 * kPi * PieceFactor(), 0);
+  mPiece->DrawAt(at.x, at.y, 1, 1, 2 * std::numbers::pi_v<float> * PieceFactor(), 0);
 }

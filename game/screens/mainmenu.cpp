@@ -1,6 +1,7 @@
 #include "game/screens/mainmenu.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/audio/sound.h"
 #include "core/platform/file.h"
@@ -20,20 +21,10 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int kWobbleMs = 300;
 constexpr int kEyeMs = 300;
 constexpr int kRepeatMs = 5000;
 constexpr int kFlashMs = 180;
-
-uint32_t PlatformRandom() {
-  TPlatform* platform = GetPlatform();
-  return platform ? platform->Random() : 0;
-}
-
-void SetGameState(const char* key, int value) {
-  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
-}
 
 }  // namespace
 
@@ -54,7 +45,7 @@ TMenuOverlayTimetable::TFrame TMenuOverlayTimetable::Step(int time) {
     unsigned d = t - mNextRing;
     if (d <= kWobbleMs) {
       frame.phoneRinging = true;
-      frame.phoneAngle = std::sin(static_cast<float>(d) / kWobbleMs * 2 * kPi) * 0.05f;
+      frame.phoneAngle = std::sin(static_cast<float>(d) / kWobbleMs * 2 * std::numbers::pi_v<float>) * 0.05f;
     } else {
       mNextRing = t + kRepeatMs;
     }
@@ -63,7 +54,7 @@ TMenuOverlayTimetable::TFrame TMenuOverlayTimetable::Step(int time) {
     if (t < mNextFlash[i]) continue;
     unsigned d = t - mNextFlash[i];
     if (d > kFlashMs) mNextFlash[i] = t + mRandom() % 2000 + 100;
-    else frame.flashAlpha[i] = 1.0f - std::sin(static_cast<float>(d) / kFlashMs * kPi / 2);
+    else frame.flashAlpha[i] = 1.0f - std::sin(static_cast<float>(d) / kFlashMs * std::numbers::pi_v<float> / 2);
   }
   if (t > mNextEye) {
     if (t - mNextEye > kEyeMs) mNextEye = t + kRepeatMs;
@@ -123,12 +114,12 @@ lua_State* ManagerScriptState() {
 
 TMainMenu::TMainMenu() : mBindings(ManagerScriptState()) {
   mBindings.Member("SetWelcomeName", this, &TMainMenu::SetWelcomeName);
-  SetGameState("StoryModeSessionTime", 0);
-  SetGameState("MainMenuScreenTime", 1);
+  SetGameStateOf("StoryModeSessionTime", 0);
+  SetGameStateOf("MainMenuScreenTime", 1);
 }
 
 TMainMenu::~TMainMenu() {
-  SetGameState("MainMenuScreenTime", 0);
+  SetGameStateOf("MainMenuScreenTime", 0);
   // The menu's music ends with the menu.
   if (mMusic && mPlaying) mMusic->StopInstance(mPlaying);
 }

@@ -25,11 +25,11 @@ bool LaunchPrivacyPolicy(TMedals*) { return OpenPrivacyPolicy(); }
 TMedals::TMedals() {
   mBindings = NewWindowSystemBindings();
   mBindings->ObjectFunction("LaunchPrivacyPolicy", this, &LaunchPrivacyPolicy);
-  if (TGameState* bus = TGameState::Get()) bus->SetState("MedalScreenTime", 1);
+  SetGameStateOf("MedalScreenTime", 1);
 }
 
 TMedals::~TMedals() {
-  if (TGameState* bus = TGameState::Get()) bus->SetState("MedalScreenTime", 0);
+  SetGameStateOf("MedalScreenTime", 0);
 }
 
 void TMedals::PostCreate(TWindowStyle& style) {

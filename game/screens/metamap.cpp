@@ -32,8 +32,7 @@ constexpr int kFirstPlayTipDelay = 1000;
 int StyleInt(TWindowStyle& style, const char* key) { return static_cast<int>(style.GetNumber(key, 0)); }
 
 int MaxLevelState() {
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState("maxlevel").ToInt() : 0;
+  return GameStateOf("maxlevel").ToInt();
 }
 
 }  // namespace
@@ -42,7 +41,7 @@ TMetamap::TMetamap() {
   mBindings = NewWindowSystemBindings();
   mBindings->Member("SendLevelScreenMessage", this, &TMetamap::SendLevelScreenMessage);
   mBindings->Member("MetamapIsBlocked", this, &TMetamap::IsBlocked);
-  if (TGameState* bus = TGameState::Get()) bus->SetState("StoryModeSessionTime", 1);
+  SetGameStateOf("StoryModeSessionTime", 1);
 }
 
 // The script functions go with the window, so a later call can't reach it.

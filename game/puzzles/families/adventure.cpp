@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int kBlendAlpha = 0;
-constexpr int kBlendAdditive = 2;
-
 const char kGearSound[] = "audio/sfx/efx_puzzle_adventure_gears";
 const char kOk1Sound[] = "audio/sfx/efx_puzzle_generic_ok1";
 const char kOk2Sound[] = "audio/sfx/efx_puzzle_generic_ok2";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <numbers>
 
 #include "core/particles/fxsprite.h"
 #include "core/platform/log.h"
@@ -25,10 +26,6 @@
 #include "game/puzzles/puzzlesprite.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
-constexpr int kBlendNormal = 0;
-constexpr int kBlendAdditive = 2;
 
 const char kCorrectSound[] = "audio/sfx/efx_puzzle_password_correct";
 const char kWrongSound[] = "audio/sfx/efx_puzzle_password_wrong";
@@ -330,13 +327,13 @@ bool TPasswordCracker_1::UpdatePuzzle(int elapsed) {
 
 void TPasswordCracker_1::DrawPulsing(const std::shared_ptr<TGameElement>& piece, float x, float y) const {
   float t = static_cast<float>(mHintClock) / kHintMs;
-  float scale = std::max(std::sin(2 * kPi * t) + 0.4f, 1.0f);
-  float glow = std::sin(kPi * t);
+  float scale = std::max(std::sin(2 * std::numbers::pi_v<float> * t) + 0.4f, 1.0f);
+  float glow = std::sin(std::numbers::pi_v<float> * t);
   TRenderer* renderer = TRenderer::Instance();
   piece->Draw(x, y, 1.0f, scale, 0.0f, 0);
   renderer->SetBlendMode(kBlendAdditive);
   piece->Draw(x, y, glow, scale, 0.0f, 0);
-  renderer->SetBlendMode(kBlendNormal);
+  renderer->SetBlendMode(kBlendAlpha);
 }
 
 void TPasswordCracker_1::PostDraw() {
@@ -360,7 +357,7 @@ void TPasswordCracker_1::PostDraw() {
       piece->Draw(TDrawSpec(TVec2(x, y), 1.0f, 1.1f, 0));
       renderer->SetBlendMode(kBlendAdditive);
       piece->Draw(TDrawSpec(TVec2(x, y), 0.2f, 1.1f, 0));
-      renderer->SetBlendMode(kBlendNormal);
+      renderer->SetBlendMode(kBlendAlpha);
     } else if (piece == mDragged) {
       piece->Draw(x, y, 0.7f, 1.0f, 0.0f, 0);
     } else {
@@ -369,7 +366,7 @@ void TPasswordCracker_1::PostDraw() {
   }
   if (mHintPiece) DrawPulsing(mHintPiece, mHintTarget.x, mHintTarget.y);
   if (mFlash) {
-    float alpha = std::sin(kPi * static_cast<float>(mFlashClock) / kFlashMs);
+    float alpha = std::sin(std::numbers::pi_v<float> * static_cast<float>(mFlashClock) / kFlashMs);
     for (const TSlot& slot : mSlots) mFlash->DrawAt(slot.centre.x, slot.centre.y, alpha, 1.0f, 0.0f, 0);
   }
   DrawEffect(mHintEffect);
@@ -462,7 +459,7 @@ bool TPasswordCracker_2::DoTest() {
       const TRect& r = door->GetRect();
       if (TPlatform* platform = GetPlatform())
         platform->AddTask(new TGenericWindowMovement(GetAliveFlag(), door, r.left, r.top, r.left - kDoorSlide, r.top,
-                                                     kDoorMs, 0, kPi / 2));
+                                                     kDoorMs, 0, std::numbers::pi_v<float> / 2));
     }
     StartDelayedTask("victory", kVictoryDelayMs, true);
     SetPuzzleUIlock(true);

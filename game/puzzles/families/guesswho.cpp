@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 #include "core/particles/fxsprite.h"
 #include "core/platform/log.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kBlendNormal = 0;
-constexpr int kBlendAdditive = 2;
 constexpr int kSoundGroup = 1000;
 constexpr int kAlignCentre = TTextLayout::kCenterX | TTextLayout::kCenterY;
 const char kFont[] = "fonts/komika.mvec";
@@ -334,7 +332,7 @@ TVec2 TGuessWho_1::GetSelectionPosition() const {
 TVec2 TGuessWho_1::GetHandPosition() const { return mHand ? TVec2(mHand->GetX(), mHand->GetY()) : TVec2(0, 0); }
 
 TVec2 TGuessWho_1::GetPanelPosition() const {
-  float t = static_cast<float>(std::sin(static_cast<double>(std::min(mPanelTimer, kPanelMs)) / kPanelMs * kPi));
+  float t = static_cast<float>(std::sin(static_cast<double>(std::min(mPanelTimer, kPanelMs)) / kPanelMs * std::numbers::pi));
   return mPanelEnd * t + mPanelStart * (1 - t);
 }
 
@@ -395,7 +393,7 @@ void TGuessWho_1::DrawQuestions() {
     question.over->Draw(TDrawSpec(question.position, 1.0f, 1.0f, 0));
     SetBlend(kBlendAdditive);
     question.over->Draw(TDrawSpec(question.position, 0.4f, 1.0f, 0));
-    SetBlend(kBlendNormal);
+    SetBlend(kBlendAlpha);
     return;
   }
   for (const auto& [index, question] : mQuestions) {
@@ -410,7 +408,7 @@ void TGuessWho_1::Draw() {
   if (mSelection) mSelection->Draw();
   if (mWrongPanel) mWrongPanel->Draw();
   if (IsRevealShown()) {
-    float t = static_cast<float>(std::sin(static_cast<double>(mRevealElapsed) / kRevealMs * kPi * 0.5));
+    float t = static_cast<float>(std::sin(static_cast<double>(mRevealElapsed) / kRevealMs * std::numbers::pi * 0.5));
     TVec2 at = kRevealEnd * t + TVec2(mReveal->GetX(), mReveal->GetY()) * (1 - t);
     mReveal->Draw(at.x, at.y, 1.0f, 1.0f, 0.0f, 0);
   }
@@ -556,7 +554,7 @@ void TGuessWho_2::Draw() {
     SetBlend(kBlendAdditive);
     mHoverCopy->mSpec.mAlpha = 0.5f;
     mHoverCopy->Draw(IdentitySpec(), -1);
-    SetBlend(kBlendNormal);
+    SetBlend(kBlendAlpha);
   }
   DrawEffect(mHintEffect);
 }

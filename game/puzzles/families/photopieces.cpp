@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr const char* kBurnedImage = "puzzles/pictureshot_1/images/burned_photo";
 // Where a burned photo falls to: below the middle of the screen.
 constexpr TVec2 kFallPoint(512, 1024);
@@ -26,7 +25,7 @@ float PeekProgress(int32_t elapsed, int32_t duration) {
 
 TVec2 PeekPosition(const TVec2& from, const TVec2& to, int32_t elapsed, int32_t duration) {
   if (duration <= 0) return from;
-  float s = std::sin(kPi * PeekProgress(elapsed, duration));
+  float s = std::sin(std::numbers::pi_v<float> * PeekProgress(elapsed, duration));
   return Mix(from, to, s);
 }
 
@@ -199,7 +198,7 @@ void TPhoto::GetPlacement(TVec2& at, float& scale, float& angle) const {
   float s = 0;
   int32_t duration = GetDuration(mAnimation);
   if (mAnimation >= kReturn && duration > 0)
-    s = std::sin(kPi / 2 * static_cast<float>(mAnimationElapsed) / static_cast<float>(duration));
+    s = std::sin(std::numbers::pi_v<float> / 2 * static_cast<float>(mAnimationElapsed) / static_cast<float>(duration));
   TVec2 slot(mX, mY);
   switch (mAnimation) {
     case kShow:
@@ -209,17 +208,17 @@ void TPhoto::GetPlacement(TVec2& at, float& scale, float& angle) const {
       at = TVec2(mTarget.x, mTarget.y + 7 * w), scale = 1.0f, angle = 0;
       return;
     case kReturn:
-      at = Mix(mTarget, slot, s), scale = 1 - s / 2, angle = -4 * kPi * s;
+      at = Mix(mTarget, slot, s), scale = 1 - s / 2, angle = -4 * std::numbers::pi_v<float> * s;
       return;
     case kFlyAway: {
       TVec2 p = Mix(mTarget, kFallPoint, s);
-      at = TVec2(p.x + 14 * w, p.y + 7 * w), scale = 1.0f, angle = 2 * kPi * s;
+      at = TVec2(p.x + 14 * w, p.y + 7 * w), scale = 1.0f, angle = 2 * std::numbers::pi_v<float> * s;
       return;
     }
     case kPop: {
       if (mAnimationElapsed > 500) s = 1;
       TVec2 p = Mix(slot, mRow, s);
-      at = TVec2(p.x, p.y + 7 * w), scale = 0.5f + s / 2, angle = 2 * kPi * s;
+      at = TVec2(p.x, p.y + 7 * w), scale = 0.5f + s / 2, angle = 2 * std::numbers::pi_v<float> * s;
       return;
     }
     default:

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr const char* kCameraImage = "puzzles/pictureshot_1/images/camera";
 constexpr const char* kPhotoFrameImage = "puzzles/pictureshot_1/images/photo_background";
 constexpr const char* kFlashImage = "puzzles/pictureshot_1/images/flasheffect";
@@ -30,11 +29,6 @@ constexpr int kDecoyKind = 2;
 constexpr int kBackgroundKind = 3;
 constexpr int kStateMs = 2000;
 constexpr float kUnusedField = 120;
-
-uint32_t NextRandom() {
-  TPlatform* platform = GetPlatform();
-  return platform ? platform->Random() : 0;
-}
 
 // Low bound first, as the camera and the display point are clamped.
 float Clamp(float v, float lo, float hi) {
@@ -164,7 +158,7 @@ void TPhotoPuzzleDistractor::Load() {
 void TPhotoPuzzleDistractor::SetState(int32_t state) {
   mElapsed = 0;
   mState = state;
-  if (state != 0) mTexture = mImages[static_cast<int32_t>(NextRandom() & 1)];
+  if (state != 0) mTexture = mImages[static_cast<int32_t>(PlatformRandom() & 1)];
 }
 
 // ---- The shared core ---------------------------------------------------------------------------
@@ -353,7 +347,7 @@ void TPhotoShotCore::Draw() {
   DrawEffect(mHintEffect);
   if (mPhotoPhase && mFlashElapsed <= kFlashMs && mFlashTexture) {
     renderer->SetBlendMode(2);
-    float alpha = std::cos(static_cast<float>(mFlashElapsed) / static_cast<float>(kFlashMs) * kPi / 2);
+    float alpha = std::cos(static_cast<float>(mFlashElapsed) / static_cast<float>(kFlashMs) * std::numbers::pi_v<float> / 2);
     mFlashTexture->DrawAt(static_cast<float>(Width()) / 2, static_cast<float>(Height()) / 2, alpha, 1.0f, 0.0f, 0);
     renderer->SetBlendMode(0);
   }
@@ -618,7 +612,7 @@ void TPictureShot_2::LaunchNextSprite() {
     }
     return;
   }
-  if (!mModels.empty() && (NextRandom() & 1) != 0) {
+  if (!mModels.empty() && (PlatformRandom() & 1) != 0) {
     auto it = std::next(mModels.begin(), static_cast<long>(RandomRange(0, static_cast<uint32_t>(mModels.size()))));
     if (TryStart(*it)) {
       (*it)->StartMove();

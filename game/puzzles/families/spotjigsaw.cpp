@@ -29,11 +29,6 @@ const char kMarkSound[] = "audio/sfx/efx_puzzle_spot_mark";
 const char kMarker[] = "puzzles/spotdif_1/images/alpha_block2";
 const char kPencil1[] = "puzzles/spotdif_1/anim/anim_spot_pencil";
 
-uint32_t NextRandom() {
-  TPlatform* platform = GetPlatform();
-  return platform ? platform->Random() : 0;
-}
-
 bool IsOdd(uint32_t n) { return (n & 1) != 0; }
 
 void PlayOnce(const std::shared_ptr<TSound>& sound) {
@@ -155,8 +150,8 @@ void TSpotDif_1::MarkFound(int number) {
 
 void TSpotDif_1::DoHint() {
   if (mDifferences.empty()) return;
-  const auto& pair = IsOdd(NextRandom()) ? mDifferences.begin()->second : mDifferences.rbegin()->second;
-  const std::shared_ptr<TGameElement>& point = IsOdd(NextRandom()) ? pair[0] : pair[1];
+  const auto& pair = IsOdd(PlatformRandom()) ? mDifferences.begin()->second : mDifferences.rbegin()->second;
+  const std::shared_ptr<TGameElement>& point = IsOdd(PlatformRandom()) ? pair[0] : pair[1];
   RestartEffectAt(mHintEffect, TVec2(point->GetX(), point->GetY()));
 }
 
@@ -277,7 +272,7 @@ void TSpotDif_2::DoHint() {
     bool open = std::any_of(areas.begin(), areas.end(),
                             [](const std::shared_ptr<TPuzzleSprite>& a) { return a->GetName() != TString(kFound); });
     if (!open) continue;
-    const std::shared_ptr<TPuzzleSprite>& area = IsOdd(NextRandom()) ? areas[0] : areas[1];
+    const std::shared_ptr<TPuzzleSprite>& area = IsOdd(PlatformRandom()) ? areas[0] : areas[1];
     RestartEffectAt(mHintEffect, area->GetPosition());
   }
 }

@@ -64,7 +64,6 @@ class TSpotDif_1 : public TSpotDifBase {
   ~TSpotDif_1() override;
 
   LF_WINDOW_CLASS(TSpotDif_1, TSpotDifBase)
-  static TWindow* (*GetCreator())() { return &TSpotDif_1::Create; }
 
   void Draw() override;
   bool OnMouseDown(const TPoint& p) override;
@@ -90,7 +89,6 @@ class TSpotDif_2 : public TSpotDifBase {
   ~TSpotDif_2() override;
 
   LF_WINDOW_CLASS(TSpotDif_2, TSpotDifBase)
-  static TWindow* (*GetCreator())() { return &TSpotDif_2::Create; }
 
   void Draw() override;
   bool OnMouseUp(const TPoint& p) override;
@@ -122,7 +120,6 @@ class TSpotDif_2 : public TSpotDifBase {
 class TSpotDif_3 : public TSpotDif_2 {
  public:
   LF_WINDOW_CLASS(TSpotDif_3, TSpotDif_2)
-  static TWindow* (*GetCreator())() { return &TSpotDif_3::Create; }
 
  protected:
   const char* PencilAnimation() const override { return "puzzles/spotdif_3/anim/anim_spot_pencil"; }
@@ -143,7 +140,6 @@ class TJigSaw_1 : public TDragPuzzle {
   ~TJigSaw_1() override;
 
   LF_WINDOW_CLASS(TJigSaw_1, TDragPuzzle)
-  static TWindow* (*GetCreator())() { return &TJigSaw_1::Create; }
 
   void Draw() override;
   bool OnMouseUp(const TPoint& p) override;
@@ -172,7 +168,6 @@ class TJigSaw_1 : public TDragPuzzle {
 class TJigSaw_2 : public TJigSaw_1 {
  public:
   LF_WINDOW_CLASS(TJigSaw_2, TJigSaw_1)
-  static TWindow* (*GetCreator())() { return &TJigSaw_2::Create; }
 
  protected:
   const char* HintScript() const override { return "puzzles/jigsaw_2/fx/hintparticle.lua"; }

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kBlendAlpha = 0;
-constexpr int kBlendAdditive = 2;
 constexpr int kOpaque = 255;
 constexpr int kWholeRect = -1;
 const char* const kRightPlaceSound = "audio/sfx/efx_puzzle_jigsaw_right_place";
@@ -64,8 +62,7 @@ std::shared_ptr<TAnimatedSprite> PlaySelection(TPuzzle& puzzle, const TString& a
 // the board stands.
 int LevelNumber() {
   if (TSettings* settings = TSettings::Get()) return settings->GetCurrentLevel();
-  TGameState* bus = TGameState::Get();
-  return bus ? bus->GetState("level").ToInt() : 0;
+  return GameStateOf("level").ToInt();
 }
 
 TString StringOf(const char* label) {

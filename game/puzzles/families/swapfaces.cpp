@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 
 #include "core/particles/fxsprite.h"
 #include "core/platform/log.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kBlendNormal = 0;
-constexpr int kBlendMultiply = 4;
 const char kMarkImage[] = "puzzles/swapfaces_1/images/mark";
 
 // A script number truncated toward zero; NaN and values outside the int range give the sentinel.
@@ -71,10 +69,9 @@ void TSwapFaces_1::InitPuzzle(TWindowStyle& style) {
   mMouth = CreateAnimatedSprite("puzzles/swapfaces_1/images/anim_mouth");
   for (int i = 0; i < kElements; ++i)
     mHairImages[static_cast<size_t>(i)] = TString::Format("puzzles/swapfaces_1/images/hair%d", i + 1);
-  TPlatform* platform = GetPlatform();
-  uint32_t hair = platform ? platform->Random() : 0;
-  uint32_t eyes = platform ? platform->Random() : 0;
-  uint32_t mouth = platform ? platform->Random() : 0;
+  uint32_t hair = PlatformRandom();
+  uint32_t eyes = PlatformRandom();
+  uint32_t mouth = PlatformRandom();
   // The wanted face is read after the children exist; until then no face is wanted.
   TFace start = StartFace(hair, eyes, mouth, TFace{-1, -1, -1, -1});
   for (int part = 0; part < kParts; ++part) SetElement(part, start[static_cast<size_t>(part)]);
@@ -257,7 +254,7 @@ void TSwapFaces_1::PostDraw() {
   T2dDrawScope scope;
   TRenderer* renderer = TRenderer::Instance();
   bool flashing = mMarkTime < kMarkMs;
-  float alpha = flashing ? static_cast<float>(std::sin(kPi * mMarkTime / kMarkMs)) : 1.0f;
+  float alpha = flashing ? static_cast<float>(std::sin(std::numbers::pi * mMarkTime / kMarkMs)) : 1.0f;
   if (flashing && renderer) renderer->SetBlendMode(kBlendMultiply);
   if (std::shared_ptr<TTexture> mark = TTexture::Get(kMarkImage, 0)) {
     TFace face = GetFace();
@@ -266,7 +263,7 @@ void TSwapFaces_1::PostDraw() {
       if (GetButtonCentre(part, face[static_cast<size_t>(part)], at)) mark->Draw(TDrawSpec(at, alpha, 1.0f, 0));
     }
   }
-  if (flashing && renderer) renderer->SetBlendMode(kBlendNormal);
+  if (flashing && renderer) renderer->SetBlendMode(kBlendAlpha);
   DrawEffect(mHintEffect);
 }
 

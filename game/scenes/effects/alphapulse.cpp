@@ -1,15 +1,12 @@
 #include "game/scenes/effects/alphapulse.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "game/scenes/scenecontainer.h"
 
-namespace {
-constexpr float kPi = 3.1415927f;
-constexpr int kAdditiveBlend = 2;
-}  // namespace
 
 TSceneEffectAlphaPulse::TSceneEffectAlphaPulse(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -22,7 +19,7 @@ TSceneEffectAlphaPulse::TSceneEffectAlphaPulse(const TXmlNode& node, const std::
 }
 
 float TSceneEffectAlphaPulse::AlphaAt(uint32_t step) const {
-  float t = static_cast<float>(step) / static_cast<float>(mPeriod) * 2 * kPi;
+  float t = static_cast<float>(step) / static_cast<float>(mPeriod) * 2 * std::numbers::pi_v<float>;
   float s = std::sin(t);
   return mMinAlpha + (mMaxAlpha - mMinAlpha) * ((s + 1) * 0.5f);
 }
@@ -33,7 +30,7 @@ void TSceneEffectAlphaPulse::PostDraw() {
   if (!container) return;
   TDrawSpec spec = container->mSpec;
   spec.mAlpha = AlphaAt(Now());
-  if (mAdditive) spec.mBlendMode = kAdditiveBlend;
+  if (mAdditive) spec.mBlendMode = kBlendAdditive;
   if (mTexture) mTexture->Draw(spec);
   TRenderer::Instance()->SetBlendMode(0);
 }

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/audio/sound.h"
 #include "core/render/color.h"
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
 
-namespace {
-constexpr float kPi = 3.1415927f;
-}  // namespace
 
 TSceneEffectChef::TSceneEffectChef(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -72,7 +70,7 @@ void TSceneEffectChef::Move(uint32_t now) {
   float t = static_cast<float>(mProgress) / static_cast<float>(mLength);
   float sideways = mPhase == kStanding ? 0 : t * mTravel;
   mX = mPhase == kWalkLeft ? mStartX - sideways : mStartX + sideways;
-  mY = mHiddenY - (mHiddenY - mShownY) * std::sin(t * kPi);
+  mY = mHiddenY - (mHiddenY - mShownY) * std::sin(t * std::numbers::pi_v<float>);
   if (mProgress == mLength / 2 && mTurnChance > static_cast<float>(Random(100))) {
     mTurnCounter = 0;
     mPhase = mPhase == kStanding ? kTurningStill : kTurning;

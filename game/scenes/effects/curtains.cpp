@@ -1,13 +1,12 @@
 #include "game/scenes/effects/curtains.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
 
 float TextureWidth(const std::shared_ptr<TTexture>& texture) {
   return texture ? static_cast<float>(texture->GetWidth()) : 0;
@@ -36,7 +35,7 @@ TSceneEffectCurtains::TSceneEffectCurtains(const TXmlNode& node, const std::shar
 }
 
 float TSceneEffectCurtains::ScaleAt(uint32_t step) const {
-  float theta = static_cast<float>(step) / static_cast<float>(mDuration) * 2 * kPi - kHalfPi;
+  float theta = static_cast<float>(step) / static_cast<float>(mDuration) * 2 * std::numbers::pi_v<float> - (std::numbers::pi_v<float> / 2);
   float u = (std::sin(theta) + 1) * 0.5f;
   return (1 - u) * 0.9f + 0.1f;
 }

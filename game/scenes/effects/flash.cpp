@@ -1,6 +1,7 @@
 #include "game/scenes/effects/flash.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/audio/sound.h"
 #include "core/render/renderer.h"
@@ -8,7 +9,6 @@
 #include "game/scenes/scenecontainer.h"
 
 namespace {
-constexpr float kHalfPi = 1.5707964f;
 constexpr int kAdditive = 2;
 }  // namespace
 
@@ -40,7 +40,7 @@ void TSceneEffectFlash::Update() {
 
 float TSceneEffectFlash::AlphaAt(uint32_t d) {
   if (d >= kLength) return 0;
-  return 1 - std::sin(static_cast<float>(d) / kLength * kHalfPi);
+  return 1 - std::sin(static_cast<float>(d) / kLength * (std::numbers::pi_v<float> / 2));
 }
 
 void TSceneEffectFlash::PostDraw() {

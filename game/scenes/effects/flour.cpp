@@ -1,13 +1,10 @@
 #include "game/scenes/effects/flour.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/render/texture.h"
 
-namespace {
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
-}  // namespace
 
 TSceneEffectFlour::TSceneEffectFlour(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffectParticles(container), mBag(LoadTexture("scenefx/flour_bag")) {
@@ -50,9 +47,9 @@ float TSceneEffectFlour::BagY(TPhase phase, int counter, float h) {
   float c = static_cast<float>(counter);
   switch (phase) {
     case kLowering:
-      return std::sin(c / kMoveSteps * kHalfPi) * h / 2 - h / 2;
+      return std::sin(c / kMoveSteps * (std::numbers::pi_v<float> / 2)) * h / 2 - h / 2;
     case kRaising:
-      return std::sin((1 - c / kMoveSteps) * kHalfPi) * h / 2 - h / 2;
+      return std::sin((1 - c / kMoveSteps) * (std::numbers::pi_v<float> / 2)) * h / 2 - h / 2;
     case kShaking: {
       // Up out of view by a quarter shake, fully down at the half, back to half shown at the end.
       int b = counter <= kShakeSteps / 2 ? counter : kShakeSteps - counter;
@@ -60,9 +57,9 @@ float TSceneEffectFlour::BagY(TPhase phase, int counter, float h) {
       float quarter = kShakeSteps * 0.25f;
       float f = 0;
       if (b <= kShakeSteps / 4)
-        f = 0.5f + (0.5f - 0.5f * std::cos(kPi * bf / quarter)) * 0.5f;
+        f = 0.5f + (0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * bf / quarter)) * 0.5f;
       else if (b <= kShakeSteps / 2)
-        f = std::cos((bf - quarter) / quarter * kHalfPi);
+        f = std::cos((bf - quarter) / quarter * (std::numbers::pi_v<float> / 2));
       return h / 2 - h * f;
     }
     case kWaiting:

@@ -1,6 +1,7 @@
 #include "game/scenes/effects/leaves.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/audio/sound.h"
 #include "core/render/color.h"
@@ -9,7 +10,6 @@
 #include "game/scenes/sceneui.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
 
 // The sprite's bounding height, drawn at the origin.
 float Height(TSprite& sprite) {
@@ -79,7 +79,7 @@ void TSceneEffectLeaves::Update() {
   for (TLeaf& leaf : mLeaves) {
     TMat3& m = leaf.sprite->mSpec.mTransform;
     m.m[2][1] += leaf.fallSpeed;
-    m.Rotate(static_cast<float>(leaf.direction) * leaf.spin * kPi / 100);
+    m.Rotate(static_cast<float>(leaf.direction) * leaf.spin * std::numbers::pi_v<float> / 100);
     m.m[2][0] += std::sin(seconds * leaf.swaySpeed) * leaf.swayAmplitude;
   }
   std::erase_if(mLeaves, [](const TLeaf& leaf) {

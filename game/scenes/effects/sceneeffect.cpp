@@ -43,8 +43,7 @@ void TSceneEffect::SetRandomSource(std::function<uint32_t()> source) { gRandomSo
 
 uint32_t TSceneEffect::Random() {
   if (gRandomSource) return gRandomSource();
-  TPlatform* platform = GetPlatform();
-  return platform ? platform->Random() : 0;
+  return PlatformRandom();
 }
 
 uint32_t TSceneEffect::Random(uint32_t n) { return n == 0 ? 0 : Random() % n; }

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/render/color.h"
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
 #include "game/scenes/sceneui.h"
 
-namespace {
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
-}  // namespace
 
 TSceneEffectSigns::TSceneEffectSigns(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -30,7 +27,7 @@ void TSceneEffectSigns::Reset() {
   mSigns.clear();
   const struct {
     float x, y, turn;
-  } edges[3] = {{0, 384, kHalfPi}, {1024, 384, -kHalfPi}, {512, 768, 0}};
+  } edges[3] = {{0, 384, (std::numbers::pi_v<float> / 2)}, {1024, 384, -(std::numbers::pi_v<float> / 2)}, {512, 768, 0}};
   for (const auto& edge : edges) {
     TSign s;
     s.sign = TSprite::Create(0);
@@ -80,7 +77,7 @@ void TSceneEffectSigns::Update() {
       s.sign->SetVisible(false);
       continue;
     }
-    float a = static_cast<float>(d) / static_cast<float>(s.duration) * kPi;
+    float a = static_cast<float>(d) / static_cast<float>(s.duration) * std::numbers::pi_v<float>;
     SetSpritePosition(*s.sign, s.centre - std::cos(a) * s.amplitude / 2, s.depth * (2 * std::sin(a) - 1));
   }
 }

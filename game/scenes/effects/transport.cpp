@@ -1,6 +1,7 @@
 #include "game/scenes/effects/transport.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/audio/sound.h"
 #include "core/platform/xml.h"
@@ -10,9 +11,6 @@
 #include "game/scenes/scenehost.h"
 #include "game/scenes/sceneui.h"
 
-namespace {
-constexpr float kHalfPi = 1.5707964f;
-}  // namespace
 
 TSceneEffectTransport::TSceneEffectTransport(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container)
     : TSceneEffect(container) {
@@ -127,14 +125,14 @@ void TSceneEffectTransport::Update() {
       break;
     case kEntering:
       moved = true;
-      at = Leg(mBegin, mMiddle, std::sin(f * kHalfPi), kStaying, mStayMiddle, mStayMiddleRandom);
+      at = Leg(mBegin, mMiddle, std::sin(f * (std::numbers::pi_v<float> / 2)), kStaying, mStayMiddle, mStayMiddleRandom);
       break;
     case kStaying:
       if (mCounter >= mLength) Enter(kLeaving, Varied(mDuration / 2, mDurationRandom / 2));
       break;
     case kLeaving:
       moved = true;
-      at = Leg(mMiddle, mEnd, 1 - std::cos(f * kHalfPi), kWaiting, mStayOut, mStayOutRandom);
+      at = Leg(mMiddle, mEnd, 1 - std::cos(f * (std::numbers::pi_v<float> / 2)), kWaiting, mStayOut, mStayOutRandom);
       break;
   }
   if (mState != before) mCounter = 0;

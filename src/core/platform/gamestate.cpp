@@ -123,3 +123,16 @@ bool TGameState::IsModalWait() { return AnyHandler(&TGameStateHandler::QueryPaus
 bool TGameState::QueryMuteGame() {
   return AnyHandler(&TGameStateHandler::QueryMuteGame) || GetState("mute").ToInt() != 0;
 }
+
+TString GameStateOf(const TString& key) {
+  TGameState* bus = TGameState::Get();
+  return bus ? bus->GetState(key) : TString();
+}
+
+void SetGameStateOf(const TString& key, const TString& value) {
+  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
+}
+
+void SetGameStateOf(const TString& key, int value) {
+  if (TGameState* bus = TGameState::Get()) bus->SetState(key, value);
+}

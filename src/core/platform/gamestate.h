@@ -39,3 +39,9 @@ class TGameState {
   TStringMap mValues;
   float mSavedVolume = 0.0f;
 };
+
+// The bus's value of KEY, empty while there is no bus.
+TString GameStateOf(const TString& key);
+// Sets KEY on the bus when there is one.
+void SetGameStateOf(const TString& key, const TString& value);
+void SetGameStateOf(const TString& key, int value);

@@ -124,6 +124,11 @@ void TPlatform::Sleep(int ms) { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms)
 
 uint32_t TPlatform::Random() { return mImpl->GetRandom().Next(); }
 
+uint32_t PlatformRandom() {
+  TPlatform* platform = GetPlatform();
+  return platform ? platform->Random() : 0;
+}
+
 void TPlatform::NewGuid(uint8_t guid[16]) { CreateGuid(guid); }
 
 void TPlatform::Quit(int exitCode) { PostQuit(exitCode); }

@@ -140,6 +140,8 @@ class TPlatform {
 
 // The platform while it exists, else null.
 TPlatform* GetPlatform();
+// The platform's next random number; 0 while there is no platform.
+uint32_t PlatformRandom();
 
 // Registers the built-in "__systemcursor__.png" when no file of that name resolves.
 void EnsureSystemCursor();

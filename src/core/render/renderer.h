@@ -15,6 +15,13 @@ class TDisplayHandler;
 class TTextLayout;
 class TTexture;
 
+// The blend modes of SetBlendMode (and of the particle scripts' kBlend names).
+inline constexpr int kBlendAlpha = 0;
+inline constexpr int kBlendOpaque = 1;
+inline constexpr int kBlendAdditive = 2;
+inline constexpr int kBlendSubtractive = 3;
+inline constexpr int kBlendMultiply = 4;
+
 class TRenderer {
  public:
   TRenderer(const TRenderer&) = delete;
@@ -46,7 +53,7 @@ class TRenderer {
   void FillRect(const TRect& rect, const TColor& color, const std::shared_ptr<TTexture>& target);
   void SetTexture(std::shared_ptr<TTexture> texture);
   std::shared_ptr<TTexture> GetTexture() const { return mState->texture; }
-  // 0 alpha, 1 opaque, 2 additive, 3 subtractive, 4 multiply.
+  // One of the blend modes below.
   void SetBlendMode(int mode);
   void SetCullMode(int mode);
   void SetTextureFilter(int mode);

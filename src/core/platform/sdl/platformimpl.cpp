@@ -15,6 +15,7 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/hostchannel.h"
 #include "core/platform/log.h"
+#include "core/platform/pinlibraries.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
 #include "core/platform/processexit.h"
@@ -216,6 +217,7 @@ bool TPlatformImpl::CreateMainWindow() {
   // with OpenGL when the video driver has it.
   uint32_t flags = mExternalWindowParent ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   mWindow = SDL_CreateWindow("Quorvanta", 0, 0, kWindowWidth, kWindowHeight, flags | SDL_WINDOW_OPENGL);
+  if (mWindow) PinLoadedGlLibraries();
   if (!mWindow) mWindow = SDL_CreateWindow("Quorvanta", 0, 0, kWindowWidth, kWindowHeight, flags);
   if (!mWindow) {
     Log("Error: the main window can't be made: %s", SDL_GetError());

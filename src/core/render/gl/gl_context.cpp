@@ -1,13 +1,13 @@
 #include "core/render/gl/gl_context.h"
 
-#include <dlfcn.h>
-#include <link.h>
 #include <malloc.h>
 
 #include <cstring>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
+
+#include "core/platform/pinlibraries.h"
 
 namespace {
 
@@ -104,22 +104,6 @@ std::unique_ptr<TGlContext> CreateHeadlessGlContext(std::string& error) {
   return result;
 }
 
-namespace {
-
-// Marks every loaded GL library and driver as never to be unloaded.
-void PinGlLibraries() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        const char* name = info->dlpi_name;
-        if (name && (std::strstr(name, "libGL") || std::strstr(name, "_dri.so") || std::strstr(name, "libEGL")))
-          dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
-}  // namespace
-
 std::unique_ptr<TGlContext> CreateWindowGlContext(SDL_Window* window, std::string& error) {
   KeepFreedHeapMapped();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -133,7 +117,7 @@ std::unique_ptr<TGlContext> CreateWindowGlContext(SDL_Window* window, std::strin
   }
   // The GL libraries stay loaded when the window goes: unloaded, the driver's allocations for the
   // life of the process look like leaks whose callers have vanished.
-  PinGlLibraries();
+  PinLoadedGlLibraries();
   auto result = std::make_unique<TWindowContext>(window, context);
   if (!result->MakeCurrent()) {
     error = SDL_GetError();

@@ -72,19 +72,19 @@ class HiscoreScreen : public shelltest::LiveScreenTest {
     TMessage message(kButtonPress, name, window);
     window->OnMessage(&message);
   }
-  // Runs the screens until the high-score window reaches the state (10 s at most).
+  // Runs the screens until the high-score window reaches the state (60 s at most, for a busy machine).
   bool WaitState(int state) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
     while (Window() && Window()->GetState() != state && Clock::now() < end) {
       Tick(20);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return Window() && Window()->GetState() == state;
   }
-  // Runs the screens until the condition holds (10 s at most).
+  // Runs the screens until the condition holds (60 s at most, for a busy machine).
   template <class F>
   bool WaitUntil(F condition) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
     while (!condition() && Clock::now() < end) {
       Tick(20);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

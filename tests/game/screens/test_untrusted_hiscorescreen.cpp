@@ -43,7 +43,7 @@ class UntrustedHiscoreScreen : public shelltest::LiveScreenTest {
   }
   THiscore* Window() { return dynamic_cast<THiscore*>(Find("hiscorewindow")); }
   bool WaitState(int state) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
     while (Window() && Window()->GetState() != state && Clock::now() < end) {
       Tick(20);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

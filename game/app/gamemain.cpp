@@ -64,8 +64,8 @@ void StoreFullScreen() {
 }  // namespace
 
 void PauseGamePlay() {
-  if (gSceneViewer != nullptr) {
-    gSceneViewer->Pause();
+  if (TSceneViewer::Current() != nullptr) {
+    TSceneViewer::Current()->Pause();
   } else if (TopModalNamed("endPuzzle")) {
     if (TWindowScript* script = WindowScript()) script->DoLuaString("DoModal('scripts/lightpause.lua');");
   }
@@ -74,8 +74,7 @@ void PauseGamePlay() {
 void HandleGameEvent(TPlatform* platform, const TEvent& event) {
   switch (event.type) {
     case kEventMouseMove:
-      gMousePos.x = event.x;
-      gMousePos.y = event.y;
+      SetMousePos(TPoint{event.x, event.y});
       break;
     case kEventClose:
       SaveLevelInPlay();

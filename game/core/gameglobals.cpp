@@ -11,9 +11,12 @@ namespace {
 // The data key of saved player data and score submissions: never change it.
 constexpr const char kEncryptionKey[] = "Vq7Mp2LxR9dK";
 
+TPoint gMousePos;
+
 }  // namespace
 
-TPoint gMousePos;
+TPoint MousePos() { return gMousePos; }
+void SetMousePos(const TPoint& point) { gMousePos = point; }
 
 void SetGameGlobals() {
   SetConfig("gamename", kGameId);

@@ -16,8 +16,9 @@ TString DeveloperCode();
 // Sends the game's metrics plan over the game-state bus.
 void DeclareMetricsPlan();
 
-// The last mouse position in window pixels, written on every mouse move.
-extern TPoint gMousePos;
+// The last mouse position in window pixels, set on every mouse move.
+TPoint MousePos();
+void SetMousePos(const TPoint& point);
 
 inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;

@@ -24,9 +24,10 @@
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneui.h"
 
-TSceneViewer* gSceneViewer = nullptr;
-
 namespace {
+
+// The viewer last made, while it lives.
+TSceneViewer* gCurrent = nullptr;
 
 constexpr int kStepMs = 10;
 constexpr int kCardBarTop = 638;
@@ -34,6 +35,8 @@ constexpr int kCardBarTop = 638;
 constexpr uint32_t kMaxStepsPerTick = 25;
 
 }  // namespace
+
+TSceneViewer* TSceneViewer::Current() { return gCurrent; }
 
 // ---- The level's sounds ----
 
@@ -66,7 +69,7 @@ TSceneViewer::TSceneViewer() {
   mBindings->Member("DoDistracter", this, &TSceneViewer::DoDistracter);
   mBindings->Member("DoTutorialFx", this, &TSceneViewer::DoTutorialFx);
   SetConfig("vsync", "0");
-  gSceneViewer = this;
+  gCurrent = this;
   SetSceneHost(this);
   mPenaltyText = TTextSprite::Create(450, 664, 5, "fonts/komika.mvec", 42, TColor(0, 0, 0, 1), 0);
   if (mPenaltyText) mPenaltyText->SetText(SceneString("penalty"));
@@ -78,8 +81,8 @@ TSceneViewer::~TSceneViewer() {
   // The script functions go only while they are still this viewer's.
   mBindings.reset();
   // A viewer made since owns the globals and the play of the level: they stay as it set them.
-  bool replaced = gSceneViewer != nullptr && gSceneViewer != this;
-  if (gSceneViewer == this) gSceneViewer = nullptr;
+  bool replaced = gCurrent != nullptr && gCurrent != this;
+  if (gCurrent == this) gCurrent = nullptr;
   if (GetSceneHost() == this) SetSceneHost(nullptr);
   if (!replaced) SetGameStateOf("TimeHOG", "0");
   if (!replaced && GameStateOf("cheat_jump_to_scene") != TString("true")) {
@@ -333,7 +336,7 @@ void TSceneViewer::PostDraw() {
   TRenderer* renderer = TRenderer::Instance();
   bool in2d = renderer->Begin2d();
   TPlaqueList cards = mCards;
-  DrawPlaques(cards, GetSceneClock(), TVec2(static_cast<float>(gMousePos.x), static_cast<float>(gMousePos.y)));
+  DrawPlaques(cards, GetSceneClock(), TVec2(static_cast<float>(MousePos().x), static_cast<float>(MousePos().y)));
   if (in2d) renderer->End2d();
 }
 

@@ -1,7 +1,7 @@
 // The window in which the player plays a level's hidden-object scene ("SceneViewerWindow"): it
 // steps the scene in 10 ms steps from its modal's clock, draws the scene and the card bar, passes
 // presses to the scene, opens the pause screen, does the end-of-scene work once and swaps to the
-// level's puzzle when the end transition is over. At most one lives at a time: gSceneViewer.
+// level's puzzle when the end transition is over. At most one lives at a time: TSceneViewer::Current().
 #pragma once
 
 #include <deque>
@@ -48,6 +48,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   ~TSceneViewer() override;
 
   LF_WINDOW_CLASS(TSceneViewer, TWindow)
+  // The scene viewer last made while it lives, else null.
+  static TSceneViewer* Current();
 
   void Init(TWindowStyle& style) override;
   void PostCreate(TWindowStyle& style) override;
@@ -201,5 +203,3 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   std::shared_ptr<TSound> mExpertPauseSound;
 };
 
-// The scene viewer last made while it lives, else null.
-extern TSceneViewer* gSceneViewer;

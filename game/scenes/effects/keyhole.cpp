@@ -22,7 +22,7 @@ void TSceneEffectKeyhole::Bands(float mx, float my, float w, float h, TBand out[
 }
 
 void TSceneEffectKeyhole::PostDraw() {
-  float mx = static_cast<float>(gMousePos.x), my = static_cast<float>(gMousePos.y);
+  float mx = static_cast<float>(MousePos().x), my = static_cast<float>(MousePos().y);
   float w = mTexture ? static_cast<float>(mTexture->GetWidth()) : 0;
   float h = mTexture ? static_cast<float>(mTexture->GetHeight()) : 0;
   if (mTexture) mTexture->DrawAt(mx, my, kDarkness, 1, 0, 0);

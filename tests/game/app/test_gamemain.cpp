@@ -55,7 +55,6 @@ class TCountingViewer : public TSceneViewer {
 TEST_F(GameMainTest, ActivationFullScreenToggleAndDisplaySetUpPauseOrStoreAsTheyShould) {
   TSettings* settings = TSettings::Create();
   TCountingViewer viewer;
-  gSceneViewer = &viewer;
   struct Case {
     int type, code;
     int pauses;
@@ -77,7 +76,6 @@ TEST_F(GameMainTest, ActivationFullScreenToggleAndDisplaySetUpPauseOrStoreAsThey
     // The platform's window is not full screen: storing writes 0.
     EXPECT_EQ(settings->GetPrefsDB()->GetInt("fullscreen", -1), c.stores ? 0 : 7) << c.type << "/" << c.code;
   }
-  gSceneViewer = nullptr;
   TSettings::Destroy();
 }
 
@@ -123,17 +121,17 @@ TEST_F(GameMainTest, PausingClosingAndQuittingToTheMenuFollowTheModalStack) {
 }
 
 TEST_F(GameMainTest, MouseMovesAreRemembered) {
-  EXPECT_EQ(gMousePos, (TPoint{0, 0}));
+  EXPECT_EQ(MousePos(), (TPoint{0, 0}));
   TEvent event;
   event.type = kEventMouseMove;
   event.x = 300;
   event.y = -4;
   HandleGameEvent(mPlatform, event);
-  EXPECT_EQ(gMousePos, (TPoint{300, -4}));
+  EXPECT_EQ(MousePos(), (TPoint{300, -4}));
   event.type = kEventLeftDown;
   event.x = 5;
   HandleGameEvent(mPlatform, event);
-  EXPECT_EQ(gMousePos, (TPoint{300, -4}));
+  EXPECT_EQ(MousePos(), (TPoint{300, -4}));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(SceneFlow, TheViewerSwapsOnlyItsOwnScreenToThePuzzle) {
   Uncover("lesson");
   Tick(50);
   EXPECT_EQ(Global("gOpened"), "puzzle 3");
-  EXPECT_EQ(gSceneViewer, nullptr);
+  EXPECT_EQ(TSceneViewer::Current(), nullptr);
 }
 
 TEST_F(SceneFlow, ALessonLendsItsTimeOnlyToASceneItAloneCovers) {

@@ -81,7 +81,7 @@ class SceneHelp : public SceneTest {
     OpenScreen("Window { name = 'from', w = 10, h = 10 }");
     Run("SwapToModal('scripts/sceneviewer.lua')");
     Tick(1, 1);
-    return static_cast<THelpViewer*>(gSceneViewer);
+    return static_cast<THelpViewer*>(TSceneViewer::Current());
   }
   // Ticks the viewer until its step count is `step`.
   // Ticks of at most 20 steps each (a tick runs 25 at most) until the viewer is at that step.
@@ -95,7 +95,7 @@ class SceneHelp : public SceneTest {
   }
   TPoint OnElement(int i) { return TPoint{100 + 40 * i + 10, 637}; }
   static bool Shown(TWindow* window) { return window && (window->GetFlags() & kWindowShown); }
-  TWindow* Expert(const char* name) { return gSceneViewer->GetParent()->FindChild("overexpert", -1)->FindChild(name, -1); }
+  TWindow* Expert(const char* name) { return TSceneViewer::Current()->GetParent()->FindChild("overexpert", -1)->FindChild(name, -1); }
 };
 
 // Five misses: the fifth 499 steps after the first starts a 400-step penalty; 500 steps after it

@@ -140,7 +140,7 @@ TEST_F(SceneSaved, ResultsAreRecordedWhenThePlayEndsNotWhenTheSceneGoes) {
   TString seconds = TString::Format("%u", mScene->GetSceneTime() / 1000);
   mManager->PopModal();
   Tick(16, 16);
-  EXPECT_EQ(gSceneViewer, nullptr);
+  EXPECT_EQ(TSceneViewer::Current(), nullptr);
   EXPECT_EQ(State("lastSceneTime"), seconds);
 }
 

@@ -96,7 +96,7 @@ class SceneTutorial : public SceneTest {
     OpenScreen("Window { name = 'from', w = 10, h = 10 }");
     Run("SwapToModal('scripts/sceneviewer.lua')");
     Tick(1, 1);
-    return gSceneViewer;
+    return TSceneViewer::Current();
   }
   // The lesson's screen over the scene, with the tips the list names (1 for tutorial_tip1...).
   TTutorialWindow* OpenLesson(const char* lesson, int tipNumber, const std::vector<int>& tips) {
@@ -240,7 +240,7 @@ TEST_F(SceneTutorial, ALessonDrivesTheViewerOfTheScreenUnderIt) {
   // A viewer made elsewhere since (no screen of its own) is the global one now; the play keeps
   // its own viewer as host.
   auto stray = std::make_unique<TSceneViewer>();
-  ASSERT_EQ(gSceneViewer, stray.get());
+  ASSERT_EQ(TSceneViewer::Current(), stray.get());
   SetSceneHost(viewer);
   // The lesson lends its time to the viewer below it, and hands it the press on the object.
   Tick(1500);
@@ -409,7 +409,7 @@ class SceneLessons : public SceneTutorial {
     OpenScreen("Window { name = 'from', w = 10, h = 10 }");
     Run("SwapToModal('scripts/sceneviewer.lua')");
     Tick(1500);
-    return gSceneViewer;
+    return TSceneViewer::Current();
   }
   void Click(int x, int y) {
     Mouse(kEventLeftDown, x, y);

@@ -46,7 +46,7 @@ class SceneViewer : public SceneTest {
     OpenScreen("Window { name = 'from', w = 10, h = 10 }");
     Run("SwapToModal('scripts/sceneviewer.lua')");
     Tick(1, 1);  // the modal's clock starts with its first pass on top
-    return static_cast<TTestViewer*>(gSceneViewer);
+    return static_cast<TTestViewer*>(TSceneViewer::Current());
   }
   // Moves the clock on and ticks the viewer once.
   void TickAfter(TSceneViewer* viewer, int ms) {
@@ -163,7 +163,7 @@ TEST_F(SceneViewer, TheEndWorkRunsOnceThenThePuzzleReplacesTheScene) {
   for (int i = 0; i < 250; ++i) TickAfter(viewer, 16);
   EXPECT_EQ(Global("gOpened"), "puzzle 3");
   Tick(16, 16);
-  EXPECT_EQ(gSceneViewer, nullptr);
+  EXPECT_EQ(TSceneViewer::Current(), nullptr);
   EXPECT_EQ(TScene::Find(3), nullptr);
 }
 
@@ -174,7 +174,7 @@ TEST_F(SceneViewer, QuittingToTheLevelMapSetsTheEndStateAndGoesThroughTheRelay) 
   EXPECT_EQ(State("loadToModalTarget"), "levelscreen.lua");
   Tick(48, 16);
   EXPECT_EQ(Global("gOpened"), "map");
-  EXPECT_EQ(gSceneViewer, nullptr);
+  EXPECT_EQ(TSceneViewer::Current(), nullptr);
 }
 
 TEST_F(SceneViewer, AViewerGoingLeavesWhatALaterViewerHolds) {
@@ -184,14 +184,14 @@ TEST_F(SceneViewer, AViewerGoingLeavesWhatALaterViewerHolds) {
   auto older = std::make_unique<TSceneViewer>();
   auto later = std::make_unique<TSceneViewer>();
   older.reset();
-  EXPECT_EQ(gSceneViewer, later.get());
+  EXPECT_EQ(TSceneViewer::Current(), later.get());
   EXPECT_EQ(GetSceneHost(), later.get());
   EXPECT_EQ(Eval("type(SendGameMessage)") + Eval("type(DoSceneHint)") + Eval("type(DoDistracter)") +
                 Eval("type(DoTutorialFx)"),
             "functionfunctionfunctionfunction");
   EXPECT_EQ(TScene::Find(3), mScene);
   later.reset();
-  EXPECT_EQ(gSceneViewer, nullptr);
+  EXPECT_EQ(TSceneViewer::Current(), nullptr);
   EXPECT_EQ(GetSceneHost(), nullptr);
   EXPECT_EQ(Eval("type(SendGameMessage)") + Eval("type(DoTutorialFx)"), "nilnil");
   EXPECT_EQ(TScene::Find(3), nullptr);

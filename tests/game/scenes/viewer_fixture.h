@@ -46,7 +46,7 @@ class ViewerTest : public SceneTest {
     OpenScreen("Window { name = 'from', w = 10, h = 10 }");
     Run("SwapToModal('scripts/sceneviewer.lua')");
     Tick(1, 1);  // the modal's clock starts with its first pass on top
-    return gSceneViewer;
+    return TSceneViewer::Current();
   }
   TSceneViewer* Open(int level, int count = 3) {
     LoadRow(level, count)->SetupElements(false);
@@ -60,19 +60,19 @@ class ViewerTest : public SceneTest {
   // Moves the clock on and ticks the viewer once.
   static void TickViewer(int ms) {
     shelltest::gNow += static_cast<uint32_t>(ms);
-    gSceneViewer->OnTaskAnimate();
+    TSceneViewer::Current()->OnTaskAnimate();
   }
   // Ticks a covered viewer as the lesson overlay does: its clock moved on by the lesson's time.
   static void LendTime(int ms) {
-    TClock* clock = gSceneViewer->GetSceneClock();
+    TClock* clock = TSceneViewer::Current()->GetSceneClock();
     clock->SetTime(clock->GetTime() + ms);
-    gSceneViewer->OnTaskAnimate();
+    TSceneViewer::Current()->OnTaskAnimate();
   }
   // Presses every element left, the viewer's way, once presses are taken.
   void FindAll() {
-    while (gSceneViewer && mScene->GetElementsLeft() > 0) {
+    while (TSceneViewer::Current() && mScene->GetElementsLeft() > 0) {
       TVec2 p = ElementScreenPosition(*mScene->GetSearchList()[0]);
-      ASSERT_TRUE(gSceneViewer->OnMouseDown(TPoint{static_cast<int>(p.x), static_cast<int>(p.y)}));
+      ASSERT_TRUE(TSceneViewer::Current()->OnMouseDown(TPoint{static_cast<int>(p.x), static_cast<int>(p.y)}));
     }
   }
   bool TopIs(const char* name) {

@@ -27,7 +27,7 @@ class EffectTest : public shelltest::LiveScreenTest {
   void SetUp() override {
     LiveScreenTest::SetUp();
     SetSceneHost(&mHost);
-    gMousePos = TPoint{};
+    SetMousePos(TPoint{});
   }
   void TearDown() override {
     mNodes.clear();

@@ -183,7 +183,7 @@ TEST_F(DrawnEffects, CurtainsOpenAndCloseOnTheirCycleEvenDuringAStop) {
 TEST_F(DrawnEffects, KeyholeDarkensAllButThePictureAroundThePointer) {
   AddPicture("scenefx/keyhole", 200, 300);
   std::shared_ptr<TSceneContainer> c = Container("effect=\"keyhole\"");
-  gMousePos = TPoint{512, 384};
+  SetMousePos(TPoint{512, 384});
   c->SuspendEffect();  // drawn whether active or not
   std::vector<TQuad> q = Drawn(*c);
   const int dark = Byte(0.85f);
@@ -207,7 +207,7 @@ TEST_F(DrawnEffects, KeyholeDarkensAllButThePictureAroundThePointer) {
   EXPECT_EQ(mDevice->Draws()[1].type, TPrimitive::TriangleStrip);
 
   // Near the left edge the first rectangle turns inside out; its vertices go as they are.
-  gMousePos = TPoint{50, 100};
+  SetMousePos(TPoint{50, 100});
   Drawn(*c);
   ASSERT_EQ(mDevice->Draws().size(), 5u);
   const std::vector<TDevVertex>& v = mDevice->Draws()[1].vertices;

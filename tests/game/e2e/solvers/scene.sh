@@ -38,7 +38,16 @@ scene_element_points() {
       for _sc_p in "$@"; do _sc_format="$_sc_format%[fx:p{$((${_sc_p%,*} - _sc_x)),$((${_sc_p#*,} - _sc_y))}.a] "; done
       _sc_alpha=$(convert "$_sc_file" -format "$_sc_format" info: 2>/dev/null)
       _sc_click=$(echo "$* | $_sc_alpha" | awk '{ n = 0; for (i = 1; i <= NF && $i != "|"; i++) n++
-        for (k = 1; k <= n; k++) if ($(n + 1 + k) > 0.5) { print $k; exit } print $1 }')
+        for (k = 1; k <= n; k++) if ($(n + 1 + k) > 0.5) { print $k; exit } print "none" }')
+      # A thin picture (a paper clip, a ring) may show nothing at all five: then its opaque pixel
+      # nearest the centre.
+      if [ "$_sc_click" = none ]; then
+        _sc_click=$(convert "$_sc_file" -alpha extract txt:- 2>/dev/null | awk -F'[,:() ]+' \
+          -v ox="$_sc_x" -v oy="$_sc_y" -v c="$1" 'NR > 1 && $4 > 127 {
+            split(c, m, ","); d = ($1 + ox - m[1]) ^ 2 + ($2 + oy - m[2]) ^ 2
+            if (best == "" || d < best) { best = d; p = ($1 + ox) "," ($2 + oy) } }
+          END { print (p == "" ? c : p) }')
+      fi
       echo "$_sc_id ${_sc_click%,*} ${_sc_click#*,} $*"
     done
 }

@@ -1,6 +1,7 @@
 #include "game/app/windowtypes.h"
 
 #include "core/ui/windowmanager.h"
+#include "game/puzzles/families/familytypes.h"
 #include "game/puzzles/puzzletypes.h"
 #include "game/scenes/scenetypes.h"
 #include "game/screens/screentypes.h"
@@ -9,8 +10,8 @@
 const TGameWindowTypes& GameWindowTypes() {
   static const TGameWindowTypes kTypes = [] {
     TGameWindowTypes all;
-    for (const TGameWindowTypes* table :
-         {&CoreWindowTypes(), &SceneWindowTypes(), &PuzzleWindowTypes(), &ScreenWindowTypes()})
+    for (const TGameWindowTypes* table : {&CoreWindowTypes(), &SceneWindowTypes(), &PuzzleWindowTypes(),
+                                          &PuzzleFamilyWindowTypes(), &ScreenWindowTypes()})
       all.insert(all.end(), table->begin(), table->end());
     return all;
   }();

@@ -6,6 +6,7 @@
 
 class TWindowManager;
 
-// In registration order: the core's, the scenes', the puzzles' and the screens' types.
+// In registration order: the core's, the scenes', the puzzles' (their shared classes, then the
+// families') and the screens' types.
 const TGameWindowTypes& GameWindowTypes();
 void RegisterGameWindowTypes(TWindowManager& manager);

@@ -3,6 +3,7 @@
 #include "core/ui/windowmanager.h"
 #include "game/puzzles/families/familytypes.h"
 #include "game/puzzles/puzzletypes.h"
+#include "game/scenes/effects/effectkinds.h"
 #include "game/scenes/scenetypes.h"
 #include "game/screens/screentypes.h"
 #include "game/screens/serversubmit.h"
@@ -21,4 +22,5 @@ const TGameWindowTypes& GameWindowTypes() {
 void RegisterGameWindowTypes(TWindowManager& manager) {
   for (const TGameWindowType& type : GameWindowTypes()) manager.AddWindowType(type.name, type.creator);
   TServerSubmit::RegisterScriptFunctions(manager);
+  InstallSceneEffectKinds(SceneEffectKindTable());
 }

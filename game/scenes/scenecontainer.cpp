@@ -4,8 +4,8 @@
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "game/core/settings.h"
-#include "game/scenes/effects/sceneeffect.h"
 #include "game/scenes/scene.h"
+#include "game/scenes/sceneeffect.h"
 #include "game/scenes/sceneelement.h"
 
 namespace {

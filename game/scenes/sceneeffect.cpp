@@ -1,4 +1,4 @@
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,21 +7,6 @@
 #include "core/platform/platform.h"
 #include "core/platform/xml.h"
 #include "core/render/texture.h"
-#include "game/scenes/effects/alphapulse.h"
-#include "game/scenes/effects/anim.h"
-#include "game/scenes/effects/belt.h"
-#include "game/scenes/effects/boat.h"
-#include "game/scenes/effects/chef.h"
-#include "game/scenes/effects/curtains.h"
-#include "game/scenes/effects/flash.h"
-#include "game/scenes/effects/flour.h"
-#include "game/scenes/effects/keyhole.h"
-#include "game/scenes/effects/leaves.h"
-#include "game/scenes/effects/rain.h"
-#include "game/scenes/effects/signs.h"
-#include "game/scenes/effects/smoke.h"
-#include "game/scenes/effects/switch.h"
-#include "game/scenes/effects/transport.h"
 #include "game/scenes/scenehost.h"
 
 void TSceneEffect::SetActive(bool active) {
@@ -126,55 +111,34 @@ void TSceneEffectFade::Reset() {
 
 namespace {
 
-// Each kind's creator goes here as its file is added.
-TSceneEffectKind gKinds[] = {
-    {"boat", MakeSceneEffect<TSceneEffectBoat>},
-    {"flash", MakeSceneEffect<TSceneEffectFlash>},
-    {"leaves", MakeSceneEffect<TSceneEffectLeaves>},
-    {"signs", MakeSceneEffect<TSceneEffectSigns>},
-    {"chef", MakeSceneEffect<TSceneEffectChef>},
-    {"belt", MakeSceneEffect<TSceneEffectBelt>},
-    {"rain", MakeSceneEffect<TSceneEffectRain>},
-    {"smoke", MakeSceneEffect<TSceneEffectSmoke>},
-    {"anim", MakeSceneEffect<TSceneEffectAnim>},
-    {"alpha", MakeSceneEffect<TSceneEffectAlphaPulse>},
-    {"curtains", MakeSceneEffect<TSceneEffectCurtains>},
-    {"switch", MakeSceneEffect<TSceneEffectSwitch>},
-    {"flour", MakeSceneEffect<TSceneEffectFlour>},
-    {"keyhole", MakeSceneEffect<TSceneEffectKeyhole>},
-    {"transport", MakeSceneEffect<TSceneEffectTransport>},
-};
-constexpr int kKindCount = static_cast<int>(sizeof(gKinds) / sizeof(gKinds[0]));
+// The installed kinds (InstallSceneEffectKinds).
+TSceneEffectKinds gKinds;
+
+TSceneEffectKind* FindKind(const TString& name) {
+  for (TSceneEffectKind& kind : gKinds)
+    if (name == TString(kind.name)) return &kind;
+  return nullptr;
+}
 
 }  // namespace
 
-const TSceneEffectKind* SceneEffectKinds(int* count) {
-  *count = kKindCount;
-  return gKinds;
-}
+void InstallSceneEffectKinds(const TSceneEffectKinds& kinds) { gKinds = kinds; }
+
+const TSceneEffectKinds& SceneEffectKinds() { return gKinds; }
 
 bool SetSceneEffectCreator(const char* name, TSceneEffectCreator creator) {
-  for (TSceneEffectKind& kind : gKinds) {
-    if (TString(kind.name) != TString(name)) continue;
-    kind.creator = creator;
-    return true;
-  }
-  return false;
+  TSceneEffectKind* kind = FindKind(name);
+  if (kind) kind->creator = creator;
+  return kind != nullptr;
 }
 
 TSceneEffectCreator GetSceneEffectCreator(const char* name) {
-  for (const TSceneEffectKind& kind : gKinds)
-    if (TString(kind.name) == TString(name)) return kind.creator;
-  return nullptr;
+  const TSceneEffectKind* kind = FindKind(name);
+  return kind ? kind->creator : nullptr;
 }
 
 std::shared_ptr<TSceneEffect> CreateSceneEffect(const TString& name, const TXmlNode& node,
                                                 const std::shared_ptr<TSceneContainer>& container) {
-  int count = 0;
-  const TSceneEffectKind* kinds = SceneEffectKinds(&count);
-  for (int i = 0; i < count; ++i) {
-    if (name != TString(kinds[i].name)) continue;
-    return kinds[i].creator ? kinds[i].creator(node, container) : nullptr;
-  }
-  return nullptr;
+  const TSceneEffectKind* kind = FindKind(name);
+  return kind && kind->creator ? kind->creator(node, container) : nullptr;
 }

@@ -1,5 +1,5 @@
 // The animated effect one scene container carries, and the factory that makes it from the
-// container's "effect" attribute.
+// container's "effect" attribute. The kinds themselves live in game/scenes/effects.
 //
 // How a container drives its effect:
 //  - creation: the last step of loading the container; always on is then set from "always_on"
@@ -130,11 +130,16 @@ struct TSceneEffectKind {
   const char* name;              // the "effect" value
   TSceneEffectCreator creator;   // null while the kind is not built
 };
+using TSceneEffectKinds = std::vector<TSceneEffectKind>;
 
-// The fifteen kinds in the order the "effect" value is compared.
-const TSceneEffectKind* SceneEffectKinds(int* count);
-// Replaces the creator of a kind (tests use it to put a probe effect in a container); false for
-// an unknown name.
+// The scenes know no kind of their own: the kinds are made in game/scenes/effects, whose table
+// (game/scenes/effects/effectkinds.h) the program installs at start-up with its window types.
+// Installing replaces the kinds; until the first, no container gets an effect.
+void InstallSceneEffectKinds(const TSceneEffectKinds& kinds);
+// The installed kinds in the order the "effect" value is compared.
+const TSceneEffectKinds& SceneEffectKinds();
+// Replaces the creator of an installed kind (tests use it to put a probe effect in a container);
+// false for an unknown name.
 bool SetSceneEffectCreator(const char* name, TSceneEffectCreator creator);
 // The creator of a kind, null for an unknown or unbuilt one.
 TSceneEffectCreator GetSceneEffectCreator(const char* name);

@@ -2,7 +2,7 @@
 // two alphas; with additive blending it reads as a pulsing glow. Hidden while inactive.
 #pragma once
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectAlphaPulse : public TSceneEffect {
  public:

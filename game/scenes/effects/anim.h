@@ -2,7 +2,7 @@
 // in step with the scene time. Hidden while inactive.
 #pragma once
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectAnim : public TSceneEffect {
  public:

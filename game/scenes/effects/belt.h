@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectBelt : public TSceneEffect {
  public:

@@ -2,7 +2,7 @@
 // the place it had when the effect was made. Runs through a distracter stop.
 #pragma once
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectBoat : public TSceneEffect {
  public:

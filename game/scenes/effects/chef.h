@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/render/drawspec.h"
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectChef : public TSceneEffect {
  public:

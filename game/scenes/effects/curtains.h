@@ -3,7 +3,7 @@
 // run through a distracter stop.
 #pragma once
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSprite;
 

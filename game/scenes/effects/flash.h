@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/render/drawspec.h"
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectFlash : public TSceneEffect {
  public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/render/rect.h"
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectKeyhole : public TSceneEffect {
  public:

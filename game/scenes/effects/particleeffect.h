@@ -4,7 +4,7 @@
 // only as globals set through the script API before it starts.
 #pragma once
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TFxSprite;
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSprite;
 

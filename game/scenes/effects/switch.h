@@ -3,7 +3,7 @@
 // own slot numbers take turns. Draws nothing itself; runs through a distracter stop.
 #pragma once
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectSwitch : public TSceneEffect {
  public:

@@ -7,7 +7,7 @@
 // until all are back outside, then all start over together (the viewer's return count).
 #pragma once
 
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 
 class TSceneEffectTransport : public TSceneEffect {
  public:

@@ -3,7 +3,7 @@
 // decorations and special items, elements with their cards, and the effect slot.
 #include "core/platform/log.h"
 #include "core/render/texture.h"
-#include "game/scenes/effects/sceneeffect.h"
+#include "game/scenes/sceneeffect.h"
 #include "tests/game/scenes/scene_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/platform/xml.h"
-#include "game/scenes/effects/sceneeffect.h"
 #include "game/scenes/scenecontainer.h"
+#include "game/scenes/sceneeffect.h"
 #include "tests/game/scenes/scene_fixture.h"
 
 namespace effecttest {

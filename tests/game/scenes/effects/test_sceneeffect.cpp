@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/scenes/effects/alphapulse.h"
+#include "game/scenes/effects/effectkinds.h"
 #include "tests/game/scenes/effects/effect_fixture.h"
 
 namespace {
@@ -127,18 +128,29 @@ TEST_F(SceneEffect, TheSwitchOffFadeFallsOverOneSecondAndComesBackOnActivation) 
   EXPECT_TRUE(fade.WasActive());
 }
 
-TEST_F(SceneEffect, EveryKindIsInTheTableInTheOrderItIsCompared) {
-  int count = 0;
-  const TSceneEffectKind* kinds = SceneEffectKinds(&count);
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) names.push_back(kinds[i].name);
-  EXPECT_EQ(names, (std::vector<std::string>{"boat", "flash", "leaves", "signs", "chef", "belt", "rain", "smoke",
-                                             "anim", "alpha", "curtains", "switch", "flour", "keyhole",
-                                             "transport"}));
-  for (const char* built : {"boat", "flash", "leaves", "signs", "chef", "belt", "rain", "smoke", "anim", "alpha",
-                            "curtains", "switch", "flour", "keyhole", "transport"})
-    EXPECT_NE(GetSceneEffectCreator(built), nullptr) << built;
+// The scenes make only the kinds installed: the game's registration (the fixture's, as the
+// program's start) installs the effects folder's fifteen, in the order the value is compared.
+TEST_F(SceneEffect, EveryKindIsInstalledInTheOrderItIsCompared) {
+  const std::vector<std::string> expected = {"boat",  "flash", "leaves", "signs",    "chef",   "belt",
+                                             "rain",  "smoke", "anim",   "alpha",    "curtains", "switch",
+                                             "flour", "keyhole", "transport"};
+  for (const TSceneEffectKinds* kinds : {&SceneEffectKindTable(), &SceneEffectKinds()}) {
+    std::vector<std::string> names;
+    for (const TSceneEffectKind& kind : *kinds) names.push_back(kind.name);
+    EXPECT_EQ(names, expected);
+  }
+  for (const std::string& built : expected) EXPECT_NE(GetSceneEffectCreator(built.c_str()), nullptr) << built;
   EXPECT_EQ(GetSceneEffectCreator("Boat"), nullptr);
+
+  AddPicture("scenefx/flash", 10, 10);
+  InstallSceneEffectKinds({});
+  EXPECT_EQ(GetSceneEffectCreator("alpha"), nullptr);
+  EXPECT_EQ(Container("effect=\"alpha\"")->GetEffect(), nullptr);
+  InstallSceneEffectKinds({{"alpha", nullptr}});  // a kind not built
+  EXPECT_EQ(Container("effect=\"alpha\"")->GetEffect(), nullptr);
+  EXPECT_FALSE(SetSceneEffectCreator("boat", MakeSceneEffect<TSceneEffectAlphaPulse>));
+  InstallSceneEffectKinds(SceneEffectKindTable());
+  EXPECT_NE(dynamic_cast<TSceneEffectAlphaPulse*>(Container("effect=\"alpha\"")->GetEffect().get()), nullptr);
 }
 
 TEST_F(SceneEffect, NoEffectValueInTheTableLeavesAnIdenticalContainer) {

@@ -3,7 +3,9 @@
 // src/core outside the backend folders, and no game file, includes a backend header. The game's
 // code is in layers, each using only those below it: game/core under the three feature folders
 // game/scenes, game/puzzles and game/screens (none of which includes another), and those under the
-// program, game/app. LF_SOURCE_DIR names the tree checked (another tree can be checked by setting it).
+// program, game/app. Inside a folder the sub-folders lie below it: game/scenes/effects may include
+// game/scenes, never the other way round. LF_SOURCE_DIR names the tree checked (another tree can be
+// checked by setting it).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -100,6 +102,12 @@ std::string GameFolder(const std::string& path) {
   return end == std::string::npos ? "" : path.substr(5, end - 5);
 }
 
+// The folder of a path ("game/scenes" for "game/scenes/scene.cpp").
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
 // Why a file of game/ may not include the target; "" when it may.
 std::string Breach(const std::string& file, const std::string& target) {
   const std::string to = GameFolder(target);
@@ -111,6 +119,8 @@ std::string Breach(const std::string& file, const std::string& target) {
   if (layer < 0) return "game/" + to + " is in no layer";
   if (layer > own) return "a layer above game/" + from;
   if (layer == own && to != from) return "a sibling of game/" + from;
+  const std::string folder = FolderOf(file);
+  if (FolderOf(target).rfind(folder + "/", 0) == 0) return "a sub-folder of " + folder;
   return "";
 }
 
@@ -211,13 +221,23 @@ TEST(GameLayering, JudgesEachIncludeByTheLayersOfBothEnds) {
       {"game/app/gamemain.cpp", "game/core/settings.h", true},
       {"game/shell/settings.cpp", "game/core/timedtask.h", false},     // a folder in no layer
       {"game/scenes/scene.cpp", "game/shell/settings.h", false},       // into a folder in no layer
+      {"game/scenes/scenecontainer.cpp", "game/scenes/effects/boat.h", false},  // its own sub-folder
+      {"game/scenes/sceneeffect.h", "game/scenes/effects/effectkinds.h", false},
+      {"game/puzzles/puzzletypes.cpp", "game/puzzles/families/memory.h", false},
+      {"game/puzzles/families/memory.cpp", "game/puzzles/families/sub/deck.h", false},  // two down
+      {"game/scenes/effects/boat.cpp", "game/scenes/sceneeffect.h", true},     // a sub-folder uses its parent
+      {"game/scenes/effects/boat.cpp", "game/scenes/effects/boatpath.h", true},  // its own folder
+      {"game/puzzles/families/codes.cpp", "game/puzzles/dragboard.h", true},
+      {"game/app/windowtypes.cpp", "game/scenes/effects/effectkinds.h", true},  // from above, any depth
+      {"game/scenes/effects/boat.cpp", "game/scenes/effectsold/boat.h", true},  // a name that only starts alike
+      {"game/scenes/scene.cpp", "game/scenes/effectsfile.h", true},    // a file beside it, not a folder
   };
   for (const Case& c : cases) EXPECT_EQ(Breach(c.file, c.target).empty(), c.allowed) << c.file << " -> " << c.target;
   EXPECT_EQ(IncludeTarget("  #  include \"game/core/settings.h\"  // the model"), "game/core/settings.h");
   EXPECT_EQ(IncludeTarget("// #include \"game/app/gamemain.h\""), "");
 }
 
-TEST(GameLayering, NoGameFileIncludesALayerAboveItsOwnOrASibling) {
+TEST(GameLayering, NoGameFileIncludesALayerAboveItsOwnASiblingOrItsOwnSubFolder) {
   const fs::path root = SourceRoot();
   ASSERT_FALSE(root.empty()) << "LF_SOURCE_DIR is not set";
   ASSERT_TRUE(fs::is_directory(root / "game"));

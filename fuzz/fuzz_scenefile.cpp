@@ -11,7 +11,9 @@
 #include "core/render/gl/gl_device.h"
 #include "core/render/renderer.h"
 #include "core/render/sprite.h"
+#include "game/scenes/effects/effectkinds.h"
 #include "game/scenes/scene.h"
+#include "game/scenes/sceneeffect.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ void DrawScene(TScene& scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The program installs the effects' kinds at start-up; without them a scene makes no effect.
+  static const bool kindsInstalled = (InstallSceneEffectKinds(SceneEffectKindTable()), true);
+  (void)kindsInstalled;
   FileRegisterMemory("scenes/1/scene.xml", data, static_cast<uint32_t>(size));
   {
     std::shared_ptr<TScene> scene = TScene::Get(1);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/platform/platformtime.h"
 #include "core/render/imageprefetch.h"
 #include "core/render/renderer.h"
 #include "core/render/sprites/assetmap.h"
@@ -13,10 +12,6 @@
 #include "game/core/settings.h"
 
 namespace {
-
-// A tick loads names for up to this long (at least one): the pictures come decoded from the
-// workers, so one frame of the bar takes several of them rather than one.
-constexpr int kTickBudgetMs = 12;
 
 TAssetMap* SettingsAssets() {
   TSettings* settings = TSettings::Get();
@@ -79,13 +74,10 @@ bool TMainLoadWindow::OnTaskAnimate() {
   TWindowManager* manager = GetWindowManager();
   if (manager) manager->Invalidate();
   if (!mNames.empty()) {
-    const int start = PlatformTimer();
-    do {
-      TString name = mNames.front();
-      mNames.pop_front();
-      if (Loader()) Loader()(name);
-      else LoadIntoSettings(name);
-    } while (!mNames.empty() && PlatformTimer() - start < kTickBudgetMs);
+    TString name = mNames.front();
+    mNames.pop_front();
+    if (Loader()) Loader()(name);
+    else LoadIntoSettings(name);
     mProgress = 1.0f - static_cast<float>(mNames.size()) / static_cast<float>(mTotal);
     if (mNames.empty()) imageprefetch::Stop();
   } else if (!mClosed && (mProgress == 1.0f || mTotal == 0)) {

@@ -1,6 +1,6 @@
 // The start-up loading window ("MainLoadWindow"): loads the screen script's "Images" and then
-// "Sounds" into the settings object's asset map, names for up to 12 ms a tick (at least one),
-// draws the loading bar, and pops its screen "mainLoadWindow" once everything is loaded.
+// "Sounds" into the settings object's asset map, one name per tick, draws the loading bar, and
+// pops its screen "mainLoadWindow" once everything is loaded.
 #pragma once
 
 #include <deque>

@@ -13,11 +13,7 @@ class MainLoad : public shelltest::FrontendTest {
   void SetUp() override {
     FrontendTest::SetUp();
     mLoaded.clear();
-    mLoadMs = 0;
-    TMainLoadWindow::SetLoader([this](const TString& name) {
-      mLoaded.push_back(name.CStr());
-      shelltest::gNow += mLoadMs;
-    });
+    TMainLoadWindow::SetLoader([this](const TString& name) { mLoaded.push_back(name.CStr()); });
     Run("pops = '' function PopModal(name) pops = pops .. name .. ';' end");
   }
   void TearDown() override {
@@ -40,45 +36,28 @@ class MainLoad : public shelltest::FrontendTest {
   }
 
   std::vector<std::string> mLoaded;
-  uint32_t mLoadMs;  // how long each load takes on the fake clock
 };
 
-// A tick loads names for up to 12 ms, at least one; the tick after the last pops the screen.
-TEST_F(MainLoad, ImagesThenSoundsLoadWithinATickBudgetAndTheTickAfterTheLastPopsTheScreen) {
-  struct Case {
-    uint32_t loadMs;
-    std::vector<size_t> loadedAfterTick;
-  };
-  const Case cases[] = {
-      {5, {3, 5}},           // loads start at 0, 5 and 10 ms into the tick
-      {6, {2, 4, 5}},        // at 0 and 6: the third would start at 12
-      {20, {1, 2, 3, 4, 5}}, // each load overruns the budget: one a tick
-      {0, {5}},
-  };
-  for (const Case& c : cases) {
-    Run("pops = ''");
-    mLoaded.clear();
-    mLoadMs = c.loadMs;
-    TMainLoadWindow* window = Make(
-        "Images = { 'backgrounds/a', 'backgrounds/b', 'mainmenu/c' }"
-        "Sounds = { 'audio/sfx/d?group=1000', 'audio/sfx/e' }");
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetTotal(), 5);
-    EXPECT_FLOAT_EQ(window->GetProgress(), 0.0f);
-    for (size_t tick = 0; tick < c.loadedAfterTick.size(); ++tick) {
-      Tick();
-      EXPECT_EQ(mLoaded.size(), c.loadedAfterTick[tick]) << c.loadMs << " ms, tick " << tick + 1;
-      EXPECT_FLOAT_EQ(window->GetProgress(), static_cast<float>(c.loadedAfterTick[tick]) / 5.0f);
-      EXPECT_EQ(Global("pops"), "");
-    }
-    EXPECT_EQ(mLoaded, (std::vector<std::string>{"backgrounds/a", "backgrounds/b", "mainmenu/c",
-                                                 "audio/sfx/d?group=1000", "audio/sfx/e"}));
+TEST_F(MainLoad, ImagesThenSoundsLoadOnePerTickAndTheTickAfterTheLastPopsTheScreen) {
+  TMainLoadWindow* window = Make(
+      "Images = { 'backgrounds/a', 'backgrounds/b', 'mainmenu/c' }"
+      "Sounds = { 'audio/sfx/d?group=1000', 'audio/sfx/e' }");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetTotal(), 5);
+  EXPECT_FLOAT_EQ(window->GetProgress(), 0.0f);
+  const float progress[] = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+  for (int i = 0; i < 5; ++i) {
     Tick();
-    EXPECT_EQ(Global("pops"), "mainLoadWindow;") << c.loadMs << " ms";
-    Tick();
-    EXPECT_EQ(Global("pops"), "mainLoadWindow;") << "the screen is popped once";
-    DeleteWindows();
+    EXPECT_EQ(mLoaded.size(), size_t(i + 1));
+    EXPECT_FLOAT_EQ(window->GetProgress(), progress[i]) << "tick " << i + 1;
+    EXPECT_EQ(Global("pops"), "");
   }
+  EXPECT_EQ(mLoaded, (std::vector<std::string>{"backgrounds/a", "backgrounds/b", "mainmenu/c",
+                                               "audio/sfx/d?group=1000", "audio/sfx/e"}));
+  Tick();
+  EXPECT_EQ(Global("pops"), "mainLoadWindow;");
+  Tick();
+  EXPECT_EQ(Global("pops"), "mainLoadWindow;") << "the screen is popped once";
 }
 
 TEST_F(MainLoad, OnlyTextsAndNumbersAreQueued) {

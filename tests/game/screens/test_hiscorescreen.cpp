@@ -4,54 +4,30 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
-#include "core/platform/config.h"
 #include "core/platform/prefsdb.h"
 #include "core/services/qvhiscores.h"
 #include "core/ui/button.h"
 #include "core/ui/message.h"
-#include "game/screens/hiscorewindow.h"
 #include "game/screens/serversubmit.h"
-#include "tests/core/services/scoreserver.h"
-#include "tests/game/screens/screen_fixture.h"
+#include "tests/game/screens/hiscorescreen_fixture.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class HiscoreScreen : public shelltest::LiveScreenTest {
+class HiscoreScreen : public shelltest::HiscoreScreenTest {
  protected:
   void SetUp() override {
-    LiveScreenTest::SetUp();
-    mServer = std::make_unique<scoretest::TScoreServer>(GetConfig("encryptionkey").CStr());
-    // The program's folder is the current one: the client finds the server named there.
-    std::ofstream("hiscoreserver.txt") << mServer->Url() << "\n";
-    TSettings::Destroy();
-    mSettings = TSettings::Create();
-    mSettings->ApplyPreferences();
-    mSettings->SetCurrentUser(0);
-    mSettings->UpdateGameState();
-    for (const char* script : {"screenkit", "hiscore", "submitscore"}) {
-      std::string path = std::string("scripts/") + script + ".lua";
-      AddFile(path, shelltest::SourceText("assets/" + path));
-    }
+    HiscoreScreenTest::SetUp();
+    UseSourceScripts({"submitscore"});
     // The submission screen's panel gives its children their place.
     AddFile("backgrounds/panel_dialog.png", EncodePng(656, 496, true));
-    std::string strings = shelltest::SourceText("assets/strings.xml");
-    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
-  }
-  void TearDown() override {
-    mServer.reset();
-    LiveScreenTest::TearDown();
   }
   TQvHiscores& Client() { return *mSettings->GetHiscores(); }
   void Open(const char* script = "scripts/hiscore.lua") {
     Run(std::string("return function() gResult = DoModal('") + script + "') end");
     Tick(8);
   }
-  THiscore* Window() { return dynamic_cast<THiscore*>(Find("hiscorewindow")); }
   bool Shown(const char* name) {
     TWindow* w = Find(name);
     return w && w->HasFlag(kWindowShown);
@@ -71,15 +47,6 @@ class HiscoreScreen : public shelltest::LiveScreenTest {
     ASSERT_NE(window, nullptr);
     TMessage message(kButtonPress, name, window);
     window->OnMessage(&message);
-  }
-  // Runs the screens until the high-score window reaches the state (60 s at most, for a busy machine).
-  bool WaitState(int state) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
-    while (Window() && Window()->GetState() != state && Clock::now() < end) {
-      Tick(20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return Window() && Window()->GetState() == state;
   }
   // Runs the screens until the condition holds (60 s at most, for a busy machine).
   template <class F>
@@ -103,8 +70,6 @@ class HiscoreScreen : public shelltest::LiveScreenTest {
     }
     Tick(8);
   }
-
-  std::unique_ptr<scoretest::TScoreServer> mServer;
 };
 
 TEST_F(HiscoreScreen, TheLocalTableThenTheWorldPageWithThePlayersRank) {

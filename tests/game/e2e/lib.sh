@@ -297,26 +297,35 @@ e2e_root_pixels() {
   done | tr '\n' ' ' | sed 's/ $//'
 }
 
-# Waits until root-window pixels have (x,y=RRGGBB) or have not (x,y!RRGGBB) the listed colours;
-# the screenshot is OUT/NAME.png: e2e_wait_root NAME "x,y=RRGGBB x,y!RRGGBB ..."
-e2e_wait_root() {
-  _e2e_file=$E2E_OUT/$1.png
+# Waits until COMMAND holds on a fresh screenshot of the root window, OUT/NAME.png (the command
+# gets its path as its last argument): e2e_wait_root_until NAME COMMAND...
+e2e_wait_root_until() {
+  _e2e_root=$E2E_OUT/$1.png
+  shift
   _e2e_i=0
   while [ "$_e2e_i" -lt 120 ]; do
-    import -window root -depth 8 "$_e2e_file" 2>/dev/null
-    _e2e_ok=1
-    for _e2e_item in $2; do
-      case $_e2e_item in
-        *!*) [ "$(e2e_root_pixels "$_e2e_file" "${_e2e_item%!*}")" != "${_e2e_item#*!}" ] || _e2e_ok=0 ;;
-        *) [ "$(e2e_root_pixels "$_e2e_file" "${_e2e_item%=*}")" = "${_e2e_item#*=}" ] || _e2e_ok=0 ;;
-      esac
-    done
-    [ "$_e2e_ok" -eq 1 ] && return 0
+    import -window root -depth 8 "$_e2e_root" 2>/dev/null
+    "$@" "$_e2e_root" && return 0
     sleep 0.5
     _e2e_i=$((_e2e_i + 1))
   done
-  e2e_fail "$1: wanted $2, screenshot in $_e2e_file"
+  e2e_fail "$(basename "$_e2e_root" .png): '$*' never held, screenshot in $_e2e_root"
 }
+
+# True when root-window pixels have (x,y=RRGGBB) or have not (x,y!RRGGBB) the listed colours in
+# the picture FILE: e2e_root_has "x,y=RRGGBB x,y!RRGGBB ..." FILE
+e2e_root_has() {
+  for _e2e_item in $1; do
+    case $_e2e_item in
+      *!*) [ "$(e2e_root_pixels "$2" "${_e2e_item%!*}")" != "${_e2e_item#*!}" ] || return 1 ;;
+      *) [ "$(e2e_root_pixels "$2" "${_e2e_item%=*}")" = "${_e2e_item#*=}" ] || return 1 ;;
+    esac
+  done
+}
+
+# Waits until root-window pixels have or have not the listed colours (e2e_root_has); the
+# screenshot is OUT/NAME.png: e2e_wait_root NAME "x,y=RRGGBB x,y!RRGGBB ..."
+e2e_wait_root() { e2e_wait_root_until "$1" e2e_root_has "$2"; }
 
 # True when the game-screen pixel of shot NAME is within 24 of RRGGBB in every channel:
 # e2e_near NAME X Y RRGGBB

@@ -16,14 +16,7 @@ code=$("$2")
 e2e_init "$1" "$3"
 
 # play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up.
-play() {
-  e2e_click "$2" "$3"
-  e2e_wait_shot "$4-intro" 30 e2e_intro
-  e2e_click 512 440
-  e2e_wait_shot "$4-start" 20 e2e_puzzle_bar
-  adventure_solve "$1" "$4"
-  e2e_wait_shot "$4-end-popup" 60 e2e_end_popup_ready
-}
+play() { e2e_family_play adventure_solve "$@"; }
 
 # Chapters 1 to 4 done: every badge up to 32 (kLevelSpots of mapspots.lua) is open to play again.
 e2e_family_start "$code" puzzletest=2 "Adventure Tester" 4

@@ -197,6 +197,24 @@ e2e_wait_log() {
   e2e_fail "no log line with '$1' after ${2:-30} s"
 }
 
+# The number of lines of the run's log with the text (fixed string): e2e_log_lines TEXT
+e2e_log_lines() { grep -cF -- "$1" "$E2E_LOG" 2>/dev/null || true; }
+
+# Waits up to SECONDS for more than N lines of the log with TEXT, and sets E2E_LOG_LINE to the
+# last; false when none came: e2e_wait_log_more TEXT N SECONDS
+e2e_wait_log_more() {
+  _e2e_log_until=$(($(date +%s) + $3))
+  while [ "$(date +%s)" -lt "$_e2e_log_until" ]; do
+    if [ "$(e2e_log_lines "$1")" -gt "$2" ]; then
+      E2E_LOG_LINE=$(grep -F -- "$1" "$E2E_LOG" | tail -n 1)
+      return 0
+    fi
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended while waiting for '$1'"
+    sleep 0.2
+  done
+  return 1
+}
+
 # The game screen as a 1024 x 768 picture: e2e_shot NAME -> OUT/NAME.png. The root window goes
 # through an uncompressed picture and the shot is compressed lightly: polls take many shots.
 e2e_shot() {
@@ -458,6 +476,17 @@ e2e_family_start() {
   e2e_wait_shot 02-level-map 60 e2e_map
   e2e_key "$4"
   e2e_wait_shot 03-map-done 60 _e2e_map_done
+}
+# A level of a puzzle family from its badge on the map to its end pop-up: the intro, its Start,
+# the puzzle played by the family's solver SOLVE (given LEVEL and PREFIX), the end pop-up; shots
+# PREFIX-intro, PREFIX-start, PREFIX-end-popup: e2e_family_play SOLVE LEVEL BADGE_X BADGE_Y PREFIX
+e2e_family_play() {
+  e2e_click "$3" "$4"
+  e2e_wait_shot "$5-intro" 30 e2e_intro
+  e2e_click 512 440
+  e2e_wait_shot "$5-start" 20 e2e_puzzle_bar
+  "$1" "$2" "$5"
+  e2e_wait_shot "$5-end-popup" 60 e2e_end_popup_ready
 }
 # shellcheck disable=SC2086
 _e2e_map_done() { e2e_map "$1" && e2e_near "$1" $_e2e_done_at "$_e2e_done_colour"; }

@@ -38,12 +38,12 @@ to_level1() {
 
 # Clicks card N once; its turn must come into the log: turn N
 turn() {
-  _seen=$(_mem_lines ": card_$1 turned, pair ")
+  _seen=$(e2e_log_lines ": card_$1 turned, pair ")
   # shellcheck disable=SC2046
   e2e_click $(_mem_centre "$1")
-  _mem_wait_line ": card_$1 turned, pair " "$_seen" 10 ||
+  e2e_wait_log_more ": card_$1 turned, pair " "$_seen" 10 ||
     { e2e_shot "card-$1-stays"; e2e_fail "card $1 didn't turn on its click (shot card-$1-stays.png)"; }
-  _pair=${_mem_line##*pair }
+  _pair=${E2E_LOG_LINE##*pair }
   eval "pair_$1=\$_pair"
 }
 pair_of() { eval "echo \"\${pair_$1:-}\""; }
@@ -87,7 +87,7 @@ while [ "$found" -lt $((n / 2)) ]; do
     [ -n "$b" ] || b=$(other "$a" '')
     [ -n "$b" ] || e2e_fail "card $a has no partner left"
   fi
-  judged=$(_mem_lines ": card_$a and card_$b ")
+  judged=$(e2e_log_lines ": card_$a and card_$b ")
   turn "$b"
   _mem_judged "$a" "$b" "$judged"
   if [ "$_mem_match" -eq 1 ]; then

@@ -24,6 +24,7 @@
 #include "core/platform/portal.h"
 #include "core/platform/sysmessage.h"
 #include "core/services/portalhost.h"
+#include "tests/core/platform/hosted_pump.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr uint32_t kHostCommand = 1024;  // the host's WM_USER: a portal command
 // A host still there may hold its pause for good; the rig lets a pause stand this many checks
 // at most before it steps in as a host that resumes.
 constexpr int kPatience = 2000;
-
-void NoSleep(uint32_t) {}
 
 // The platform as the game-state bus and the portal ask for it: settings ignored, full volume.
 struct THooks : TPlatformHooks, TVolumeControl {
@@ -42,14 +41,10 @@ struct THooks : TPlatformHooks, TVolumeControl {
   void SetVolume(float) override {}
 };
 
-struct TRig : TPumpHost, TMessageQueue {
-  // TPumpHost: the platform's answers, from the live host link and the game-state bus.
-  bool IsUtf8Mode() override { return true; }
-  bool IsHosted() override { return true; }
+struct TRig : pumptest::THostedGame, pumptest::THostQueue {
+  // The platform's answers, from the live host link and the game-state bus.
   bool IsContainerMode() override { return false; }
-  bool HasHostWindow() override { return true; }
   bool IsHostWindowAlive() override { return GetHostWindowLink()->IsWindow(handle); }
-  int GetTimer() override { return 0; }
   void SetState(const char* key, int value) override { TGameState::Get()->SetState(key, value); }
   bool IsModalWait() override {
     bool paused = TGameState::Get()->IsModalWait();
@@ -59,23 +54,8 @@ struct TRig : TPumpHost, TMessageQueue {
     checks = 0;
     return false;
   }
-  bool IsDisplayReady() override { return true; }
-  bool IsDisplayFullScreen() override { return false; }
-  void SetDisplayFullScreen(bool) override {}
-  void GetMousePosition(int& x, int& y) override { x = y = 0; }
-  void ResetWorkingCount() override {}
-  void RestoreDisplay() override {}
-  bool IsFullscreen() override { return false; }
-  bool SetFullscreen(bool) override { return true; }
-  void BringToTop() override {}
-  void ToggleDebugOverlay() override {}
-  bool IsMovieLocked() override { return false; }
-  bool HasMovieInput() override { return false; }
-  void AbortMovie() override {}
-  void UpdateSound() override {}
-  void RunTasks() override {}
 
-  // TMessageQueue: the host's records, as the platform's queue reads them; a host command goes
+  // The queue: the host's records, as the platform's queue reads them; a host command goes
   // to the bus as the platform's window procedure sends it.
   bool Peek(TSysMessage& message, bool) override {
     uint32_t id = 0;
@@ -88,16 +68,10 @@ struct TRig : TPumpHost, TMessageQueue {
     message.lParam = lParam;
     return true;
   }
-  bool TakeQuit() override { return false; }
   void Dispatch(const TSysMessage& message) override {
     if (message.message == kHostCommand)
       TGameState::Get()->SetState("windowmessage", static_cast<int>(static_cast<int32_t>(message.wParam)));
   }
-  void Wait(uint32_t) override {}
-  bool TrackHover() override { return true; }
-  bool TrackLeave() override { return true; }
-  void SetCapture(bool) override {}
-  void ReleaseCapture() override {}
 
   THostHandle handle = 0;
   bool hostOpen = true;
@@ -116,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-  TSleepFn oldSleep = SetPlatformSleep(&NoSleep);
+  TSleepFn oldSleep = SetPlatformSleep(&pumptest::NoSleep);
   THooks hooks;
   SetPlatformHooks(&hooks);
   const bool travo = data[0] % 2 == 1;
@@ -128,11 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.handle = static_cast<THostHandle>(fds[0]);
   if (!InstallHostChannel(rig.handle)) __builtin_trap();
   TGameState::Get();
-  uint8_t bytes[11] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-  int32_t activation = 0;
-  TPumpFlags flags{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6],
-                   bytes[7], bytes[8], bytes[9], activation, bytes[10], bytes[10]};
-  TEventPump pump(rig, flags, rig);
+  pumptest::TStartedFlags flags;
+  TEventPump pump(rig, flags.Refs(), rig);
   TEvent event;
   bool quit = false;
   size_t records = 0;

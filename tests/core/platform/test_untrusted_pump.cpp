@@ -7,45 +7,25 @@
 
 #include "core/platform/eventpump.h"
 #include "core/platform/platformtime.h"
+#include "tests/core/platform/hosted_pump.h"
 
 namespace {
 
-void NoSleep(uint32_t) {}
-
 // A hosted game whose host holds a pause until `pausedFor` checks have passed; the host's window
 // closes once `closeAfter` messages have been read.
-class PausedHost : public TPumpHost {
+class PausedHost : public pumptest::THostedGame {
  public:
-  bool IsUtf8Mode() override { return true; }
-  bool IsHosted() override { return true; }
   bool IsContainerMode() override { return container; }
-  bool HasHostWindow() override { return true; }
   bool IsHostWindowAlive() override { return alive; }
-  int GetTimer() override { return 0; }
   void SetState(const char*, int) override {}
   bool IsModalWait() override { return ++pauseChecks <= pausedFor; }
-  bool IsDisplayReady() override { return true; }
-  bool IsDisplayFullScreen() override { return false; }
-  void SetDisplayFullScreen(bool) override {}
-  void GetMousePosition(int& x, int& y) override { x = y = 0; }
-  void ResetWorkingCount() override {}
-  void RestoreDisplay() override {}
-  bool IsFullscreen() override { return false; }
-  bool SetFullscreen(bool) override { return true; }
-  void BringToTop() override {}
-  void ToggleDebugOverlay() override {}
-  bool IsMovieLocked() override { return false; }
-  bool HasMovieInput() override { return false; }
-  void AbortMovie() override {}
-  void UpdateSound() override {}
-  void RunTasks() override {}
 
   bool container = false, alive = true;
   long pauseChecks = 0, pausedFor = 0;
 };
 
 // Host records as WM_USER messages; reading the last one finds the channel closed.
-class HostQueue : public TMessageQueue {
+class HostQueue : public pumptest::THostQueue {
  public:
   explicit HostQueue(PausedHost& host) : mHost(host) {}
   bool Peek(TSysMessage& message, bool) override {
@@ -58,13 +38,7 @@ class HostQueue : public TMessageQueue {
     records.pop_front();
     return true;
   }
-  bool TakeQuit() override { return false; }
   void Dispatch(const TSysMessage&) override { ++dispatched; }
-  void Wait(uint32_t) override {}
-  bool TrackHover() override { return true; }
-  bool TrackLeave() override { return true; }
-  void SetCapture(bool) override {}
-  void ReleaseCapture() override {}
 
   std::deque<uint32_t> records;
   bool closeAtEnd = true;
@@ -78,7 +52,7 @@ constexpr uint32_t kHostRecord = 0x0400;  // the host's records arrive as WM_USE
 
 // One pump over the host and its queue; sleeps cost nothing.
 struct PumpRig {
-  PumpRig() : oldSleep(SetPlatformSleep(&NoSleep)) {}
+  PumpRig() : oldSleep(SetPlatformSleep(&pumptest::NoSleep)) {}
   ~PumpRig() { SetPlatformSleep(oldSleep); }
   int Next() {
     TEvent event;
@@ -90,12 +64,8 @@ struct PumpRig {
   TSleepFn oldSleep;
   PausedHost host;
   HostQueue queue{host};
-  uint8_t bytes[11] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-  int32_t time = 0;
-  TEventPump pump{host,
-                  TPumpFlags{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7],
-                             bytes[8], bytes[9], time, bytes[10], bytes[10]},
-                  queue};
+  pumptest::TStartedFlags flags;
+  TEventPump pump{host, flags.Refs(), queue};
 };
 
 TEST(UntrustedPump, AHostThatGoesAwayDuringItsPauseEndsTheGame) {

@@ -16,30 +16,17 @@ red_pixels() {
   convert "$1" -crop 300x64+128+128 +repage -depth 8 txt:- 2>/dev/null |
     awk -F'[(),]' 'NR > 1 && $3 > 150 && $4 < 90 && $5 < 90 { n++ } END { print n + 0 }'
 }
-# Waits until the condition holds on a fresh screenshot: wait_for NAME CONDITION
-wait_for() {
-  name=$1
-  shift
-  i=0
-  while [ "$i" -lt 120 ]; do
-    import -window root -depth 8 "$E2E_OUT/$name.png" 2>/dev/null
-    if "$@" "$E2E_OUT/$name.png"; then return 0; fi
-    sleep 0.5
-    i=$((i + 1))
-  done
-  e2e_fail "$name: screenshot in $E2E_OUT/$name.png"
-}
 pixel() { e2e_root_pixels "$1" "$2"; }
 plain() { [ "$(pixel "$1" 418,188)" != "$black" ] && [ "$(red_pixels "$1")" -lt 20 ]; }
 overlay() { [ "$(pixel "$1" 418,188)" = "$black" ] && [ "$(red_pixels "$1")" -gt 200 ]; }
 
 e2e_start
 e2e_windowed
-wait_for before plain
+e2e_wait_root_until before plain
 e2e_key alt+F1
-wait_for overlay overlay
+e2e_wait_root_until overlay overlay
 e2e_key alt+F1
-wait_for after plain
+e2e_wait_root_until after plain
 
 e2e_quit
 echo "ok"

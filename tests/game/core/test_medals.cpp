@@ -2,27 +2,18 @@
 #include "core/platform/prefsdb.h"
 #include "core/services/qvhiscores.h"
 #include "game/core/settings.h"
-#include "tests/game/core/game_fixture.h"
+#include "tests/game/core/player_fixture.h"
 
 namespace {
 
-class Medals : public shelltest::GameTest {
+class Medals : public shelltest::PlayerTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    mSettings = TSettings::Create();
-    mSettings->ApplyPreferences();
-    mSettings->CreateNewUser("Ann");
+    PlayerTest::SetUp();
     mScript->DoLuaString("announced = 0 function SendGameMessage(m) if m == 'startMedalAnim' then "
                          "announced = announced + 1 end end");
   }
-  void TearDown() override {
-    TSettings::Destroy();
-    GameTest::TearDown();
-  }
   int Announced() { return static_cast<int>(mScript->GetGlobalNumber("announced")); }
-
-  TSettings* mSettings = nullptr;
 };
 
 TEST_F(Medals, AMedalIsSavedOnceAndAnnouncedOnce) {

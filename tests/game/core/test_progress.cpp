@@ -2,30 +2,16 @@
 #include "core/platform/prefsdb.h"
 #include "core/services/qvhiscores.h"
 #include "game/core/settings.h"
-#include "tests/game/core/game_fixture.h"
+#include "tests/game/core/player_fixture.h"
 
 #include <string>
 
 namespace {
 
-using shelltest::GameTest;
-
-class Progress : public GameTest {
+class Progress : public shelltest::PlayerTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    mSettings = TSettings::Create();
-    mSettings->ApplyPreferences();
-    mSettings->CreateNewUser("Ann");
-  }
-  void TearDown() override {
-    TSettings::Destroy();
-    GameTest::TearDown();
-  }
   void SetLevel(int level) { TGameState::Get()->SetState("level", level); }
   std::string Stored(const char* key) { return mSettings->GetPrefsDB()->GetString(key, "<none>", 0).CStr(); }
-
-  TSettings* mSettings = nullptr;
 };
 
 TEST_F(Progress, LevelScoreTable) {

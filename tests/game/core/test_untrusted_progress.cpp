@@ -8,24 +8,11 @@
 #include "core/services/qvhiscores.h"
 #include "game/core/settings.h"
 #include "game/screens/metamap.h"
-#include "tests/game/core/game_fixture.h"
+#include "tests/game/core/player_fixture.h"
 
 namespace {
 
-class UntrustedProgress : public shelltest::GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    mSettings = TSettings::Create();
-    mSettings->ApplyPreferences();
-    mSettings->CreateNewUser("Ann");
-  }
-  void TearDown() override {
-    TSettings::Destroy();
-    GameTest::TearDown();
-  }
-  TSettings* mSettings = nullptr;
-};
+class UntrustedProgress : public shelltest::PlayerTest {};
 
 TEST_F(UntrustedProgress, StoredLevelPointsAreClampedOnLoadAndSummedWithoutOverflow) {
   // Every level at the int maximum, but level 2 below zero and level 3 not a number.

@@ -30,7 +30,6 @@ printf -- '-- broken on purpose\nReadFile("scripts/screenkit.lua")\nScreenPage {
 printf -- '-- fails on purpose\nReadFile("scripts/screenkit.lua")\nNoSuchFunction()\n' > "$bin/assets/scripts/credits.lua"
 E2E_PROGRAM=$bin/game
 
-dialog() { e2e_structured "$1" && e2e_near "$1" 330 300 FDFAF2; }
 credits_x=512 credits_y=380
 no_x=611 no_y=452
 
@@ -40,7 +39,7 @@ e2e_wait_log "assets/scripts/newplayer.lua:4:" 10
 
 # A close request still asks; No keeps the game on its menu.
 e2e_close
-e2e_wait_shot 02-quit-question 60 dialog
+e2e_wait_shot 02-quit-question 60 e2e_dialog
 e2e_click "$no_x" "$no_y"
 e2e_wait_shot 03-main-menu-again 60 e2e_menu_screen
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended after No"

@@ -31,7 +31,7 @@ check_blank() {
     if ("$2" "$b") >/dev/null 2>&1; then fail "$1: $2 holds on a uniform frame ($b)"; fi
   done
 }
-for check in e2e_title_shown e2e_new_player_screen e2e_menu_screen e2e_ok_shown _e2e_map e2e_structured; do
+for check in e2e_title_shown e2e_new_player_screen e2e_menu_screen e2e_ok_shown e2e_map e2e_structured; do
   check_blank lib.sh "$check"
 done
 for b in $blanks; do

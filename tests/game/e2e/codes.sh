@@ -16,34 +16,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 code=$("$2")
 e2e_init "$1" "$3"
 
-map() { e2e_near "$1" 300 30 EDA692; }
-intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
-# The puzzle's bottom bar, undimmed.
-puzzle() { e2e_near "$1" 20 700 825622; }
-end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
-
 # play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up.
-play() {
-  e2e_click "$2" "$3"
-  e2e_wait_shot "$4-intro" 30 intro
-  e2e_click 512 440
-  e2e_wait_shot "$4-start" 20 puzzle
-  codes_solve "$1" "$4"
-  e2e_wait_shot "$4-end-popup" 60 end_popup_ready
-}
+play() { e2e_family_play codes_solve "$@"; }
 
 # Chapters 1 to 4 done: every badge up to 32 (kLevelSpots of mapspots.lua) is open to play again.
 e2e_family_start "$code" puzzletest=2 "Code Tester" 4
 
 play 4 380 486 04-level4
 e2e_click 849 652
-e2e_wait_shot 05-map 30 map
+e2e_wait_shot 05-map 30 e2e_map
 play 13 902 486 06-level13
 e2e_click 849 652
-e2e_wait_shot 07-map 30 map
+e2e_wait_shot 07-map 30 e2e_map
 play 18 825 386 08-level18
 e2e_click 849 652
-e2e_wait_shot 09-map 30 map
+e2e_wait_shot 09-map 30 e2e_map
 play 32 490 286 10-level32
 
 e2e_quit

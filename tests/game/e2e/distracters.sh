@@ -45,32 +45,6 @@ grep -q 'distance_min="3000"' "$prog/assets/scenes/$level/scene.xml" || e2e_fail
 E2E_PROGRAM=$prog/$(basename "$E2E_PROGRAM")
 figure_h=$(identify -format '%h' "$assets/scenefx/chef1.png")
 
-map() { e2e_near "$1" 300 30 EDA692; }
-badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
-map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour" && e2e_near "$1" 254 478 "$badge_done_colour"; }
-loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
-briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
-loading_or_briefing() { loading "$1" || briefing "$1"; }
-scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
-scene_only() { scene "$1" && ! briefing "$1"; }
-
-# Clicks X Y until a fresh shot NAME satisfies COMMAND, again every few seconds (a screen that has
-# just appeared may not take presses yet): click_until X Y NAME SECONDS COMMAND
-click_until() {
-  _end=$(($(date +%s) + $4))
-  while :; do
-    e2e_click "$1" "$2"
-    e2e_move 1016 762
-    _next=$(($(date +%s) + 4))
-    while [ "$(date +%s)" -lt "$_next" ]; do
-      e2e_shot "$3"
-      "$5" "$3" && return 0
-      sleep 0.2
-    done
-    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
-  done
-}
-
 # The play area above the tray, where the cook shows when up: rows 150 to 639.
 band_y=150
 band_h=490
@@ -99,14 +73,13 @@ cook_gone() {
 e2e_start "--cheat=$code" "options=scenelog=1"
 e2e_new_player "Quick Hands" 01 60
 e2e_click 504 232
-e2e_wait_shot 02-level-map 60 map
+e2e_wait_shot 02-level-map 60 e2e_map
 e2e_key 5
-e2e_wait_shot 02-map-all-done 60 map_all_done
-spot=$(awk -v n="$level" '/^  \{ [0-9]+, [0-9]+ \}/ { k++; if (k == n) { gsub(/[{},]/, ""); print $1, $2 } }' \
-  "$assets/scripts/mapspots.lua")
-click_until "${spot% *}" "${spot#* }" 03-loading 60 loading_or_briefing
-e2e_wait_shot 03-briefing 120 briefing
-click_until 650 522 04-scene 60 scene_only
+e2e_wait_shot 02-map-all-done 60 e2e_map_all_done
+spot=$(e2e_spot "$level")
+e2e_click_until "${spot% *}" "${spot#* }" 03-loading 60 e2e_loading_or_briefing
+e2e_wait_shot 03-briefing 120 e2e_briefing
+e2e_click_until 650 522 04-scene 60 e2e_scene_only
 
 # 30 s for the cook to come and some 60 s to rise nearly fully; it stays so for 45 s.
 e2e_wait_shot 05-cook-up 300 cook_up

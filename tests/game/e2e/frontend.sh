@@ -17,22 +17,14 @@ player="Zoe O'Hara"
 loading() { e2e_near "$1" 1000 699 9C895B; }
 bar_filling() { e2e_near "$1" 100 699 F9B953 && e2e_near "$1" 1000 699 9C895B; }
 bar_or_player_screen() { bar_filling "$1" || e2e_new_player_screen "$1"; }
-dialog() { e2e_structured "$1" && e2e_near "$1" 330 300 FDFAF2; }
 # The main menu's buttons: centres on the 1024 x 768 screen.
 credits_x=512 credits_y=380
 options_x=338 options_y=318
 quit_x=929 quit_y=724
 back_x=150 back_y=714
 
-# The credits card of "scripts/credits.lua" (kCardX, kCardY, kCardW, kCardH) holds text.
-card=$(sed -n 's/^local kCardX, kCardY, kCardW, kCardH = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p' \
-  "$assets/scripts/credits.lua")
-[ -n "$card" ] || e2e_fail "no card in scripts/credits.lua"
-set -- $card
-card_x0=$1 card_y0=$2 card_x1=$(($1 + $3)) card_y1=$(($2 + $4))
-credits_shown() {
-  e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_text_in "$1" "$card_x0" "$card_y0" "$card_x1" "$card_y1" 150
-}
+# The credits card of "scripts/credits.lua" holds text.
+e2e_credits_card
 options_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1" && [ -n "$(thumb_x "$1")" ]; }
 
 # Opens a menu screen, waits until it shows what it must, goes back: visit SCRIPT X Y SHOT CHECK
@@ -79,7 +71,7 @@ same_row() {
 moved() { [ -n "$(thumb_x "$1")" ] && ! same_row 06-options "$1"; }
 kept() { options_shown "$1" && same_row 06-options-moved "$1"; }
 
-visit credits.lua "$credits_x" "$credits_y" 05-credits credits_shown
+visit credits.lua "$credits_x" "$credits_y" 05-credits e2e_credits_shown
 
 [ -f "$assets/scripts/options.lua" ] || e2e_fail "scripts/options.lua does not exist"
 e2e_click "$options_x" "$options_y"
@@ -95,7 +87,7 @@ e2e_click "$back_x" "$back_y"
 e2e_wait_shot menu-after-options 60 e2e_menu_screen
 
 e2e_click "$quit_x" "$quit_y"
-e2e_wait_shot 07-quit-question 60 dialog
+e2e_wait_shot 07-quit-question 60 e2e_dialog
 e2e_click "$E2E_YES_X" "$E2E_YES_Y"
 e2e_wait_exit 20
 e2e_check_log

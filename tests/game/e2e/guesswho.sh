@@ -16,32 +16,8 @@ code=$("$3")
 shift 3
 levels=${*:-7 10 16 22}
 
-vmlua=$(dirname "$E2E_PROGRAM")/../../tools/vmlua/vmlua
-assets=$(dirname "$E2E_PROGRAM")/assets
-# The centre of level N's badge on the map (scripts/mapspots.lua).
-spot() {
-  { cat "$assets/scripts/mapspots.lua"; printf '\nlocal s = kLevelSpots[%d] print(s[1] .. " " .. s[2])\n' "$1"; } \
-    >"$E2E_OUT/spot.lua"
-  "$vmlua" "$E2E_OUT/spot.lua"
-}
-
-map() { e2e_near "$1" 300 30 EDA692; }
-# The intro's green Start button; then the puzzle's bottom bar, undimmed.
-intro_up() { e2e_near "$1" 420 440 7AAA27; }
-puzzle() { e2e_near "$1" 20 700 825622 && ! intro_up "$1"; }
-end_popup_ready() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
-# A chapter's comics may come between the end pop-up and the map: Next (968, 714), Continue (860, 710).
-comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
-comics_last() { e2e_near "$1" 860 722 E9A859; }
-map_or_comics() { map "$1" || comics_next "$1" || comics_last "$1"; }
-back_to_map() {
-  for _page in 1 2 3 4; do
-    e2e_wait_shot "$1" 60 map_or_comics
-    map "$1" && return 0
-    if comics_last "$1"; then e2e_click 860 710; else e2e_click 968 714; fi
-  done
-  e2e_wait_shot "$1" 60 map
-}
+# The puzzle's bottom bar, undimmed, and the intro's Start button gone.
+puzzle() { e2e_puzzle_bar "$1" && ! e2e_intro_start "$1"; }
 
 # Start on the intro, pressed again while the intro still shows (a press during its fade-in is not
 # taken); a second press only ever meets the intro, never the puzzle under it.
@@ -55,7 +31,7 @@ start_puzzle() {
       sleep 0.3
     done
     e2e_shot "$1"
-    intro_up "$1" || e2e_wait_shot "$1" 60 puzzle
+    e2e_intro_start "$1" || e2e_wait_shot "$1" 60 puzzle
     puzzle "$1" && return 0
   done
   e2e_fail "$1: the intro never closed, shot in $E2E_OUT/$1.png"
@@ -64,14 +40,14 @@ start_puzzle() {
 e2e_family_start "$code" puzzletest=1 "Guess Tester" 4
 
 for level in $levels; do
-  set -- $(spot "$level")
+  set -- $(e2e_spot "$level")
   e2e_click "$1" "$2"
-  e2e_wait_shot "level$level-intro" 60 intro_up
+  e2e_wait_shot "level$level-intro" 60 e2e_intro_start
   start_puzzle "level$level-start"
   guesswho_solve "$level" "level$level"
-  e2e_wait_shot "level$level-end-popup" 60 end_popup_ready
+  e2e_wait_shot "level$level-end-popup" 60 e2e_end_popup_ready_bright
   e2e_click 849 652
-  back_to_map "level$level-map-again"
+  e2e_back_to_map "level$level-map-again"
 done
 e2e_quit
 e2e_check_log

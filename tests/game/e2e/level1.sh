@@ -44,11 +44,8 @@ while read -r id x y p1 p2 p3 p4 p5 <&3; do
 done 3< "$points" > "$elements"
 count=$(wc -l < "$elements")
 [ "$count" -ge 8 ] || e2e_fail "level 1 has $count objects to search"
-map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 30 260 482B19 && e2e_near "$1" 945 150 C1B6D0; }
-loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
-# The briefing's dimmed screen and its panel; the scene's tray under the cards.
-briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
-scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
+# The map: its header, and its picture at two more points.
+map() { e2e_map "$1" && e2e_near "$1" 30 260 482B19 && e2e_near "$1" 945 150 C1B6D0; }
 # The word before the extra objects: a panel and a green button over the scene. The puzzle's intro
 # looks alike, over the puzzle's bottom bar.
 scene_end_popup() { ! after_scene "$1" && e2e_near "$1" 512 300 FFF3D6 && e2e_near "$1" 470 440 7AAA27; }
@@ -58,10 +55,10 @@ banner_a=$(transition_pixel 150 560)
 banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
-not_scene() { ! banner "$1" && ! scene "$1"; }
+not_scene() { ! banner "$1" && ! e2e_scene "$1"; }
 # Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
 # end pop-up itself.
-after_scene() { e2e_near "$1" 20 700 825622 || e2e_near "$1" 20 700 402912 || e2e_near "$1" 849 200 E6E0D9; }
+after_scene() { e2e_puzzle_bar "$1" || e2e_puzzle_dimmed "$1" || e2e_end_popup "$1"; }
 # Found: the background shows again at all five points of the object (a picture may be
 # see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
 found() {
@@ -74,45 +71,17 @@ found() {
     { for (k = 1; k <= 5; k++) for (i = 1; i <= 5; i += 2) { d = h($k, i) - h($(k + 5), i); if (d > 24 || d < -24) exit 1 } }'
 }
 
-# Level N's badge centre on the map, from the map's own table: spot N -> "X Y".
-spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }
-set -- $(spot 1)
+# Level 1's badge centre on the map, from the map's own table.
+set -- $(e2e_spot 1)
 level1_x=$1 level1_y=$2
-set -- $(spot 2)
-# An open badge's face, 10 left of and 8 above its centre.
-level2_probe="$(($1 - 10)) $(($2 - 8))"
-map_level2_open() { set -- "$1" $level2_probe; e2e_near "$1" 300 30 EDA692 && e2e_near "$1" "$2" "$3" F7DC9F; }
-
-# Clicks X Y until a fresh shot NAME satisfies COMMAND, clicking again every few seconds (a screen
-# that has just appeared may not take presses yet): click_until X Y NAME SECONDS COMMAND
-click_until() {
-  _end=$(($(date +%s) + $4))
-  while :; do
-    e2e_click "$1" "$2"
-    e2e_move 1016 762  # the game's own pointer would cover what the shot looks at
-    # The next click waits 4 s and three shots at least: on a busy machine a shot may take longer
-    # than the game needs to show the click's answer, and a click too many moves a lesson on.
-    _next=$(($(date +%s) + 4))
-    _shots=0
-    while [ "$(date +%s)" -lt "$_next" ] || [ "$_shots" -lt 3 ]; do
-      e2e_shot "$3"
-      _shots=$((_shots + 1))
-      "$5" "$3" && return 0
-      sleep 0.2
-    done
-    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
-  done
-}
-loading_or_briefing() { loading "$1" || briefing "$1"; }
-scene_only() { scene "$1" && ! briefing "$1"; }
 
 open_level1() {
   e2e_click 504 232
   e2e_wait_shot "$1-level-map" 60 map
   # The bar fills while the scene loads; a short scene may be built before a shot catches it.
-  click_until "$level1_x" "$level1_y" "$1-loading" 60 loading_or_briefing
-  e2e_wait_shot "$1-briefing" 120 briefing
-  click_until 650 522 "$1-scene" 60 scene_only
+  e2e_click_until "$level1_x" "$level1_y" "$1-loading" 60 e2e_loading_or_briefing
+  e2e_wait_shot "$1-briefing" 120 e2e_briefing
+  e2e_click_until 650 522 "$1-scene" 60 e2e_scene_only
 }
 
 e2e_wait_shot_quiet() {
@@ -159,7 +128,7 @@ play() {
     # With four objects left the special items' lesson opens over the scene: its tip, then Let's play.
     if tip_with_button pre-click; then
       cp "$E2E_OUT/pre-click.png" "$E2E_OUT/09-special-lesson.png"
-      click_until 899 226 09-special-lesson-done 20 no_tip
+      e2e_click_until 899 226 09-special-lesson-done 20 no_tip
     fi
     e2e_click "$x" "$y"
     e2e_move 1016 762  # the game's own pointer would cover the object's centre
@@ -194,7 +163,7 @@ tip_button=$(asset_pixel buttons/small_up 14 32)
 tip_shown() { e2e_near "$1" 620 236 "$tip_panel"; }
 tip_with_button() { tip_shown "$1" && e2e_near "$1" 830 226 "$tip_button"; }
 tip_waiting() { tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
-no_tip() { scene "$1" && ! tip_shown "$1"; }
+no_tip() { e2e_scene "$1" && ! tip_shown "$1"; }
 lesson_line=$(grep '^in_0357 ' "$elements") || e2e_fail "level 1 has no lesson object in_0357"
 
 e2e_start
@@ -205,7 +174,7 @@ open_level1 02
 # (A late click on the briefing may already have moved the lesson on to tip 2.)
 e2e_wait_shot 03-lesson-tip1 30 tip_shown
 if tip_with_button 03-lesson-tip1; then
-  click_until 899 226 03-lesson-tip2 20 tip_waiting
+  e2e_click_until 899 226 03-lesson-tip2 20 tip_waiting
 else
   cp "$E2E_OUT/03-lesson-tip1.png" "$E2E_OUT/03-lesson-tip2.png"
 fi
@@ -224,7 +193,7 @@ lesson_found() { tip_with_button "$1" && found "$1" $lesson_line; }
 e2e_wait_shot 03-lesson-found 10 lesson_found
 echo in_0357 >> "$found_ids"
 finds=1
-click_until 899 226 04-lesson-done 20 no_tip
+e2e_click_until 899 226 04-lesson-done 20 no_tip
 # The first cards rise before presses count: a refused press is no miss, the next pass tries again.
 for pass in 1 2 3 4 5; do
   play 3
@@ -248,12 +217,12 @@ done 3< "$found_ids"
 # and sparkles gather round its object. The pointer leaves the button so its hover look can't count.
 hint_x=906 hint_y=700
 hint_look=$(e2e_pixel 12-scene $hint_x $hint_y)
-hint_used() { ! e2e_near "$1" $hint_x $hint_y "$hint_look" && scene "$1"; }
+hint_used() { ! e2e_near "$1" $hint_x $hint_y "$hint_look" && e2e_scene "$1"; }
 # The first hint comes with its lesson (the button framed); the hint follows once it closes.
 e2e_click $hint_x $hint_y
 e2e_move 512 200
 e2e_wait_shot 13-hint-lesson 30 tip_with_button
-click_until 899 226 13-hint 30 hint_used
+e2e_click_until 899 226 13-hint 30 hint_used
 # A star found stores a power-up; the power-up button (936, 4) spends it: the distracters stop for
 # a minute and the countdown shows on its clock at the top left.
 # The star clicked is the first whose centre shows on top of the scene (another object may lie over
@@ -268,11 +237,11 @@ for star in $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep '^<star ' |
   if e2e_near 12-scene "$x" "$y" "$star_look"; then star_x=$x star_y=$y; break; fi
 done
 [ -n "$star_x" ] || e2e_fail "no star of the scene shows on top in 12-scene.png"
-star_found() { scene "$1" && ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
+star_found() { e2e_scene "$1" && ! e2e_near "$1" "$star_x" "$star_y" "$star_look"; }
 # One click; more only while the star is still there (a click more moves its lesson on).
 e2e_click "$star_x" "$star_y"
 e2e_move 1016 762
-e2e_wait_shot_quiet 14-star 30 star_found || click_until "$star_x" "$star_y" 14-star 20 star_found
+e2e_wait_shot_quiet 14-star 30 star_found || e2e_click_until "$star_x" "$star_y" 14-star 20 star_found
 # The first star brings the stars lesson: the stars row, then the power-up button. Tip 2's frame
 # lies round the power-up button: left of it (928, 40) and below it (976, 92), where the scene
 # showed its own colours before.
@@ -283,11 +252,11 @@ e2e_wait_shot 14-stars-lesson 20 tip_with_button
 if stars_tip2 14-stars-lesson; then
   cp "$E2E_OUT/14-stars-lesson.png" "$E2E_OUT/14-stars-lesson-powerup.png"
 else
-  click_until 899 226 14-stars-lesson-powerup 20 stars_tip2
+  e2e_click_until 899 226 14-stars-lesson-powerup 20 stars_tip2
 fi
-click_until 899 226 14-stars-lesson-done 20 no_tip
+e2e_click_until 899 226 14-stars-lesson-done 20 no_tip
 countdown() { e2e_near "$1" 36 12 5D412F && e2e_text_in "$1" 64 14 164 54 20; }
-countdown_gone() { scene "$1" && ! countdown "$1"; }
+countdown_gone() { e2e_scene "$1" && ! countdown "$1"; }
 countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
 e2e_click 976 44
 e2e_move 512 200
@@ -312,26 +281,20 @@ echo "found $finds objects"
 # The puzzle's screen replaces the scene: its intro, then the memory puzzle played by its solver;
 # the end pop-up follows, then the first chapter's comics and the map with level 2 open.
 # (The result panel in place, and its last row with Continue revealed: as in puzzle.sh.)
-end_popup() { e2e_near "$1" 849 200 E6E0D9; }
-end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
-comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5; }
-comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
 [ -f "$assets/scripts/puzzle_1.lua" ] || e2e_fail "no scripts/puzzle_1.lua to swap to"
-intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
-puzzle() { e2e_near "$1" 20 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
-e2e_wait_shot 17-puzzle-intro 60 intro
+e2e_wait_shot 17-puzzle-intro 60 e2e_intro
 e2e_click 512 440
 e2e_move 1016 762
-e2e_wait_shot 17-puzzle 30 puzzle
+e2e_wait_shot 17-puzzle 30 e2e_memory_board
 . "$here/solvers/memory.sh"
 memory_solve 1 17-puzzle
-e2e_wait_shot 17-end-popup 60 end_popup_ready
+e2e_wait_shot 17-end-popup 60 e2e_end_popup_ready
 e2e_click 849 652
-e2e_wait_shot 18-comics 30 comics_first
+e2e_wait_shot 18-comics 30 e2e_chapter1_comics_first
 e2e_click 968 714
-e2e_wait_shot 19-comics-last 20 comics_last
+e2e_wait_shot 19-comics-last 20 e2e_chapter1_comics_last
 e2e_click 860 710
-e2e_wait_shot 20-map-level2-open 30 map_level2_open
+e2e_wait_shot 20-map-level2-open 30 e2e_map_level2_open
 e2e_quit
 e2e_check_log
 echo "ok"

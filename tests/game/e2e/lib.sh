@@ -197,6 +197,24 @@ e2e_wait_log() {
   e2e_fail "no log line with '$1' after ${2:-30} s"
 }
 
+# The number of lines of the run's log with the text (fixed string): e2e_log_lines TEXT
+e2e_log_lines() { grep -cF -- "$1" "$E2E_LOG" 2>/dev/null || true; }
+
+# Waits up to SECONDS for more than N lines of the log with TEXT, and sets E2E_LOG_LINE to the
+# last; false when none came: e2e_wait_log_more TEXT N SECONDS
+e2e_wait_log_more() {
+  _e2e_log_until=$(($(date +%s) + $3))
+  while [ "$(date +%s)" -lt "$_e2e_log_until" ]; do
+    if [ "$(e2e_log_lines "$1")" -gt "$2" ]; then
+      E2E_LOG_LINE=$(grep -F -- "$1" "$E2E_LOG" | tail -n 1)
+      return 0
+    fi
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended while waiting for '$1'"
+    sleep 0.2
+  done
+  return 1
+}
+
 # The game screen as a 1024 x 768 picture: e2e_shot NAME -> OUT/NAME.png. The root window goes
 # through an uncompressed picture and the shot is compressed lightly: polls take many shots.
 e2e_shot() {
@@ -297,26 +315,35 @@ e2e_root_pixels() {
   done | tr '\n' ' ' | sed 's/ $//'
 }
 
-# Waits until root-window pixels have (x,y=RRGGBB) or have not (x,y!RRGGBB) the listed colours;
-# the screenshot is OUT/NAME.png: e2e_wait_root NAME "x,y=RRGGBB x,y!RRGGBB ..."
-e2e_wait_root() {
-  _e2e_file=$E2E_OUT/$1.png
+# Waits until COMMAND holds on a fresh screenshot of the root window, OUT/NAME.png (the command
+# gets its path as its last argument): e2e_wait_root_until NAME COMMAND...
+e2e_wait_root_until() {
+  _e2e_root=$E2E_OUT/$1.png
+  shift
   _e2e_i=0
   while [ "$_e2e_i" -lt 120 ]; do
-    import -window root -depth 8 "$_e2e_file" 2>/dev/null
-    _e2e_ok=1
-    for _e2e_item in $2; do
-      case $_e2e_item in
-        *!*) [ "$(e2e_root_pixels "$_e2e_file" "${_e2e_item%!*}")" != "${_e2e_item#*!}" ] || _e2e_ok=0 ;;
-        *) [ "$(e2e_root_pixels "$_e2e_file" "${_e2e_item%=*}")" = "${_e2e_item#*=}" ] || _e2e_ok=0 ;;
-      esac
-    done
-    [ "$_e2e_ok" -eq 1 ] && return 0
+    import -window root -depth 8 "$_e2e_root" 2>/dev/null
+    "$@" "$_e2e_root" && return 0
     sleep 0.5
     _e2e_i=$((_e2e_i + 1))
   done
-  e2e_fail "$1: wanted $2, screenshot in $_e2e_file"
+  e2e_fail "$(basename "$_e2e_root" .png): '$*' never held, screenshot in $_e2e_root"
 }
+
+# True when root-window pixels have (x,y=RRGGBB) or have not (x,y!RRGGBB) the listed colours in
+# the picture FILE: e2e_root_has "x,y=RRGGBB x,y!RRGGBB ..." FILE
+e2e_root_has() {
+  for _e2e_item in $1; do
+    case $_e2e_item in
+      *!*) [ "$(e2e_root_pixels "$2" "${_e2e_item%!*}")" != "${_e2e_item#*!}" ] || return 1 ;;
+      *) [ "$(e2e_root_pixels "$2" "${_e2e_item%=*}")" = "${_e2e_item#*=}" ] || return 1 ;;
+    esac
+  done
+}
+
+# Waits until root-window pixels have or have not the listed colours (e2e_root_has); the
+# screenshot is OUT/NAME.png: e2e_wait_root NAME "x,y=RRGGBB x,y!RRGGBB ..."
+e2e_wait_root() { e2e_wait_root_until "$1" e2e_root_has "$2"; }
 
 # True when the game-screen pixel of shot NAME is within 24 of RRGGBB in every channel:
 # e2e_near NAME X Y RRGGBB
@@ -446,10 +473,128 @@ e2e_family_start() {
   e2e_start "--cheat=$1" "options=$2"
   e2e_new_player "$3" 01 60
   e2e_click 504 232
-  e2e_wait_shot 02-level-map 60 _e2e_map
+  e2e_wait_shot 02-level-map 60 e2e_map
   e2e_key "$4"
   e2e_wait_shot 03-map-done 60 _e2e_map_done
 }
-_e2e_map() { e2e_near "$1" 300 30 EDA692; }
+# A level of a puzzle family from its badge on the map to its end pop-up: the intro, its Start,
+# the puzzle played by the family's solver SOLVE (given LEVEL and PREFIX), the end pop-up; shots
+# PREFIX-intro, PREFIX-start, PREFIX-end-popup: e2e_family_play SOLVE LEVEL BADGE_X BADGE_Y PREFIX
+e2e_family_play() {
+  e2e_click "$3" "$4"
+  e2e_wait_shot "$5-intro" 30 e2e_intro
+  e2e_click 512 440
+  e2e_wait_shot "$5-start" 20 e2e_puzzle_bar
+  "$1" "$2" "$5"
+  e2e_wait_shot "$5-end-popup" 60 e2e_end_popup_ready
+}
 # shellcheck disable=SC2086
-_e2e_map_done() { _e2e_map "$1" && e2e_near "$1" $_e2e_done_at "$_e2e_done_colour"; }
+_e2e_map_done() { e2e_map "$1" && e2e_near "$1" $_e2e_done_at "$_e2e_done_colour"; }
+
+# The screens the runs wait for, each a check of shot NAME for e2e_wait_shot: e2e_map NAME ...
+
+# The program's assets folder (a copy of the program keeps its own beside it).
+e2e_assets() { echo "$(dirname "$E2E_PROGRAM")/assets"; }
+# The centre of level N's badge on the map, from the map's own table (scripts/mapspots.lua):
+# e2e_spot N -> "X Y"; e2e_spots: every level's, a line each.
+e2e_spots() {
+  awk '/^ *\{ *[0-9]+, *[0-9]+ *\},?/ { gsub(/[{},]/, " "); print $1, $2 }' "$(e2e_assets)/scripts/mapspots.lua"
+}
+e2e_spot() { e2e_spots | sed -n "${1}p"; }
+
+# The colours the checks below read from the program's pictures, read once: the loading bar's
+# ("backgrounds/loadingbarover") and a done badge's ("metamap/images/level_done").
+_e2e_asset_colours() {
+  [ -n "${_e2e_bar:-}" ] || {
+    _e2e_bar=$(convert "$(e2e_assets)/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)
+    _e2e_badge_done=$(convert "$(e2e_assets)/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
+  }
+}
+
+# The level map: its header skin; level 1's or level 2's badge open (10 left of and 8 above its
+# centre); levels 2 and 40 done (the developer key 5 completes every level).
+e2e_map() { e2e_near "$1" 300 30 EDA692; }
+e2e_map_level1_open() { e2e_map "$1" && e2e_near "$1" 196 478 F7DC9F; }
+e2e_map_level2_open() { e2e_map "$1" && e2e_near "$1" 254 478 F7DC9F; }
+e2e_map_all_done() { _e2e_asset_colours; e2e_map "$1" && e2e_near "$1" 944 278 "$_e2e_badge_done" && e2e_near "$1" 254 478 "$_e2e_badge_done"; }
+
+# A chapter's comics between a level's end pop-up and the map (after levels 1, 9, 17, 25, 33, 40):
+# pages go on with Next (968, 714) and end with Continue (860, 710), where the main menu's Quit
+# button lies. Chapter 1's first page and its last page have their own pictures.
+e2e_comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
+e2e_comics_last() { e2e_near "$1" 860 722 E9A859; }
+e2e_comics() { ! e2e_menu_screen "$1" && { e2e_comics_next "$1" || e2e_comics_last "$1"; }; }
+e2e_chapter1_comics_first() { e2e_comics_next "$1" && e2e_near "$1" 700 60 E9E6E5; }
+e2e_chapter1_comics_last() { e2e_comics_last "$1" && e2e_near "$1" 46 722 FEF2D5; }
+e2e_map_or_comics() { e2e_map "$1" || e2e_comics "$1"; }
+# From a level's end pop-up (Continue pressed) through any comics to the map: e2e_back_to_map NAME
+e2e_back_to_map() {
+  for _e2e_page in 1 2 3 4; do
+    e2e_wait_shot "$1" 60 e2e_map_or_comics
+    e2e_map "$1" && return 0
+    if e2e_comics_last "$1"; then e2e_click 860 710; else e2e_click 968 714; fi
+  done
+  e2e_wait_shot "$1" 60 e2e_map
+}
+
+# A level's scene: the loading bar filling, the briefing's dimmed screen and its panel, the
+# scene's tray under the cards.
+e2e_loading() { _e2e_asset_colours; e2e_near "$1" 20 690 "$_e2e_bar"; }
+e2e_briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
+e2e_loading_or_briefing() { e2e_loading "$1" || e2e_briefing "$1"; }
+e2e_scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
+e2e_scene_only() { e2e_scene "$1" && ! e2e_briefing "$1"; }
+e2e_briefing_or_scene() { e2e_briefing "$1" || e2e_scene_only "$1"; }
+
+# A level's puzzle: its bottom bar, probed at (E2E_BAR_X, 700) (default 20; a run may probe
+# clear of the hint button, whose sparkles may linger), undimmed or dimmed under the intro's and
+# the pause screen's panels; the intro's green Start button; the memory puzzle's background
+# between its cards; the completion picture over the whole screen, bottom bar included.
+e2e_puzzle_bar() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 825622; }
+e2e_puzzle_dimmed() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 402912; }
+e2e_intro() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 200 FDFAF2; }
+e2e_intro_start() { e2e_near "$1" 420 440 7AAA27; }
+e2e_memory_board() { e2e_puzzle_bar "$1" && e2e_near "$1" 512 200 FAF4E5; }
+e2e_puzzle_paused() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 300 7AAA27; }
+e2e_completion() { e2e_structured "$1" && ! e2e_puzzle_bar "$1" && ! e2e_puzzle_dimmed "$1"; }
+# The end pop-up with its panel in place, and with its last row (Continue) revealed; the families
+# whose puzzle leaves no dimmed layer under it (swap, guess-who) show it brighter.
+e2e_end_popup() { e2e_near "$1" 849 200 E6E0D9; }
+e2e_end_popup_ready() { e2e_end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
+e2e_end_popup_ready_bright() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
+# The completion shows for a moment: a busy machine's first shot after the win may find the end
+# pop-up already up (its dimmed scene reads like the bar at the probe).
+e2e_completion_or_popup() { e2e_end_popup_ready "$1" || e2e_completion "$1"; }
+
+# A question over the screen (quit, leave): a picture, and the dialog's paper.
+e2e_dialog() { e2e_structured "$1" && e2e_near "$1" 330 300 FDFAF2; }
+# The credits card of "scripts/credits.lua" (kCardX, kCardY, kCardW, kCardH): sets E2E_CARD to
+# "X0 Y0 X1 Y1". e2e_credits_shown NAME: the credits screen, its title and text on its card.
+e2e_credits_card() {
+  E2E_CARD=$(sed -n 's/^local kCardX, kCardY, kCardW, kCardH = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p' \
+    "$(e2e_assets)/scripts/credits.lua" | awk '{ print $1, $2, $1 + $3, $2 + $4 }')
+  [ -n "$E2E_CARD" ] || e2e_fail "no card in scripts/credits.lua"
+}
+# shellcheck disable=SC2086
+e2e_credits_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_text_in "$1" $E2E_CARD 150; }
+
+# Clicks X Y until a fresh shot NAME satisfies COMMAND, clicking again every few seconds (a screen
+# that has just appeared may not take presses yet): e2e_click_until X Y NAME SECONDS COMMAND
+e2e_click_until() {
+  _e2e_until=$(($(date +%s) + $4))
+  while :; do
+    e2e_click "$1" "$2"
+    e2e_move 1016 762  # the game's own pointer would cover what the shot looks at
+    # The next click waits 4 s and three shots at least: on a busy machine a shot may take longer
+    # than the game needs to show the click's answer, and a click too many moves a lesson on.
+    _e2e_next=$(($(date +%s) + 4))
+    _e2e_shots=0
+    while [ "$(date +%s)" -lt "$_e2e_next" ] || [ "$_e2e_shots" -lt 3 ]; do
+      e2e_shot "$3"
+      _e2e_shots=$((_e2e_shots + 1))
+      "$5" "$3" && return 0
+      sleep 0.2
+    done
+    [ "$(date +%s)" -lt "$_e2e_until" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
+  done
+}

@@ -14,7 +14,7 @@ e2e_init "$1" "$2"
 
 # The map: its header skin, level 1's open badge, level 2's locked one (their centres in
 # scripts/mapspots.lua, probed 10 left and 8 up).
-map() { e2e_near "$1" 300 30 EDA692 && e2e_near "$1" 196 478 F7DC9F && e2e_near "$1" 254 478 BDB6B0; }
+map() { e2e_map_level1_open "$1" && e2e_near "$1" 254 478 BDB6B0; }
 play_x=504 play_y=232
 medals_x=504 medals_y=310
 skins_x=678 skins_y=310

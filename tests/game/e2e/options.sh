@@ -15,18 +15,11 @@ e2e_init "$1" "$2"
 options_at_default() { e2e_near "$1" 691 244 DC7053 && e2e_near "$1" 553 244 DDC078; }
 options_at_quarter() { e2e_near "$1" 553 244 DC7053 && e2e_near "$1" 691 244 DDC078; }
 # The credits screen: its title, and text on its card (the card of "scripts/credits.lua").
-assets=$(dirname "$E2E_PROGRAM")/assets
-card=$(sed -n 's/^local kCardX, kCardY, kCardW, kCardH = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p' \
-  "$assets/scripts/credits.lua")
-[ -n "$card" ] || e2e_fail "no card in scripts/credits.lua"
-set -- $card
-card_x0=$1 card_y0=$2 card_x1=$(($1 + $3)) card_y1=$(($2 + $4))
-credits_shown() {
-  e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_text_in "$1" "$card_x0" "$card_y0" "$card_x1" "$card_y1" 150
-}
+e2e_credits_card
 # The credits roll: the text on the card moved since the first shot.
 credits_rolled() {
-  credits_shown "$1" && [ "$(e2e_ink_changes 11-credits "$1" "$card_x0" "$card_y0" "$card_x1" "$card_y1")" -gt 200 ]
+  # shellcheck disable=SC2086
+  e2e_credits_shown "$1" && [ "$(e2e_ink_changes 11-credits "$1" $E2E_CARD)" -gt 200 ]
 }
 options_x=338 options_y=318
 credits_x=512 credits_y=380
@@ -64,7 +57,7 @@ e2e_click "$back_x" "$back_y"
 e2e_wait_shot 10-main-menu 60 e2e_menu_screen
 
 e2e_click "$credits_x" "$credits_y"
-e2e_wait_shot 11-credits 60 credits_shown
+e2e_wait_shot 11-credits 60 e2e_credits_shown
 e2e_wait_shot 12-credits-rolling 60 credits_rolled
 e2e_click "$back_x" "$back_y"
 e2e_wait_shot 13-main-menu 60 e2e_menu_screen

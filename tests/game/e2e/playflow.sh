@@ -14,16 +14,8 @@ shift
 set -u
 e2e_init "$1" "$2"
 . "$(cd "$(dirname "$0")" && pwd)/solvers/memory.sh"
-
-map() { e2e_near "$1" 300 30 EDA692; }
-map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
-map_level2_open() { map "$1" && e2e_near "$1" 254 478 F7DC9F; }
-intro() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
-puzzle() { e2e_near "$1" 300 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
-pause_screen() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 300 7AAA27; }
-end_popup_ready() { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
-comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 860 722 FFF3D6; }
-comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
+# The puzzle's bottom bar is probed clear of the hint button, whose sparkles may linger.
+E2E_BAR_X=300
 
 # A user folder of its own for the next start: fresh_home NAME
 fresh_home() {
@@ -40,18 +32,18 @@ to_level1() {
   e2e_start "options=puzzletest=2"
   e2e_new_player "Flow Tester" "$1-01" 60
   e2e_click 504 232
-  e2e_wait_shot "$1-02-map" 60 map_level1_open
+  e2e_wait_shot "$1-02-map" 60 e2e_map_level1_open
   e2e_click 206 486
 }
 
 # Clicks card N once; its turn must come into the log: turn N
 turn() {
-  _seen=$(_mem_lines ": card_$1 turned, pair ")
+  _seen=$(e2e_log_lines ": card_$1 turned, pair ")
   # shellcheck disable=SC2046
   e2e_click $(_mem_centre "$1")
-  _mem_wait_line ": card_$1 turned, pair " "$_seen" 10 ||
+  e2e_wait_log_more ": card_$1 turned, pair " "$_seen" 10 ||
     { e2e_shot "card-$1-stays"; e2e_fail "card $1 didn't turn on its click (shot card-$1-stays.png)"; }
-  _pair=${_mem_line##*pair }
+  _pair=${E2E_LOG_LINE##*pair }
   eval "pair_$1=\$_pair"
 }
 pair_of() { eval "echo \"\${pair_$1:-}\""; }
@@ -67,9 +59,9 @@ other() {
 # --- the memory puzzle with pauses after the wrong pairs
 fresh_home memory
 to_level1 memory
-e2e_wait_shot memory-03-intro 60 intro
+e2e_wait_shot memory-03-intro 60 e2e_intro
 e2e_click 512 440
-e2e_wait_shot memory-04-puzzle 60 puzzle
+e2e_wait_shot memory-04-puzzle 60 e2e_memory_board
 _mem_layout 1
 n=$((_mem_cols * _mem_rows))
 e2e_move 1010 630
@@ -95,7 +87,7 @@ while [ "$found" -lt $((n / 2)) ]; do
     [ -n "$b" ] || b=$(other "$a" '')
     [ -n "$b" ] || e2e_fail "card $a has no partner left"
   fi
-  judged=$(_mem_lines ": card_$a and card_$b ")
+  judged=$(e2e_log_lines ": card_$a and card_$b ")
   turn "$b"
   _mem_judged "$a" "$b" "$judged"
   if [ "$_mem_match" -eq 1 ]; then
@@ -109,16 +101,16 @@ while [ "$found" -lt $((n / 2)) ]; do
     # The next try starts where the pointer rests (card b), the pause screen between every other time.
     if [ $((wrong % 2)) -eq 0 ]; then
       e2e_key Escape
-      e2e_wait_shot "memory-06-pause-$wrong" 30 pause_screen
+      e2e_wait_shot "memory-06-pause-$wrong" 30 e2e_puzzle_paused
       e2e_click 512 288
-      e2e_wait_shot "memory-07-back-$wrong" 30 puzzle
+      e2e_wait_shot "memory-07-back-$wrong" 30 e2e_memory_board
     fi
     next=$b
   fi
 done
 [ "$wrong" -gt 0 ] || e2e_fail "the game had no wrong pair to pause after"
 echo "memory: $found pairs, $wrong wrong pairs, each card turned on its first click"
-e2e_wait_shot memory-08-end-popup 90 end_popup_ready
+e2e_wait_shot memory-08-end-popup 90 e2e_end_popup_ready
 e2e_quit
 e2e_check_log
 
@@ -132,14 +124,14 @@ printf 'PuzzleFamilies.memory = function( -- cut short\n' >"$tree/assets/scripts
 E2E_PROGRAM=$tree/$(basename "$E2E_PROGRAM")
 fresh_home unreadable
 to_level1 unreadable
-e2e_wait_shot unreadable-03-end-popup 60 end_popup_ready
+e2e_wait_shot unreadable-03-end-popup 60 e2e_end_popup_ready
 e2e_wait_log "The puzzle of level 1 was not built: scripts/puzzles/memory.lua is unreadable" 10
 e2e_click 849 652
-e2e_wait_shot unreadable-04-comics 60 comics_first
+e2e_wait_shot unreadable-04-comics 60 e2e_chapter1_comics_first
 e2e_click 968 714
-e2e_wait_shot unreadable-05-comics 60 comics_last
+e2e_wait_shot unreadable-05-comics 60 e2e_chapter1_comics_last
 e2e_click 860 710
-e2e_wait_shot unreadable-06-map-level2-open 60 map_level2_open
+e2e_wait_shot unreadable-06-map-level2-open 60 e2e_map_level2_open
 e2e_quit
 E2E_LOG_EXPECTED='The puzzle of level 1 was not built: scripts/puzzles/memory.lua' e2e_check_log
 echo "ok"

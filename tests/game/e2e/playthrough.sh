@@ -125,7 +125,6 @@ SCENE_CHAPTER_ELEMENT=chapter_element_saved
 # The chapter medals, chapters 1 to 5, as saved once shown in play ("<name>_ingame").
 chapter_medals="_bob _away _bottle _badnewsboyz _award"
 
-map() { e2e_near "$1" 300 30 EDA692; }
 # The face colour of a badge state: badge_colour STATE
 badge_colour() {
   case $1 in done) echo A0C55F ;; open) echo F4D792 ;; current) echo E68D76 ;; locked) echo 4A2C1A ;; esac
@@ -142,7 +141,7 @@ badge_far() {
 # A badge's state by its face 10 left of and 8 above its centre: badge SHOT LEVEL STATE...
 badge() {
   _shot=$1
-  set -- $(scene_spot "$2") "$@"
+  set -- $(e2e_spot "$2") "$@"
   _bx=$(($1 - 10)) _by=$(($2 - 8))
   shift 4
   for _state in "$@"; do
@@ -152,24 +151,14 @@ badge() {
   done
   return 1
 }
-intro() { e2e_near "$1" 20 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
-puzzle_bar() { e2e_near "$1" 20 700 825622; }
-end_popup_ready() {
-  { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; } ||
-    { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849 655 F4B044; }
-}
-comics_next() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 860 722 FFF3D6; }
-comics_last() { e2e_near "$1" 860 722 E9A859; }
-# (The main menu's Quit button lies where the last page's Continue does.)
-comics() { ! e2e_menu_screen "$1" && { comics_next "$1" || comics_last "$1"; }; }
-map_or_comics() { map "$1" || comics "$1"; }
-menu_or_comics() { e2e_menu_screen "$1" || comics "$1"; }
+end_popup_ready() { e2e_end_popup_ready "$1" || e2e_end_popup_ready_bright "$1"; }
+menu_or_comics() { e2e_menu_screen "$1" || e2e_comics "$1"; }
 # The high-score table's local page: a first row, no page arrows.
 hiscore_table() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ] && ! e2e_near "$1" 322 199 E7A657; }
 # The map with all 40 badges done, every face read at once.
 all_done() {
-  map "$1" || return 1
-  _fmt=$(scene_spot_all | awk '{ printf "%%[hex:p{%d,%d}] ", $1 - 10, $2 - 8 }')
+  e2e_map "$1" || return 1
+  _fmt=$(e2e_spots | awk '{ printf "%%[hex:p{%d,%d}] ", $1 - 10, $2 - 8 }')
   _faces=$(convert "$E2E_OUT/$1.png" -format "$_fmt" info: 2>/dev/null | tr ' ' '\n' | cut -c1-6 | grep .)
   [ "$(echo "$_faces" | grep -c .)" -eq 40 ] && [ "$(echo "$_faces" | badge_far A0C55F)" -eq 0 ]
 }
@@ -202,9 +191,9 @@ else
   e2e_start "--cheat=$code" "$options"
   e2e_new_player "Whole Game" 00 120
   e2e_click 504 232
-  e2e_wait_shot 00-map 60 map
+  e2e_wait_shot 00-map 60 e2e_map
   e2e_key "$key"
-  prefix_done() { map "$1" && badge "$1" $((first - 1)) done; }
+  prefix_done() { e2e_map "$1" && badge "$1" $((first - 1)) done; }
   e2e_wait_shot 00-chapter-start 60 prefix_done
   e2e_quit
   e2e_check_log
@@ -214,7 +203,7 @@ else
   e2e_wait_shot 00-main-menu 60 e2e_menu_screen
 fi
 e2e_click 504 232
-e2e_wait_shot 00-map 60 map
+e2e_wait_shot 00-map 60 e2e_map
 level=$first
 [ "$first" -eq 1 ] || level=$((first - 1))
 while [ "$level" -le "$last" ]; do
@@ -235,20 +224,20 @@ while [ "$level" -le "$last" ]; do
   if skipped "$level"; then
     echo "SKIPPED: level $level: its $family puzzle won by the developer key W, not solved"
     skipped_here="${skipped_here:-}$level "
-    e2e_wait_shot "$ll-intro" 90 intro
+    e2e_wait_shot "$ll-intro" 90 e2e_intro
     e2e_click 512 440
     e2e_move 1016 762
-    e2e_wait_shot "$ll-2-puzzle" 30 puzzle_bar
+    e2e_wait_shot "$ll-2-puzzle" 30 e2e_puzzle_bar
     e2e_key w
     e2e_wait_shot "$ll-end-popup" 90 end_popup_ready
   elif [ -n "$row" ]; then
     set -- $row
     fn=$3 start=$4
     if [ "$start" = run ]; then
-      e2e_wait_shot "$ll-intro" 90 intro
+      e2e_wait_shot "$ll-intro" 90 e2e_intro
       e2e_click 512 440
       e2e_move 1016 762
-      e2e_wait_shot "$ll-2-puzzle" 30 puzzle_bar
+      e2e_wait_shot "$ll-2-puzzle" 30 e2e_puzzle_bar
       "$fn" "$level"
     else
       "$fn" "$level" "$ll-solver"
@@ -266,25 +255,25 @@ while [ "$level" -le "$last" ]; do
   e2e_move 1016 762
   # The comics come exactly after a chapter's first level and after the last.
   case $level in 1 | 9 | 17 | 25 | 33 | 40) want_comics=1 ;; *) want_comics=0 ;; esac
-  e2e_wait_shot "$ll-after" 60 map_or_comics
-  if comics "$ll-after"; then
+  e2e_wait_shot "$ll-after" 60 e2e_map_or_comics
+  if e2e_comics "$ll-after"; then
     [ "$want_comics" -eq 1 ] || e2e_fail "comics after it ($ll-after.png)"
     # Page after page (Next, then Continue on the last); after level 40 the comics lead elsewhere.
     pages=0
-    while comics "$ll-after"; do
+    while e2e_comics "$ll-after"; do
       pages=$((pages + 1))
       [ "$pages" -le 12 ] || e2e_fail "the comics never end ($ll-after.png)"
       cp "$E2E_OUT/$ll-after.png" "$E2E_OUT/$ll-comics-$pages.png"
-      if comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
+      if e2e_comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
       e2e_move 1016 762
       # After the final comics the game goes to the main menu.
-      if [ "$level" -eq 40 ]; then e2e_wait_shot "$ll-after" 60 menu_or_comics; else e2e_wait_shot "$ll-after" 60 map_or_comics; fi
+      if [ "$level" -eq 40 ]; then e2e_wait_shot "$ll-after" 60 menu_or_comics; else e2e_wait_shot "$ll-after" 60 e2e_map_or_comics; fi
     done
   else
     [ "$want_comics" -eq 0 ] || e2e_fail "no comics after it ($ll-after.png)"
   fi
   [ "$level" -eq 40 ] && break
-  next_open() { map "$1" && badge "$1" "$level" done && badge "$1" $((level + 1)) open current; }
+  next_open() { e2e_map "$1" && badge "$1" "$level" done && badge "$1" $((level + 1)) open current; }
   e2e_wait_shot 00-map 60 next_open
   status=$(saved level_status)
   points=$(saved level_points)
@@ -311,9 +300,9 @@ if [ "$last" -eq 40 ]; then
   E2E_CONTEXT="after the final comics: "
   e2e_wait_shot 41-main-menu 60 e2e_menu_screen
   [ "$(saved game_finished)" = 1 ] || e2e_fail "\"game_finished\" is '$(saved game_finished)', not 1"
-  scene_click_until 338 380 42-hiscores 60 hiscore_table
-  scene_click_until 142 714 42-main-menu 60 e2e_menu_screen
-  scene_click_until 504 232 43-map 60 map
+  e2e_click_until 338 380 42-hiscores 60 hiscore_table
+  e2e_click_until 142 714 42-main-menu 60 e2e_menu_screen
+  e2e_click_until 504 232 43-map 60 e2e_map
   e2e_wait_shot 43-map 60 all_done
   status=$(saved level_status)
   [ "$(echo "$status" | tr ';' '\n' | grep -c '^complete$')" -eq 40 ] || e2e_fail "not every level saved complete: $status"

@@ -14,23 +14,10 @@ set -u
 e2e_init "$1" "$2"
 . "$(cd "$(dirname "$0")" && pwd)/solvers/memory.sh"
 
-# The map's header; level N's badge open (kLevelSpots of levelscreen.lua, 10 left and 8 up).
-map() { e2e_near "$1" 300 30 EDA692; }
-map_level1_open() { map "$1" && e2e_near "$1" 196 478 F7DC9F; }
-map_level2_open() { map "$1" && e2e_near "$1" 254 478 F7DC9F; }
-# The puzzle screen: its bottom bar (probed clear of the hint button, whose sparkles may linger),
-# dimmed under the intro's and the pause screen's panels.
-intro() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 200 FDFAF2; }
-puzzle() { e2e_near "$1" 300 700 825622 && e2e_near "$1" 512 200 FAF4E5; }
-pause_screen() { e2e_near "$1" 300 700 402912 && e2e_near "$1" 512 300 7AAA27; }
-# The completion picture over the whole screen, bottom bar included.
-completion() { e2e_structured "$1" && ! e2e_near "$1" 300 700 825622 && ! e2e_near "$1" 300 700 402912; }
-# The end pop-up with its panel in place, and its last row (Continue) revealed.
-end_popup() { e2e_near "$1" 849 200 E6E0D9; }
-end_popup_ready() { end_popup "$1" && e2e_near "$1" 849 655 E5A352; }
-light_pause() { end_popup "$1" && e2e_near "$1" 420 340 FAF6EC; }
-comics_first() { e2e_near "$1" 968 722 E8AE64 && e2e_near "$1" 700 60 E9E6E5 && e2e_near "$1" 860 722 FFF3D6; }
-comics_last() { e2e_near "$1" 860 722 E9A859 && e2e_near "$1" 46 722 FEF2D5; }
+# The puzzle's bottom bar is probed clear of the hint button, whose sparkles may linger.
+E2E_BAR_X=300
+# The end pop-up paused lightly: its panel, and the pause's paper over it.
+light_pause() { e2e_end_popup "$1" && e2e_near "$1" 420 340 FAF6EC; }
 play_x=504 play_y=232
 level1_x=206 level1_y=486
 start_x=512 start_y=440
@@ -44,33 +31,33 @@ light_continue_x=512 light_continue_y=448
 e2e_start "options=puzzletest=2"
 e2e_new_player "Puzzle Tester" 01 60
 e2e_click "$play_x" "$play_y"
-e2e_wait_shot 02-level-map 60 map_level1_open
+e2e_wait_shot 02-level-map 60 e2e_map_level1_open
 
 e2e_click "$level1_x" "$level1_y"
-e2e_wait_shot 03-puzzle-intro 60 intro
+e2e_wait_shot 03-puzzle-intro 60 e2e_intro
 e2e_click "$start_x" "$start_y"
-e2e_wait_shot 04-puzzle 60 puzzle
+e2e_wait_shot 04-puzzle 60 e2e_memory_board
 e2e_click "$hint_x" "$hint_y"
 e2e_shot 05-hint-recharging
 e2e_key Escape
-e2e_wait_shot 06-pause 60 pause_screen
+e2e_wait_shot 06-pause 60 e2e_puzzle_paused
 e2e_click "$pause_continue_x" "$pause_continue_y"
-e2e_wait_shot 07-puzzle-again 60 puzzle
+e2e_wait_shot 07-puzzle-again 60 e2e_memory_board
 memory_solve 1 07-puzzle
-e2e_wait_shot 08-completion 60 completion
-e2e_wait_shot 09-end-popup 60 end_popup
-e2e_wait_shot 10-end-popup-counted 60 end_popup_ready
+e2e_wait_shot 08-completion 60 e2e_completion
+e2e_wait_shot 09-end-popup 60 e2e_end_popup
+e2e_wait_shot 10-end-popup-counted 60 e2e_end_popup_ready
 e2e_key Escape
 e2e_wait_shot 11-light-pause 60 light_pause
 e2e_click "$light_continue_x" "$light_continue_y"
-e2e_wait_shot 12-end-popup-again 60 end_popup_ready
+e2e_wait_shot 12-end-popup-again 60 e2e_end_popup_ready
 
 e2e_click "$end_continue_x" "$end_continue_y"
-e2e_wait_shot 13-comics-page1 60 comics_first
+e2e_wait_shot 13-comics-page1 60 e2e_chapter1_comics_first
 e2e_click "$next_x" "$next_y"
-e2e_wait_shot 14-comics-page2 60 comics_last
+e2e_wait_shot 14-comics-page2 60 e2e_chapter1_comics_last
 e2e_click "$comics_continue_x" "$comics_continue_y"
-e2e_wait_shot 15-map-level2-open 60 map_level2_open
+e2e_wait_shot 15-map-level2-open 60 e2e_map_level2_open
 
 e2e_quit
 e2e_check_log

@@ -12,25 +12,24 @@ shift
 set -u
 e2e_init "$1" "$2"
 . "$(dirname "$0")/solvers/scene.sh"
-_sc_bar=$(convert "$(dirname "$E2E_PROGRAM")/assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)
 
 e2e_family_start "$("$3")" "scenelog=1" Ann 5
-set -- $(scene_spot 3)
+set -- $(e2e_spot 3)
 scene_open "$1" "$2" 04-loading
-e2e_wait_shot 05-briefing 120 scene_briefing
+e2e_wait_shot 05-briefing 120 e2e_briefing
 # Ten seconds with the briefing up: every look finds the briefing and no lesson in the log.
 _end=$(($(date +%s) + 10))
 while [ "$(date +%s)" -lt "$_end" ]; do
   ! grep -aq "Scene 3: lesson" "$E2E_LOG" || e2e_fail "a lesson opened over the briefing: $(grep -a 'Scene 3: lesson' "$E2E_LOG")"
   ! grep -aq "Scene 3: first tick" "$E2E_LOG" || e2e_fail "the scene ran under the briefing"
   e2e_shot 06-briefing-held
-  scene_briefing 06-briefing-held || e2e_fail "the briefing went by itself ($E2E_OUT/06-briefing-held.png)"
+  e2e_briefing 06-briefing-held || e2e_fail "the briefing went by itself ($E2E_OUT/06-briefing-held.png)"
   sleep 0.5
 done
 # One press on "Let's go!" (the briefing has long settled): a second would close the lesson.
 e2e_click 650 522
 e2e_move 1016 762
-e2e_wait_shot 07-scene 60 scene_on
+e2e_wait_shot 07-scene 60 e2e_scene_only
 e2e_wait_log "Scene 3: first tick at scene time 0 ms" 30
 e2e_wait_log "Scene 3: lesson kExpertBarTut opens" 30
 # The lesson's tip over the scene, at the top right.

@@ -19,19 +19,10 @@ levels=${*:-14 28 7 12 24}
 [ -n "$code" ] || e2e_fail "no developer code: this computer has no network adapter to make one from"
 assets=$(dirname "$E2E_PROGRAM")/assets
 
-map() { e2e_near "$1" 300 30 EDA692; }
-map_all_done() { map "$1" && e2e_near "$1" 944 278 "$badge_done_colour"; }
-badge_done_colour=$(convert "$assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
-loading() { e2e_near "$1" 20 690 "$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)"; }
-briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
-loading_or_briefing() { loading "$1" || briefing "$1" || scene_only "$1"; }
-scene() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
-scene_only() { scene "$1" && ! briefing "$1"; }
-briefing_or_scene() { briefing "$1" || scene_only "$1"; }
-pause_screen() { e2e_structured "$1" && ! scene_only "$1"; }
+loading_or_briefing() { e2e_loading_or_briefing "$1" || e2e_scene_only "$1"; }
+pause_screen() { e2e_structured "$1" && ! e2e_scene_only "$1"; }
 # "Leave your level?" when the level before is still in progress: its Start.
 leave_question() { e2e_near "$1" 432 460 E7A859 && e2e_near "$1" 650 400 F5F0E3; }
-spot() { grep -o '{ *[0-9]*, *[0-9]* *}' "$assets/scripts/mapspots.lua" | sed -n "${1}p" | tr -d '{},'; }
 
 # Pixels of the region X0 Y0 X1 Y1 that differ by more than 6% between shots A and B.
 changed() {
@@ -59,7 +50,7 @@ effect_key() {
 }
 
 open_level() {
-  set -- "$1" $(spot "$1")
+  set -- "$1" $(e2e_spot "$1")
   # Shots of an earlier opening of this level would answer the waits below.
   rm -f "$E2E_OUT/level$1-"*.png
   _end=$(($(date +%s) + 180))  # a busy machine loads a big scene slowly
@@ -74,9 +65,9 @@ open_level() {
     sleep 1
   done
   # A level left in progress comes back without its briefing.
-  scene_only "level$1-0-loading" || e2e_wait_shot "level$1-1-briefing" 120 briefing_or_scene
+  e2e_scene_only "level$1-0-loading" || e2e_wait_shot "level$1-1-briefing" 120 e2e_briefing_or_scene
   _end=$(($(date +%s) + 60))
-  until scene_only "level$1-2-scene"; do
+  until e2e_scene_only "level$1-2-scene"; do
     e2e_click 650 522
     e2e_move 1016 762  # the pointer would cover what the shots look at
     e2e_shot "level$1-2-scene"
@@ -89,15 +80,15 @@ back_to_map() {
   e2e_click 982 700
   e2e_wait_shot "level$1-9-pause" 30 pause_screen
   e2e_click 636 370
-  e2e_wait_shot "level$1-9-map" 60 map_all_done
+  e2e_wait_shot "level$1-9-map" 60 e2e_map_all_done
 }
 
 e2e_start "--cheat=$code"
 e2e_new_player "Effect Watcher" 01 60
 e2e_click 504 232
-e2e_wait_shot 02-level-map 60 map
+e2e_wait_shot 02-level-map 60 e2e_map
 e2e_key 5
-e2e_wait_shot 03-map-all-done 60 map_all_done
+e2e_wait_shot 03-map-all-done 60 e2e_map_all_done
 
 for level in $levels; do
   open_level "$level"

@@ -19,7 +19,6 @@ e2e_init "$1" "$2"
 code=$("$3")
 opts="scenelog=1&clockfactor=16"
 assets=$(dirname "$E2E_PROGRAM")/assets
-_sc_bar=$(convert "$assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)
 scene_prepare 6
 points=$E2E_OUT/points-6.txt
 
@@ -53,15 +52,14 @@ find_first_card() {
     if scene_end_word refused; then e2e_click 512 446; e2e_move 1016 762; fi
   done
 }
-map() { e2e_near "$1" 300 30 EDA692; }
 saved_time() { grep -a "Scene 6: saved at scene time" "$E2E_LOG" | tail -n 1 | sed 's/.*scene time \([0-9]*\) ms.*/\1/'; }
 
 # ---- The first run: finds, the main character, the expert time passing, SIGKILL ----
 e2e_family_start "$code" "$opts" Ann 4
-set -- $(scene_spot 6)
+set -- $(e2e_spot 6)
 scene_open "$1" "$2" 04-loading
-e2e_wait_shot 05-briefing 120 scene_briefing
-scene_click_until 650 522 06-scene 60 scene_on
+e2e_wait_shot 05-briefing 120 e2e_briefing
+e2e_click_until 650 522 06-scene 60 e2e_scene_only
 scene_cards_change 6 none 60 || e2e_fail "no cards logged"
 e2e_shot 07-tray-before
 tray_colour=$(e2e_pixel 07-tray-before $icon_at)
@@ -105,13 +103,12 @@ e2e_wait_shot 10-choose-player 240 e2e_new_player_screen
 e2e_key Return
 e2e_wait_shot 10-main-menu 60 e2e_menu_screen
 e2e_click 504 232
-e2e_wait_shot 11-level-map 60 map
-set -- $(scene_spot 6)
+e2e_wait_shot 11-level-map 60 e2e_map
+set -- $(e2e_spot 6)
 # The level in progress opens again, its briefing over it.
 scene_open "$1" "$2" 12-loading
-briefing_or_scene() { scene_briefing "$1" || scene_on "$1"; }
-e2e_wait_shot 12-opening 120 briefing_or_scene
-if scene_briefing 12-opening; then
+e2e_wait_shot 12-opening 120 e2e_briefing_or_scene
+if e2e_briefing 12-opening; then
   e2e_click 650 522
   e2e_move 1016 762
 fi
@@ -119,7 +116,7 @@ e2e_wait_log "Scene 6: first tick" 60
 e2e_wait_log "Scene 6: first tick at scene time $kept_time ms" 10
 scene_cards_change 6 none 60 || e2e_fail "no cards logged after the restart"
 [ "$(scene_cards 6)" = "$cards_left" ] || e2e_fail "the cards after the restart ($(scene_cards 6)) are not those left ($cards_left)"
-e2e_wait_shot 13-tray-resumed 30 scene_on
+e2e_wait_shot 13-tray-resumed 30 e2e_scene_only
 icon_shown 13-tray-resumed || e2e_fail "the chapter element's picture is not on the tray after the restart ($E2E_OUT/13-tray-resumed.png)"
 
 # ---- The rest of the level: no expert goal for a play slower than its expert time ----

@@ -133,8 +133,8 @@ class LiveScreenTest : public GameTest {
     TWindow* w = Find(name);
     return w && w->HasFlag(kWindowShown);
   }
-  // A click in the middle of the top screen's window, then a short tick.
-  void ClickWindow(const char* name) {
+  // A click in the middle of the top screen's window, then a short tick (TICKS frames).
+  void ClickWindow(const char* name, int ticks = 16) {
     TWindow* w = Find(name);
     if (!w) {
       ADD_FAILURE() << "no window " << name;
@@ -145,7 +145,7 @@ class LiveScreenTest : public GameTest {
     Mouse(kEventMouseMove, x, y);
     Mouse(kEventLeftDown, x, y);
     Mouse(kEventLeftUp, x, y);
-    Tick(16);
+    Tick(ticks);
   }
   // The source tree's "scripts/<name>.lua" of each name, and its string table.
   void UseSourceScripts(std::initializer_list<const char*> names) {

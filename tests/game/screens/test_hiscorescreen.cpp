@@ -4,82 +4,36 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
-#include "core/platform/config.h"
 #include "core/platform/prefsdb.h"
 #include "core/services/qvhiscores.h"
 #include "core/ui/button.h"
 #include "core/ui/message.h"
-#include "game/screens/hiscorewindow.h"
 #include "game/screens/serversubmit.h"
-#include "tests/core/services/scoreserver.h"
-#include "tests/game/screens/screen_fixture.h"
+#include "tests/game/screens/hiscorescreen_fixture.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class HiscoreScreen : public shelltest::LiveScreenTest {
+class HiscoreScreen : public shelltest::HiscoreScreenTest {
  protected:
   void SetUp() override {
-    LiveScreenTest::SetUp();
-    mServer = std::make_unique<scoretest::TScoreServer>(GetConfig("encryptionkey").CStr());
-    // The program's folder is the current one: the client finds the server named there.
-    std::ofstream("hiscoreserver.txt") << mServer->Url() << "\n";
-    TSettings::Destroy();
-    mSettings = TSettings::Create();
-    mSettings->ApplyPreferences();
-    mSettings->SetCurrentUser(0);
-    mSettings->UpdateGameState();
-    for (const char* script : {"screenkit", "hiscore", "submitscore"}) {
-      std::string path = std::string("scripts/") + script + ".lua";
-      AddFile(path, shelltest::SourceText("assets/" + path));
-    }
+    HiscoreScreenTest::SetUp();
+    UseSourceScripts({"submitscore"});
     // The submission screen's panel gives its children their place.
     AddFile("backgrounds/panel_dialog.png", EncodePng(656, 496, true));
-    std::string strings = shelltest::SourceText("assets/strings.xml");
-    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
-  }
-  void TearDown() override {
-    mServer.reset();
-    LiveScreenTest::TearDown();
   }
   TQvHiscores& Client() { return *mSettings->GetHiscores(); }
   void Open(const char* script = "scripts/hiscore.lua") {
     Run(std::string("return function() gResult = DoModal('") + script + "') end");
     Tick(8);
   }
-  THiscore* Window() { return dynamic_cast<THiscore*>(Find("hiscorewindow")); }
-  bool Shown(const char* name) {
-    TWindow* w = Find(name);
-    return w && w->HasFlag(kWindowShown);
-  }
-  void Click(const char* name) {
-    TWindow* w = Find(name);
-    ASSERT_NE(w, nullptr) << name;
-    TRect r = w->GetScreenRect();
-    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    Mouse(kEventMouseMove, x, y);
-    Mouse(kEventLeftDown, x, y);
-    Mouse(kEventLeftUp, x, y);
-    Tick(8);
-  }
+  void Click(const char* name) { ClickWindow(name, 8); }
   void Press(const char* name) {
     THiscore* window = Window();
     ASSERT_NE(window, nullptr);
     TMessage message(kButtonPress, name, window);
     window->OnMessage(&message);
-  }
-  // Runs the screens until the high-score window reaches the state (60 s at most, for a busy machine).
-  bool WaitState(int state) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
-    while (Window() && Window()->GetState() != state && Clock::now() < end) {
-      Tick(20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return Window() && Window()->GetState() == state;
   }
   // Runs the screens until the condition holds (60 s at most, for a busy machine).
   template <class F>
@@ -103,8 +57,6 @@ class HiscoreScreen : public shelltest::LiveScreenTest {
     }
     Tick(8);
   }
-
-  std::unique_ptr<scoretest::TScoreServer> mServer;
 };
 
 TEST_F(HiscoreScreen, TheLocalTableThenTheWorldPageWithThePlayersRank) {
@@ -128,35 +80,35 @@ TEST_F(HiscoreScreen, TheLocalTableThenTheWorldPageWithThePlayersRank) {
   EXPECT_EQ(LabelOf("1"), "1.");
   EXPECT_EQ(LabelOf("name2"), "Ann");
   EXPECT_EQ(LabelOf("2"), "2.");
-  EXPECT_FALSE(Shown("name3"));
+  EXPECT_FALSE(IsShown("name3"));
   EXPECT_EQ(LabelOf("gamemode"), "Story mode");
-  for (const char* name : {"local", "info", "eligible", "eligibleasterisk", "rightpanel"}) EXPECT_TRUE(Shown(name)) << name;
+  for (const char* name : {"local", "info", "eligible", "eligibleasterisk", "rightpanel"}) EXPECT_TRUE(IsShown(name)) << name;
   for (const char* name : {"global", "rightpanelsmall", "server", "scrollup", "scrolldown", "p1_1"})
-    EXPECT_FALSE(Shown(name)) << name;
+    EXPECT_FALSE(IsShown(name)) << name;
 
   Click("view");
   EXPECT_EQ(Window()->GetState(), THiscore::kWaitTables);
-  EXPECT_TRUE(Shown("server"));
+  EXPECT_TRUE(IsShown("server"));
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
   EXPECT_EQ(LabelOf("category"), "All time");
   EXPECT_EQ(LabelOf("name1"), "p01");
   EXPECT_EQ(LabelOf("name4"), "ann42");
   EXPECT_EQ(LabelOf("score4"), "420");
   EXPECT_EQ(LabelOf("4"), "4.");
-  EXPECT_FALSE(Shown("p1_1"));  // anonymous
-  EXPECT_TRUE(Shown("p1_2"));
-  EXPECT_TRUE(Shown("p1_4"));
+  EXPECT_FALSE(IsShown("p1_1"));  // anonymous
+  EXPECT_TRUE(IsShown("p1_2"));
+  EXPECT_TRUE(IsShown("p1_4"));
   EXPECT_EQ(LabelOf("yourrank"), "Your rank in this table: 4");
-  EXPECT_TRUE(Shown("yourrank"));
-  EXPECT_FALSE(Shown("yourrankglobalinfo"));
-  EXPECT_TRUE(Shown("rightpanelsmall"));
-  EXPECT_FALSE(Shown("server"));
+  EXPECT_TRUE(IsShown("yourrank"));
+  EXPECT_FALSE(IsShown("yourrankglobalinfo"));
+  EXPECT_TRUE(IsShown("rightpanelsmall"));
+  EXPECT_FALSE(IsShown("server"));
 
   Click("categoryright");
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
   EXPECT_EQ(LabelOf("category"), "This week");
-  EXPECT_FALSE(Shown("name1"));  // nothing this week yet
-  EXPECT_TRUE(Shown("yourrankglobalinfo"));
+  EXPECT_FALSE(IsShown("name1"));  // nothing this week yet
+  EXPECT_TRUE(IsShown("yourrankglobalinfo"));
   Press("categoryright");  // wraps to the first
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
   EXPECT_EQ(Window()->GetCategory(), 0);
@@ -177,25 +129,25 @@ TEST_F(HiscoreScreen, TheWorldListPagesByTenAndTheLastPageShowsFiveToTen) {
   Open();
   Press("view");
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
-  EXPECT_TRUE(Shown("scrolldown"));
-  EXPECT_FALSE(Shown("scrollup"));
+  EXPECT_TRUE(IsShown("scrolldown"));
+  EXPECT_FALSE(IsShown("scrollup"));
   Click("scrolldown");
   EXPECT_EQ(Window()->GetOffset(), 10);
   EXPECT_EQ(LabelOf("name1"), "p11");
-  EXPECT_TRUE(Shown("scrollup"));
+  EXPECT_TRUE(IsShown("scrollup"));
   Click("scrolldown");
   EXPECT_EQ(Window()->GetOffset(), 20);  // 25 - 5
   EXPECT_EQ(LabelOf("name1"), "p21");
   EXPECT_EQ(LabelOf("name5"), "p25");
-  EXPECT_FALSE(Shown("name6"));
-  EXPECT_FALSE(Shown("scrolldown"));
+  EXPECT_FALSE(IsShown("name6"));
+  EXPECT_FALSE(IsShown("scrolldown"));
   Press("scrolldown");
   EXPECT_EQ(Window()->GetOffset(), 20);
   Click("scrollup");
   Click("scrollup");
   Press("scrollup");
   EXPECT_EQ(Window()->GetOffset(), 0);
-  EXPECT_FALSE(Shown("scrollup"));
+  EXPECT_FALSE(IsShown("scrollup"));
 }
 
 TEST_F(HiscoreScreen, AFailedRequestShowsTheMessageInThePlayersWords) {
@@ -203,10 +155,10 @@ TEST_F(HiscoreScreen, AFailedRequestShowsTheMessageInThePlayersWords) {
   Open();
   Press("view");
   ASSERT_TRUE(WaitState(THiscore::kFailed));
-  EXPECT_TRUE(Shown("error"));
+  EXPECT_TRUE(IsShown("error"));
   EXPECT_EQ(LabelOf("error"), kHiscoreConnectError);
-  EXPECT_FALSE(Shown("server"));
-  EXPECT_FALSE(Shown("name1"));
+  EXPECT_FALSE(IsShown("server"));
+  EXPECT_FALSE(IsShown("name1"));
   // The game mode buttons work only on a table.
   EXPECT_FALSE(Window()->OnMessage(std::make_unique<TMessage>(kButtonPress, "gamemodeleft", nullptr).get()));
   Press("viewlocal");
@@ -219,12 +171,12 @@ TEST_F(HiscoreScreen, TheLocalOnlyEditionShowsTopPlayersAndNoServerParts) {
   SetConfig("hiscorelocal", "1");
   Client().AddLocalScore(50, true, nullptr);
   Open();
-  EXPECT_TRUE(Shown("topplayers"));
+  EXPECT_TRUE(IsShown("topplayers"));
   EXPECT_EQ(Find("leftpanel")->GetScreenRect().left, 270 + 130);
   for (const char* name : {"local", "rightpanel", "rightpanelsmall", "info", "eligible", "eligibleasterisk",
                            "scrollup", "scrolldown", "p1_1"})
-    EXPECT_FALSE(Shown(name)) << name;
-  EXPECT_TRUE(Shown("name1"));
+    EXPECT_FALSE(IsShown(name)) << name;
+  EXPECT_TRUE(IsShown("name1"));
 }
 
 TEST_F(HiscoreScreen, SubmitPresetsArriveAsValuesNeverAsScriptText) {
@@ -251,35 +203,35 @@ TEST_F(HiscoreScreen, TheSendButtonFollowsEitherFieldAndAnAnonymousNameIsKept) {
   mServer->Stop();
   Open("scripts/submitscore.lua");
   ASSERT_NE(Find("submitwindow"), nullptr);
-  EXPECT_FALSE(Shown("submittoserver"));
+  EXPECT_FALSE(IsShown("submittoserver"));
   Type("Z");
-  EXPECT_TRUE(Shown("submittoserver"));
+  EXPECT_TRUE(IsShown("submittoserver"));
   Type("\b");  // backspace
-  EXPECT_FALSE(Shown("submittoserver"));
+  EXPECT_FALSE(IsShown("submittoserver"));
   Click("accountedit");
   Type("a");
-  EXPECT_TRUE(Shown("submittoserver"));
+  EXPECT_TRUE(IsShown("submittoserver"));
   Type("\b");
-  EXPECT_FALSE(Shown("submittoserver"));
+  EXPECT_FALSE(IsShown("submittoserver"));
   Click("nameedit");
   Type("Zoe");
   Click("submittoserver");
   // Kept before the request, so it is offered again although the server is away.
   EXPECT_STREQ(mSettings->GetPrefsDB()->GetString("_anonusername", "", mSettings->GetCurrentUser()).CStr(), "Zoe");
-  EXPECT_TRUE(Shown("submitconnect"));
-  EXPECT_FALSE(Shown("form"));
-  ASSERT_TRUE(WaitUntil([&] { return Shown("submiterror"); }));
+  EXPECT_TRUE(IsShown("submitconnect"));
+  EXPECT_FALSE(IsShown("form"));
+  ASSERT_TRUE(WaitUntil([&] { return IsShown("submiterror"); }));
   EXPECT_EQ(LabelOf("submiterror"), kHiscoreConnectError);
-  EXPECT_FALSE(Shown("submitconnect"));
-  EXPECT_TRUE(Shown("submiterrorok"));
+  EXPECT_FALSE(IsShown("submitconnect"));
+  EXPECT_TRUE(IsShown("submiterrorok"));
   Click("submiterrorok");
-  EXPECT_TRUE(Shown("form"));
+  EXPECT_TRUE(IsShown("form"));
 }
 
 TEST_F(HiscoreScreen, NothingToSendSaysSoInsteadOfAnOldAnswer) {
   Open("scripts/submitscore.lua");
   Run("SubmitToServer('Zoe', '', '', false, false)");
-  ASSERT_TRUE(WaitUntil([&] { return Shown("submiterror"); }));
+  ASSERT_TRUE(WaitUntil([&] { return IsShown("submiterror"); }));
   EXPECT_EQ(LabelOf("submiterror"), "Nothing was sent: check the name, or finish a level first.");
   EXPECT_TRUE(mServer->Requests().empty());
 }
@@ -289,7 +241,7 @@ TEST_F(HiscoreScreen, ASubmissionFromTheScreenComesBackQualifiedAndShowsCongratu
   mServer->AddAccount("ann42", "s3cret");
   AddRows(2);
   Open();
-  EXPECT_TRUE(Shown("submit"));
+  EXPECT_TRUE(IsShown("submit"));
   Click("submit");
   ASSERT_NE(Find("submitwindow"), nullptr);
   EXPECT_EQ(LabelOf("what"), "Your best score: 880");
@@ -300,13 +252,13 @@ TEST_F(HiscoreScreen, ASubmissionFromTheScreenComesBackQualifiedAndShowsCongratu
   Click("submittoserver");
   ASSERT_TRUE(WaitUntil([&] { return Find("submitwindow") == nullptr; }));
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
-  EXPECT_TRUE(Shown("congratulations"));
-  EXPECT_FALSE(Shown("yourrank"));
-  EXPECT_FALSE(Shown("yourrankglobalinfo"));
+  EXPECT_TRUE(IsShown("congratulations"));
+  EXPECT_FALSE(IsShown("yourrank"));
+  EXPECT_FALSE(IsShown("yourrankglobalinfo"));
   EXPECT_EQ(LabelOf("name3"), "ann42");
   EXPECT_FALSE(Client().GetPlayerScore(0, nullptr, nullptr, nullptr, 0));
-  EXPECT_FALSE(Shown("eligible"));
-  EXPECT_FALSE(Shown("submit"));  // nothing left to send
+  EXPECT_FALSE(IsShown("eligible"));
+  EXPECT_FALSE(IsShown("submit"));  // nothing left to send
   // The same list again, without the submission's result, shows the rank.
   Press("view");
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
@@ -321,9 +273,9 @@ TEST_F(HiscoreScreen, ADisqualifiedSubmissionShowsDnqAndHidesTheRank) {
   EXPECT_EQ(Window()->GetState(), THiscore::kWaitTables);
   mServer->SetReply("");
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
-  EXPECT_TRUE(Shown("dnq"));
-  EXPECT_FALSE(Shown("yourrank"));
-  EXPECT_FALSE(Shown("congratulations"));
+  EXPECT_TRUE(IsShown("dnq"));
+  EXPECT_FALSE(IsShown("yourrank"));
+  EXPECT_FALSE(IsShown("congratulations"));
 }
 
 TEST_F(HiscoreScreen, TheWindowsScriptFunctionsGoWithThem) {

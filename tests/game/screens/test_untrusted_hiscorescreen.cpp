@@ -2,54 +2,18 @@
 // The high-score screen shows what the score server sends (table names, player names) as plain
 // text: markup in them is never obeyed, so a font face in a reply opens nothing.
 #include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <thread>
+#include <string>
 
-#include "core/platform/config.h"
 #include "core/platform/log.h"
 #include "core/render/textlayout.h"
 #include "core/services/qvhiscores.h"
 #include "core/ui/text.h"
-#include "game/screens/hiscorewindow.h"
-#include "tests/core/services/scoreserver.h"
-#include "tests/game/screens/screen_fixture.h"
+#include "tests/game/screens/hiscorescreen_fixture.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class UntrustedHiscoreScreen : public shelltest::LiveScreenTest {
+class UntrustedHiscoreScreen : public shelltest::HiscoreScreenTest {
  protected:
-  void SetUp() override {
-    LiveScreenTest::SetUp();
-    mServer = std::make_unique<scoretest::TScoreServer>(GetConfig("encryptionkey").CStr());
-    std::ofstream("hiscoreserver.txt") << mServer->Url() << "\n";
-    TSettings::Destroy();
-    mSettings = TSettings::Create();
-    mSettings->ApplyPreferences();
-    mSettings->SetCurrentUser(0);
-    mSettings->UpdateGameState();
-    for (const char* script : {"screenkit", "hiscore"}) {
-      std::string path = std::string("scripts/") + script + ".lua";
-      AddFile(path, shelltest::SourceText("assets/" + path));
-    }
-    std::string strings = shelltest::SourceText("assets/strings.xml");
-    mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
-  }
-  void TearDown() override {
-    mServer.reset();
-    LiveScreenTest::TearDown();
-  }
-  THiscore* Window() { return dynamic_cast<THiscore*>(Find("hiscorewindow")); }
-  bool WaitState(int state) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
-    while (Window() && Window()->GetState() != state && Clock::now() < end) {
-      Tick(20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return Window() && Window()->GetState() == state;
-  }
   // The text window's layout holds the text on one line in one run, every byte shown.
   void ExpectPlain(const char* name, const std::string& text) {
     TText* window = dynamic_cast<TText*>(Find(name));
@@ -66,8 +30,6 @@ class UntrustedHiscoreScreen : public shelltest::LiveScreenTest {
     shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
     EXPECT_EQ(shown, expected) << name;
   }
-
-  std::unique_ptr<scoretest::TScoreServer> mServer;
 };
 
 TEST_F(UntrustedHiscoreScreen, ServerTableNamesAndPlayerNamesAreShownAsTheyAre) {

@@ -72,24 +72,11 @@ _cod_drag() {
   e2e_fail "codes solver: the drag from $1,$2 to $3,$4 changed nothing (shot in $E2E_OUT/.codes.png)"
 }
 
-# The number of log lines with the text.
-_cod_lines() { grep -cF -- "$1" "$E2E_LOG" 2>/dev/null || true; }
-
 # Waits for a log line with TEXT beyond the first N and sets _cod_right and _cod_of from the last.
 _cod_answer() {
-  _cod_i=0
-  while [ "$_cod_i" -lt 100 ]; do
-    if [ "$(_cod_lines "$1")" -gt "$2" ]; then
-      _cod_last=$(grep -F -- "$1" "$E2E_LOG" | tail -n 1)
-      _cod_right=$(echo "$_cod_last" | sed 's/.*, \([0-9]*\) of \([0-9]*\).*/\1/')
-      _cod_of=$(echo "$_cod_last" | sed 's/.*, \([0-9]*\) of \([0-9]*\).*/\2/')
-      return 0
-    fi
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "codes solver: the program ended"
-    sleep 0.2
-    _cod_i=$((_cod_i + 1))
-  done
-  e2e_fail "codes solver: no answer '$1' in the log"
+  e2e_wait_log_more "$1" "$2" 20 || e2e_fail "codes solver: no answer '$1' in the log"
+  _cod_right=$(echo "$E2E_LOG_LINE" | sed 's/.*, \([0-9]*\) of \([0-9]*\).*/\1/')
+  _cod_of=$(echo "$E2E_LOG_LINE" | sed 's/.*, \([0-9]*\) of \([0-9]*\).*/\2/')
 }
 
 # The first answer is the mid shot, the solving one the win shot.
@@ -138,7 +125,7 @@ _cod_safe() {
       _cod_p=$(echo "$_cod_guess" | cut -c$((_cod_s + 1)))
       [ "$(_cod_occ "$_cod_s")" = "$_cod_p" ] || _cod_put "$_cod_p" "$_cod_s"
     done
-    _cod_n=$(_cod_lines "TPasswordCracker_1: test,")
+    _cod_n=$(e2e_log_lines "TPasswordCracker_1: test,")
     # shellcheck disable=SC2086
     e2e_click $_cod_safe_test
     _cod_answer "TPasswordCracker_1: test," "$_cod_n"
@@ -164,7 +151,7 @@ _cod_door_test="891 561"
 
 # Types the digits of WORD and tests them; sets _cod_right.
 _cod_try() {
-  _cod_n=$(_cod_lines "TPasswordCracker_2: test,")
+  _cod_n=$(e2e_log_lines "TPasswordCracker_2: test,")
   for _cod_k in $(echo "$1" | sed 's/./& /g'); do
     # shellcheck disable=SC2046
     e2e_click $(_cod_key "$_cod_k")
@@ -235,7 +222,7 @@ _cod_board() {
     _cod_to=$_cod_i
     [ "$_cod_i" -eq "$_cod_a" ] && _cod_to=$_cod_b
     [ "$_cod_i" -eq "$_cod_b" ] && _cod_to=$_cod_a
-    [ "$_cod_i" -eq "$_cod_b" ] && _cod_n=$(_cod_lines "$_cod_checked")
+    [ "$_cod_i" -eq "$_cod_b" ] && _cod_n=$(e2e_log_lines "$_cod_checked")
     # shellcheck disable=SC2046
     _cod_drag $(_cod_home "$(_cod_tname "$_cod_i")") $(_cod_t "$_cod_to")
     # The check's answer (lamps, or the pop-up that goes after 5000 ms) is kept at once.
@@ -248,7 +235,7 @@ _cod_board() {
   # The piece on target B belongs on A: it takes A and A's piece goes home; then that one takes B.
   # shellcheck disable=SC2046
   _cod_drag $(_cod_t "$_cod_b") $(_cod_t "$_cod_a")
-  _cod_n=$(_cod_lines "$_cod_checked")
+  _cod_n=$(e2e_log_lines "$_cod_checked")
   # shellcheck disable=SC2046
   _cod_drag $(_cod_home "$(_cod_tname "$_cod_b")") $(_cod_t "$_cod_b")
   _cod_answer "$_cod_checked" "$_cod_n"

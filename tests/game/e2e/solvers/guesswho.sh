@@ -31,28 +31,11 @@ _gw_row() {
   _gw_script=$_gw_assets/scripts/puzzles/guesswho.lua
 }
 
-_gw_lines() { grep -cF -- "$1" "$E2E_LOG" 2>/dev/null || true; }
-
-# Waits for more than N log lines with TEXT; sets _gw_last to the last one.
-_gw_wait_more() {
-  _gw_i=0
-  while [ "$_gw_i" -lt 150 ]; do
-    if [ "$(_gw_lines "$1")" -gt "$2" ]; then
-      _gw_last=$(grep -F -- "$1" "$E2E_LOG" | tail -n 1)
-      return 0
-    fi
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "guesswho solver: the program ended"
-    sleep 0.2
-    _gw_i=$((_gw_i + 1))
-  done
-  e2e_fail "guesswho solver: no new log line '$1' after a click"
-}
-
-# Clicks (X, Y) and waits for the next log line with TEXT.
+# Clicks (X, Y) and waits for the next log line with TEXT (E2E_LOG_LINE).
 _gw_click_logged() {
-  _gw_before=$(_gw_lines "$3")
+  _gw_before=$(e2e_log_lines "$3")
   e2e_click "$1" "$2"
-  _gw_wait_more "$3" "$_gw_before"
+  e2e_wait_log_more "$3" "$_gw_before" 30 || e2e_fail "guesswho solver: no new log line '$3' after a click"
 }
 
 _gw_keep() {
@@ -123,7 +106,7 @@ _gw_faces() {
     done
     # Compare: the green text button, 236 x 76.
     _gw_click_logged $((_gw_sx + 118)) $((_gw_sy + 38)) "$_gw_test"
-    case $_gw_last in *"$_gw_test$_gw_right"*) _gw_keep win; return 0 ;; esac
+    case $E2E_LOG_LINE in *"$_gw_test$_gw_right"*) _gw_keep win; return 0 ;; esac
     _gw_try=$((_gw_try + 1))
   done
   e2e_fail "guesswho solver: the face of level $_gw_level was never right"

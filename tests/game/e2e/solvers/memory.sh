@@ -56,23 +56,6 @@ _mem_diff() {
 }
 _mem_same() { [ "$(_mem_diff "$1" "$2")" -le 12 ]; }
 
-# The number of log lines with the text.
-_mem_lines() { grep -cF -- "$1" "$E2E_LOG" 2>/dev/null || true; }
-
-# Waits for more than N log lines with TEXT and sets _mem_line to the last: _mem_wait_line TEXT N SECONDS
-_mem_wait_line() {
-  _mem_end=$(($(date +%s) + $3))
-  while [ "$(date +%s)" -lt "$_mem_end" ]; do
-    if [ "$(_mem_lines "$1")" -gt "$2" ]; then
-      _mem_line=$(grep -F -- "$1" "$E2E_LOG" | tail -n 1)
-      return 0
-    fi
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "memory solver: the program ended"
-    sleep 0.2
-  done
-  return 1
-}
-
 # Waits until cards A and B both show the back again (a wrong pair turned down).
 _mem_wait_down() {
   _mem_end=$(($(date +%s) + 60))
@@ -87,17 +70,17 @@ _mem_wait_down() {
 # takes no click) and sets _mem_pair to what it shows; then the pointer leaves the cards (a
 # face-down card under it would light up).
 _mem_click() {
-  _mem_seen=$(_mem_lines ": card_$1 turned, pair ")
+  _mem_seen=$(e2e_log_lines ": card_$1 turned, pair ")
   _mem_try=0
   while :; do
     # shellcheck disable=SC2046
     e2e_click $(_mem_centre "$1")
-    _mem_wait_line ": card_$1 turned, pair " "$_mem_seen" 8 && break
+    e2e_wait_log_more ": card_$1 turned, pair " "$_mem_seen" 8 && break
     _mem_try=$((_mem_try + 1))
     [ "$_mem_try" -lt 4 ] || e2e_fail "memory solver: card $1 doesn't turn (shot in $E2E_OUT/.memory.png)"
     e2e_shot .memory
   done
-  _mem_pair=${_mem_line##*pair }
+  _mem_pair=${E2E_LOG_LINE##*pair }
   e2e_move 1010 630
   _mem_clicks=$((_mem_clicks + 1))
   [ "$_mem_clicks" -le $((4 * _mem_n)) ] || e2e_fail "memory solver: $_mem_clicks clicks and not done"
@@ -106,9 +89,9 @@ _mem_click() {
 # Cards A and B turned: waits for the game's judgement beyond the N lines of it the log had before
 # the second click; sets _mem_match to 1 or 0: _mem_judged A B N
 _mem_judged() {
-  _mem_wait_line ": card_$1 and card_$2 " "$3" 30 ||
+  e2e_wait_log_more ": card_$1 and card_$2 " "$3" 30 ||
     e2e_fail "memory solver: cards $1 and $2 never judged (shot in $E2E_OUT/.memory.png)"
-  case $_mem_line in
+  case $E2E_LOG_LINE in
     *"don't match"*) _mem_match=0 ;;
     *) _mem_match=1 ;;
   esac
@@ -192,7 +175,7 @@ memory_solve() {
       [ -n "$_mem_b" ] || _mem_b=$(_mem_partner "$_mem_a" "$_mem_pair")
       [ -n "$_mem_b" ] || e2e_fail "memory solver: card $_mem_a has no partner left"
     fi
-    _mem_judgements=$(_mem_lines ": card_$_mem_a and card_$_mem_b ")
+    _mem_judgements=$(e2e_log_lines ": card_$_mem_a and card_$_mem_b ")
     _mem_click "$_mem_b"
     _mem_set "$_mem_b" "$_mem_pair"
     [ "$_mem_clicks" -eq 2 ] && [ -n "$_mem_prefix" ] && e2e_shot "$_mem_prefix-two-up"

@@ -62,13 +62,6 @@ scene_picture() {
 # Where presses reach the scene: above the card tray, inside the screen.
 SCENE_PLAY_BOTTOM=${SCENE_PLAY_BOTTOM:-690}
 
-# Level N's badge centre on the map, from the map's own table: scene_spot N -> "X Y";
-# scene_spot_all: every level's, a line each.
-scene_spot_all() {
-  grep -o '{ *[0-9]*, *[0-9]* *}' "$(dirname "$E2E_PROGRAM")/assets/scripts/mapspots.lua" | tr -d '{},'
-}
-scene_spot() { scene_spot_all | sed -n "${1}p"; }
-
 # The last cards line of scene N in the log (without its head), or "none" before the first.
 scene_cards() {
   _sc_line=$(grep -a "Scene $1: cards" "$E2E_LOG" 2>/dev/null | tail -n 1)
@@ -76,33 +69,11 @@ scene_cards() {
 }
 scene_cards_count() { grep -ac "Scene $1: cards" "$E2E_LOG" 2>/dev/null; }
 
-scene_loading() { e2e_near "$1" 20 690 "$_sc_bar"; }
-scene_briefing() { e2e_near "$1" 260 220 FEFCF5 && e2e_near "$1" 650 522 BB8547; }
-scene_tray() { e2e_near "$1" 60 760 E9C46A || e2e_near "$1" 1000 760 E9C46A; }
-scene_loading_or_briefing() { scene_loading "$1" || scene_briefing "$1"; }
-scene_on() { scene_tray "$1" && ! scene_briefing "$1"; }
 # The word before the extra objects, with its OK button.
 # The puzzle's intro looks alike, over the puzzle's bottom bar (bright or dimmed).
 scene_end_word() {
   ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912 &&
     e2e_near "$1" 340 270 FEF9EF && { e2e_near "$1" 430 446 88B539 || e2e_near "$1" 430 446 7AAA27; }
-}
-
-# Clicks X Y until a fresh shot NAME satisfies COMMAND, again every few seconds (a screen that has
-# just appeared may not take presses yet): scene_click_until X Y NAME SECONDS COMMAND
-scene_click_until() {
-  _sc_end=$(($(date +%s) + $4))
-  while :; do
-    e2e_click "$1" "$2"
-    e2e_move 1016 762
-    _sc_next=$(($(date +%s) + 4))
-    while [ "$(date +%s)" -lt "$_sc_next" ]; do
-      e2e_shot "$3"
-      "$5" "$3" && return 0
-      sleep 0.2
-    done
-    [ "$(date +%s)" -lt "$_sc_end" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
-  done
 }
 
 # Clicks the level's badge at X Y until the loading bar or the briefing shows. The press is made
@@ -116,7 +87,7 @@ scene_open() {
   _sc_next=$(($(date +%s) + 10))
   while :; do
     e2e_shot "$3"
-    scene_loading_or_briefing "$3" && return 0
+    e2e_loading_or_briefing "$3" && return 0
     [ "$(date +%s)" -lt "$_sc_end" ] || e2e_fail "$3: no loading bar or briefing after clicks at $1,$2 ($E2E_OUT/$3.png)"
     if [ "$(date +%s)" -ge "$_sc_next" ] && e2e_near "$3" 300 30 EDA692; then
       e2e_move "$1" "$2"
@@ -159,7 +130,6 @@ scene_play() {
   _sc_assets=$(dirname "$E2E_PROGRAM")/assets
   _sc_scene=$_sc_assets/scenes/$_sc_level
   [ -f "$_sc_scene/scene.xml" ] || e2e_fail "no scene file in $_sc_scene"
-  _sc_bar=$(convert "$_sc_assets/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)
   # The objects' points, unless worked out before (scene_prepare).
   _sc_points=$E2E_OUT/points-$_sc_level.txt
   [ -f "$_sc_points" ] || scene_prepare "$_sc_level"
@@ -167,10 +137,10 @@ scene_play() {
   _sc_out=$(awk -v b="$SCENE_PLAY_BOTTOM" '$2 == "none" || $2 < 0 || $3 < 0 || $2 >= 1024 || $3 >= b { print $1 " at " $2 "," $3 }' "$_sc_points")
   [ -z "$_sc_out" ] || e2e_fail "objects outside the screen: $(echo "$_sc_out" | tr '\n' ';')"
 
-  set -- $(scene_spot "$_sc_level")
+  set -- $(e2e_spot "$_sc_level")
   scene_open "$1" "$2" "$_sc_prefix-loading"
-  e2e_wait_shot "$_sc_prefix-briefing" 120 scene_briefing
-  scene_click_until 650 522 "$_sc_prefix-scene" 60 scene_on
+  e2e_wait_shot "$_sc_prefix-briefing" 120 e2e_briefing
+  e2e_click_until 650 522 "$_sc_prefix-scene" 60 e2e_scene_only
   scene_cards_change "$_sc_level" none 30 || e2e_fail "no cards logged (is the setting scenelog on?)"
 
   _sc_tries=0 _sc_last= _sc_finds=0 _sc_chapter=0
@@ -219,7 +189,7 @@ scene_play() {
   _sc_until=$(($(date +%s) + 90))
   while :; do
     e2e_shot "$_sc_prefix-after"
-    scene_tray "$_sc_prefix-after" || return 0
+    e2e_scene "$_sc_prefix-after" || return 0
     [ "$(date +%s)" -lt "$_sc_until" ] || e2e_fail "the scene never gave way to its puzzle ($E2E_OUT/$_sc_prefix-after.png)"
     sleep 0.2
   done

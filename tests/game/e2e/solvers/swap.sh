@@ -13,12 +13,10 @@
 
 SWAP_SOLVER_DIR=${SWAP_SOLVER_DIR:-$(dirname "$0")/solvers}
 
-# The intro's green Start button, on its left part away from the word.
-swap_intro_up() { e2e_near "$1" 420 440 7AAA27; }
-# Gone once the puzzle's bottom bar shows at full brightness (the intro dims it). Not by the
-# panel's place: a pale board (level 26) shows the intro's cream there too, and the order code's
-# test button lies where the intro's Start button was.
-swap_intro_gone() { e2e_near "$1" 20 700 825622; }
+# The intro is waited on by its green Start button (e2e_intro_start), on its left part away from
+# the word, and gone once the puzzle's bottom bar shows at full brightness (e2e_puzzle_bar: the
+# intro dims it). Not by the panel's place: a pale board (level 26) shows the intro's cream there
+# too, and the order code's test button lies where the intro's Start button was.
 
 swap_solve() {
   _swap_level=$1
@@ -32,9 +30,9 @@ swap_solve() {
     "$_swap_assets/scripts/puzzles/swapboards.lua" "$SWAP_SOLVER_DIR/swapplan.lua"; } >"$_swap_script"
   "$_swap_vm" "$_swap_script" >"$_swap_plan" || e2e_fail "no swap plan for level $_swap_level"
 
-  e2e_wait_shot "swap-$_swap_level-intro" 60 swap_intro_up
+  e2e_wait_shot "swap-$_swap_level-intro" 60 e2e_intro_start
   e2e_click 512 440
-  e2e_wait_shot "swap-$_swap_level-board" 60 swap_intro_gone
+  e2e_wait_shot "swap-$_swap_level-board" 60 e2e_puzzle_bar
   [ -n "$_swap_shots" ] && e2e_shot "$_swap_shots-start"
   _swap_swaps=0
   while read -r _swap_what _swap_rest <&3; do

@@ -1,6 +1,7 @@
 #include "core/services/portalhost.h"
 
 #include "core/platform/commandline.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
 #include "core/platform/platformhooks.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr uint32_t kHostUserMessage = 0x400;
 constexpr uint32_t kBroadcastGapMs = 5000;
 
+// The portal host's state of the run (a part of the engine context).
 struct TPortalState {
   bool sessionReadySent = false;
   bool restartRequest = false;
@@ -39,7 +41,7 @@ struct TPortalState {
   int breakCount = 0;
 };
 
-TPortalState gPortal;
+TPortalState& Portal() { return Context().Part<TPortalState>(); }
 
 bool InEdition() { return IsYavEdition() || IsTravoEdition(); }
 
@@ -51,37 +53,37 @@ TString CurrentState(const char* key) {
 }
 
 void UpdateMute() {
-  bool mute = gPortal.hostMute || gPortal.gamePaused || gPortal.hostPaused || gPortal.extraMute ||
-              (!IsTravoEdition() && !gPortal.playRunning);
+  bool mute = Portal().hostMute || Portal().gamePaused || Portal().hostPaused || Portal().extraMute ||
+              (!IsTravoEdition() && !Portal().playRunning);
   TPlatformHooks* hooks = GetPlatformHooks();
   TVolumeControl* volume = hooks != nullptr ? hooks->GetVolumeControl() : nullptr;
   if (volume == nullptr) return;
-  if (mute && !gPortal.muted) {
-    gPortal.savedVolume = volume->GetVolume(-1);
+  if (mute && !Portal().muted) {
+    Portal().savedVolume = volume->GetVolume(-1);
     volume->SetVolume(0.0f);
-    gPortal.muted = true;
-  } else if (!mute && gPortal.muted) {
-    volume->SetVolume(gPortal.savedVolume);
-    gPortal.savedVolume = 0.0f;
-    gPortal.muted = false;
+    Portal().muted = true;
+  } else if (!mute && Portal().muted) {
+    volume->SetVolume(Portal().savedVolume);
+    Portal().savedVolume = 0.0f;
+    Portal().muted = false;
   }
 }
 
 void HostPause() {
-  if (gPortal.hostPaused) return;
-  gPortal.hostPaused = true;
-  gPortal.pauseStart = PlatformTime();
-  if (gPortal.gamePaused) return;
+  if (Portal().hostPaused) return;
+  Portal().hostPaused = true;
+  Portal().pauseStart = PlatformTime();
+  if (Portal().gamePaused) return;
   PortalClock().Pause();
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(false);
 }
 
 void HostResume() {
-  if (!gPortal.hostPaused) return;
-  gPortal.hostPaused = false;
-  gPortal.pausedTotal += static_cast<int32_t>(PlatformTime() - gPortal.pauseStart);
-  gPortal.pauseStart = 0;
-  if (gPortal.gamePaused) return;
+  if (!Portal().hostPaused) return;
+  Portal().hostPaused = false;
+  Portal().pausedTotal += static_cast<int32_t>(PlatformTime() - Portal().pauseStart);
+  Portal().pauseStart = 0;
+  if (Portal().gamePaused) return;
   PortalClock().Resume();
   if (TPlatform* platform = GetPlatform()) {
     platform->ShowMouseCursor(true);
@@ -97,7 +99,7 @@ THostHandle HostWindow() {
 
 void SendToHost(const TString& text, bool pauseAfter) {
   if (IsContainerMode()) {
-    gPortal.playRunning = true;
+    Portal().playRunning = true;
     return;
   }
   if (THostHandle host = HostWindow()) {
@@ -192,13 +194,13 @@ void PortalHandleCommand(int command) {
   if (!InEdition()) return;
   switch (command) {
     case 1:
-      gPortal.restartRequest = true;
+      Portal().restartRequest = true;
       break;
     case 2:
-      gPortal.hostMute = true;
+      Portal().hostMute = true;
       break;
     case 3:
-      gPortal.hostMute = false;
+      Portal().hostMute = false;
       break;
     case 4:
       HostPause();
@@ -210,22 +212,22 @@ void PortalHandleCommand(int command) {
       HostResume();
       break;
     case 7:
-      gPortal.playRunning = true;
-      gPortal.broadcastSent = false;
-      gPortal.lastBroadcast = 0;
-      gPortal.gamePaused = false;
+      Portal().playRunning = true;
+      Portal().broadcastSent = false;
+      Portal().lastBroadcast = 0;
+      Portal().gamePaused = false;
       HostResume();
       PortalClock().Reset();
       PortalClock().Resume();
-      gPortal.breakCount = 0;
-      if (gPortal.restartPending) {
-        gPortal.restartPending = false;
+      Portal().breakCount = 0;
+      if (Portal().restartPending) {
+        Portal().restartPending = false;
       } else {
-        gPortal.startRequest = true;
+        Portal().startRequest = true;
       }
       break;
     case 8:
-      gPortal.startRequest = true;
+      Portal().startRequest = true;
       break;
     default:
       break;
@@ -234,27 +236,27 @@ void PortalHandleCommand(int command) {
 }
 
 void PortalLoadBroadcast(int percent) {
-  if (!IsYavEdition() || gPortal.sessionReadySent) return;
+  if (!IsYavEdition() || Portal().sessionReadySent) return;
   percent = std::clamp(percent, 0, 100);
   SendToHost(TString::Format("LoadBroadcast(\"<data><percentcomplete>%d</percentcomplete></data>\")", percent), true);
 }
 
 void PortalSessionReady() {
-  if (!InEdition() || gPortal.sessionReadySent) return;
-  gPortal.sessionReadySent = true;
+  if (!InEdition() || Portal().sessionReadySent) return;
+  Portal().sessionReadySent = true;
   SendToHost("SessionReady(\"<data></data>\")", true);
 }
 
 void PortalSetLevel(int level, int sublevel) {
   if (!InEdition()) return;
-  gPortal.level = level;
-  gPortal.sublevel = sublevel;
+  Portal().level = level;
+  Portal().sublevel = sublevel;
 }
 
 void PortalSetPaused(bool paused) {
-  if (!InEdition() || paused == gPortal.gamePaused) return;
-  gPortal.gamePaused = paused;
-  if (!gPortal.hostPaused) {
+  if (!InEdition() || paused == Portal().gamePaused) return;
+  Portal().gamePaused = paused;
+  if (!Portal().hostPaused) {
     if (paused) {
       PortalClock().Pause();
     } else {
@@ -267,22 +269,22 @@ void PortalSetPaused(bool paused) {
 
 void PortalSetMuted(bool on) {
   if (!InEdition()) return;
-  gPortal.extraMute = on;
+  Portal().extraMute = on;
   UpdateMute();
 }
 
 void PortalGameBreak() {
   if (!InEdition()) return;
-  ++gPortal.breakCount;
-  SendToHost(TString::Format("GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", gPortal.breakCount), true);
+  ++Portal().breakCount;
+  SendToHost(TString::Format("GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", Portal().breakCount), true);
 }
 
 void PortalScoreBroadcast(long score) {
-  if (!InEdition() || !gPortal.playRunning) return;
+  if (!InEdition() || !Portal().playRunning) return;
   uint32_t now = PlatformTime();
-  if (gPortal.broadcastSent && now - gPortal.lastBroadcast < kBroadcastGapMs) return;
-  gPortal.broadcastSent = true;
-  gPortal.lastBroadcast = now;
+  if (Portal().broadcastSent && now - Portal().lastBroadcast < kBroadcastGapMs) return;
+  Portal().broadcastSent = true;
+  Portal().lastBroadcast = now;
   SendToHost(TString::Format("ScoreBroadcast(\"<game><score>%ld</score><time>%d</time></game>\")", score,
                              ClockSeconds()),
              false);
@@ -298,7 +300,7 @@ void PortalScoreSubmit(long score) {
   if (IsTravoEdition()) {
     SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time><level>%d</level><sublevel>%d"
                                "</sublevel></game>\")",
-                               score, ClockSeconds(), gPortal.level, gPortal.sublevel),
+                               score, ClockSeconds(), Portal().level, Portal().sublevel),
                false);
   } else {
     SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time></game>\")", score,
@@ -309,34 +311,34 @@ void PortalScoreSubmit(long score) {
 
 void PortalGameEnd() {
   if (!InEdition()) return;
-  gPortal.playRunning = false;
+  Portal().playRunning = false;
   SendToHost("GameEnd(\"<gamedata></gamedata>\")", true);
 }
 
 bool PortalPollStart() {
-  if (!InEdition() || !gPortal.startRequest) return false;
-  gPortal.startRequest = false;
-  gPortal.playRunning = true;
+  if (!InEdition() || !Portal().startRequest) return false;
+  Portal().startRequest = false;
+  Portal().playRunning = true;
   UpdateMute();
   return true;
 }
 
 bool PortalPollRestart() {
-  if (!InEdition() || !gPortal.restartRequest) return false;
-  gPortal.restartRequest = false;
-  gPortal.restartPending = true;
-  gPortal.playRunning = false;
+  if (!InEdition() || !Portal().restartRequest) return false;
+  Portal().restartRequest = false;
+  Portal().restartPending = true;
+  Portal().playRunning = false;
   UpdateMute();
   return true;
 }
 
-bool PortalIsSoundMuted() { return gPortal.muted; }
+bool PortalIsSoundMuted() { return Portal().muted; }
 
-bool PortalIsPaused() { return InEdition() && gPortal.hostPaused; }
+bool PortalIsPaused() { return InEdition() && Portal().hostPaused; }
 
-int PortalPausedTime() { return InEdition() ? gPortal.pausedTotal : 0; }
+int PortalPausedTime() { return InEdition() ? Portal().pausedTotal : 0; }
 
 void ResetPortalState() {
-  gPortal = TPortalState();
+  Portal() = TPortalState();
   PortalClock().Reset();
 }

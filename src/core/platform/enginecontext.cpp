@@ -5,8 +5,8 @@
 
 namespace {
 
-// The context of tools and test programs that build none: made before any other static (constant
-// initialisation), so it goes after all of them at exit.
+// The context of tools and test programs that build none: constant-initialised, so it is there
+// before any static's constructor; it ends with the process's statics.
 constinit TEngineContext gProcessContext;
 
 // The context in place; the only pointer to run state the engine keeps at namespace scope.
@@ -34,7 +34,7 @@ void* TEngineContext::Make(size_t slot, void* (*create)(), void (*destroy)(void*
       destroy(made);
       return kept;
     }
-    mMade.push_back({slot, destroy});
+    mMade[mMadeCount++] = {slot, destroy};
     mSlots[slot].store(made, std::memory_order_release);
   }
   return made;
@@ -42,7 +42,7 @@ void* TEngineContext::Make(size_t slot, void* (*create)(), void (*destroy)(void*
 
 size_t TEngineContext::PartCount() const {
   std::lock_guard<std::mutex> lock(mMutex);
-  return mMade.size();
+  return mMadeCount;
 }
 
 void TEngineContext::Clear() {
@@ -51,8 +51,8 @@ void TEngineContext::Clear() {
     void* part = nullptr;
     {
       std::lock_guard<std::mutex> lock(mMutex);
-      if (mMade.empty()) return;
-      last = mMade.back();
+      if (mMadeCount == 0) return;
+      last = mMade[mMadeCount - 1];
       part = mSlots[last.slot].load(std::memory_order_acquire);
     }
     // Destroyed while still reachable: its destructor may read itself through the accessor.
@@ -60,12 +60,11 @@ void TEngineContext::Clear() {
     std::lock_guard<std::mutex> lock(mMutex);
     mSlots[last.slot].store(nullptr, std::memory_order_release);
     // Parts its destructor made came after it in the list: remove it by its slot.
-    for (auto at = mMade.end(); at != mMade.begin();) {
-      --at;
-      if (at->slot == last.slot) {
-        mMade.erase(at);
-        break;
-      }
+    size_t at = mMadeCount;
+    while (at > 0 && mMade[at - 1].slot != last.slot) --at;
+    if (at > 0) {
+      for (; at < mMadeCount; ++at) mMade[at - 1] = mMade[at];
+      --mMadeCount;
     }
   }
 }

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
 class TEngineContext {
  public:
@@ -64,9 +63,13 @@ class TEngineContext {
   static size_t NewSlot();
   void* Make(size_t slot, void* (*create)(), void (*destroy)(void*));
 
+  // Fixed arrays only: nothing of the context itself is freed at its end, so that a static that
+  // still asks for a part after the process-default context ended finds it whole (and gets a
+  // part the process keeps to its exit).
   std::array<std::atomic<void*>, kMaxParts> mSlots{};
-  mutable std::mutex mMutex;  // guards making parts and mMade
-  std::vector<TMade> mMade;   // in the order made
+  mutable std::mutex mMutex;              // guards making parts and mMade
+  std::array<TMade, kMaxParts> mMade{};  // in the order made
+  size_t mMadeCount = 0;
 };
 
 // Makes the platform's parts of the current context now, if not yet made: a part whose end still

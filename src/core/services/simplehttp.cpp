@@ -73,7 +73,11 @@ struct THttpWorkers {
   std::shared_ptr<THttpWorkerCount> count = std::make_shared<THttpWorkerCount>();
 };
 
-THttpWorkerCount& Workers() { return *Context().Part<THttpWorkers>().count; }
+// The workers' count of the current context; null while it sent no request.
+THttpWorkerCount* Workers() {
+  THttpWorkers* workers = Context().Find<THttpWorkers>();
+  return workers != nullptr ? workers->count.get() : nullptr;
+}
 
 bool IsHttpUrl(const std::string& url) {
   auto startsWith = [&](const char* prefix) { return strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
@@ -286,9 +290,15 @@ const char* TSimpleHttp::GetData() const {
 
 THttpClient* CreateSimpleHttp() { return new TSimpleHttp; }
 
-int SimpleHttpLiveWorkers() { return Workers().live.load(); }
+int SimpleHttpLiveWorkers() {
+  THttpWorkerCount* workers = Workers();
+  return workers != nullptr ? workers->live.load() : 0;
+}
 
-bool SimpleHttpStopWorkers(int waitMs) { return StopWorkers(Workers(), waitMs); }
+bool SimpleHttpStopWorkers(int waitMs) {
+  THttpWorkerCount* workers = Workers();
+  return workers == nullptr || StopWorkers(*workers, waitMs);
+}
 
 TString UrlEncode(const TString& text) {
   static const char kEncoded[] = " \"#$%&+,/:;<=>?@[\\]^`{|}";

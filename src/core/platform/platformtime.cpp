@@ -26,8 +26,9 @@ void RealSleep(uint32_t ms) {
   }
 }
 
-// The run's clock (a part of the engine context): its source, its sleep and the faster clock of SetPlatformTimeFactor (the
-// source it speeds up, its reading when the factor was set, the time shown then, and the factor).
+// The run's clock (a part of the engine context): its source, its sleep and the faster clock of
+// SetPlatformTimeFactor (the source it speeds up, its reading when the factor was set, the time
+// shown then, and the factor).
 // Every field is atomic: the sound and HTTP threads read the time.
 struct TPlatformClock {
   std::atomic<TTimeSourceFn> source{&MonotonicSource};
@@ -41,9 +42,10 @@ struct TPlatformClock {
 TPlatformClock& Clock() { return Context().Part<TPlatformClock>(); }
 
 uint32_t ScaledSource() {
-  TTimeSourceFn base = Clock().scaledBase.load(std::memory_order_acquire);
-  uint32_t elapsed = base() - Clock().scaledFrom.load(std::memory_order_acquire);
-  return Clock().scaledStart.load(std::memory_order_acquire) + elapsed * Clock().factor.load(std::memory_order_acquire);
+  TPlatformClock& clock = Clock();
+  TTimeSourceFn base = clock.scaledBase.load(std::memory_order_acquire);
+  uint32_t elapsed = base() - clock.scaledFrom.load(std::memory_order_acquire);
+  return clock.scaledStart.load(std::memory_order_acquire) + elapsed * clock.factor.load(std::memory_order_acquire);
 }
 
 }  // namespace
@@ -57,19 +59,20 @@ TTimeSourceFn SetPlatformTimeSource(TTimeSourceFn source) {
 }
 
 void SetPlatformTimeFactor(uint32_t factor) {
-  TTimeSourceFn current = Clock().source.load(std::memory_order_acquire);
-  TTimeSourceFn base = current == &ScaledSource ? Clock().scaledBase.load(std::memory_order_acquire) : current;
+  TPlatformClock& clock = Clock();
+  TTimeSourceFn current = clock.source.load(std::memory_order_acquire);
+  TTimeSourceFn base = current == &ScaledSource ? clock.scaledBase.load(std::memory_order_acquire) : current;
   if (factor <= 1) {
     // Back to the plain source; time shown may step back to its reading, never past zero.
-    Clock().source.store(base, std::memory_order_release);
+    clock.source.store(base, std::memory_order_release);
     return;
   }
   uint32_t now = current();
-  Clock().scaledBase.store(base, std::memory_order_release);
-  Clock().scaledFrom.store(base(), std::memory_order_release);
-  Clock().scaledStart.store(now, std::memory_order_release);
-  Clock().factor.store(factor, std::memory_order_release);
-  Clock().source.store(&ScaledSource, std::memory_order_release);
+  clock.scaledBase.store(base, std::memory_order_release);
+  clock.scaledFrom.store(base(), std::memory_order_release);
+  clock.scaledStart.store(now, std::memory_order_release);
+  clock.factor.store(factor, std::memory_order_release);
+  clock.source.store(&ScaledSource, std::memory_order_release);
 }
 
 void PlatformSleep(uint32_t ms) { Clock().sleep.load(std::memory_order_acquire)(ms); }

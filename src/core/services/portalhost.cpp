@@ -53,37 +53,40 @@ TString CurrentState(const char* key) {
 }
 
 void UpdateMute() {
-  bool mute = Portal().hostMute || Portal().gamePaused || Portal().hostPaused || Portal().extraMute ||
-              (!IsTravoEdition() && !Portal().playRunning);
+  TPortalState& portal = Portal();
+  bool mute = portal.hostMute || portal.gamePaused || portal.hostPaused || portal.extraMute ||
+              (!IsTravoEdition() && !portal.playRunning);
   TPlatformHooks* hooks = GetPlatformHooks();
   TVolumeControl* volume = hooks != nullptr ? hooks->GetVolumeControl() : nullptr;
   if (volume == nullptr) return;
-  if (mute && !Portal().muted) {
-    Portal().savedVolume = volume->GetVolume(-1);
+  if (mute && !portal.muted) {
+    portal.savedVolume = volume->GetVolume(-1);
     volume->SetVolume(0.0f);
-    Portal().muted = true;
-  } else if (!mute && Portal().muted) {
-    volume->SetVolume(Portal().savedVolume);
-    Portal().savedVolume = 0.0f;
-    Portal().muted = false;
+    portal.muted = true;
+  } else if (!mute && portal.muted) {
+    volume->SetVolume(portal.savedVolume);
+    portal.savedVolume = 0.0f;
+    portal.muted = false;
   }
 }
 
 void HostPause() {
-  if (Portal().hostPaused) return;
-  Portal().hostPaused = true;
-  Portal().pauseStart = PlatformTime();
-  if (Portal().gamePaused) return;
+  TPortalState& portal = Portal();
+  if (portal.hostPaused) return;
+  portal.hostPaused = true;
+  portal.pauseStart = PlatformTime();
+  if (portal.gamePaused) return;
   PortalClock().Pause();
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(false);
 }
 
 void HostResume() {
-  if (!Portal().hostPaused) return;
-  Portal().hostPaused = false;
-  Portal().pausedTotal += static_cast<int32_t>(PlatformTime() - Portal().pauseStart);
-  Portal().pauseStart = 0;
-  if (Portal().gamePaused) return;
+  TPortalState& portal = Portal();
+  if (!portal.hostPaused) return;
+  portal.hostPaused = false;
+  portal.pausedTotal += static_cast<int32_t>(PlatformTime() - portal.pauseStart);
+  portal.pauseStart = 0;
+  if (portal.gamePaused) return;
   PortalClock().Resume();
   if (TPlatform* platform = GetPlatform()) {
     platform->ShowMouseCursor(true);
@@ -191,16 +194,17 @@ bool TYavTravoHandler::QueryMuteGame() { return PortalIsSoundMuted(); }
 bool TYavTravoHandler::QueryPause() { return PortalIsPaused(); }
 
 void PortalHandleCommand(int command) {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
   switch (command) {
     case 1:
-      Portal().restartRequest = true;
+      portal.restartRequest = true;
       break;
     case 2:
-      Portal().hostMute = true;
+      portal.hostMute = true;
       break;
     case 3:
-      Portal().hostMute = false;
+      portal.hostMute = false;
       break;
     case 4:
       HostPause();
@@ -212,22 +216,22 @@ void PortalHandleCommand(int command) {
       HostResume();
       break;
     case 7:
-      Portal().playRunning = true;
-      Portal().broadcastSent = false;
-      Portal().lastBroadcast = 0;
-      Portal().gamePaused = false;
+      portal.playRunning = true;
+      portal.broadcastSent = false;
+      portal.lastBroadcast = 0;
+      portal.gamePaused = false;
       HostResume();
       PortalClock().Reset();
       PortalClock().Resume();
-      Portal().breakCount = 0;
-      if (Portal().restartPending) {
-        Portal().restartPending = false;
+      portal.breakCount = 0;
+      if (portal.restartPending) {
+        portal.restartPending = false;
       } else {
-        Portal().startRequest = true;
+        portal.startRequest = true;
       }
       break;
     case 8:
-      Portal().startRequest = true;
+      portal.startRequest = true;
       break;
     default:
       break;
@@ -242,21 +246,24 @@ void PortalLoadBroadcast(int percent) {
 }
 
 void PortalSessionReady() {
-  if (!InEdition() || Portal().sessionReadySent) return;
-  Portal().sessionReadySent = true;
+  TPortalState& portal = Portal();
+  if (!InEdition() || portal.sessionReadySent) return;
+  portal.sessionReadySent = true;
   SendToHost("SessionReady(\"<data></data>\")", true);
 }
 
 void PortalSetLevel(int level, int sublevel) {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
-  Portal().level = level;
-  Portal().sublevel = sublevel;
+  portal.level = level;
+  portal.sublevel = sublevel;
 }
 
 void PortalSetPaused(bool paused) {
-  if (!InEdition() || paused == Portal().gamePaused) return;
-  Portal().gamePaused = paused;
-  if (!Portal().hostPaused) {
+  TPortalState& portal = Portal();
+  if (!InEdition() || paused == portal.gamePaused) return;
+  portal.gamePaused = paused;
+  if (!portal.hostPaused) {
     if (paused) {
       PortalClock().Pause();
     } else {
@@ -274,17 +281,19 @@ void PortalSetMuted(bool on) {
 }
 
 void PortalGameBreak() {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
-  ++Portal().breakCount;
-  SendToHost(TString::Format("GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", Portal().breakCount), true);
+  ++portal.breakCount;
+  SendToHost(TString::Format("GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", portal.breakCount), true);
 }
 
 void PortalScoreBroadcast(long score) {
-  if (!InEdition() || !Portal().playRunning) return;
+  TPortalState& portal = Portal();
+  if (!InEdition() || !portal.playRunning) return;
   uint32_t now = PlatformTime();
-  if (Portal().broadcastSent && now - Portal().lastBroadcast < kBroadcastGapMs) return;
-  Portal().broadcastSent = true;
-  Portal().lastBroadcast = now;
+  if (portal.broadcastSent && now - portal.lastBroadcast < kBroadcastGapMs) return;
+  portal.broadcastSent = true;
+  portal.lastBroadcast = now;
   SendToHost(TString::Format("ScoreBroadcast(\"<game><score>%ld</score><time>%d</time></game>\")", score,
                              ClockSeconds()),
              false);
@@ -296,11 +305,12 @@ void PortalGameReady(const TString& mode) {
 }
 
 void PortalScoreSubmit(long score) {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
   if (IsTravoEdition()) {
     SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time><level>%d</level><sublevel>%d"
                                "</sublevel></game>\")",
-                               score, ClockSeconds(), Portal().level, Portal().sublevel),
+                               score, ClockSeconds(), portal.level, portal.sublevel),
                false);
   } else {
     SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time></game>\")", score,
@@ -316,18 +326,20 @@ void PortalGameEnd() {
 }
 
 bool PortalPollStart() {
-  if (!InEdition() || !Portal().startRequest) return false;
-  Portal().startRequest = false;
-  Portal().playRunning = true;
+  TPortalState& portal = Portal();
+  if (!InEdition() || !portal.startRequest) return false;
+  portal.startRequest = false;
+  portal.playRunning = true;
   UpdateMute();
   return true;
 }
 
 bool PortalPollRestart() {
-  if (!InEdition() || !Portal().restartRequest) return false;
-  Portal().restartRequest = false;
-  Portal().restartPending = true;
-  Portal().playRunning = false;
+  TPortalState& portal = Portal();
+  if (!InEdition() || !portal.restartRequest) return false;
+  portal.restartRequest = false;
+  portal.restartPending = true;
+  portal.playRunning = false;
   UpdateMute();
   return true;
 }

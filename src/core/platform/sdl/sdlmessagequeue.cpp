@@ -21,9 +21,10 @@ struct TPointerPosition {
 TPointerPosition& Pointer() { return Context().Part<TPointerPosition>(); }
 
 void NotePointer(int x, int y) {
-  Pointer().x.store(x);
-  Pointer().y.store(y);
-  Pointer().known.store(true);
+  TPointerPosition& pointer = Pointer();
+  pointer.x.store(x);
+  pointer.y.store(y);
+  pointer.known.store(true);
 }
 
 constexpr int kVirtualKeyAlt = 18;
@@ -175,9 +176,10 @@ bool VirtualKeyOf(const SDL_Keysym& keysym, int& virtualKey, bool& extended) {
 TSdlMessageQueue::TSdlMessageQueue(TSdlWindowProc* windowProc) : mWindowProc(windowProc) {}
 
 bool SdlPointerInWindow(int& x, int& y) {
-  if (!Pointer().known.load()) return false;
-  x = Pointer().x.load();
-  y = Pointer().y.load();
+  TPointerPosition& pointer = Pointer();
+  if (!pointer.known.load()) return false;
+  x = pointer.x.load();
+  y = pointer.y.load();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "core/audio/oggdatasource.h"
 #include "core/audio/sounddevices.h"
 #include "core/audio/soundmanager.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/platform.h"
 #include "core/platform/platformservices.h"
 #include "core/platform/runner.h"
@@ -48,6 +49,11 @@ bool DescribeSound(THardwareSection& section) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every engine state of the run lives in this context, from the links below to the last log line.
+  // Its end destroys the state parts, the last made first (the libraries' parts, then the
+  // platform's registry, then the platform's state with the settings, files and log).
+  TEngineContextScope engine;
+
   // The platform reaches the other engine subsystems through these links and factories.
   TPlatformLinks links;
   links.initJpeg2000 = InitJpeg2000;
@@ -71,5 +77,11 @@ int main(int argc, char** argv) {
 
   SetGameGlobals();
   TString commandLine = JoinArguments(argc, argv);
-  return RunApplication(commandLine.CStr(), &GameMain, false);
+  // The platform shuts down inside: the window manager, then the sound manager with its thread,
+  // the renderer, the platform's system side; the settings and files are emptied.
+  int code = RunApplication(commandLine.CStr(), &GameMain, false);
+  // The last requests (the exit statistics) end or are abandoned: no thread reads the context's
+  // parts when they go.
+  SimpleHttpStopWorkers(kHttpExitWaitMs);
+  return code;
 }

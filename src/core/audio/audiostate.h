@@ -1,4 +1,4 @@
-// The audio library's process state in one object in place of loose globals: the sound manager
+// The audio library's run state, its part of the engine context (enginecontext.h): the sound manager
 // in place and the mutex that guards it (both read by the sound thread). Only audio/*.cpp include
 // this header.
 #pragma once
@@ -9,6 +9,8 @@
 class TSoundManager;
 
 struct TAudioState {
+  TAudioState();
+
   std::atomic<TSoundManager*> current{nullptr};            // the last sound manager made, while it lives
   std::atomic<std::recursive_mutex*> soundMutex{nullptr};  // its mutex (LockSoundMutex)
 };

@@ -3,15 +3,12 @@
 #include <atomic>
 
 #include "core/audio/audiostate.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/testseams.h"
 
-namespace {
+TAudioState::TAudioState() { RequirePlatformParts(); }
 
-TAudioState gState;
-
-}  // namespace
-
-TAudioState& AudioState() { return gState; }
+TAudioState& AudioState() { return Context().Part<TAudioState>(); }
 
 void LockSoundMutex(std::recursive_mutex& mutex) {
   if (mutex.try_lock()) return;
@@ -19,12 +16,12 @@ void LockSoundMutex(std::recursive_mutex& mutex) {
   mutex.lock();
 }
 
-void SetSoundMutex(std::recursive_mutex* mutex) { gState.soundMutex.store(mutex); }
+void SetSoundMutex(std::recursive_mutex* mutex) { AudioState().soundMutex.store(mutex); }
 
 void LockSoundMutex() {
-  if (std::recursive_mutex* mutex = gState.soundMutex.load()) LockSoundMutex(*mutex);
+  if (std::recursive_mutex* mutex = AudioState().soundMutex.load()) LockSoundMutex(*mutex);
 }
 
 void UnlockSoundMutex() {
-  if (std::recursive_mutex* mutex = gState.soundMutex.load()) mutex->unlock();
+  if (std::recursive_mutex* mutex = AudioState().soundMutex.load()) mutex->unlock();
 }

@@ -1,9 +1,7 @@
 #include "core/particles/particlestate.h"
 
-namespace {
+#include "core/platform/enginecontext.h"
 
-TParticleState gState;
+TParticleState::TParticleState() { RequirePlatformParts(); }
 
-}  // namespace
-
-TParticleState& ParticleState() { return gState; }
+TParticleState& ParticleState() { return Context().Part<TParticleState>(); }

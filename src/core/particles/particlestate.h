@@ -1,4 +1,4 @@
-// The particle library's process state in one object in place of loose globals: what every
+// The particle library's run state, its part of the engine context (enginecontext.h): what every
 // particle system, 2D particle renderer and effect sprite shares while any of them exists. Only
 // particles/*.cpp include this header.
 #pragma once
@@ -23,6 +23,8 @@ struct TParticleBuffers {
 };
 
 struct TParticleState {
+  TParticleState();
+
   // Particle systems (particlesystem.cpp): how many live, the next id, and the script shared by
   // all of them in shared mode with its number of users.
   int instances = 0;

@@ -1,17 +1,15 @@
 #include "core/platform/platformstate.h"
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/hostchannel.h"
 
-namespace {
-
-TPlatformState gState;
-TPlatformRegistry gRegistry;
-
-}  // namespace
-
-TPlatformRegistry::TPlatformRegistry() = default;
+// The registry is made after the state: its services (the host channel, the bus) still log at
+// their end.
+TPlatformRegistry::TPlatformRegistry() { PlatformState(); }
 TPlatformRegistry::~TPlatformRegistry() = default;
 
-TPlatformState& PlatformState() { return gState; }
+TPlatformState& PlatformState() { return Context().Part<TPlatformState>(); }
 
-TPlatformRegistry& PlatformRegistry() { return gRegistry; }
+TPlatformRegistry& PlatformRegistry() { return Context().Part<TPlatformRegistry>(); }
+
+void RequirePlatformParts() { PlatformRegistry(); }

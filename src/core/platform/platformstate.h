@@ -1,8 +1,8 @@
-// The platform library's process state, held in two objects in place of loose globals:
+// The platform library's run state, two parts of the engine context (enginecontext.h):
 // TPlatformState, the data of the run (settings, the file index and folders, the log, the quit
-// and exit requests, the portal edition), cleared in order by Reset when the platform shuts down;
-// and TPlatformRegistry, the services the subsystems register with the platform (each set and
-// cleared by its owner). Only platform/*.cpp include this header; everything else goes through
+// and exit requests, the portal edition), emptied when the platform shuts down; and
+// TPlatformRegistry, the services the subsystems register with the platform (each set and
+// cleared by its owner). The state is made first and goes last: every other part may log. Only platform/*.cpp include this header; everything else goes through
 // the functions of config.h, file.h, log.h, platformservices.h and the like.
 #pragma once
 

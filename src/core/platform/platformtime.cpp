@@ -1,5 +1,7 @@
 #include "core/platform/platformtime.h"
 
+#include "core/platform/enginecontext.h"
+
 #include <cerrno>
 #include <ctime>
 
@@ -24,8 +26,9 @@ void RealSleep(uint32_t ms) {
   }
 }
 
-// The process's clock: its source, its sleep and the faster clock of SetPlatformTimeFactor (the
-// source it speeds up, its reading when the factor was set, the time shown then, and the factor).
+// The run's clock (a part of the engine context): its source, its sleep and the faster clock of
+// SetPlatformTimeFactor (the source it speeds up, its reading when the factor was set, the time
+// shown then, and the factor).
 // Every field is atomic: the sound and HTTP threads read the time.
 struct TPlatformClock {
   std::atomic<TTimeSourceFn> source{&MonotonicSource};
@@ -36,42 +39,44 @@ struct TPlatformClock {
   std::atomic<uint32_t> factor{1};
 };
 
-TPlatformClock gClock;
+TPlatformClock& Clock() { return Context().Part<TPlatformClock>(); }
 
 uint32_t ScaledSource() {
-  TTimeSourceFn base = gClock.scaledBase.load(std::memory_order_acquire);
-  uint32_t elapsed = base() - gClock.scaledFrom.load(std::memory_order_acquire);
-  return gClock.scaledStart.load(std::memory_order_acquire) + elapsed * gClock.factor.load(std::memory_order_acquire);
+  TPlatformClock& clock = Clock();
+  TTimeSourceFn base = clock.scaledBase.load(std::memory_order_acquire);
+  uint32_t elapsed = base() - clock.scaledFrom.load(std::memory_order_acquire);
+  return clock.scaledStart.load(std::memory_order_acquire) + elapsed * clock.factor.load(std::memory_order_acquire);
 }
 
 }  // namespace
 
-uint32_t PlatformTime() { return gClock.source.load(std::memory_order_acquire)(); }
+uint32_t PlatformTime() { return Clock().source.load(std::memory_order_acquire)(); }
 
 int PlatformTimer() { return static_cast<int>(PlatformTime()); }
 
 TTimeSourceFn SetPlatformTimeSource(TTimeSourceFn source) {
-  return gClock.source.exchange(source ? source : &MonotonicSource, std::memory_order_acq_rel);
+  return Clock().source.exchange(source ? source : &MonotonicSource, std::memory_order_acq_rel);
 }
 
 void SetPlatformTimeFactor(uint32_t factor) {
-  TTimeSourceFn current = gClock.source.load(std::memory_order_acquire);
-  TTimeSourceFn base = current == &ScaledSource ? gClock.scaledBase.load(std::memory_order_acquire) : current;
+  TPlatformClock& clock = Clock();
+  TTimeSourceFn current = clock.source.load(std::memory_order_acquire);
+  TTimeSourceFn base = current == &ScaledSource ? clock.scaledBase.load(std::memory_order_acquire) : current;
   if (factor <= 1) {
     // Back to the plain source; time shown may step back to its reading, never past zero.
-    gClock.source.store(base, std::memory_order_release);
+    clock.source.store(base, std::memory_order_release);
     return;
   }
   uint32_t now = current();
-  gClock.scaledBase.store(base, std::memory_order_release);
-  gClock.scaledFrom.store(base(), std::memory_order_release);
-  gClock.scaledStart.store(now, std::memory_order_release);
-  gClock.factor.store(factor, std::memory_order_release);
-  gClock.source.store(&ScaledSource, std::memory_order_release);
+  clock.scaledBase.store(base, std::memory_order_release);
+  clock.scaledFrom.store(base(), std::memory_order_release);
+  clock.scaledStart.store(now, std::memory_order_release);
+  clock.factor.store(factor, std::memory_order_release);
+  clock.source.store(&ScaledSource, std::memory_order_release);
 }
 
-void PlatformSleep(uint32_t ms) { gClock.sleep.load(std::memory_order_acquire)(ms); }
+void PlatformSleep(uint32_t ms) { Clock().sleep.load(std::memory_order_acquire)(ms); }
 
 TSleepFn SetPlatformSleep(TSleepFn sleep) {
-  return gClock.sleep.exchange(sleep ? sleep : &RealSleep, std::memory_order_acq_rel);
+  return Clock().sleep.exchange(sleep ? sleep : &RealSleep, std::memory_order_acq_rel);
 }

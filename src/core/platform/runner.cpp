@@ -65,6 +65,9 @@ void ShutDown(TPlatform* platform, THostHandle harness) {
   QuitHarness(harness);
   TGameState::Destroy();
   delete platform;
+  // A window that tells the bus of its end as the platform goes makes it again: it goes now,
+  // while the platform's registry that holds it is still there.
+  if (PlatformRegistry().gameState != nullptr) TGameState::Destroy();
 }
 
 }  // namespace

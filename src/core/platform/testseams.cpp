@@ -1,22 +1,18 @@
 #include "core/platform/testseams.h"
 
-namespace {
+#include "core/platform/enginecontext.h"
 
-// The one set of seams of the process; only scopes and the single-seam setters write it.
-TTestSeams gSeams;
+// The seams of the current context; only scopes and the single-seam setters write them.
+const TTestSeams& TestSeams() { return Context().Part<TTestSeams>(); }
 
-}  // namespace
+TTestSeams& EditTestSeams() { return Context().Part<TTestSeams>(); }
 
-const TTestSeams& TestSeams() { return gSeams; }
+TTestSeamsScope::TTestSeamsScope() : mSeams(EditTestSeams()), mSaved(mSeams) {}
 
-TTestSeams& EditTestSeams() { return gSeams; }
+TTestSeamsScope::TTestSeamsScope(const TTestSeams& seams) : mSeams(EditTestSeams()), mSaved(mSeams) { mSeams = seams; }
 
-TTestSeamsScope::TTestSeamsScope() : mSaved(gSeams) {}
+TTestSeamsScope::~TTestSeamsScope() { mSeams = mSaved; }
 
-TTestSeamsScope::TTestSeamsScope(const TTestSeams& seams) : mSaved(gSeams) { gSeams = seams; }
+TTestSeams* TTestSeamsScope::operator->() { return &mSeams; }
 
-TTestSeamsScope::~TTestSeamsScope() { gSeams = mSaved; }
-
-TTestSeams* TTestSeamsScope::operator->() { return &gSeams; }
-
-TTestSeams& TTestSeamsScope::operator*() { return gSeams; }
+TTestSeams& TTestSeamsScope::operator*() { return mSeams; }

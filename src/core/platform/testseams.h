@@ -1,5 +1,5 @@
-// The engine's test seams: every replaceable call the tests and tools reach into, in one struct.
-// The shipped program never fills it; every seam left empty means the real behaviour. A test
+// The engine's test seams: every replaceable call the tests and tools reach into, in one struct,
+// a part of the engine context (enginecontext.h). The shipped program never fills it; every seam left empty means the real behaviour. A test
 // fills the seams it needs through a TTestSeamsScope, which puts back all of them at its end.
 #pragma once
 
@@ -67,7 +67,8 @@ struct TTestSeams {
 const TTestSeams& TestSeams();
 
 // Fills seams for its lifetime: the seams in place when it was made come back at its end.
-// Scopes nest; each puts back what it found.
+// Scopes nest; each puts back what it found, in the context that was current when it was made
+// (a context scope made inside it ends before it).
 class TTestSeamsScope {
  public:
   TTestSeamsScope();
@@ -81,6 +82,7 @@ class TTestSeamsScope {
   TTestSeams& operator*();
 
  private:
+  TTestSeams& mSeams;
   TTestSeams mSaved;
 };
 

@@ -36,7 +36,7 @@ bool LoadJp2Image(const TString& path, unsigned char*& pixels, int& width, int& 
                   bool& hasAlpha);
 
 // Registers the two JPEG-2000 formats ("jp2" files and "jpc" code streams); until then the
-// JPEG-2000 reader knows no format. The first call also runs ShutdownJpeg2000 at process exit.
+// JPEG-2000 reader knows no format. The switch is the engine context's: it ends with it.
 void InitJpeg2000();
 // Forgets the JPEG-2000 formats.
 void ShutdownJpeg2000();

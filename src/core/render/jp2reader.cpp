@@ -127,14 +127,7 @@ void ReplicateEdges(unsigned char* pixels, int side, int width, int height) {
 
 }  // namespace
 
-void InitJpeg2000() {
-  static bool atExitRegistered = false;
-  RenderState().jp2Ready = true;
-  if (!atExitRegistered) {
-    atExitRegistered = true;
-    atexit(ShutdownJpeg2000);
-  }
-}
+void InitJpeg2000() { RenderState().jp2Ready = true; }
 
 void ShutdownJpeg2000() { RenderState().jp2Ready = false; }
 

@@ -6,6 +6,7 @@
 #include "core/render/directx.h"
 #include "core/render/displayenv.h"
 #include "core/render/dxdisplayhandler.h"
+#include "core/render/imageprefetch.h"
 #include "core/render/renderer.h"
 #include "core/render/renderstate.h"
 #include "core/render/texture.h"
@@ -83,6 +84,9 @@ void CreateRenderer() {
 }
 
 void DestroyRenderer() {
+  // The decoding workers end with the renderer they load for: they read files the platform closes
+  // next.
+  imageprefetch::Stop();
   SetRendererService(nullptr);
   SetDisplayService(nullptr);
   TRenderer::Destroy();

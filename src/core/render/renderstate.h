@@ -1,4 +1,4 @@
-// The render library's process state in one object in place of loose globals: the one renderer,
+// The render library's run state, its part of the engine context (enginecontext.h): the one renderer,
 // display handler, asset manager and vector drawer (each registers itself while it lives), the
 // display environment a test installs, the sprites' shared hit-test target, and the links the
 // platform calls the renderer through. Only render/*.cpp include this header.
@@ -33,7 +33,7 @@ struct TRenderLibState {
   bool jp2Ready = false;                         // between InitJpeg2000 and ShutdownJpeg2000
 
   // The platform's ways to the renderer and the display, made at first registration and kept to
-  // the end of the process (the sound thread may still be in a call when the renderer goes).
+  // the end of the context (the sound thread may still be in a call when the renderer goes).
   std::unique_ptr<TDisplayService> displayLink;
   std::unique_ptr<TRendererService> rendererLink;
   std::unique_ptr<TRendererService> overlayLink;

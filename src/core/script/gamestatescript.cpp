@@ -1,27 +1,35 @@
 #include "core/script/gamestatescript.h"
 
+#include "core/platform/enginecontext.h"
 #include "core/script/script.h"
 #include "core/script/scriptbind.h"
 
 namespace {
-TScript* gWindowSystemScript = nullptr;
+
+// The window system's script while it lives (a part of the engine context).
+struct TWindowSystemScript {
+  TScript* script = nullptr;
+};
+
+TScript*& WindowSystemScript() { return Context().Part<TWindowSystemScript>().script; }
+
 }  // namespace
 
-void SetWindowSystemScript(TScript* script) { gWindowSystemScript = script; }
+void SetWindowSystemScript(TScript* script) { WindowSystemScript() = script; }
 
-TScript* GetWindowSystemScript() { return gWindowSystemScript; }
+TScript* GetWindowSystemScript() { return WindowSystemScript(); }
 
 void RunWindowSystemText(const char* text) {
-  if (gWindowSystemScript) gWindowSystemScript->DoLuaString(text);
+  if (WindowSystemScript()) WindowSystemScript()->DoLuaString(text);
 }
 
 std::unique_ptr<TLuaBindingSet> NewWindowSystemBindings() {
-  return std::make_unique<TLuaBindingSet>(gWindowSystemScript ? gWindowSystemScript->GetState() : nullptr);
+  return std::make_unique<TLuaBindingSet>(WindowSystemScript() ? WindowSystemScript()->GetState() : nullptr);
 }
 
 void RegisterGameStateScriptFunctions(TGameState& bus) {
-  if (gWindowSystemScript == nullptr) return;
-  lua_State* state = gWindowSystemScript->GetState();
+  if (WindowSystemScript() == nullptr) return;
+  lua_State* state = WindowSystemScript()->GetState();
   LuaBindMember(state, "GetState", &bus, static_cast<TString (TGameState::*)(const TString&)>(&TGameState::GetState));
   LuaBindFunction(state, "_SetState", &TGameState::ScriptSetState);
   LuaBindMember(state, "QueryMuteGame", &bus, &TGameState::QueryMuteGame);

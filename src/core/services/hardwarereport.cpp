@@ -1,5 +1,6 @@
 #include "core/services/hardwarereport.h"
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/platform/xml.h"
@@ -12,12 +13,13 @@
 
 namespace {
 
-// Where the report reads the display's and the sound's facts; the program sets them at start-up.
+// Where the report reads the display's and the sound's facts (a part of the engine context); the
+// program sets them at start-up.
 struct THardwareSources {
   THardwareSource display = nullptr;
   THardwareSource sound = nullptr;
 };
-THardwareSources gSources;
+THardwareSources& Sources() { return Context().Part<THardwareSources>(); }
 
 // Kernel and distribution files are small; anything past this is not read.
 constexpr size_t kMaxFactsFile = 1 << 20;
@@ -120,8 +122,8 @@ const TXmlNode* Path(const TXmlNode* node, std::initializer_list<const char*> st
 }  // namespace
 
 void SetHardwareSources(THardwareSource display, THardwareSource sound) {
-  gSources.display = display;
-  gSources.sound = sound;
+  Sources().display = display;
+  Sources().sound = sound;
 }
 
 TString ProcessorFromCpuInfo(const std::string& text) {
@@ -180,12 +182,12 @@ THardwareSection ReadSystemFacts() {
 
 bool WriteHardwareFile(const TString& name) {
   THardwareSection display;
-  if (gSources.display == nullptr || !gSources.display(display)) return false;
+  if (Sources().display == nullptr || !Sources().display(display)) return false;
   TXmlNode root("DxDiag");
   AddSection(root, "SystemInformation", ReadSystemFacts());
   AddSection(*root.AddChild("DisplayDevices"), "DisplayDevice", display);
   THardwareSection sound;
-  if (gSources.sound != nullptr && gSources.sound(sound))
+  if (Sources().sound != nullptr && Sources().sound(sound))
     AddSection(*root.AddChild("DirectSound")->AddChild("SoundDevices"), "SoundDevice", sound);
   TString text = root.Write();
   return SaveWholeFile(name, text.CStr(), static_cast<size_t>(text.Length()));

@@ -1,6 +1,7 @@
 #include "core/services/portalhost.h"
 
 #include "core/platform/commandline.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
 #include "core/platform/platformhooks.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr uint32_t kHostUserMessage = 0x400;
 constexpr uint32_t kBroadcastGapMs = 5000;
 
+// The portal host's state of the run (a part of the engine context).
 struct TPortalState {
   bool sessionReadySent = false;
   bool restartRequest = false;
@@ -39,7 +41,7 @@ struct TPortalState {
   int breakCount = 0;
 };
 
-TPortalState gPortal;
+TPortalState& Portal() { return Context().Part<TPortalState>(); }
 
 bool InEdition() { return IsYavEdition() || IsTravoEdition(); }
 
@@ -51,37 +53,40 @@ TString CurrentState(const char* key) {
 }
 
 void UpdateMute() {
-  bool mute = gPortal.hostMute || gPortal.gamePaused || gPortal.hostPaused || gPortal.extraMute ||
-              (!IsTravoEdition() && !gPortal.playRunning);
+  TPortalState& portal = Portal();
+  bool mute = portal.hostMute || portal.gamePaused || portal.hostPaused || portal.extraMute ||
+              (!IsTravoEdition() && !portal.playRunning);
   TPlatformHooks* hooks = GetPlatformHooks();
   TVolumeControl* volume = hooks != nullptr ? hooks->GetVolumeControl() : nullptr;
   if (volume == nullptr) return;
-  if (mute && !gPortal.muted) {
-    gPortal.savedVolume = volume->GetVolume(-1);
+  if (mute && !portal.muted) {
+    portal.savedVolume = volume->GetVolume(-1);
     volume->SetVolume(0.0f);
-    gPortal.muted = true;
-  } else if (!mute && gPortal.muted) {
-    volume->SetVolume(gPortal.savedVolume);
-    gPortal.savedVolume = 0.0f;
-    gPortal.muted = false;
+    portal.muted = true;
+  } else if (!mute && portal.muted) {
+    volume->SetVolume(portal.savedVolume);
+    portal.savedVolume = 0.0f;
+    portal.muted = false;
   }
 }
 
 void HostPause() {
-  if (gPortal.hostPaused) return;
-  gPortal.hostPaused = true;
-  gPortal.pauseStart = PlatformTime();
-  if (gPortal.gamePaused) return;
+  TPortalState& portal = Portal();
+  if (portal.hostPaused) return;
+  portal.hostPaused = true;
+  portal.pauseStart = PlatformTime();
+  if (portal.gamePaused) return;
   PortalClock().Pause();
   if (TPlatform* platform = GetPlatform()) platform->ShowMouseCursor(false);
 }
 
 void HostResume() {
-  if (!gPortal.hostPaused) return;
-  gPortal.hostPaused = false;
-  gPortal.pausedTotal += static_cast<int32_t>(PlatformTime() - gPortal.pauseStart);
-  gPortal.pauseStart = 0;
-  if (gPortal.gamePaused) return;
+  TPortalState& portal = Portal();
+  if (!portal.hostPaused) return;
+  portal.hostPaused = false;
+  portal.pausedTotal += static_cast<int32_t>(PlatformTime() - portal.pauseStart);
+  portal.pauseStart = 0;
+  if (portal.gamePaused) return;
   PortalClock().Resume();
   if (TPlatform* platform = GetPlatform()) {
     platform->ShowMouseCursor(true);
@@ -97,7 +102,7 @@ THostHandle HostWindow() {
 
 void SendToHost(const TString& text, bool pauseAfter) {
   if (IsContainerMode()) {
-    gPortal.playRunning = true;
+    Portal().playRunning = true;
     return;
   }
   if (THostHandle host = HostWindow()) {
@@ -189,16 +194,17 @@ bool TYavTravoHandler::QueryMuteGame() { return PortalIsSoundMuted(); }
 bool TYavTravoHandler::QueryPause() { return PortalIsPaused(); }
 
 void PortalHandleCommand(int command) {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
   switch (command) {
     case 1:
-      gPortal.restartRequest = true;
+      portal.restartRequest = true;
       break;
     case 2:
-      gPortal.hostMute = true;
+      portal.hostMute = true;
       break;
     case 3:
-      gPortal.hostMute = false;
+      portal.hostMute = false;
       break;
     case 4:
       HostPause();
@@ -210,22 +216,22 @@ void PortalHandleCommand(int command) {
       HostResume();
       break;
     case 7:
-      gPortal.playRunning = true;
-      gPortal.broadcastSent = false;
-      gPortal.lastBroadcast = 0;
-      gPortal.gamePaused = false;
+      portal.playRunning = true;
+      portal.broadcastSent = false;
+      portal.lastBroadcast = 0;
+      portal.gamePaused = false;
       HostResume();
       PortalClock().Reset();
       PortalClock().Resume();
-      gPortal.breakCount = 0;
-      if (gPortal.restartPending) {
-        gPortal.restartPending = false;
+      portal.breakCount = 0;
+      if (portal.restartPending) {
+        portal.restartPending = false;
       } else {
-        gPortal.startRequest = true;
+        portal.startRequest = true;
       }
       break;
     case 8:
-      gPortal.startRequest = true;
+      portal.startRequest = true;
       break;
     default:
       break;
@@ -234,27 +240,30 @@ void PortalHandleCommand(int command) {
 }
 
 void PortalLoadBroadcast(int percent) {
-  if (!IsYavEdition() || gPortal.sessionReadySent) return;
+  if (!IsYavEdition() || Portal().sessionReadySent) return;
   percent = std::clamp(percent, 0, 100);
   SendToHost(TString::Format("LoadBroadcast(\"<data><percentcomplete>%d</percentcomplete></data>\")", percent), true);
 }
 
 void PortalSessionReady() {
-  if (!InEdition() || gPortal.sessionReadySent) return;
-  gPortal.sessionReadySent = true;
+  TPortalState& portal = Portal();
+  if (!InEdition() || portal.sessionReadySent) return;
+  portal.sessionReadySent = true;
   SendToHost("SessionReady(\"<data></data>\")", true);
 }
 
 void PortalSetLevel(int level, int sublevel) {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
-  gPortal.level = level;
-  gPortal.sublevel = sublevel;
+  portal.level = level;
+  portal.sublevel = sublevel;
 }
 
 void PortalSetPaused(bool paused) {
-  if (!InEdition() || paused == gPortal.gamePaused) return;
-  gPortal.gamePaused = paused;
-  if (!gPortal.hostPaused) {
+  TPortalState& portal = Portal();
+  if (!InEdition() || paused == portal.gamePaused) return;
+  portal.gamePaused = paused;
+  if (!portal.hostPaused) {
     if (paused) {
       PortalClock().Pause();
     } else {
@@ -267,22 +276,24 @@ void PortalSetPaused(bool paused) {
 
 void PortalSetMuted(bool on) {
   if (!InEdition()) return;
-  gPortal.extraMute = on;
+  Portal().extraMute = on;
   UpdateMute();
 }
 
 void PortalGameBreak() {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
-  ++gPortal.breakCount;
-  SendToHost(TString::Format("GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", gPortal.breakCount), true);
+  ++portal.breakCount;
+  SendToHost(TString::Format("GameBreak(\"<data><breakpoint>%d</breakpoint></data>\")", portal.breakCount), true);
 }
 
 void PortalScoreBroadcast(long score) {
-  if (!InEdition() || !gPortal.playRunning) return;
+  TPortalState& portal = Portal();
+  if (!InEdition() || !portal.playRunning) return;
   uint32_t now = PlatformTime();
-  if (gPortal.broadcastSent && now - gPortal.lastBroadcast < kBroadcastGapMs) return;
-  gPortal.broadcastSent = true;
-  gPortal.lastBroadcast = now;
+  if (portal.broadcastSent && now - portal.lastBroadcast < kBroadcastGapMs) return;
+  portal.broadcastSent = true;
+  portal.lastBroadcast = now;
   SendToHost(TString::Format("ScoreBroadcast(\"<game><score>%ld</score><time>%d</time></game>\")", score,
                              ClockSeconds()),
              false);
@@ -294,11 +305,12 @@ void PortalGameReady(const TString& mode) {
 }
 
 void PortalScoreSubmit(long score) {
+  TPortalState& portal = Portal();
   if (!InEdition()) return;
   if (IsTravoEdition()) {
     SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time><level>%d</level><sublevel>%d"
                                "</sublevel></game>\")",
-                               score, ClockSeconds(), gPortal.level, gPortal.sublevel),
+                               score, ClockSeconds(), portal.level, portal.sublevel),
                false);
   } else {
     SendToHost(TString::Format("ScoreSubmit(\"<game><score>%ld</score><time>%d</time></game>\")", score,
@@ -309,34 +321,36 @@ void PortalScoreSubmit(long score) {
 
 void PortalGameEnd() {
   if (!InEdition()) return;
-  gPortal.playRunning = false;
+  Portal().playRunning = false;
   SendToHost("GameEnd(\"<gamedata></gamedata>\")", true);
 }
 
 bool PortalPollStart() {
-  if (!InEdition() || !gPortal.startRequest) return false;
-  gPortal.startRequest = false;
-  gPortal.playRunning = true;
+  TPortalState& portal = Portal();
+  if (!InEdition() || !portal.startRequest) return false;
+  portal.startRequest = false;
+  portal.playRunning = true;
   UpdateMute();
   return true;
 }
 
 bool PortalPollRestart() {
-  if (!InEdition() || !gPortal.restartRequest) return false;
-  gPortal.restartRequest = false;
-  gPortal.restartPending = true;
-  gPortal.playRunning = false;
+  TPortalState& portal = Portal();
+  if (!InEdition() || !portal.restartRequest) return false;
+  portal.restartRequest = false;
+  portal.restartPending = true;
+  portal.playRunning = false;
   UpdateMute();
   return true;
 }
 
-bool PortalIsSoundMuted() { return gPortal.muted; }
+bool PortalIsSoundMuted() { return Portal().muted; }
 
-bool PortalIsPaused() { return InEdition() && gPortal.hostPaused; }
+bool PortalIsPaused() { return InEdition() && Portal().hostPaused; }
 
-int PortalPausedTime() { return InEdition() ? gPortal.pausedTotal : 0; }
+int PortalPausedTime() { return InEdition() ? Portal().pausedTotal : 0; }
 
 void ResetPortalState() {
-  gPortal = TPortalState();
+  Portal() = TPortalState();
   PortalClock().Reset();
 }

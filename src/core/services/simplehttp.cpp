@@ -4,16 +4,23 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/file.h"
 #include "core/platform/guid.h"
 #include "core/platform/log.h"
+
+// The workers still running and the flag on which every one stops at its next callback. Each
+// worker holds it too: one still running past the wait at the end of the context counts down in it.
+struct THttpWorkerCount {
+  std::atomic<int> live{0};
+  std::atomic<bool> stopping{false};
+};
 
 struct TSimpleHttpRequest {
   std::string url;
@@ -35,6 +42,7 @@ struct TSimpleHttpRequest {
 
   std::atomic<bool> released{false};
   std::atomic<int> status{THttpClient::kRunning};
+  std::shared_ptr<THttpWorkerCount> workers;  // the count and stop flag of the context that sent it
 
   void Run();
   bool OpenOutput();
@@ -43,19 +51,33 @@ struct TSimpleHttpRequest {
 
 namespace {
 
-// The HTTP workers of the process: curl's one initialisation, the exit wait registered once, the
-// workers still running, and the flag set at exit on which every worker stops at its next callback.
-struct THttpWorkers {
-  std::once_flag curlInit;
-  std::once_flag exitWait;
-  std::atomic<int> live{0};
-  std::atomic<bool> stopping{false};
-};
-THttpWorkers gWorkers;
+bool StopWorkers(THttpWorkerCount& workers, int waitMs) {
+  workers.stopping.store(true);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  // Workers stop within a callback's time (curl calls the progress callback at least once a
+  // second); past the wait the program goes on without them.
+  while (workers.live.load() > 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool stopped = workers.live.load() == 0;
+  if (!stopped) Log("HTTP: %d request(s) still running at exit", workers.live.load());
+  return stopped;
+}
 
-// Registered with the first request, so it runs before the exit handlers and static destructors
-// of everything made earlier (the file layer, the log) that a worker still uses.
-void WaitAtExit() { SimpleHttpStopWorkers(kHttpExitWaitMs); }
+// The HTTP workers of the run (a part of the engine context). Made after the platform's parts, it
+// goes before them: its end stops the workers, which still log and write files, and waits for them.
+struct THttpWorkers {
+  THttpWorkers() { RequirePlatformParts(); }
+  ~THttpWorkers() {
+    if (count->live.load() > 0) StopWorkers(*count, kHttpExitWaitMs);
+  }
+  std::shared_ptr<THttpWorkerCount> count = std::make_shared<THttpWorkerCount>();
+};
+
+// The workers' count of the current context; null while it sent no request.
+THttpWorkerCount* Workers() {
+  THttpWorkers* workers = Context().Find<THttpWorkers>();
+  return workers != nullptr ? workers->count.get() : nullptr;
+}
 
 bool IsHttpUrl(const std::string& url) {
   auto startsWith = [&](const char* prefix) { return strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
@@ -73,14 +95,15 @@ size_t HeaderCallback(char*, size_t size, size_t count, void* user) {
 }
 
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<TSimpleHttpRequest*>(user)->released.load() || gWorkers.stopping.load() ? 1 : 0;
+  auto* request = static_cast<TSimpleHttpRequest*>(user);
+  return request->released.load() || request->workers->stopping.load() ? 1 : 0;
 }
 
 // Why a request failed, for its one log line; never the body.
 std::string FailureReason(CURLcode result, const TSimpleHttpRequest& request, long httpCode) {
   if (request.tooLong || result == CURLE_FILESIZE_EXCEEDED)
     return "the reply is over the cap of " + std::to_string(request.maxReply) + " bytes";
-  if (result == CURLE_ABORTED_BY_CALLBACK || request.released.load() || gWorkers.stopping.load()) return "abandoned";
+  if (result == CURLE_ABORTED_BY_CALLBACK || request.released.load() || request.workers->stopping.load()) return "abandoned";
   if (result == CURLE_WRITE_ERROR) return "the reply could not be written";
   if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE ||
       result == CURLE_SSL_CONNECT_ERROR)
@@ -209,7 +232,9 @@ void TSimpleHttp::Release() {
 }
 
 void TSimpleHttp::SetUrl(const TString& url, bool post, const TString& outputFile) {
-  std::call_once(gWorkers.curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  // curl's setup is the process's, done once whatever the context.
+  static std::once_flag curlInit;
+  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   mUrl = url;
   mOutputFile = outputFile;
   mPost = post;
@@ -244,13 +269,14 @@ TSimpleHttpRequest* TSimpleHttp::Send(int options) {
   request->post = mPost;
   request->options = options;
   request->maxReply = mMaxReply;
+  request->workers = Context().Part<THttpWorkers>().count;
   mRequest = request;
-  std::call_once(gWorkers.exitWait, [] { std::atexit(WaitAtExit); });
-  gWorkers.live.fetch_add(1);
+  request->workers->live.fetch_add(1);
   std::thread([request]() mutable {
     request->Run();
+    std::shared_ptr<THttpWorkerCount> workers = request->workers;
     request.reset();  // frees the record unless its owner still holds it
-    gWorkers.live.fetch_sub(1);
+    workers->live.fetch_sub(1);
   }).detach();
   return mRequest.get();
 }
@@ -264,18 +290,14 @@ const char* TSimpleHttp::GetData() const {
 
 THttpClient* CreateSimpleHttp() { return new TSimpleHttp; }
 
-int SimpleHttpLiveWorkers() { return gWorkers.live.load(); }
+int SimpleHttpLiveWorkers() {
+  THttpWorkerCount* workers = Workers();
+  return workers != nullptr ? workers->live.load() : 0;
+}
 
 bool SimpleHttpStopWorkers(int waitMs) {
-  gWorkers.stopping.store(true);
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  // Workers stop within a callback's time (curl calls the progress callback at least once a
-  // second); past the wait the program goes on without them.
-  while (gWorkers.live.load() > 0 && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bool stopped = gWorkers.live.load() == 0;
-  if (!stopped) Log("HTTP: %d request(s) still running at exit", gWorkers.live.load());
-  return stopped;
+  THttpWorkerCount* workers = Workers();
+  return workers == nullptr || StopWorkers(*workers, waitMs);
 }
 
 TString UrlEncode(const TString& text) {

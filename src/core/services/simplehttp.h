@@ -65,8 +65,8 @@ int SimpleHttpLiveWorkers();
 // How long the program waits at exit for its requests' workers.
 constexpr int kHttpExitWaitMs = 3000;
 // Stops every running request (each at its next callback, logged as abandoned) and waits up to
-// waitMs for the workers to end; true when none runs any more. The first request registers it
-// with std::atexit, so workers end before the exit handlers run.
+// waitMs for the workers to end; true when none runs any more. The program calls it once its
+// platform has shut down; the end of the engine context does it for workers still running then.
 bool SimpleHttpStopWorkers(int waitMs);
 
 // Percent-encodes (upper-case hex) the reserved characters " \"#$%&+,/:;<=>?@[\\]^`{|}", control

@@ -1,9 +1,7 @@
 #include "core/ui/uistate.h"
 
-namespace {
+#include "core/platform/enginecontext.h"
 
-TUiState gState;
+TUiState::TUiState() { RequirePlatformParts(); }
 
-}  // namespace
-
-TUiState& UiState() { return gState; }
+TUiState& UiState() { return Context().Part<TUiState>(); }

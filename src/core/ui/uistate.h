@@ -1,4 +1,4 @@
-// The ui library's process state in one object in place of loose globals: the window manager
+// The ui library's run state, its part of the engine context (enginecontext.h): the window manager
 // (registered while it lives), the way to label texts, the hot-key swallow flag and the windows'
 // serial counter. Only ui/*.cpp include this header.
 #pragma once
@@ -8,6 +8,8 @@
 class TWindowManager;
 
 struct TUiState {
+  TUiState();
+
   TWindowManager* windowManager = nullptr;
   TLabelTextAccess labelText;
   bool hotKeySwallow = false;  // the character event of a hot key's press is swallowed

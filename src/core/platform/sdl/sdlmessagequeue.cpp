@@ -1,5 +1,6 @@
 #include "core/platform/sdl/sdlmessagequeue.h"
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/platformservices.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/utf16.h"
@@ -17,12 +18,13 @@ struct TPointerPosition {
   std::atomic<int> x{0};
   std::atomic<int> y{0};
 };
-TPointerPosition gPointer;
+TPointerPosition& Pointer() { return Context().Part<TPointerPosition>(); }
 
 void NotePointer(int x, int y) {
-  gPointer.x.store(x);
-  gPointer.y.store(y);
-  gPointer.known.store(true);
+  TPointerPosition& pointer = Pointer();
+  pointer.x.store(x);
+  pointer.y.store(y);
+  pointer.known.store(true);
 }
 
 constexpr int kVirtualKeyAlt = 18;
@@ -174,9 +176,10 @@ bool VirtualKeyOf(const SDL_Keysym& keysym, int& virtualKey, bool& extended) {
 TSdlMessageQueue::TSdlMessageQueue(TSdlWindowProc* windowProc) : mWindowProc(windowProc) {}
 
 bool SdlPointerInWindow(int& x, int& y) {
-  if (!gPointer.known.load()) return false;
-  x = gPointer.x.load();
-  y = gPointer.y.load();
+  TPointerPosition& pointer = Pointer();
+  if (!pointer.known.load()) return false;
+  x = pointer.x.load();
+  y = pointer.y.load();
   return true;
 }
 

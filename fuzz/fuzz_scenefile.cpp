@@ -14,6 +14,7 @@
 #include "game/scenes/effects/effectkinds.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneeffect.h"
+#include "fuzz/rendererend.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TRenderer* Display() {
     params.width = 256;
     params.height = 192;
     if (!device || device->CreateDisplay(params) != DEV_OK) return nullptr;
+    static TRendererEnd rendererEnd;  // made after the device, so it goes before it
     TRenderer* made = TRenderer::Instance();  // makes the display handler
     TDisplayHandler::Instance()->AttachDevice(device.get());
     return made;

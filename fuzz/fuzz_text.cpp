@@ -10,8 +10,10 @@
 #include "core/render/textlayout.h"
 #include "core/render/vecdraw.h"
 #include "core/render/vecfont.h"
+#include "fuzz/rendererend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TRendererEnd rendererEnd;  // the layout's drawing makes the renderer
   const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
   size_t textSize = zero ? size_t(zero - data) : size;
   std::vector<char> text(data, data + textSize);

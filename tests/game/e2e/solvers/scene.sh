@@ -19,9 +19,17 @@
 # Every object to search of scene folder DIR, one line each: id, the point to click, and five
 # points of the picture (its centre and four around it): scene_element_points DIR [chapterelement]
 # The click goes to the first of the five where the picture is opaque (a press on a see-through
-# pixel of an object is a miss). With "chapterelement", the scene's chapter element instead.
+# pixel of an object is a miss) and no button of the scene screen lies over the scene (a press
+# there is the button's). With "chapterelement", the scene's chapter element instead.
+# The scene screen's windows over the play area, "left,top,right,bottom" each (sceneviewer.lua):
+# the power-up button (80 x 80 at 936,4) and the expert time's bar (360 x 48 at 332,2).
+SCENE_OVER=${SCENE_OVER:-936,4,1016,84 332,2,692,50}
 scene_element_points() {
   _sc_dir=$1
+  # awk: covered(X, Y) is true where a window of SCENE_OVER (given as over) takes the press.
+  _sc_awk_over='function covered(x, y,   r, b, i, k) { k = split(over, r, " ")
+    for (i = 1; i <= k; i++) { split(r[i], b, ","); if (x >= b[1] && x < b[3] && y >= b[2] && y < b[4]) return 1 }
+    return 0 }'
   tr '\n' ' ' <"$_sc_dir/scene.xml" | sed 's/</\n</g' |
     if [ "${2:-}" = chapterelement ]; then grep '^<chapterelement '; else
       grep '^<element ' | grep 'search_by="\(image\|description\|both\)"\|end_element="true"'; fi |
@@ -37,13 +45,17 @@ scene_element_points() {
       _sc_format=
       for _sc_p in "$@"; do _sc_format="$_sc_format%[fx:p{$((${_sc_p%,*} - _sc_x)),$((${_sc_p#*,} - _sc_y))}.a] "; done
       _sc_alpha=$(convert "$_sc_file" -format "$_sc_format" info: 2>/dev/null)
-      _sc_click=$(echo "$* | $_sc_alpha" | awk '{ n = 0; for (i = 1; i <= NF && $i != "|"; i++) n++
-        for (k = 1; k <= n; k++) if ($(n + 1 + k) > 0.5) { print $k; exit } print "none" }')
+      _sc_click=$(echo "$* | $_sc_alpha" | awk -v over="$SCENE_OVER" "$_sc_awk_over"'
+        { n = 0; for (i = 1; i <= NF && $i != "|"; i++) n++
+          for (k = 1; k <= n; k++) { split($k, q, ",")
+            if ($(n + 1 + k) > 0.5 && !covered(q[1], q[2])) { print $k; exit } }
+          print "none" }')
       # A thin picture (a paper clip, a ring) may show nothing at all five: then its opaque pixel
       # nearest the centre.
       if [ "$_sc_click" = none ]; then
         _sc_click=$(convert "$_sc_file" -alpha extract txt:- 2>/dev/null | awk -F'[,:() ]+' \
-          -v ox="$_sc_x" -v oy="$_sc_y" -v c="$1" 'NR > 1 && $4 > 127 {
+          -v ox="$_sc_x" -v oy="$_sc_y" -v c="$1" -v over="$SCENE_OVER" "$_sc_awk_over"'
+          NR > 1 && $4 > 127 && !covered($1 + ox, $2 + oy) {
             split(c, m, ","); d = ($1 + ox - m[1]) ^ 2 + ($2 + oy - m[2]) ^ 2
             if (best == "" || d < best) { best = d; p = ($1 + ox) "," ($2 + oy) } }
           END { print (p == "" ? c : p) }')

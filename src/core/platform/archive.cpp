@@ -71,12 +71,10 @@ void TFileMapHandler::Close() { mData.reset(); }
 
 // ---- mounting
 
-void MountArchives(const TString& folder, TFileIndex& index) {
+void MountArchives(std::vector<TString> files, TFileIndex& index) {
   std::vector<TString> names;
-  TDirIterator entries(RealFilePath(folder));
-  TString name;
-  while (entries.Next(name))
-    if (name.Find(".qvp") >= 0) names.push_back(name);
+  for (TString& name : files)
+    if (name.Find(".qvp") >= 0) names.push_back(std::move(name));
   std::sort(names.begin(), names.end());
   for (const TString& archive : names) {
     // Opened from the assets folder whichever folder names it. One already mounted isn't mounted

@@ -61,9 +61,9 @@ size_t ArchiveCount();
 // The handler in a slot below ArchiveCount().
 const TFileMapHandler& ArchiveAt(size_t slot);
 
-// Mounts the archives of one folder (names containing ".qvp", in TString order), each opened from the
-// assets folder.
-void MountArchives(const TString& folder, TFileIndex& index);
+// Mounts the archives among the file names of one folder (names containing ".qvp", in TString
+// order), each opened from the assets folder.
+void MountArchives(std::vector<TString> files, TFileIndex& index);
 // Reads one archive's directory into the index and maps the archive. Mounting a path again reuses
 // its slot.
 void MountArchive(TFileIndex& index, const TString& path);

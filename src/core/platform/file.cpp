@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/platform/archive.h"
 #include "core/platform/config.h"
@@ -137,19 +142,35 @@ void MakeFolders(const std::string& path) {
   }
 }
 
+// The folder is read once: its archives are mounted first, then its loose files indexed over them.
 void ScanFolder(const std::string& path, const std::string& stem) {
-  MountArchives(Text(path), PlatformState().fileIndex);
-  TDirIterator entries(Text(RealPath(path)));
-  TString entry;
-  bool isFolder;
-  while (entries.Next(entry, &isFolder)) {
-    std::string name = Str(entry);
-    std::string lower = Lower(name);
-    std::string key = stem + lower;
-    if (PlatformState().fileFilter.count(Text(key))) continue;
-    if (!isFolder)
-      PlatformState().fileIndex[Text(key)] = TFileLocation::Disk(Text(JoinPath(path, name)));
-    else if (lower != ".svn")
+  std::vector<std::pair<TString, bool>> entries;
+  std::vector<TString> files;
+  {
+    TDirIterator folder(Text(RealPath(path)));
+    TString entry;
+    bool isFolder;
+    while (folder.Next(entry, &isFolder)) {
+      if (!isFolder) files.push_back(entry);
+      entries.emplace_back(entry, isFolder);
+    }
+  }
+  TFileIndex& index = PlatformState().fileIndex;
+  MountArchives(std::move(files), index);
+  // In key order, so that each file's key goes in right after the one before it.
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(stem + Lower(Str(entries[i].first)), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::set<TString>& filter = PlatformState().fileFilter;
+  auto next = index.end();
+  for (const auto& [key, i] : keys) {
+    TString indexKey = Text(key);
+    if (!filter.empty() && filter.count(indexKey)) continue;
+    const std::string name = Str(entries[i].first);
+    if (!entries[i].second)
+      next = std::next(index.insert_or_assign(next, std::move(indexKey), TFileLocation::Disk(Text(JoinPath(path, name)))));
+    else if (Lower(name) != ".svn")
       ScanFolder(JoinPath(path, name), key + "/");
   }
 }

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
+
 #include "core/audio/sounddevices.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/log.h"
 #include "core/platform/platformtime.h"
 
@@ -396,6 +399,28 @@ TEST(SoundDevice, SdlOutputOpensOrReportsNoDriver) {
       EXPECT_EQ(buffer->Play(DSBPLAY_LOOPING), DS_OK);
     }
   }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// Quitting SDL's audio at once after a failed open waits for its device-watching thread (up to
+// 100 ms on every start without a sound card): the subsystem stays up, with one reference however
+// many opens fail, until the engine context ends.
+TEST(SoundDevice, FailedOpenKeepsTheAudioSubsystemUntilTheContextEnds) {
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  setenv("SDL_AUDIODRIVER", "disk", 1);  // starts, then fails to open its output file
+  setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/sound.raw", 1);
+  {
+    TEngineContextScope scope;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      std::unique_ptr<TSoundDevice> device;
+      EXPECT_EQ(SoundDeviceCreate(device), DSERR_NODRIVER);
+      EXPECT_EQ(device, nullptr);
+      EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  unsetenv("SDL_DISKAUDIOFILE");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 

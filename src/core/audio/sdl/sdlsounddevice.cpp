@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include "core/audio/sounddevices.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/log.h"
 
 namespace {
@@ -29,6 +30,25 @@ void SilenceAlsa() {
   if (setHandler) setHandler(&SilentAlsaError);
   // Kept loaded: the handler must stay in place while SDL uses the library.
 }
+
+// After a failed open the audio subsystem stays up until the engine context ends: quitting it at
+// once joins the sound library's device-watching thread, which sleeps in 100 ms steps, and the
+// start waited for it on every machine without a sound card. One reference is kept, however
+// many opens fail.
+class TSdlAudioHold {
+ public:
+  ~TSdlAudioHold() {
+    if (mHeld) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  // Takes over the caller's reference to the subsystem, or gives it back when one is kept already.
+  void Keep() {
+    if (mHeld) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mHeld = true;
+  }
+
+ private:
+  bool mHeld = false;
+};
 
 // The mixer device on an open SDL output; closing the output ends the callbacks before the mixer goes.
 class TSdlSoundDevice final : public TSoundDevice {
@@ -79,7 +99,7 @@ TSndResult CreateSdlSoundDevice(std::unique_ptr<TSoundDevice>& device) {
   const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (id == 0) {
     Log("No sound output: %s", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Context().Part<TSdlAudioHold>().Keep();
     return DSERR_NODRIVER;
   }
   std::unique_ptr<TSoundDevice> inner = CreateMixerDevice(mixer);

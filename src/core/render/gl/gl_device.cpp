@@ -10,6 +10,7 @@
 
 #include "core/render/gl/device_base.h"
 #include "core/render/gl/gl_context.h"
+#include "core/render/gl/window_manager.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -976,14 +977,15 @@ class TGlDevice final : public TDeviceBase {
     int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     if (params.fullScreen) {
       // A borderless window over the whole desktop; also asked of the window manager as full
-      // screen, where there is one.
+      // screen, where there is one. Without one SDL changes nothing on the screen for the request
+      // but waits 100 ms for an answer when the window shows, so it is not made.
       SDL_Rect bounds;
       if (SDL_GetDisplayBounds(display, &bounds) == 0) {
         SDL_SetWindowBordered(window, SDL_FALSE);
         SDL_SetWindowPosition(window, bounds.x, bounds.y);
         SDL_SetWindowSize(window, bounds.w, bounds.h);
       }
-      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (WindowManagerRuns(window)) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
       SDL_RaiseWindow(window);
       return;
     }

@@ -1,11 +1,17 @@
 // Opens a 1024 x 768 window, clears it and draws a textured quad through the GL device, then
 // checks a screenshot of the X screen (ImageMagick's import): windowed first, then full screen,
-// where the picture is scaled to the screen and letterboxed. Run by run_window_check.sh under
-// xvfb-run with a 1280 x 1024 screen. Exit code 0 when every checked pixel is right.
+// where the picture is scaled to the screen and letterboxed. The server runs no window manager:
+// the full-screen window covers the screen without SDL being asked for full screen, which it is
+// once the root window names a window manager. Run by run_window_check.sh under xvfb-run with a
+// 1280 x 1024 screen. Exit code 0 when every checked pixel is right.
 #include "core/render/gl/gl_device.h"
+#include "core/render/gl/window_manager.h"
 #include "tests/core/render/gl/device_test_util.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#undef None  // the X library's macro; the device's enumerations have a None of their own
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -122,6 +128,45 @@ bool SetUp(TDisplayDevice& device, const TDisplayParams& params, TSurfaceHandle&
          Show(device, texture, SdlWindow(params.window), width, height);
 }
 
+// Names (or, with false, stops naming) a window manager's check window on the root window, as a
+// window manager following the freedesktop hints does.
+void NameWindowManager(SDL_Window* window, bool on) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  if (on) {
+    Window self = info.info.x11.window;
+    XChangeProperty(display, DefaultRootWindow(display), check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&self), 1);
+  } else {
+    XDeleteProperty(display, DefaultRootWindow(display), check);
+  }
+  XSync(display, False);
+}
+
+void CheckWindowManagerProbe(SDL_Window* window) {
+  if (WindowManagerRuns(window)) {
+    std::printf("FAIL a window manager was seen on a server that runs none\n");
+    ++gFailures;
+  }
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+    std::printf("FAIL SDL was asked for full screen with no window manager to honour it\n");
+    ++gFailures;
+  }
+  NameWindowManager(window, true);
+  if (!WindowManagerRuns(window)) {
+    std::printf("FAIL the window manager named on the root window was not seen\n");
+    ++gFailures;
+  }
+  NameWindowManager(window, false);
+  if (WindowManagerRuns(window)) {
+    std::printf("FAIL a window manager was still seen after the root window stopped naming it\n");
+    ++gFailures;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +214,7 @@ int main(int argc, char** argv) {
           Expect(shot, shot.width / 2, oy / 2, 0xFF000000u, "bar above");
           Expect(shot, shot.width / 2, shot.height - 1 - oy / 2, 0xFF000000u, "bar below");
         }
+        CheckWindowManagerProbe(window);
         result = gFailures == 0 ? 0 : 1;
       }
     }

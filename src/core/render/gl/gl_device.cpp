@@ -158,11 +158,15 @@ class TGlDevice final : public TDeviceBase {
         params.height > kMaxTextureSize || (params.bitsPerPixel != 16 && params.bitsPerPixel != 32))
       return DDERR_INVALIDPARAMS;
     std::string error;
+    // The window takes its size before the GL context is made on it: a context made on the
+    // window at another size keeps buffers of the old size behind it until its first present,
+    // and that present then takes the software rasteriser's slow path (about 50 ms the first
+    // time, its programs compiled).
+    if (params.window) LayOutWindow(params);
     mContext = params.window ? CreateWindowGlContext(SdlWindow(params.window), error) : CreateHeadlessGlContext(error);
     if (!mContext) return DDERR_GENERIC;
     gCurrentDevice = this;
     glGetError();
-    if (params.window) LayOutWindow(params);
 
     TDevFormat format = params.bitsPerPixel == 16 ? TDevFormat::R5G6B5 : TDevFormat::A8R8G8B8;
     TGlFormat gl = GlFormat(format);

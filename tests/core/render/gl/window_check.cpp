@@ -113,8 +113,30 @@ void CheckPicture(const TScreenshot& shot, int ox, int oy, float s) {
   at(kQuadLeft + kQuadSize + 4, kQuadTop + 20, kClear, "right of the quad");
 }
 
+// The display's very first frame fills the window: the window was made at another size, and the
+// GL context made on it must not keep buffers of that size behind it. Polls the screen until the
+// frame's quad shows, then looks at the window's far corner.
+bool CheckFirstFrame(TDisplayDevice& device, TSurfaceHandle texture, SDL_Window* window, const std::string& dir) {
+  if (!DrawFrame(device, texture)) return false;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  TScreenshot shot;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!TakeScreenshot(dir + "/first.ppm", shot)) return false;
+    if (shot.At(x + kQuadLeft + 20, y + kQuadTop + 20) == kQuadrants[0]) {
+      Expect(shot, x + 1000, y + 700, kClear, "the first frame's far corner");
+      return true;
+    }
+    SDL_Delay(20);
+  }
+  std::printf("FAIL the first frame never showed\n");
+  ++gFailures;
+  return true;
+}
+
 // Sets up the display and the 2 x 2 texture of the quad.
-bool SetUp(TDisplayDevice& device, const TDisplayParams& params, TSurfaceHandle& texture) {
+bool SetUp(TDisplayDevice& device, const TDisplayParams& params, TSurfaceHandle& texture,
+           const std::string& firstFrameDir = "") {
   const uint32_t* texels = kQuadrants;
   int width = params.width, height = params.height;
   SDL_Rect bounds;
@@ -125,6 +147,7 @@ bool SetUp(TDisplayDevice& device, const TDisplayParams& params, TSurfaceHandle&
   return DevSucceeded(device.CreateDisplay(params)) &&
          DevSucceeded(device.CreateSurface(TSurfaceKind::Texture, 2, 2, TDevFormat::A8R8G8B8, false, &texture)) &&
          DevSucceeded(device.LoadFromMemory(texture, nullptr, texels, 8)) &&
+         (firstFrameDir.empty() || CheckFirstFrame(device, texture, SdlWindow(params.window), firstFrameDir)) &&
          Show(device, texture, SdlWindow(params.window), width, height);
 }
 
@@ -175,7 +198,8 @@ int main(int argc, char** argv) {
     std::printf("FAIL no display: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("device check", 40, 50, 1024, 768, SDL_WINDOW_OPENGL);
+  // Made smaller than the display, as the program makes its window before the display mode.
+  SDL_Window* window = SDL_CreateWindow("device check", 40, 50, 480, 360, SDL_WINDOW_OPENGL);
   if (!window) {
     std::printf("FAIL no window: %s\n", SDL_GetError());
     return 1;
@@ -187,7 +211,7 @@ int main(int argc, char** argv) {
     params.window = DeviceWindow(window);
     TSurfaceHandle texture;
     TScreenshot shot;
-    if (!SetUp(*device, params, texture)) {
+    if (!SetUp(*device, params, texture, dir)) {
       std::printf("FAIL windowed display\n");
     } else if (!TakeScreenshot(dir + "/windowed.ppm", shot)) {
       std::printf("FAIL screenshot\n");

@@ -268,10 +268,10 @@ TEST_F(HiscoreScreen, ASubmissionFromTheScreenComesBackQualifiedAndShowsCongratu
 TEST_F(HiscoreScreen, ADisqualifiedSubmissionShowsDnqAndHidesTheRank) {
   Client().AddLocalScore(10, true, nullptr);
   Open();
-  mServer->SetReply("<hiscore/>");
+  // The server answers with its own tables and scores: what the screen shows of the submission
+  // comes from the result alone.
   Run("SubmissionDone(false)");
   EXPECT_EQ(Window()->GetState(), THiscore::kWaitTables);
-  mServer->SetReply("");
   ASSERT_TRUE(WaitState(THiscore::kGlobal));
   EXPECT_TRUE(IsShown("dnq"));
   EXPECT_FALSE(IsShown("yourrank"));

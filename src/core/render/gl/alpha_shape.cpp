@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 TAlphaShape AnalyseAlpha(const TPixelBuffer& pixels) {
   TAlphaShape shape;
@@ -18,10 +19,21 @@ TAlphaShape AnalyseAlpha(const TPixelBuffer& pixels) {
   // Per row: the first and last texel with alpha, then the bounds from those two alone (x + y and
   // x - y are extreme at a row's ends).
   int minX = 0, maxX = 0, minY = 0, maxY = 0, minSum = 0, maxSum = 0, minDiff = 0, maxDiff = 0;
+  // A8R8G8B8 texels hold their alpha in the top byte as stored: read straight from the row
+  // (large pictures are analysed on their first draw, the start's among them).
+  const bool direct = format == TDevFormat::A8R8G8B8;
   for (int y = 0; y < pixels.Height(); ++y) {
     int first = -1, last = -1;
+    const uint8_t* row = pixels.Row(y);
     for (int x = 0; x < pixels.Width(); ++x) {
-      uint32_t alpha = pixels.GetArgb(x, y) >> 24;
+      uint32_t alpha;
+      if (direct) {
+        uint32_t texel;
+        std::memcpy(&texel, row + static_cast<size_t>(x) * 4, 4);
+        alpha = texel >> 24;
+      } else {
+        alpha = pixels.GetArgb(x, y) >> 24;
+      }
       if (alpha != 255) shape.opaque = false;
       if (alpha == 0) continue;
       if (first < 0) first = x;

@@ -158,6 +158,14 @@ void TPixelBuffer::LoadArgb(const TDevRect& r, const uint8_t* pixels, int srcPit
 void TPixelBuffer::CopyFrom(const TPixelBuffer& src, const TDevRect& s, const TDevRect& d) {
   int sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
   bool same = src.mFormat == mFormat;
+  if (same && sw == dw && sh == dh) {
+    // Nothing to convert or stretch: whole rows at once (textures are copied so as they load).
+    const size_t bytes = static_cast<size_t>(DevBytesPerPixel(mFormat));
+    for (int y = 0; y < dh; ++y)
+      std::memmove(Row(d.top + y) + static_cast<size_t>(d.left) * bytes,
+                   src.Row(s.top + y) + static_cast<size_t>(s.left) * bytes, static_cast<size_t>(dw) * bytes);
+    return;
+  }
   for (int y = 0; y < dh; ++y) {
     int sy = s.top + static_cast<int>(static_cast<int64_t>(y) * sh / dh);
     for (int x = 0; x < dw; ++x) {

@@ -48,4 +48,32 @@ TEST(PixelBuffer, LoadArgbPacksEachFormatIntoItsRect) {
   }
 }
 
+// A copy between rectangles of one size and format moves whole rows; one that converts or
+// stretches goes pixel by pixel. Each result against pixels worked out by hand.
+TEST(PixelBuffer, CopyFromPlacesConvertsAndStretches) {
+  TPixelBuffer src(TDevFormat::A8R8G8B8, 3, 2);
+  const uint32_t texels[2][3] = {{0x11000001u, 0x22000002u, 0x33000003u}, {0x44000004u, 0x55000005u, 0x66000006u}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) src.SetRaw(x, y, texels[y][x]);
+
+  // The right two columns onto (2, 1)-(4, 3) of a 4 x 3 buffer; the rest stays 0.
+  TPixelBuffer same(TDevFormat::A8R8G8B8, 4, 3);
+  same.CopyFrom(src, {1, 0, 3, 2}, {2, 1, 4, 3});
+  const uint32_t placed[3][4] = {{0, 0, 0, 0}, {0, 0, 0x22000002u, 0x33000003u}, {0, 0, 0x55000005u, 0x66000006u}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(same.GetRaw(x, y), placed[y][x]) << x << ", " << y;
+
+  // Converted: A8R8G8B8 0x22000002 is a 0x22, r 0, g 0, b 2: in A4R4G4B4 the top four bits of
+  // each, 0x2000.
+  TPixelBuffer converted(TDevFormat::A4R4G4B4, 1, 1);
+  converted.CopyFrom(src, {1, 0, 2, 1}, {0, 0, 1, 1});
+  EXPECT_EQ(converted.GetRaw(0, 0), 0x2000u);
+
+  // Stretched twice as wide: each source pixel of the first row twice.
+  TPixelBuffer wide(TDevFormat::A8R8G8B8, 6, 1);
+  wide.CopyFrom(src, {0, 0, 3, 1}, {0, 0, 6, 1});
+  const uint32_t doubled[6] = {0x11000001u, 0x11000001u, 0x22000002u, 0x22000002u, 0x33000003u, 0x33000003u};
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(wide.GetRaw(x, 0), doubled[x]) << x;
+}
+
 }  // namespace

@@ -15,11 +15,11 @@ Images = {
   "buttons/radio_off", "buttons/radio_on", "buttons/radio_overoff", "buttons/radio_overon",
 }
 
+-- The new player's name field takes its typing sounds from here. The buttons load their own
+-- click and rollover sounds (in another sound group), the scenes their bubble pops.
 Sounds = {
-  "audio/sfx/sfx_button_click", "audio/sfx/sfx_button_over",
   "audio/sfx/sfx_typing_01?group=1000", "audio/sfx/sfx_typing_02?group=1000",
   "audio/sfx/sfx_typing_03?group=1000", "audio/sfx/sfx_typing_04?group=1000",
-  "audio/sfx/sfx_bubble_pop",
 }
 
 ScreenPage {

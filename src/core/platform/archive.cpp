@@ -71,10 +71,10 @@ void TFileMapHandler::Close() { mData.reset(); }
 
 // ---- mounting
 
-void MountArchives(std::vector<TString> files, TFileIndex& index) {
+void MountArchives(const std::vector<TString>& files, TFileIndex& index) {
   std::vector<TString> names;
-  for (TString& name : files)
-    if (name.Find(".qvp") >= 0) names.push_back(std::move(name));
+  for (const TString& name : files)
+    if (name.Find(".qvp") >= 0) names.push_back(name);
   std::sort(names.begin(), names.end());
   for (const TString& archive : names) {
     // Opened from the assets folder whichever folder names it. One already mounted isn't mounted

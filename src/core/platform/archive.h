@@ -63,7 +63,7 @@ const TFileMapHandler& ArchiveAt(size_t slot);
 
 // Mounts the archives among the file names of one folder (names containing ".qvp", in TString
 // order), each opened from the assets folder.
-void MountArchives(std::vector<TString> files, TFileIndex& index);
+void MountArchives(const std::vector<TString>& files, TFileIndex& index);
 // Reads one archive's directory into the index and maps the archive. Mounting a path again reuses
 // its slot.
 void MountArchive(TFileIndex& index, const TString& path);

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -142,37 +147,120 @@ void MakeFolders(const std::string& path) {
   }
 }
 
-// The folder is read once: its archives are mounted first, then its loose files indexed over them.
-void ScanFolder(const std::string& path, const std::string& stem) {
-  std::vector<std::pair<TString, bool>> entries;
+// One folder of a scan, read ahead on a worker: its file names (for its archives) and its entries
+// in key order, each with its disk path, a subfolder also with the index of its own listing.
+struct TFolderListing {
+  std::string path, stem;
   std::vector<TString> files;
-  {
-    TDirIterator folder(Text(RealPath(path)));
-    TString entry;
-    bool isFolder;
-    while (folder.Next(entry, &isFolder)) {
-      if (!isFolder) files.push_back(entry);
-      entries.emplace_back(entry, isFolder);
+  struct TEntry {
+    TString key, diskPath;
+    int child = -1;
+    bool folder = false;
+  };
+  std::vector<TEntry> entries;
+};
+
+// Reads a folder tree on a few threads; the index itself is only written by the caller.
+class TFolderReader {
+ public:
+  explicit TFolderReader(const std::string& path, const std::string& stem) {
+    Add(path, stem);
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < threads; ++i) workers.emplace_back([this] { Work(); });
+    Work();
+    for (std::thread& worker : workers) worker.join();
+  }
+  TFolderListing& Listing(int i) { return *mListings[size_t(i)]; }
+
+ private:
+  static constexpr unsigned kMaxThreads = 8;
+
+  int Add(const std::string& path, const std::string& stem) {
+    auto listing = std::make_unique<TFolderListing>();
+    listing->path = path;
+    listing->stem = stem;
+    mListings.push_back(std::move(listing));
+    mQueue.push_back(int(mListings.size()) - 1);
+    return int(mListings.size()) - 1;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+      mReady.wait(lock, [this] { return !mQueue.empty() || mBusy == 0; });
+      if (mQueue.empty()) return;
+      TFolderListing* listing = mListings[size_t(mQueue.front())].get();
+      mQueue.pop_front();
+      ++mBusy;
+      lock.unlock();
+      Read(*listing);
+      lock.lock();
+      for (TFolderListing::TEntry& entry : listing->entries)
+        if (entry.folder) entry.child = Add(Str(entry.diskPath), Str(entry.key) + "/");
+      --mBusy;
+      mReady.notify_all();
     }
   }
-  TFileIndex& index = PlatformState().fileIndex;
-  MountArchives(std::move(files), index);
-  // In key order, so that each file's key goes in right after the one before it.
-  std::vector<std::pair<std::string, size_t>> keys;
-  keys.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(stem + Lower(Str(entries[i].first)), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  static void Read(TFolderListing& listing) {
+    std::vector<std::pair<TString, bool>> names;
+    {
+      TDirIterator folder(Text(RealPath(listing.path)));
+      TString entry;
+      bool isFolder;
+      while (folder.Next(entry, &isFolder)) {
+        if (!isFolder) listing.files.push_back(entry);
+        names.emplace_back(entry, isFolder);
+      }
+    }
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) keys.emplace_back(listing.stem + Lower(Str(names[i].first)), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    listing.entries.reserve(keys.size());
+    for (const auto& [key, i] : keys) {
+      const auto& [name, isFolder] = names[i];
+      if (isFolder && Lower(Str(name)) == ".svn") continue;
+      TFolderListing::TEntry entry;
+      entry.key = Text(key);
+      entry.folder = isFolder;
+      entry.diskPath = Text(JoinPath(listing.path, Str(name)));
+      listing.entries.push_back(std::move(entry));
+    }
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mReady;
+  std::deque<std::unique_ptr<TFolderListing>> mListings;
+  std::deque<int> mQueue;
+  int mBusy = 0;
+};
+
+// Each folder's archives are mounted first, then its loose files indexed over them, in key order
+// so that each key goes in right after the one before it.
+void IndexListing(TFolderReader& reader, int i, TFileIndex& index) {
+  TFolderListing& listing = reader.Listing(i);
+  MountArchives(listing.files, index);
   const std::set<TString>& filter = PlatformState().fileFilter;
   auto next = index.end();
-  for (const auto& [key, i] : keys) {
-    TString indexKey = Text(key);
-    if (!filter.empty() && filter.count(indexKey)) continue;
-    const std::string name = Str(entries[i].first);
-    if (!entries[i].second)
-      next = std::next(index.insert_or_assign(next, std::move(indexKey), TFileLocation::Disk(Text(JoinPath(path, name)))));
-    else if (Lower(name) != ".svn")
-      ScanFolder(JoinPath(path, name), key + "/");
+  for (TFolderListing::TEntry& entry : listing.entries) {
+    if (!filter.empty() && filter.count(entry.key)) continue;
+    if (entry.child >= 0) {
+      IndexListing(reader, entry.child, index);
+      continue;
+    }
+    TFileLocation location;
+    location.kind = TFileLocation::kDisk;
+    location.path = std::move(entry.diskPath);
+    next = std::next(index.insert_or_assign(next, std::move(entry.key), std::move(location)));
   }
+}
+
+// The folder tree is read on worker threads, then indexed here.
+void ScanFolder(const std::string& path, const std::string& stem) {
+  TFolderReader reader(path, stem);
+  IndexListing(reader, 0, PlatformState().fileIndex);
 }
 
 int NormalMode(int mode) { return mode >= kFileReadBinary && mode <= kFileAppendText ? mode : kFileReadText; }

@@ -7,6 +7,7 @@
 
 #include "core/platform/platform.h"
 #include "core/platform/platformservices.h"
+#include "core/render/displaycalibration.h"
 #include "core/render/rect.h"
 #include "core/render/renderer.h"
 #include "core/render/renderstate.h"
@@ -498,8 +499,22 @@ void TQvMiniVecDraw::DrawProbeSpan(int qx0, int qx1, int qrow) {
   }
 }
 
+void TQvMiniVecDraw::UseProbe(int probe) {
+  if (probe >= 0)
+    SetOffsets(((probe >> 3) & 3) / 4.0f - 1, (probe & 7) / 4.0f - 1, (probe >> 5) / 4.0f);
+  else
+    SetOffsets(-0.75f, -0.75f, 0.25f);
+}
+
 void TQvMiniVecDraw::TestRenderTarget() {
   constexpr int kWidth = 800, kHeight = 512, kCombinations = 128;
+  // A start on the renderer and driver of an earlier one takes its answer without drawing.
+  const TAdapterIdentifier adapter = CalibratedAdapter();
+  if (TSpanCalibration kept; KeptSpanCalibration(adapter, kCombinations - 1, kBatchSize, kept)) {
+    mBatchCapacity = kept.batchCapacity;
+    UseProbe(kept.probe);
+    return;
+  }
   TRenderer* renderer = TRenderer::Instance();
   std::shared_ptr<TTexture> texture;
   for (;;) {
@@ -511,7 +526,7 @@ void TQvMiniVecDraw::TestRenderTarget() {
       AddColor(0, TColor(1, 1, 1, 1), 1.0f);
       SetOrigin(0, 0, nullptr);
       for (int g = 0; g < kCombinations; ++g) {
-        SetOffsets(((g >> 3) & 3) / 4.0f - 1, (g & 7) / 4.0f - 1, (g >> 5) / 4.0f);
+        UseProbe(g);
         DrawProbeSpan(4 + 16 * g, 7 + 16 * g, 4);
         DrawProbeSpan(8 + 16 * g, 11 + 16 * g, 8);
       }
@@ -546,16 +561,14 @@ void TQvMiniVecDraw::TestRenderTarget() {
     } else {
       blank = kCombinations;
     }
-    if (winner >= 0) {
-      SetOffsets(((winner >> 3) & 3) / 4.0f - 1, (winner & 7) / 4.0f - 1, (winner >> 5) / 4.0f);
-      break;
-    }
-    SetOffsets(-0.75f, -0.75f, 0.25f);
-    if (blank > 75 && mBatchCapacity != 64) {
+    UseProbe(winner);
+    if (winner < 0 && blank > 75 && mBatchCapacity != 64) {
       mBatchCapacity = 64;
       texture.reset();
       continue;
     }
+    // Only a found answer is kept: a device that drew nothing is asked again next time.
+    if (winner >= 0) KeepSpanCalibration(adapter, {winner, mBatchCapacity});
     break;
   }
   if (texture) renderer->FillRect(TRect(0, 0, kWidth, 4), TColor(0, 0, 0, 0), texture);

@@ -43,7 +43,8 @@ class TQvMiniVecDraw {
   // Flushes and releases the target.
   void End();
 
-  // Calibrates the span offsets against the device's line drawing.
+  // Calibrates the span offsets against the device's line drawing (or takes the answer an earlier
+  // start kept for this renderer and driver).
   void TestRenderTarget();
 
   // Cached glyphs, keyed by outline address: a font that goes forgets its outlines
@@ -75,6 +76,8 @@ class TQvMiniVecDraw {
   static constexpr int kMaxLayer = 3;
 
  private:
+  // The offsets of a probe combination (0 .. 127), or the fallback ones for -1.
+  void UseProbe(int probe);
   struct TEdge {
     float x0, y0, x1, y1;
     int nextInBucket;

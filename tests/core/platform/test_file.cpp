@@ -1,10 +1,12 @@
 // ctest-labels: unit files
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,35 @@ TEST_F(FileLayer, IndexHoldsLooseFilesAndTheFilterSkipsTheRest) {
   EXPECT_EQ(ReadAll("COMMON:Shared.txt"), "shared");
   // A real path is still readable past the filter.
   EXPECT_EQ(ReadAll("::assets/b.txt"), "B");
+}
+
+// A tree of many folders (read on several threads) is indexed whole: every file under its lowered
+// key and its own path, version-control folders left out at any depth.
+TEST_F(FileLayer, IndexHoldsEveryFileOfAWideTree) {
+  std::set<std::string> expected;
+  for (int folder = 0; folder < 40; ++folder) {
+    for (int sub = 0; sub < 3; ++sub) {
+      for (int file = 0; file < 4; ++file) {
+        std::string below = "Tree/F" + std::to_string(folder) + "/Sub" + std::to_string(sub) + "/File" +
+                            std::to_string(file) + ".TXT";
+        WriteFile(mRoot / "assets" / below, below);
+        std::string key = below;
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        expected.insert(key);
+      }
+    }
+    WriteFile(mRoot / "assets/Tree" / ("F" + std::to_string(folder)) / ".svn/entries", "svn");
+  }
+  ClearFileSystem();
+  InitFileSystem();
+  std::set<std::string> indexed;
+  for (const auto& [key, location] : FileIndex())
+    if (std::strncmp(key.CStr(), "tree/", 5) == 0) indexed.insert(key.CStr());
+  EXPECT_EQ(indexed, expected);
+  TFileLocation location = ResolvePath("tree/f17/sub2/file3.txt", true);
+  ASSERT_EQ(location.kind, TFileLocation::kDisk);
+  EXPECT_STREQ(location.path.CStr(), "assets/Tree/F17/Sub2/File3.TXT");
+  EXPECT_EQ(ReadAll("TREE/F39/SUB0/FILE0.TXT"), "Tree/F39/Sub0/File0.TXT");
 }
 
 TEST_F(FileLayer, FilterWords) {

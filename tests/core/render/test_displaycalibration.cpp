@@ -66,6 +66,56 @@ TEST_F(Calibration, DamagedFilesAreNotTaken) {
   }
 }
 
+// The vector drawer's answer shares the record: each answer kept leaves the other in place for the
+// same renderer and driver; another renderer's record replaces both.
+TEST_F(Calibration, SpanAnswerKeptBesideTheStep) {
+  TSpanCalibration span;
+  EXPECT_FALSE(KeptSpanCalibration(mId, 127, 256, span));
+  KeepCalibrationStep(mId, 7);
+  KeepSpanCalibration(mId, {92, 256});
+  EXPECT_EQ(KeptCalibrationStep(mId), 7);
+  ASSERT_TRUE(KeptSpanCalibration(mId, 127, 256, span));
+  EXPECT_EQ(span.probe, 92);
+  EXPECT_EQ(span.batchCapacity, 256);
+  KeepCalibrationStep(mId, 3);
+  span = {};
+  ASSERT_TRUE(KeptSpanCalibration(mId, 127, 256, span)) << File();
+  EXPECT_EQ(span.probe, 92);
+  EXPECT_EQ(KeptCalibrationStep(mId), 3);
+  // Answers beyond what the drawer can use are not taken.
+  EXPECT_FALSE(KeptSpanCalibration(mId, 63, 256, span));
+  EXPECT_FALSE(KeptSpanCalibration(mId, 127, 128, span));
+
+  TAdapterIdentifier other = mId;
+  other.driver += " (patched)";
+  EXPECT_FALSE(KeptSpanCalibration(other, 127, 256, span));
+  KeepSpanCalibration(other, {5, 64});
+  ASSERT_TRUE(KeptSpanCalibration(other, 127, 256, span));
+  EXPECT_EQ(span.probe, 5);
+  EXPECT_EQ(span.batchCapacity, 64);
+  EXPECT_EQ(KeptCalibrationStep(other), -1);
+  EXPECT_EQ(KeptCalibrationStep(mId), -1);
+  EXPECT_FALSE(KeptSpanCalibration(mId, 127, 256, span));
+}
+
+TEST_F(Calibration, DamagedSpanAnswersAreNotTaken) {
+  KeepSpanCalibration(mId, {92, 256});
+  const std::string kept = File();
+  ASSERT_NE(kept.find("SpanProbe=\"92\""), std::string::npos) << kept;
+  for (const char* probe : {"x", "", "-1", "9 2", "92x", "128"}) {
+    std::string text = kept;
+    text.replace(text.find("SpanProbe=\"92\""), 14, std::string("SpanProbe=\"") + probe + "\"");
+    filetest::WriteFile(mFolder.Path() / "calibration.xml", text);
+    TSpanCalibration span;
+    EXPECT_FALSE(KeptSpanCalibration(mId, 127, 256, span)) << text;
+  }
+  std::string noBatch = kept;
+  noBatch.replace(noBatch.find("SpanBatch=\"256\""), 15, "");
+  filetest::WriteFile(mFolder.Path() / "calibration.xml", noBatch);
+  TSpanCalibration span;
+  EXPECT_FALSE(KeptSpanCalibration(mId, 127, 256, span)) << noBatch;
+}
+
 TEST(CalibrationOffset, StepsOfATenthFromHalfAPixelBack) {
   EXPECT_FLOAT_EQ(CalibrationOffset(0), -0.5f);
   EXPECT_NEAR(CalibrationOffset(3), -0.2f, 1e-6);

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/file.h"
 #include "core/render/dxdisplayhandler.h"
 #include "core/render/renderer.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
 #include "core/render/vecdraw.h"
 #include "core/render/vecfont.h"
+#include "tests/core/platform/filetest.h"
 #include "tests/core/render/gl/device_test_util.h"
 
 namespace {
@@ -118,6 +120,49 @@ TEST_F(TextPixels, SelfTestFindsSpanOffsets) {
   EXPECT_TRUE(start >= -1 && start <= -0.25f) << start;
   EXPECT_TRUE(end >= -1 && end <= 0.75f) << end;
   EXPECT_TRUE(y >= 0 && y <= 0.75f) << y;
+}
+
+// The self test's answer is kept with the renderer and driver; a start on the same ones takes it
+// without drawing, any other file is tested over.
+TEST_F(TextPixels, SelfTestAnswerKeptForTheSameRendererOnly) {
+  filetest::TempFolder folder("spans");
+  ClearFileSystem();
+  SetDataFolders(folder.Path().string().c_str(), "", "");
+  const auto file = folder.Path() / "calibration.xml";
+  auto retest = [] {
+    DestroyVecDraw();
+    SetVecDraw(nullptr);
+    CreateVecDraw();
+    return GetVecDraw();
+  };
+  TQvMiniVecDraw* draw = retest();
+  const float start = draw->GetStartOffset(), end = draw->GetEndOffset(), y = draw->GetYOffset();
+  const std::string kept = filetest::ReadDisk(file);
+  ASSERT_NE(kept.find("SpanProbe=\""), std::string::npos) << kept;
+  ASSERT_NE(kept.find("SpanBatch=\"256\""), std::string::npos) << kept;
+
+  // Probe 5: start 0 / 4 - 1, end 5 / 4 - 1, y 0 / 4; with the smaller batch.
+  std::string other = kept;
+  size_t at = other.find("SpanProbe=\"");
+  other.replace(at, other.find('"', at + 11) + 1 - at, "SpanProbe=\"5\"");
+  other.replace(other.find("SpanBatch=\"256\""), 15, "SpanBatch=\"64\"");
+  filetest::WriteFile(file, other);
+  draw = retest();
+  EXPECT_FLOAT_EQ(draw->GetStartOffset(), -1.0f);
+  EXPECT_FLOAT_EQ(draw->GetEndOffset(), 0.25f);
+  EXPECT_FLOAT_EQ(draw->GetYOffset(), 0.0f);
+  EXPECT_EQ(draw->GetBatchCapacity(), 64);
+
+  std::string otherDriver = other;
+  otherDriver.replace(otherDriver.find("Driver=\"") + 8, 0, "x");
+  filetest::WriteFile(file, otherDriver);
+  draw = retest();
+  EXPECT_FLOAT_EQ(draw->GetStartOffset(), start);
+  EXPECT_FLOAT_EQ(draw->GetEndOffset(), end);
+  EXPECT_FLOAT_EQ(draw->GetYOffset(), y);
+  EXPECT_EQ(draw->GetBatchCapacity(), TQvMiniVecDraw::kBatchSize);
+  EXPECT_EQ(filetest::ReadDisk(file), kept);
+  ClearFileSystem();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <limits.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -97,6 +98,8 @@ TPlatformImpl::TPlatformImpl(const char* commandLine, bool allowMultiple) {
       mInstance.Acquire(TSingleInstance::InstanceName(mModulePath)) == TSingleInstance::kOtherRunning)
     ExitProgram(0);
 
+  // The idle pass's 1 ms waits end on time: the timer slack (50 us by default) would add to each.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   mStartTime = PlatformTime();
   mTimeOffset = 0;
   mUserFolder = mProgramFolder;

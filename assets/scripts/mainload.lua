@@ -6,21 +6,17 @@ ReadFile("scripts/screenkit.lua")
 -- other screens load their pictures when they open, so the start is quick and the menu light.
 Images = {
   "backgrounds/mainmenu", "backgrounds/choose_player",
-  "backgrounds/panel_dialog", "backgrounds/panel_textfield", "backgrounds/panel_popup_small",
+  "backgrounds/panel_textfield", "backgrounds/panel_popup_small",
   "mainmenu/logo", "mainmenu/phone", "mainmenu/lights", "mainmenu/eye", "scenefx/flash",
   "buttons/big_up", "buttons/big_down", "buttons/big_over",
   "buttons/small_up", "buttons/small_down", "buttons/small_over",
   "buttons/green_up", "buttons/green_down", "buttons/green_over",
-  "buttons/red_up", "buttons/red_down", "buttons/red_over",
   "buttons/radio_off", "buttons/radio_on", "buttons/radio_overoff", "buttons/radio_overon",
 }
 
--- The new player's name field takes its typing sounds from here. The buttons load their own
--- click and rollover sounds (in another sound group), the scenes their bubble pops.
-Sounds = {
-  "audio/sfx/sfx_typing_01?group=1000", "audio/sfx/sfx_typing_02?group=1000",
-  "audio/sfx/sfx_typing_03?group=1000", "audio/sfx/sfx_typing_04?group=1000",
-}
+-- None: the buttons load their click and rollover sounds themselves (in a sound group of their
+-- own), the new player's name field its typing sounds, the scenes their bubble pops.
+Sounds = {}
 
 ScreenPage {
   name = "mainLoadWindow",

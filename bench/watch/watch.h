@@ -86,9 +86,10 @@ double WaitFor(TScreen& screen, double limitSeconds, F condition) {
   while (NowSeconds() < end) {
     if (screen.Grab() && condition(screen)) return NowSeconds();
     screen.TakeFrames();
-    // Each look copies the whole screen out of the X server: not so often that the game's own
-    // requests queue behind them.
-    struct timespec pause = {0, 15000000};
+    // Each look copies the whole screen out of the X server (about 0.3 ms on Xvfb): every 4 ms,
+    // so that a picture is seen within a few milliseconds and the server stays free for the
+    // program's own requests most of the time.
+    struct timespec pause = {0, 4000000};
     nanosleep(&pause, nullptr);
   }
   return -1;

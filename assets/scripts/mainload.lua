@@ -1,5 +1,5 @@
--- The start-up loading screen: the pictures and sounds of the first screens load while the bar
--- fills, then the screen closes by itself.
+-- The start-up loading screen: the pictures of the first screens load while the bar fills, then
+-- the screen closes by itself.
 ReadFile("scripts/screenkit.lua")
 
 -- Only what the first screens (new player, player choice, main menu, the quit question) show: the

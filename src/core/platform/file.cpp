@@ -164,12 +164,16 @@ struct TFolderListing {
 class TFolderReader {
  public:
   explicit TFolderReader(const std::string& path, const std::string& stem) {
+    // The top folder is read here; helpers start only for the subfolders it has, so a small
+    // tree (a data folder, a test's) is read without threads.
     Add(path, stem);
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-    std::vector<std::thread> workers;
-    for (unsigned i = 1; i < threads; ++i) workers.emplace_back([this] { Work(); });
+    Read(*mListings.front());
+    QueueSubfolders(*mListings.front());
+    const size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < std::min(threads, mQueue.size()); ++i) helpers.emplace_back([this] { Work(); });
     Work();
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& helper : helpers) helper.join();
   }
   TFolderListing& Listing(int i) { return *mListings[size_t(i)]; }
 
@@ -181,8 +185,16 @@ class TFolderReader {
     listing->path = path;
     listing->stem = stem;
     mListings.push_back(std::move(listing));
-    mQueue.push_back(int(mListings.size()) - 1);
     return int(mListings.size()) - 1;
+  }
+
+  // Under the lock once helpers run.
+  void QueueSubfolders(TFolderListing& listing) {
+    for (TFolderListing::TEntry& entry : listing.entries) {
+      if (!entry.folder) continue;
+      entry.child = Add(Str(entry.diskPath), Str(entry.key) + "/");
+      mQueue.push_back(entry.child);
+    }
   }
 
   void Work() {
@@ -196,8 +208,7 @@ class TFolderReader {
       lock.unlock();
       Read(*listing);
       lock.lock();
-      for (TFolderListing::TEntry& entry : listing->entries)
-        if (entry.folder) entry.child = Add(Str(entry.diskPath), Str(entry.key) + "/");
+      QueueSubfolders(*listing);
       --mBusy;
       mReady.notify_all();
     }

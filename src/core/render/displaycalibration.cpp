@@ -35,7 +35,7 @@ bool ReadNumber(const TString& text, int min, int max, int& out) {
   const char* last = first + text.Length();
   int value = 0;
   auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || first == last || value < min || value > max) return false;
+  if (error != std::errc() || end != last || value < min || value > max) return false;
   out = value;
   return true;
 }

@@ -2,6 +2,8 @@
 # The screen checks themselves, without the program: every check of the end-to-end runs (lib.sh's
 # and each script's one-line checks of a shot) fails on a uniform black, grey and white frame, and
 # ink is found where drawn text and lines are, as wide as ImageMagick's own trim measures them.
+# ImageMagick (/usr/bin/convert, the real one) draws the frames and is the oracle for the eyes'
+# (e2e_look's) pixels, grey spread and ink.
 #   checks.sh <scratch folder>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +12,9 @@ E2E_OUT=$1
 rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 E2E_OUT=$(cd "$E2E_OUT" && pwd)
+magick=/usr/bin/convert
+_e2e_look_open
+trap _e2e_look_close EXIT
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -19,7 +24,7 @@ fail() {
 frames="black 000000 grey 808080 white FFFFFF dark 202020 paper F7D6AE"
 set -- $frames
 while [ $# -gt 0 ]; do
-  convert -size 1024x768 "xc:#$2" "$E2E_OUT/blank-$1.png" || fail "no frame $1"
+  $magick -size 1024x768 "xc:#$2" "$E2E_OUT/blank-$1.png" || fail "no frame $1"
   shift 2
 done
 blanks=$(echo $frames | awk '{ for (i = 1; i <= NF; i += 2) printf "blank-%s ", $i }')
@@ -39,32 +44,37 @@ for b in $blanks; do
   [ "$(e2e_ink_changes "$b" blank-black 100 100 400 300)" -eq 0 ] || fail "ink changes between uniform frames ($b)"
 done
 
-# Every script's one-line checks of a shot ("name() { ...; }" using only "$1"), defined in a
-# subshell beside lib.sh; those that act on the program (clicks, keys, shots, waits) are no checks.
+# Every script's one-line checks of a shot ("name() { ...; }" using only "$1"), defined beside
+# lib.sh script by script; those that act on the program (clicks, keys, shots, waits) are no checks.
+# A check reads the shot: through lib.sh or through another check of its script. One awk writes
+# the program that defines and tries them.
 checked=0
-for script in "$here"/*.sh "$here"/solvers/*.sh; do
-  defs=$(grep -E '^[a-z_0-9]+\(\) \{ .*\}$' "$script" | grep -v -e 'e2e_click' -e 'e2e_key' -e 'e2e_move' -e 'e2e_shot' \
-    -e 'e2e_wait' -e 'e2e_start' -e 'e2e_quit' -e 'e2e_fail' -e 'xdotool' -e 'echo' -e '\$[2-9]' -e '\$@' -e 'e2e_type' |
-    grep -F '"$1"')
-  [ -n "$defs" ] || continue
-  names=$(echo "$defs" | sed 's/().*//')
-  eval "$defs"
-  for name in $names; do
-    # A check reads the shot: through lib.sh or through another check here.
-    body=$(echo "$defs" | grep "^$name() " | sed 's/^[^{]*{//')
-    case $body in *e2e_*) ;; *) echo "$body" | grep -qwF "$(echo "$names" | grep -vx "$name")" || continue ;; esac
-    check_blank "$(basename "$script")" "$name"
-    checked=$((checked + 1))
-  done
-done
+plan=$(awk '
+  function flush(   i, j, body, other) {
+    for (i = 1; i <= n; i++) print defs[i]
+    for (i = 1; i <= n; i++) {
+      body = defs[i]; sub(/^[^{]*\{/, "", body)
+      other = body ~ /e2e_/
+      for (j = 1; j <= n && !other; j++)
+        if (j != i && body ~ ("(^|[^A-Za-z0-9_])" names[j] "([^A-Za-z0-9_]|$)")) other = 1
+      if (other) printf "check_blank %s %s; checked=$((checked + 1))\n", script, names[i]
+    }
+    n = 0
+  }
+  FNR == 1 { flush(); script = FILENAME; sub(/.*\//, "", script) }
+  /^[a-z_0-9]+\(\) \{ .*\}$/ && index($0, "\"$1\"") && !/e2e_click|e2e_key|e2e_move|e2e_shot|e2e_wait|e2e_start|e2e_quit|e2e_fail|xdotool|echo|\$[2-9]|\$@|e2e_type/ {
+    defs[++n] = $0; names[n] = $0; sub(/\(\).*/, "", names[n])
+  }
+  END { flush() }' "$here"/*.sh "$here"/solvers/*.sh)
+eval "$plan"
 [ "$checked" -ge 40 ] || fail "only $checked one-line checks found in the scripts"
 
 # Ink where it is drawn: black text and a 2-pixel line on the menu's paper colour, measured by
 # ImageMagick's trim of the same drawing on white.
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-convert -size 1024x768 xc:#F7D6AE -fill black -font "$font" -pointsize 40 -annotate +300+80 'Screen Title' \
+$magick -size 1024x768 xc:#F7D6AE -fill black -font "$font" -pointsize 40 -annotate +300+80 'Screen Title' \
   -fill none -stroke black -strokewidth 2 -draw 'line 220,295 600,295' "$E2E_OUT/drawn.png"
-want=$(convert -size 1024x120 xc:white -fill black -font "$font" -pointsize 40 -annotate +300+80 'Screen Title' \
+want=$($magick -size 1024x120 xc:white -fill black -font "$font" -pointsize 40 -annotate +300+80 'Screen Title' \
   -trim -format '%w' info:)
 # (Its faintest edge pixels are no ink: a few pixels less.)
 got=$(e2e_ink_width drawn 0 16 1024 112)
@@ -74,8 +84,22 @@ e2e_title_shown drawn || fail "the drawn title is no title"
 got=$(e2e_ink_width drawn 200 294 620 297)
 [ "$got" -ge 379 ] && [ "$got" -le 383 ] || fail "the line from x 220 to 600 has ink $got pixels wide"
 e2e_structured drawn || fail "the drawing is not structured"
+# Pixels and the grey spread as ImageMagick reads them: the title's anti-aliased edge, the line,
+# the paper; the spread of the drawing and of a gradient (well above the 2 % the checks ask).
+points="300,80 301,70 305,60 310,75 400,295 400,294 400,296 10,10 1023,767"
+want=$($magick "$E2E_OUT/drawn.png" -depth 8 -format "$(for p in $points; do printf '%%[hex:p{%s}] ' "$p"; done)" info: |
+  awk '{ for (i = 1; i <= NF; i++) printf "%s%s", (i > 1 ? " " : ""), substr($i, 1, 6) }')
+got=$(e2e_root_pixels "$E2E_OUT/drawn.png" $points)
+[ "$got" = "$want" ] || fail "pixels of the drawing: $got, ImageMagick reads $want"
+$magick -size 1024x768 gradient:#303030-#E0C0A0 "$E2E_OUT/gradient.png"
+for picture in drawn gradient; do
+  want=$($magick "$E2E_OUT/$picture.png" -colorspace gray -format '%[fx:standard_deviation]' info:)
+  _e2e_ask "deviation $E2E_OUT/$picture.png"
+  awk -v a="$_e2e_reply" -v b="$want" 'BEGIN { d = a - b; exit !(d < 0.002 && d > -0.002 && b > 0.02) }' ||
+    fail "the grey spread of $picture is $_e2e_reply, ImageMagick's $want"
+done
 # Half black, half white: ink only along the edge.
-convert -size 1024x768 xc:white -fill black -draw 'rectangle 0,0 511,767' "$E2E_OUT/halves.png"
+$magick -size 1024x768 xc:white -fill black -draw 'rectangle 0,0 511,767' "$E2E_OUT/halves.png"
 got=$(e2e_ink_width halves 0 16 1024 112)
 [ "$got" -ge 1 ] && [ "$got" -le 4 ] || fail "two halves have ink $got pixels wide, not only their edge"
 

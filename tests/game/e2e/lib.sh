@@ -5,6 +5,9 @@
 #   e2e_init <program> <artifact folder>
 #   e2e_start [program arguments]; e2e_wait_log "text"; e2e_click 512 384; e2e_type "Ann"
 #   e2e_shot name; e2e_quit; e2e_check_log
+# The screen is looked at by one process per run (e2e_look, its path in E2E_LOOK): each shot reads
+# the frame once, and every question about a shot (a pixel, ink, structure) is a line to it and a
+# line back, with no process started per look.
 # Positions are on the game's 1024 x 768 screen, whatever the window's size and place. Every
 # wait has a time limit, so nothing hangs. The library's own variables start with _e2e_ or E2E_.
 
@@ -47,6 +50,40 @@ e2e_fail() {
   exit 1
 }
 
+# The run's eyes: e2e_look started once, its requests on descriptor 7 and its answers on 8. Its
+# path is E2E_LOOK, else the tests' build beside the program's (build/<tree>/game/app/<program>).
+# It ends with the shell that started it.
+_e2e_look_open() {
+  [ -n "${_e2e_look_pid:-}" ] && return 0
+  _e2e_look=${E2E_LOOK:-}
+  if [ -z "$_e2e_look" ] && [ -n "${E2E_PROGRAM:-}" ]; then
+    _e2e_look=$(dirname "$E2E_PROGRAM")/../../tests/game/e2e/e2e_look
+  fi
+  [ -x "$_e2e_look" ] || e2e_fail "no e2e_look tool (E2E_LOOK='${E2E_LOOK:-}'): build the target e2e_look"
+  _e2e_look_dir=$(mktemp -d "${TMPDIR:-/tmp}/lf-look.XXXXXX") || e2e_fail "mktemp"
+  mkfifo "$_e2e_look_dir/in" "$_e2e_look_dir/out" || e2e_fail "mkfifo"
+  "$_e2e_look" "$_e2e_look_dir/in" "$_e2e_look_dir/out" &
+  _e2e_look_pid=$!
+  exec 7>"$_e2e_look_dir/in" 8<"$_e2e_look_dir/out"
+  rm -rf "$_e2e_look_dir"
+}
+
+_e2e_look_close() {
+  [ -n "${_e2e_look_pid:-}" ] || return 0
+  exec 7>&- 8<&-
+  kill "$_e2e_look_pid" 2>/dev/null
+  wait "$_e2e_look_pid" 2>/dev/null
+  _e2e_look_pid=
+}
+
+# One request to the eyes (see tests/game/e2e/look/main.cpp); its answer in _e2e_reply.
+_e2e_ask() {
+  _e2e_look_open
+  printf '%s\n' "$1" >&7
+  _e2e_reply=
+  read -r _e2e_reply <&8 || e2e_fail "e2e_look ended (request: $1)"
+}
+
 # A name of its own for the program, beside it (a hard link): the game lets one copy run per
 # program path, and runs started from different names can go on at the same time.
 # e2e_own_program PROGRAM TAG -> the linked path
@@ -76,6 +113,7 @@ e2e_init() {
   E2E_RUN=0
   E2E_PID=
   trap 'e2e_stop' EXIT
+  _e2e_look_open
   # The private X server may still be starting on a busy machine: the program would find no video.
   _e2e_end=$(($(date +%s) + 60))
   until timeout 10 xdotool getmouselocation >/dev/null 2>&1; do
@@ -116,7 +154,7 @@ e2e_start() {
   for _e2e_try in 1 2; do
     E2E_RUN=$((E2E_RUN + 1))
     # Each run's log is kept beside the artifacts; the program writes a fresh one.
-    "$E2E_PROGRAM" "$@" &
+    "$E2E_PROGRAM" "$@" 7>&- 8<&- &
     E2E_PID=$!
     E2E_WINDOW=
     _e2e_starting=$((2 - _e2e_try))
@@ -133,6 +171,7 @@ e2e_stop() {
   if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
     kill -9 "$E2E_PID" 2>/dev/null
   fi
+  _e2e_look_close
 }
 
 # The window's place and the game screen's scale in it: sets E2E_X0 E2E_Y0 E2E_SCALE. A window
@@ -157,10 +196,13 @@ e2e_geometry() {
 # after the game pixel's left (top) edge is the one that reaches it (rounding to the nearest
 # could land a pixel short: a see-through pixel beside an object's opaque one).
 e2e_at() {
-  e2e_geometry
-  awk -v x="$1" -v y="$2" -v x0="$E2E_X0" -v y0="$E2E_Y0" -v s="$E2E_SCALE" \
-    'function up(v) { return v > int(v) + 1e-6 ? int(v) + 1 : int(v) }
-     BEGIN { printf "%d %d", up(x0 + x * s), up(y0 + y * s) }'
+  _e2e_ask "at ${E2E_WINDOW:-0} $1 $2"
+  if [ "$_e2e_reply" = gone ]; then
+    e2e_find_window 30
+    _e2e_ask "at $E2E_WINDOW $1 $2"
+  fi
+  case $_e2e_reply in *[!0-9\ -]* | "") e2e_fail "no place for $1,$2: $_e2e_reply" ;; esac
+  echo "$_e2e_reply"
 }
 
 e2e_move() {
@@ -215,22 +257,26 @@ e2e_wait_log_more() {
   return 1
 }
 
-# The game screen as a 1024 x 768 picture: e2e_shot NAME -> OUT/NAME.png. The root window goes
-# through an uncompressed picture and the shot is compressed lightly: polls take many shots.
+# The game screen as a 1024 x 768 picture: e2e_shot NAME -> OUT/NAME.png, the window's picture
+# read once (scaled to 1024 x 768 when the window is larger) and kept by the eyes for the checks.
+# A window that is gone (made again) is looked for anew.
 e2e_shot() {
-  e2e_geometry
-  import -window root -depth 8 "ppm:$E2E_OUT/.root.ppm" 2>/dev/null || e2e_fail "import"
-  _e2e_w=$(awk -v s="$E2E_SCALE" 'BEGIN { printf "%d", 1024 * s + 0.5 }')
-  _e2e_h=$(awk -v s="$E2E_SCALE" 'BEGIN { printf "%d", 768 * s + 0.5 }')
-  convert "$E2E_OUT/.root.ppm" -crop "${_e2e_w}x${_e2e_h}+${E2E_X0}+${E2E_Y0}" +repage -resize '1024x768!' \
-    -define png:compression-level=1 "$E2E_OUT/$1.png" || e2e_fail "convert"
-  rm -f "$E2E_OUT/.root.ppm"
+  _e2e_ask "shot $E2E_OUT/$1.png ${E2E_WINDOW:-0}"
+  if [ "$_e2e_reply" = gone ]; then
+    e2e_find_window 30
+    _e2e_ask "shot $E2E_OUT/$1.png $E2E_WINDOW"
+  fi
+  [ "$_e2e_reply" = ok ] || e2e_fail "shot $1: $_e2e_reply"
+}
+
+# RRGGBB of a pixel of a picture file (empty when it can't be read): e2e_file_pixel FILE X Y
+e2e_file_pixel() {
+  _e2e_ask "pixel $1 $2 $3"
+  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
 }
 
 # RRGGBB of a game-screen pixel in the last shot NAME: e2e_pixel NAME X Y
-e2e_pixel() {
-  convert "$E2E_OUT/$1.png" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
-}
+e2e_pixel() { e2e_file_pixel "$E2E_OUT/$1.png" "$2" "$3"; }
 
 # Waits until a condition on a fresh shot holds: e2e_wait_shot NAME SECONDS COMMAND... (the
 # command gets the shot's name as its last argument).
@@ -306,13 +352,19 @@ e2e_quit() {
   e2e_wait_exit 10
 }
 
-# RRGGBB of root-window pixels in a picture, one per "x,y" argument: e2e_root_pixels FILE X,Y...
+# RRGGBB of root-window pixels in a picture, one per "x,y" argument (nothing when the picture can't
+# be read): e2e_root_pixels FILE X,Y...
 e2e_root_pixels() {
   _e2e_file=$1
   shift
-  for p in "$@"; do
-    convert "$_e2e_file" -format "%[hex:p{$p}] " info: 2>/dev/null | cut -c1-6
-  done | tr '\n' ' ' | sed 's/ $//'
+  _e2e_ask "pixels $_e2e_file $*"
+  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
+}
+
+# The whole root window read once into the picture FILE: e2e_root_shot FILE
+e2e_root_shot() {
+  _e2e_ask "root $1"
+  [ "$_e2e_reply" = ok ] || e2e_fail "root shot: $_e2e_reply"
 }
 
 # Waits until COMMAND holds on a fresh screenshot of the root window, OUT/NAME.png (the command
@@ -322,7 +374,7 @@ e2e_wait_root_until() {
   shift
   _e2e_i=0
   while [ "$_e2e_i" -lt 120 ]; do
-    import -window root -depth 8 "$_e2e_root" 2>/dev/null
+    e2e_root_shot "$_e2e_root"
     "$@" "$_e2e_root" && return 0
     sleep 0.5
     _e2e_i=$((_e2e_i + 1))
@@ -350,45 +402,27 @@ e2e_wait_root() { e2e_wait_root_until "$1" e2e_root_has "$2"; }
 e2e_near() {
   # A colour that is not six hex digits (a value never worked out) matches nothing.
   case $4 in [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]) ;; *) return 1 ;; esac
-  _e2e_got=$(e2e_pixel "$1" "$2" "$3")
-  [ -n "$_e2e_got" ] || return 1
-  awk -v a="$_e2e_got" -v b="$4" 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
-    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
-    BEGIN { for (i = 1; i <= 5; i += 2) { d = h(a, i) - h(b, i); if (d > 24 || d < -24) exit 1 } }'
+  _e2e_ask "near $E2E_OUT/$1.png $2 $3 $4"
+  [ "$_e2e_reply" = 1 ]
 }
 
 # Ink is a dark pixel (every channel below 110) beside paper: a pixel up to 4 away in its row or
 # column at least 80 lighter (the mean of the channels). A uniform frame, black, grey or white, has
-# none, whatever its colour; text and outlines on a lighter ground do. The region is read with a
-# margin of 4, so a stroke at its edge still finds its paper.
-# _e2e_ink SHOT X0 Y0 X1 Y1 MODE: "width" prints the columns from the first with ink to the last
-# (0 without ink); "map" prints 1 or 0 for each pixel of the region, row after row.
-_e2e_ink() {
-  _e2e_mx=$(($2 > 4 ? $2 - 4 : 0))
-  _e2e_my=$(($3 > 4 ? $3 - 4 : 0))
-  if [ "$6" = map ]; then set -- "$@" "" 0; else set -- "$@" "-scale $(($4 - $2))x1!" 1; fi
-  # The lightest pixel of each one's cross minus its own light, 80 or more (31 %), times dark.
-  # shellcheck disable=SC2086
-  convert "$E2E_OUT/$1.png" -crop "$(($4 + 4 - _e2e_mx))x$(($5 + 4 - _e2e_my))+$_e2e_mx+$_e2e_my" +repage -alpha off -depth 8 \
-    \( -clone 0 -grayscale Average \) \( -clone 1 -morphology Dilate Plus:4 \) \
-    \( -clone 2 -clone 1 -compose Minus_Src -composite -threshold 31% \) \
-    \( -clone 0 -separate -evaluate-sequence max -threshold 43% -negate \) \
-    -delete 0-2 -compose Multiply -composite \
-    -crop "$(($4 - $2))x$(($5 - $3))+$(($2 - _e2e_mx))+$(($3 - _e2e_my))" +repage $7 -depth 16 txt:- 2>/dev/null |
-    awk -F'[(),:]' -v width="$8" '
-      NR > 1 && !width { print ($4 > 0) ? 1 : 0 }
-      NR > 1 && width && $4 > 0 { x = $1 + 0; if (first == "") first = x; last = x }
-      END { if (width) print (first == "" ? 0 : last - first + 1) }'
-}
+# none, whatever its colour; text and outlines on a lighter ground do. A stroke at the region's edge
+# still finds its paper outside it.
 
-# Columns of the game screen between x0 and x1 with ink (_e2e_ink) in rows y0..y1 of shot NAME,
-# from the first to the last: e2e_ink_width NAME X0 Y0 X1 Y1
-e2e_ink_width() { _e2e_ink "$1" "$2" "$3" "$4" "$5" width; }
+# Columns of the game screen between x0 and x1 with ink in rows y0..y1 of shot NAME, from the first
+# to the last (0 without ink): e2e_ink_width NAME X0 Y0 X1 Y1
+e2e_ink_width() {
+  _e2e_ask "inkwidth $E2E_OUT/$1.png $2 $3 $4 $5"
+  echo "$_e2e_reply"
+}
 
 # True when rows y0..y1 of shot NAME hold text (ink, e2e_ink_width) at least MIN pixels wide
 # between x0 and x1: e2e_text_in NAME X0 Y0 X1 Y1 MIN
 e2e_text_in() {
-  [ "$(e2e_ink_width "$1" "$2" "$3" "$4" "$5")" -ge "$6" ]
+  _e2e_ask "inkwidth $E2E_OUT/$1.png $2 $3 $4 $5"
+  [ "$_e2e_reply" -ge "$6" ] 2>/dev/null
 }
 
 # True when shot NAME shows a screen title: text across the top band of the screen, where the
@@ -398,18 +432,15 @@ e2e_title_shown() { e2e_text_in "$1" 0 16 1024 112 120; }
 # True when shot NAME is a picture, not a uniform frame: its grey levels spread (standard deviation)
 # over more than 2 % of their range. For checks that would otherwise only say what is not shown.
 e2e_structured() {
-  _e2e_sd=$(convert "$E2E_OUT/$1.png" -colorspace gray -format '%[fx:standard_deviation]' info: 2>/dev/null)
-  [ -n "$_e2e_sd" ] && awk -v s="$_e2e_sd" 'BEGIN { exit !(s > 0.02) }'
+  _e2e_ask "structured $E2E_OUT/$1.png"
+  [ "$_e2e_reply" = 1 ]
 }
 
-# Pixels whose ink (_e2e_ink) differs between the same region of shots A and B: text that moved
+# Pixels whose ink (e2e_ink_width) differs between the same region of shots A and B: text that moved
 # or changed, whatever moves in lighter colours around it: e2e_ink_changes A B X0 Y0 X1 Y1
 e2e_ink_changes() {
-  for _e2e_s in "$1" "$2"; do
-    _e2e_ink "$_e2e_s" "$3" "$4" "$5" "$6" map >"$E2E_OUT/.ink-$_e2e_s"
-  done
-  paste "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2" | awk '$1 != $2 { n++ } END { print n + 0 }'
-  rm -f "$E2E_OUT/.ink-$1" "$E2E_OUT/.ink-$2"
+  _e2e_ask "inkdiff $E2E_OUT/$1.png $E2E_OUT/$2.png $3 $4 $5 $6"
+  echo "$_e2e_reply"
 }
 
 # From the first (full-screen) start to the 1024 x 768 window at (128, 128) of the root window.
@@ -421,9 +452,9 @@ e2e_windowed() {
     e2e_key alt+Return
     _e2e_i=0
     while [ "$_e2e_i" -lt 20 ]; do
-      import -window root -depth 8 "$E2E_OUT/windowed.png" 2>/dev/null
-      if [ "$(e2e_root_pixels "$E2E_OUT/windowed.png" 10,500)" = 000000 ] &&
-        [ "$(e2e_root_pixels "$E2E_OUT/windowed.png" 640,512)" != 000000 ]; then
+      e2e_root_shot "$E2E_OUT/windowed.png"
+      _e2e_px=$(e2e_root_pixels "$E2E_OUT/windowed.png" 10,500 640,512)
+      if [ "${_e2e_px% *}" = 000000 ] && [ "${_e2e_px#* }" != 000000 ]; then
         break 2
       fi
       sleep 0.5
@@ -469,7 +500,7 @@ e2e_family_start() {
     "$_e2e_assets/scripts/mapspots.lua")
   [ $# -eq 6 ] || e2e_fail "no badge of level 32 in $_e2e_assets/scripts/mapspots.lua"
   _e2e_done_at="$5 $6"
-  _e2e_done_colour=$(convert "$_e2e_assets/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
+  _e2e_done_colour=$(e2e_file_pixel "$_e2e_assets/metamap/images/level_done.png" 22 24)
   e2e_start "--cheat=$1" "options=$2"
   e2e_new_player "$3" 01 60
   e2e_click 504 232
@@ -506,8 +537,8 @@ e2e_spot() { e2e_spots | sed -n "${1}p"; }
 # ("backgrounds/loadingbarover") and a done badge's ("metamap/images/level_done").
 _e2e_asset_colours() {
   [ -n "${_e2e_bar:-}" ] || {
-    _e2e_bar=$(convert "$(e2e_assets)/backgrounds/loadingbarover.png" -format '%[hex:p{16,20}]' info: | cut -c1-6)
-    _e2e_badge_done=$(convert "$(e2e_assets)/metamap/images/level_done.png" -format '%[hex:p{22,24}]' info: | cut -c1-6)
+    _e2e_bar=$(e2e_file_pixel "$(e2e_assets)/backgrounds/loadingbarover.png" 16 20)
+    _e2e_badge_done=$(e2e_file_pixel "$(e2e_assets)/metamap/images/level_done.png" 22 24)
   }
 }
 

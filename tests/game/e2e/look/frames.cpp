@@ -1,0 +1,396 @@
+#include "tests/game/e2e/look/frames.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace look {
+
+namespace {
+
+// Reads from a libpng reader set up for its source: any colour type and depth to 8-bit RGB, 16-bit
+// values cut to their high byte, alpha dropped (colours kept as stored).
+struct ReadState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~ReadState() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+bool ReadRows(ReadState& state, Frame& frame, std::string& error) {
+  png_structp png = state.png;
+  png_infop info = state.info;
+  // libpng's errors come back here; nothing below owns memory outside frame and state.
+  if (setjmp(png_jmpbuf(png))) {
+    error = "damaged PNG";
+    return false;
+  }
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_read_info(png, info);
+  png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_strip_alpha(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t(width) * 3) {
+    error = "unexpected PNG layout";
+    return false;
+  }
+  frame.width = int(width);
+  frame.height = int(height);
+  frame.rgb.assign(size_t(width) * height * 3, 0);
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = &frame.rgb[size_t(y) * width * 3];
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+bool StartRead(ReadState& state, std::string& error) {
+  state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
+  state.info = state.png ? png_create_info_struct(state.png) : nullptr;
+  if (!state.info) error = "out of memory";
+  return state.info != nullptr;
+}
+
+struct MemorySource {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+};
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The source pixels an output pixel covers along one axis, with their shares of it.
+struct Span {
+  int first = 0;
+  std::vector<double> weights;
+};
+
+std::vector<Span> Spans(int start, int length, int outLength) {
+  std::vector<Span> spans(static_cast<size_t>(outLength));
+  double step = double(length) / outLength;
+  for (int o = 0; o < outLength; ++o) {
+    double a = o * step, b = (o + 1) * step;
+    int i0 = int(std::floor(a)), i1 = int(std::ceil(b));
+    Span& span = spans[size_t(o)];
+    span.first = start + i0;
+    for (int i = i0; i < i1; ++i) span.weights.push_back((std::min(b, i + 1.0) - std::max(a, double(i))) / step);
+  }
+  return spans;
+}
+
+bool Cut(const Frame& frame, int& x0, int& y0, int& x1, int& y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, frame.width);
+  y1 = std::min(y1, frame.height);
+  return x0 < x1 && y0 < y1;
+}
+
+bool ParseInts(std::istringstream& in, int* values, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!(in >> values[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ReadPng(const std::string& path, Frame& frame, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = path + ": can't be read";
+    return false;
+  }
+  uint8_t signature[8];
+  bool ok = std::fread(signature, 1, 8, file) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+  if (!ok) error = path + ": not a PNG";
+  ReadState state;
+  if (ok && (ok = StartRead(state, error))) {
+    png_init_io(state.png, file);
+    png_set_sig_bytes(state.png, 8);
+    ok = ReadRows(state, frame, error);
+    if (!ok) error = path + ": " + error;
+  }
+  std::fclose(file);
+  return ok;
+}
+
+bool ReadPngMemory(const void* data, size_t size, Frame& frame, std::string& error) {
+  if (size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) {
+    error = "not a PNG";
+    return false;
+  }
+  ReadState state;
+  if (!StartRead(state, error)) return false;
+  MemorySource source{static_cast<const uint8_t*>(data), size};
+  png_set_read_fn(state.png, &source, [](png_structp png, png_bytep out, size_t length) {
+    auto* from = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (length > from->size - from->at) png_error(png, "cut short");
+    std::memcpy(out, from->data + from->at, length);
+    from->at += length;
+  });
+  return ReadRows(state, frame, error);
+}
+
+bool WritePng(const std::string& path, const Frame& frame, std::string& error) {
+  std::string temporary = path + ".part";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) {
+    error = temporary + ": can't be written";
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    std::remove(temporary.c_str());
+    error = path + ": PNG not written";
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < frame.height; ++y) png_write_row(png, frame.rgb.data() + size_t(y) * frame.width * 3);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    error = path + ": can't be written";
+    return false;
+  }
+  return true;
+}
+
+Frame Resample(const Frame& src, int x, int y, int w, int h, int outW, int outH) {
+  Frame out;
+  out.width = outW;
+  out.height = outH;
+  out.rgb.assign(size_t(outW) * outH * 3, 0);
+  if (src.width == 0 || src.height == 0 || w <= 0 || h <= 0) return out;
+  std::vector<Span> columns = Spans(x, w, outW);
+  std::vector<Span> rows = Spans(y, h, outH);
+  // Edge pixels repeat outside the source: positions are clamped when read.
+  std::vector<double> sum(size_t(outW) * 3);
+  for (int oy = 0; oy < outH; ++oy) {
+    std::fill(sum.begin(), sum.end(), 0.0);
+    const Span& row = rows[size_t(oy)];
+    for (size_t j = 0; j < row.weights.size(); ++j) {
+      int sy = Clamp(row.first + int(j), 0, src.height - 1);
+      for (int ox = 0; ox < outW; ++ox) {
+        const Span& column = columns[size_t(ox)];
+        double r = 0, g = 0, b = 0;
+        for (size_t i = 0; i < column.weights.size(); ++i) {
+          const uint8_t* p = src.At(Clamp(column.first + int(i), 0, src.width - 1), sy);
+          r += p[0] * column.weights[i];
+          g += p[1] * column.weights[i];
+          b += p[2] * column.weights[i];
+        }
+        sum[size_t(ox) * 3] += r * row.weights[j];
+        sum[size_t(ox) * 3 + 1] += g * row.weights[j];
+        sum[size_t(ox) * 3 + 2] += b * row.weights[j];
+      }
+    }
+    uint8_t* dst = &out.rgb[size_t(oy) * outW * 3];
+    for (size_t i = 0; i < sum.size(); ++i) dst[i] = uint8_t(std::lround(std::clamp(sum[i], 0.0, 255.0)));
+  }
+  return out;
+}
+
+std::string Hex(const Frame& frame, int x, int y) {
+  if (frame.width == 0 || frame.height == 0) return "";
+  const uint8_t* p = frame.At(Clamp(x, 0, frame.width - 1), Clamp(y, 0, frame.height - 1));
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", p[0], p[1], p[2]);
+  return text;
+}
+
+bool Near(const Frame& frame, int x, int y, const std::string& hex) {
+  if (hex.size() != 6 || frame.width == 0 || frame.height == 0) return false;
+  const uint8_t* p = frame.At(Clamp(x, 0, frame.width - 1), Clamp(y, 0, frame.height - 1));
+  for (int c = 0; c < 3; ++c) {
+    int hi = HexDigit(hex[size_t(c) * 2]), lo = HexDigit(hex[size_t(c) * 2 + 1]);
+    if (hi < 0 || lo < 0) return false;
+    if (std::abs(p[c] - (hi * 16 + lo)) > 24) return false;
+  }
+  return true;
+}
+
+bool IsInk(const Frame& frame, int x, int y) {
+  const uint8_t* p = frame.At(x, y);
+  if (std::max({p[0], p[1], p[2]}) >= 110) return false;
+  // Sums of the three channels: a mean more than 79.05 above is a sum at least 238 above.
+  int own = p[0] + p[1] + p[2];
+  auto paper = [&](int px, int py) {
+    const uint8_t* q = frame.At(px, py);
+    return q[0] + q[1] + q[2] - own >= 238;
+  };
+  for (int d = 1; d <= 4; ++d) {
+    if ((x - d >= 0 && paper(x - d, y)) || (x + d < frame.width && paper(x + d, y)) ||
+        (y - d >= 0 && paper(x, y - d)) || (y + d < frame.height && paper(x, y + d)))
+      return true;
+  }
+  return false;
+}
+
+int InkWidth(const Frame& frame, int x0, int y0, int x1, int y1) {
+  if (!Cut(frame, x0, y0, x1, y1)) return 0;
+  int first = -1, last = -1;
+  for (int x = x0; x < x1; ++x) {
+    for (int y = y0; y < y1; ++y) {
+      if (IsInk(frame, x, y)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+long InkDifferences(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  if (!Cut(a, x0, y0, x1, y1)) return 0;
+  long count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (IsInk(a, x, y) != IsInk(b, x, y)) ++count;
+  return count;
+}
+
+double GreyDeviation(const Frame& frame) {
+  size_t n = size_t(frame.width) * frame.height;
+  if (n == 0) return 0;
+  double sum = 0, squares = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = &frame.rgb[i * 3];
+    double grey = (0.212656 * p[0] + 0.715158 * p[1] + 0.072186 * p[2]) / 255.0;
+    sum += grey;
+    squares += grey * grey;
+  }
+  double mean = sum / double(n);
+  return std::sqrt(std::max(0.0, squares / double(n) - mean * mean));
+}
+
+const Frame* FrameCache::Get(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    error = path + ": no such picture";
+    return nullptr;
+  }
+  for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+    if (it->path != path) continue;
+    if (it->inode == info.st_ino && it->size == info.st_size && it->mtime.tv_sec == info.st_mtim.tv_sec &&
+        it->mtime.tv_nsec == info.st_mtim.tv_nsec) {
+      mEntries.splice(mEntries.begin(), mEntries, it);
+      return &mEntries.front().frame;
+    }
+    mEntries.erase(it);
+    break;
+  }
+  Frame frame;
+  if (!ReadPng(path, frame, error)) return nullptr;
+  Put(path, std::move(frame));
+  return mEntries.empty() || mEntries.front().path != path ? nullptr : &mEntries.front().frame;
+}
+
+void FrameCache::Put(const std::string& path, Frame frame) {
+  mEntries.remove_if([&](const Entry& e) { return e.path == path; });
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return;
+  Entry entry;
+  entry.path = path;
+  entry.inode = info.st_ino;
+  entry.size = info.st_size;
+  entry.mtime = info.st_mtim;
+  entry.frame = std::move(frame);
+  mEntries.push_front(std::move(entry));
+  while (mEntries.size() > kKept) mEntries.pop_back();
+}
+
+bool Answer(FrameCache& cache, const std::string& line, std::string& reply) {
+  std::istringstream in(line);
+  std::string verb, path, error;
+  in >> verb;
+  static const char* const kVerbs[] = {"pixel", "pixels", "near", "structured", "deviation", "inkwidth", "inkdiff", "size"};
+  if (std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const char* v) { return verb == v; }) == std::end(kVerbs))
+    return false;
+  if (!(in >> path)) {
+    reply = "error: " + verb + " without a picture";
+    return true;
+  }
+  const Frame* frame = cache.Get(path, error);
+  if (!frame) {
+    reply = "error: " + error;
+    return true;
+  }
+  int v[4];
+  if (verb == "pixel" || verb == "near") {
+    std::string colour;
+    if (!ParseInts(in, v, 2) || (verb == "near" && !(in >> colour))) {
+      reply = "error: " + verb + " needs a position" + (verb == "near" ? " and a colour" : "");
+    } else {
+      reply = verb == "pixel" ? Hex(*frame, v[0], v[1]) : Near(*frame, v[0], v[1], colour) ? "1" : "0";
+    }
+  } else if (verb == "pixels") {
+    std::string item;
+    reply.clear();
+    while (in >> item) {
+      int x, y;
+      char comma;
+      std::istringstream point(item);
+      if (!(point >> x >> comma >> y) || comma != ',') {
+        reply = "error: no position in \"" + item + "\"";
+        return true;
+      }
+      reply += (reply.empty() ? "" : " ") + Hex(*frame, x, y);
+    }
+  } else if (verb == "structured") {
+    reply = GreyDeviation(*frame) > 0.02 ? "1" : "0";
+  } else if (verb == "deviation") {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", GreyDeviation(*frame));
+    reply = text;
+  } else if (verb == "size") {
+    reply = std::to_string(frame->width) + " " + std::to_string(frame->height);
+  } else if (verb == "inkwidth") {
+    reply = ParseInts(in, v, 4) ? std::to_string(InkWidth(*frame, v[0], v[1], v[2], v[3])) : "error: inkwidth needs a region";
+  } else {  // inkdiff
+    std::string other;
+    if (!(in >> other) || !ParseInts(in, v, 4)) {
+      reply = "error: inkdiff needs two pictures and a region";
+      return true;
+    }
+    // The first picture may leave the cache while the second is read: keep a copy.
+    Frame first = *frame;
+    const Frame* second = cache.Get(other, error);
+    if (!second) {
+      reply = "error: " + error;
+      return true;
+    }
+    long n = InkDifferences(first, *second, v[0], v[1], v[2], v[3]);
+    reply = n < 0 ? "error: pictures of different sizes" : std::to_string(n);
+  }
+  return true;
+}
+
+}  // namespace look

@@ -1,0 +1,84 @@
+// The screen checks' pictures and the questions asked of them: a frame read once (a PNG file or
+// the X server's screen) answers every pixel, ink and structure question of the end-to-end runs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace look {
+
+// An RGB picture, 3 bytes a pixel, rows of width * 3 bytes.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+// Largest side of a picture read from a file.
+constexpr int kMaxSide = 8192;
+
+// Reads a PNG file (any colour type; alpha dropped, colours kept as stored). False with a reason.
+bool ReadPng(const std::string& path, Frame& frame, std::string& error);
+// Reads PNG bytes from memory.
+bool ReadPngMemory(const void* data, size_t size, Frame& frame, std::string& error);
+// Writes an RGB PNG, lightly compressed (polls write many).
+bool WritePng(const std::string& path, const Frame& frame, std::string& error);
+
+// The part w x h at (x, y) of src (which may reach outside it: edge pixels repeat) resampled to
+// outW x outH, each output pixel the area-weighted mean of the source pixels it covers.
+Frame Resample(const Frame& src, int x, int y, int w, int h, int outW, int outH);
+
+// The pixel's colour as RRGGBB (upper-case hex); positions outside take the nearest edge pixel.
+std::string Hex(const Frame& frame, int x, int y);
+// True when every channel of the pixel is within 24 of the colour given as six hex digits (any
+// other text matches nothing).
+bool Near(const Frame& frame, int x, int y, const std::string& hex);
+
+// Ink: a dark pixel (every channel below 110) with paper beside it (a pixel up to 4 away in its
+// row or column whose mean of the channels is more than 79 above its own). The region is the
+// columns x0..x1-1 and rows y0..y1-1, cut to the picture.
+bool IsInk(const Frame& frame, int x, int y);
+// The columns of the region from the first with ink to the last (0 without ink).
+int InkWidth(const Frame& frame, int x0, int y0, int x1, int y1);
+// The pixels of the region that are ink in one picture and not in the other (same sizes needed;
+// -1 otherwise).
+long InkDifferences(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
+// Standard deviation of the grey levels (Rec. 709 luma of the stored values), 0 to 1.
+double GreyDeviation(const Frame& frame);
+
+// Pictures read once and kept while their file is unchanged (inode, size and time), the last few.
+class FrameCache {
+ public:
+  // The picture of the file, read when it changed; null with a reason.
+  const Frame* Get(const std::string& path, std::string& error);
+  // Keeps a picture just written to the file.
+  void Put(const std::string& path, Frame frame);
+
+ private:
+  struct Entry {
+    std::string path;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec mtime{};
+    Frame frame;
+  };
+  static constexpr size_t kKept = 12;
+  std::list<Entry> mEntries;  // most recently used first
+};
+
+// Answers one request line about pictures in files (no screen):
+//   pixel FILE X Y -> RRGGBB           pixels FILE X,Y... -> RRGGBB...
+//   near FILE X Y RRGGBB -> 1 or 0      structured FILE -> 1 or 0 (grey deviation over 0.02)
+//   inkwidth FILE X0 Y0 X1 Y1 -> N      inkdiff FILE_A FILE_B X0 Y0 X1 Y1 -> N
+//   size FILE -> W H                    deviation FILE -> the grey deviation
+// A picture that can't be read, or a malformed request, answers "error: <reason>". False for a
+// request this function doesn't know (the caller may answer it).
+bool Answer(FrameCache& cache, const std::string& line, std::string& reply);
+
+}  // namespace look

@@ -20,13 +20,15 @@ namespace {
 struct ReadState {
   png_structp png = nullptr;
   png_infop info = nullptr;
+  std::vector<png_bytep> rows;
   ~ReadState() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
 bool ReadRows(ReadState& state, Frame& frame, std::string& error) {
   png_structp png = state.png;
   png_infop info = state.info;
-  // libpng's errors come back here; nothing below owns memory outside frame and state.
+  std::vector<png_bytep>& rows = state.rows;
+  // libpng's errors come back here: nothing below owns memory outside frame and state.
   if (setjmp(png_jmpbuf(png))) {
     error = "damaged PNG";
     return false;
@@ -47,7 +49,7 @@ bool ReadRows(ReadState& state, Frame& frame, std::string& error) {
   frame.width = int(width);
   frame.height = int(height);
   frame.rgb.assign(size_t(width) * height * 3, 0);
-  std::vector<png_bytep> rows(height);
+  rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = &frame.rgb[size_t(y) * width * 3];
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);

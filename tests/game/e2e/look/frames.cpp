@@ -57,7 +57,10 @@ bool ReadRows(ReadState& state, Frame& frame, std::string& error) {
 }
 
 bool StartRead(ReadState& state, std::string& error) {
-  state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
+  // Quiet: errors go back to ReadRows's jump point, warnings nowhere.
+  state.png = png_create_read_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
+      [](png_structp, png_const_charp) {});
   state.info = state.png ? png_create_info_struct(state.png) : nullptr;
   if (!state.info) error = "out of memory";
   return state.info != nullptr;
@@ -191,29 +194,50 @@ Frame Resample(const Frame& src, int x, int y, int w, int h, int outW, int outH)
   if (src.width == 0 || src.height == 0 || w <= 0 || h <= 0) return out;
   std::vector<Span> columns = Spans(x, w, outW);
   std::vector<Span> rows = Spans(y, h, outH);
+  // Across first: each source row the output needs, once, into rows of outW pixels; then down.
   // Edge pixels repeat outside the source: positions are clamped when read.
-  std::vector<double> sum(size_t(outW) * 3);
+  // Each output column's source columns, clamped, in one flat table of `taps` a column.
+  size_t taps = 0;
+  for (const Span& column : columns) taps = std::max(taps, column.weights.size());
+  std::vector<int> offsets(size_t(outW) * taps, 0);
+  std::vector<float> weights(size_t(outW) * taps, 0.0f);
+  for (int ox = 0; ox < outW; ++ox) {
+    const Span& column = columns[size_t(ox)];
+    for (size_t i = 0; i < column.weights.size(); ++i) {
+      offsets[size_t(ox) * taps + i] = Clamp(column.first + int(i), 0, src.width - 1) * 3;
+      weights[size_t(ox) * taps + i] = float(column.weights[i]);
+    }
+  }
+  std::vector<float> across(size_t(h) * outW * 3);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* line = src.At(0, Clamp(y + r, 0, src.height - 1));
+    float* dst = &across[size_t(r) * outW * 3];
+    const int* offset = offsets.data();
+    const float* weight = weights.data();
+    for (int ox = 0; ox < outW; ++ox, dst += 3) {
+      float red = 0, green = 0, blue = 0;
+      for (size_t i = 0; i < taps; ++i, ++offset, ++weight) {
+        const uint8_t* p = line + *offset;
+        red += p[0] * *weight;
+        green += p[1] * *weight;
+        blue += p[2] * *weight;
+      }
+      dst[0] = red;
+      dst[1] = green;
+      dst[2] = blue;
+    }
+  }
+  std::vector<float> sum(size_t(outW) * 3);
   for (int oy = 0; oy < outH; ++oy) {
-    std::fill(sum.begin(), sum.end(), 0.0);
+    std::fill(sum.begin(), sum.end(), 0.0f);
     const Span& row = rows[size_t(oy)];
     for (size_t j = 0; j < row.weights.size(); ++j) {
-      int sy = Clamp(row.first + int(j), 0, src.height - 1);
-      for (int ox = 0; ox < outW; ++ox) {
-        const Span& column = columns[size_t(ox)];
-        double r = 0, g = 0, b = 0;
-        for (size_t i = 0; i < column.weights.size(); ++i) {
-          const uint8_t* p = src.At(Clamp(column.first + int(i), 0, src.width - 1), sy);
-          r += p[0] * column.weights[i];
-          g += p[1] * column.weights[i];
-          b += p[2] * column.weights[i];
-        }
-        sum[size_t(ox) * 3] += r * row.weights[j];
-        sum[size_t(ox) * 3 + 1] += g * row.weights[j];
-        sum[size_t(ox) * 3 + 2] += b * row.weights[j];
-      }
+      const float* line = &across[size_t(Clamp(row.first - y + int(j), 0, h - 1)) * outW * 3];
+      float weight = float(row.weights[j]);
+      for (size_t i = 0; i < sum.size(); ++i) sum[i] += line[i] * weight;
     }
     uint8_t* dst = &out.rgb[size_t(oy) * outW * 3];
-    for (size_t i = 0; i < sum.size(); ++i) dst[i] = uint8_t(std::lround(std::clamp(sum[i], 0.0, 255.0)));
+    for (size_t i = 0; i < sum.size(); ++i) dst[i] = uint8_t(std::clamp(sum[i], 0.0f, 255.0f) + 0.5f);
   }
   return out;
 }
@@ -293,26 +317,38 @@ double GreyDeviation(const Frame& frame) {
   return std::sqrt(std::max(0.0, squares / double(n) - mean * mean));
 }
 
-const Frame* FrameCache::Get(const std::string& path, std::string& error) {
+FrameCache::Entry* FrameCache::Current(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    error = path + ": no such picture";
-    return nullptr;
-  }
+  if (stat(path.c_str(), &info) != 0) return nullptr;
   for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
     if (it->path != path) continue;
     if (it->inode == info.st_ino && it->size == info.st_size && it->mtime.tv_sec == info.st_mtim.tv_sec &&
         it->mtime.tv_nsec == info.st_mtim.tv_nsec) {
       mEntries.splice(mEntries.begin(), mEntries, it);
-      return &mEntries.front().frame;
+      return &mEntries.front();
     }
     mEntries.erase(it);
     break;
   }
+  return nullptr;
+}
+
+const Frame* FrameCache::Get(const std::string& path, std::string& error) {
+  if (Entry* entry = Current(path)) return &entry->frame;
   Frame frame;
   if (!ReadPng(path, frame, error)) return nullptr;
   Put(path, std::move(frame));
-  return mEntries.empty() || mEntries.front().path != path ? nullptr : &mEntries.front().frame;
+  if (mEntries.empty() || mEntries.front().path != path) {
+    error = path + ": changed while read";
+    return nullptr;
+  }
+  return &mEntries.front().frame;
+}
+
+bool FrameCache::Holds(const std::string& path, const Frame& frame) {
+  Entry* entry = Current(path);
+  return entry && entry->frame.width == frame.width && entry->frame.height == frame.height &&
+         entry->frame.rgb == frame.rgb;
 }
 
 void FrameCache::Put(const std::string& path, Frame frame) {

@@ -59,6 +59,9 @@ class FrameCache {
   const Frame* Get(const std::string& path, std::string& error);
   // Keeps a picture just written to the file.
   void Put(const std::string& path, Frame frame);
+  // True when the file is unchanged since it was read or written with this very picture (a
+  // poll of a still screen need not write its shot again).
+  bool Holds(const std::string& path, const Frame& frame);
 
  private:
   struct Entry {
@@ -69,6 +72,8 @@ class FrameCache {
     Frame frame;
   };
   static constexpr size_t kKept = 12;
+  // The entry of the file when it is unchanged (moved to the front), else null.
+  Entry* Current(const std::string& path);
   std::list<Entry> mEntries;  // most recently used first
 };
 

@@ -130,6 +130,8 @@ class Eyes {
       if (!Grab(mDisplay, gx, gy, gw, gh, frame, error)) return "error: " + error;
       if (gw != 1024 || gh != 768) frame = look::Resample(frame, 0, 0, gw, gh, 1024, 768);
     }
+    // A still screen's poll finds its shot written already.
+    if (mCache.Holds(path, frame)) return "ok";
     if (!look::WritePng(path, frame, error)) return "error: " + error;
     mCache.Put(path, std::move(frame));
     return "ok";

@@ -1,0 +1,162 @@
+// ctest-labels: e2echecks screenchecks
+// The runs' eyes: the scaling of a window's picture to the game screen, ink at its thresholds, the
+// colour tolerance, and pictures through a PNG file and back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/game/e2e/look/frames.h"
+
+namespace {
+
+look::Frame Grey(int width, int height, std::initializer_list<int> values) {
+  look::Frame frame;
+  frame.width = width;
+  frame.height = height;
+  for (int v : values) frame.rgb.insert(frame.rgb.end(), {uint8_t(v), uint8_t(v), uint8_t(v)});
+  return frame;
+}
+
+look::Frame Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  look::Frame frame;
+  frame.width = width;
+  frame.height = height;
+  for (int i = 0; i < width * height; ++i) frame.rgb.insert(frame.rgb.end(), {r, g, b});
+  return frame;
+}
+
+void Paint(look::Frame& frame, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t* p = &frame.rgb[(size_t(y) * frame.width + x) * 3];
+  p[0] = r;
+  p[1] = g;
+  p[2] = b;
+}
+
+int Red(const look::Frame& frame, int x, int y) { return frame.At(x, y)[0]; }
+
+TEST(LookResample, EachOutputPixelIsTheMeanOfTheAreaItCovers) {
+  // Halved: pairs. By 1.25 (a 1280-pixel screen to 1024): shares 0.8/0.2, 0.6/0.4, 0.4/0.6, 0.2/0.8.
+  look::Frame half = look::Resample(Grey(4, 1, {0, 100, 200, 255}), 0, 0, 4, 1, 2, 1);
+  EXPECT_EQ(Red(half, 0, 0), 50);
+  EXPECT_EQ(Red(half, 1, 0), 228);
+  look::Frame fifths = look::Resample(Grey(5, 1, {0, 100, 200, 50, 250}), 0, 0, 5, 1, 4, 1);
+  EXPECT_EQ(Red(fifths, 0, 0), 20);
+  EXPECT_EQ(Red(fifths, 1, 0), 140);
+  EXPECT_EQ(Red(fifths, 2, 0), 110);
+  EXPECT_EQ(Red(fifths, 3, 0), 210);
+  // Down as across, from a part of the source.
+  look::Frame column = look::Resample(Grey(2, 4, {9, 0, 9, 40, 9, 80, 9, 200}), 1, 0, 1, 4, 1, 2);
+  EXPECT_EQ(Red(column, 0, 0), 20);
+  EXPECT_EQ(Red(column, 0, 1), 140);
+}
+
+TEST(LookResample, APartReachingOutsideRepeatsTheEdge) {
+  look::Frame frame = look::Resample(Grey(2, 1, {10, 90}), -1, 0, 4, 1, 4, 1);
+  EXPECT_EQ(look::Hex(frame, 0, 0), "0A0A0A");
+  EXPECT_EQ(look::Hex(frame, 1, 0), "0A0A0A");
+  EXPECT_EQ(look::Hex(frame, 2, 0), "5A5A5A");
+  EXPECT_EQ(look::Hex(frame, 3, 0), "5A5A5A");
+}
+
+TEST(LookInk, DarkBesidePaperAtLeast80LighterWithinFour) {
+  struct Case {
+    const char* what;
+    uint8_t dark[3];
+    uint8_t paper[3];
+    int gap;  // columns between the dark pixel and the paper
+    bool ink;
+  };
+  const Case cases[] = {
+      {"black on white", {0, 0, 0}, {255, 255, 255}, 0, true},
+      {"a channel at 110 is not dark", {0, 110, 0}, {255, 255, 255}, 0, false},
+      {"a channel at 109 is dark", {0, 109, 0}, {255, 255, 255}, 0, true},
+      {"paper 79 lighter is none", {20, 20, 20}, {99, 99, 99}, 0, false},
+      {"paper 80 lighter", {20, 20, 20}, {100, 100, 100}, 0, true},
+      {"lighter by the mean of the channels", {20, 20, 20}, {5, 255, 80}, 0, true},
+      {"paper four away", {0, 0, 0}, {255, 255, 255}, 3, true},
+      {"paper five away is too far", {0, 0, 0}, {255, 255, 255}, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The dark pixel at x 2, a dark run after it, then the paper.
+    look::Frame frame = Filled(12, 1, 0, 0, 0);
+    for (int x = 2; x <= 2 + c.gap; ++x) Paint(frame, x, 0, c.dark[0], c.dark[1], c.dark[2]);
+    for (int x = 0; x < 2; ++x) Paint(frame, x, 0, c.dark[0], c.dark[1], c.dark[2]);
+    for (int x = 3 + c.gap; x < 12; ++x) Paint(frame, x, 0, c.paper[0], c.paper[1], c.paper[2]);
+    EXPECT_EQ(look::IsInk(frame, 2, 0), c.ink);
+  }
+}
+
+TEST(LookInk, WidthAndDifferencesOfARegion) {
+  // A 5-pixel dark stroke (x 10 to 14, row 6) on paper; a stroke at the region's edge still finds
+  // its paper outside the region.
+  look::Frame frame = Filled(40, 12, 240, 230, 200);
+  for (int x = 10; x <= 14; ++x) Paint(frame, x, 6, 30, 30, 30);
+  EXPECT_EQ(look::InkWidth(frame, 0, 0, 40, 12), 5);
+  EXPECT_EQ(look::InkWidth(frame, 12, 6, 40, 7), 3);
+  EXPECT_EQ(look::InkWidth(frame, 0, 0, 40, 6), 0);
+  EXPECT_EQ(look::InkWidth(frame, -10, -10, 100, 100), 5);
+  EXPECT_EQ(look::InkWidth(Filled(40, 12, 0, 0, 0), 0, 0, 40, 12), 0);
+  look::Frame moved = Filled(40, 12, 240, 230, 200);
+  for (int x = 12; x <= 16; ++x) Paint(moved, x, 6, 30, 30, 30);
+  EXPECT_EQ(look::InkDifferences(frame, moved, 0, 0, 40, 12), 4);
+  EXPECT_EQ(look::InkDifferences(frame, moved, 13, 0, 40, 12), 2);
+  EXPECT_EQ(look::InkDifferences(frame, Filled(4, 4, 0, 0, 0), 0, 0, 4, 4), -1);
+}
+
+TEST(LookColour, NearWithin24InEveryChannel) {
+  look::Frame frame = Filled(2, 2, 100, 150, 200);
+  EXPECT_TRUE(look::Near(frame, 1, 1, "7C96E0"));   // red and blue 24 above
+  EXPECT_FALSE(look::Near(frame, 1, 1, "7D96C8"));  // red 25 above
+  EXPECT_TRUE(look::Near(frame, 1, 1, "4c7eb0"));   // every channel 24 below, lower-case digits
+  EXPECT_FALSE(look::Near(frame, 1, 1, "4C7EAF"));  // blue 25 below
+  for (const char* bad : {"", "64", "6496C8FF", "G496C8", "-1-1-1"}) EXPECT_FALSE(look::Near(frame, 0, 0, bad)) << bad;
+  // Outside the picture: the nearest edge pixel.
+  EXPECT_EQ(look::Hex(frame, -5, 9), "6496C8");
+}
+
+TEST(LookFiles, APictureWrittenIsReadBackAndAnswered) {
+  std::string path = (std::filesystem::temp_directory_path() / ("look-" + std::to_string(getpid()) + ".png")).string();
+  look::Frame frame = Filled(30, 20, 247, 214, 174);
+  for (int x = 5; x < 25; ++x) Paint(frame, x, 10, 0, 0, 0);
+  std::string error;
+  ASSERT_TRUE(look::WritePng(path, frame, error)) << error;
+  look::Frame back;
+  ASSERT_TRUE(look::ReadPng(path, back, error)) << error;
+  EXPECT_EQ(back.rgb, frame.rgb);
+  look::FrameCache cache;
+  struct Case {
+    std::string request;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"pixel " + path + " 5 10", "000000"},
+      {"pixels " + path + " 0,0 24,10 99,99", "F7D6AE 000000 F7D6AE"},
+      {"near " + path + " 0 0 F0D0B0", "1"},
+      {"inkwidth " + path + " 0 0 30 20", "20"},
+      {"inkdiff " + path + " " + path + " 0 0 30 20", "0"},
+      {"structured " + path, "1"},
+      {"size " + path, "30 20"},
+      {"pixel " + path, "error: pixel needs a position"},
+      {"pixel " + path + ".none 1 1", "error: " + path + ".none: can't be read"},
+  };
+  for (const Case& c : cases) {
+    std::string reply;
+    EXPECT_TRUE(look::Answer(cache, c.request, reply));
+    EXPECT_EQ(reply, c.reply) << c.request;
+  }
+  std::string reply;
+  EXPECT_FALSE(look::Answer(cache, "shot " + path + " 1", reply));
+  // A file changed behind the cache is read again.
+  ASSERT_TRUE(look::WritePng(path, Filled(30, 20, 0, 0, 0), error)) << error;
+  EXPECT_TRUE(look::Answer(cache, "pixel " + path + " 0 0", reply));
+  EXPECT_EQ(reply, "000000");
+  EXPECT_TRUE(look::Answer(cache, "structured " + path, reply));
+  EXPECT_EQ(reply, "0");
+  std::filesystem::remove(path);
+  EXPECT_FALSE(look::ReadPngMemory("\x89PNG\r\n\x1a\n", 8, back, error));
+}
+
+}  // namespace

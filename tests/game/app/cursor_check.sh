@@ -36,10 +36,10 @@ timeout 10 xdotool mousemove 5 5 || e2e_fail "xdotool mousemove"
 all="$(points 400 300) $(points 700 500) $(points 500 400)"
 i=0
 while :; do
-  import -window root -depth 8 "$E2E_OUT/background.png" 2>/dev/null
+  e2e_root_shot "$E2E_OUT/background.png"
   before=$(e2e_root_pixels "$E2E_OUT/background.png" $all)
   sleep 1
-  import -window root -depth 8 "$E2E_OUT/background.png" 2>/dev/null
+  e2e_root_shot "$E2E_OUT/background.png"
   [ "$(e2e_root_pixels "$E2E_OUT/background.png" $all)" = "$before" ] && break
   i=$((i + 1))
   [ "$i" -lt 30 ] || e2e_fail "the screen never settled: $E2E_OUT/background.png"

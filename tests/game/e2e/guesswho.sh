@@ -41,8 +41,7 @@ e2e_family_start "$code" puzzletest=1 "Guess Tester" 4
 
 for level in $levels; do
   set -- $(e2e_spot "$level")
-  e2e_click "$1" "$2"
-  e2e_wait_shot "level$level-intro" 60 e2e_intro_start
+  e2e_open_level "$1" "$2" "level$level-intro" 60 e2e_intro_start
   start_puzzle "level$level-start"
   guesswho_solve "$level" "level$level"
   e2e_wait_shot "level$level-end-popup" 60 e2e_end_popup_ready_bright

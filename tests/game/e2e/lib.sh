@@ -84,6 +84,20 @@ _e2e_ask() {
   read -r _e2e_reply <&8 || e2e_fail "e2e_look ended (request: $1)"
 }
 
+# The clock in seconds, in _e2e_reply; e2e_before T: true while the clock is below T.
+_e2e_now() { _e2e_ask now; }
+e2e_before() { _e2e_ask now; [ "$_e2e_reply" -lt "$1" ]; }
+# A pause between polls (SECONDS, as "0.2"), waited out by the eyes: e2e_pause SECONDS
+e2e_pause() {
+  case $1 in
+    *.*) _e2e_frac=${1#*.}000 ;;
+    *) _e2e_frac=000 ;;
+  esac
+  _e2e_frac=${_e2e_frac%"${_e2e_frac#???}"}
+  _e2e_int=${1%%.*}
+  _e2e_ask "pause $((${_e2e_int:-0} * 1000 + 1$_e2e_frac - 1000))"
+}
+
 # A name of its own for the program, beside it (a hard link): the game lets one copy run per
 # program path, and runs started from different names can go on at the same time.
 # e2e_own_program PROGRAM TAG -> the linked path
@@ -128,7 +142,8 @@ e2e_init() {
 # an X error ("BadWindow ... X_QueryTree"), which is no answer. A window found must still exist
 # when asked for its place. e2e_find_window [SECONDS]
 e2e_find_window() {
-  _e2e_end=$(($(date +%s) + ${1:-60}))
+  _e2e_now
+  _e2e_end=$((_e2e_reply + ${1:-60}))
   while :; do
     _e2e_found=$(timeout 10 xdotool search --onlyvisible --name '^Vinzor, Marquelle and Pellund$' 2>/dev/null | head -n 1)
     if [ -n "$_e2e_found" ] && timeout 10 xdotool getwindowgeometry "$_e2e_found" >/dev/null 2>&1; then
@@ -144,8 +159,8 @@ e2e_find_window() {
       fi
       e2e_fail "the program ended before its window showed"
     fi
-    [ "$(date +%s)" -lt "$_e2e_end" ] || e2e_fail "the window never showed"
-    sleep 0.2
+    e2e_before "$_e2e_end" || e2e_fail "the window never showed"
+    e2e_pause 0.2
   done
 }
 
@@ -213,7 +228,7 @@ e2e_move() {
 # A click at a game-screen position: the pointer moves there, rests, then presses.
 e2e_click() {
   e2e_move "$1" "$2"
-  sleep 0.3
+  e2e_pause 0.3
   timeout 10 xdotool click 1 || e2e_fail "xdotool click"
 }
 
@@ -233,7 +248,7 @@ e2e_wait_log() {
   while [ "$_e2e_i" -lt "$_e2e_limit" ]; do
     if [ -f "$E2E_LOG" ] && grep -qF -- "$1" "$E2E_LOG"; then return 0; fi
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended while waiting for '$1'"
-    sleep 0.2
+    e2e_pause 0.2
     _e2e_i=$((_e2e_i + 1))
   done
   e2e_fail "no log line with '$1' after ${2:-30} s"
@@ -245,14 +260,15 @@ e2e_log_lines() { grep -cF -- "$1" "$E2E_LOG" 2>/dev/null || true; }
 # Waits up to SECONDS for more than N lines of the log with TEXT, and sets E2E_LOG_LINE to the
 # last; false when none came: e2e_wait_log_more TEXT N SECONDS
 e2e_wait_log_more() {
-  _e2e_log_until=$(($(date +%s) + $3))
-  while [ "$(date +%s)" -lt "$_e2e_log_until" ]; do
+  _e2e_now
+  _e2e_log_until=$((_e2e_reply + $3))
+  while e2e_before "$_e2e_log_until"; do
     if [ "$(e2e_log_lines "$1")" -gt "$2" ]; then
       E2E_LOG_LINE=$(grep -F -- "$1" "$E2E_LOG" | tail -n 1)
       return 0
     fi
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended while waiting for '$1'"
-    sleep 0.2
+    e2e_pause 0.2
   done
   return 1
 }
@@ -282,13 +298,14 @@ e2e_pixel() { e2e_file_pixel "$E2E_OUT/$1.png" "$2" "$3"; }
 # command gets the shot's name as its last argument).
 e2e_wait_shot() {
   _e2e_shot=$1
-  _e2e_end=$(($(date +%s) + $2))
+  _e2e_now
+  _e2e_end=$((_e2e_reply + $2))
   shift 2
   while :; do
     e2e_shot "$_e2e_shot"
     if "$@" "$_e2e_shot"; then return 0; fi
-    [ "$(date +%s)" -lt "$_e2e_end" ] || break
-    sleep 0.2
+    e2e_before "$_e2e_end" || break
+    e2e_pause 0.2
   done
   e2e_fail "$_e2e_shot: condition '$*' never held, shot in $E2E_OUT/$_e2e_shot.png"
 }
@@ -298,7 +315,7 @@ e2e_wait_exit() {
   _e2e_i=0
   _e2e_limit=$((${1:-20} * 5))
   while kill -0 "$E2E_PID" 2>/dev/null && [ "$_e2e_i" -lt "$_e2e_limit" ]; do
-    sleep 0.2
+    e2e_pause 0.2
     _e2e_i=$((_e2e_i + 1))
   done
   kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "still running ${1:-20} s later"
@@ -376,7 +393,7 @@ e2e_wait_root_until() {
   while [ "$_e2e_i" -lt 120 ]; do
     e2e_root_shot "$_e2e_root"
     "$@" "$_e2e_root" && return 0
-    sleep 0.5
+    e2e_pause 0.5
     _e2e_i=$((_e2e_i + 1))
   done
   e2e_fail "$(basename "$_e2e_root" .png): '$*' never held, screenshot in $_e2e_root"
@@ -457,7 +474,7 @@ e2e_windowed() {
       if [ "${_e2e_px% *}" = 000000 ] && [ "${_e2e_px#* }" != 000000 ]; then
         break 2
       fi
-      sleep 0.5
+      e2e_pause 0.5
       _e2e_i=$((_e2e_i + 1))
     done
     _e2e_tries=$((_e2e_tries + 1))
@@ -508,12 +525,33 @@ e2e_family_start() {
   e2e_key "$4"
   e2e_wait_shot 03-map-done 60 _e2e_map_done
 }
+# Presses a level's badge at X Y on the map until a fresh shot NAME satisfies COMMAND (the level's
+# first screen). The map takes no press for a moment after it shows, so the badge is pressed again
+# after 5 s, and only while the map still shows (a press on the level's screen could hit its
+# buttons): e2e_open_level X Y NAME SECONDS COMMAND
+e2e_open_level() {
+  _e2e_now
+  _e2e_open_end=$((_e2e_reply + $4))
+  _e2e_open_next=$((_e2e_reply + 5))
+  e2e_click "$1" "$2"
+  while :; do
+    e2e_shot "$3"
+    "$5" "$3" && return 0
+    e2e_before "$_e2e_open_end" || e2e_fail "$3: '$5' never held after presses at $1,$2 ($E2E_OUT/$3.png)"
+    if ! e2e_before "$_e2e_open_next" && e2e_map "$3"; then
+      e2e_click "$1" "$2"
+      _e2e_now
+      _e2e_open_next=$((_e2e_reply + 5))
+    fi
+    e2e_pause 0.2
+  done
+}
+
 # A level of a puzzle family from its badge on the map to its end pop-up: the intro, its Start,
 # the puzzle played by the family's solver SOLVE (given LEVEL and PREFIX), the end pop-up; shots
 # PREFIX-intro, PREFIX-start, PREFIX-end-popup: e2e_family_play SOLVE LEVEL BADGE_X BADGE_Y PREFIX
 e2e_family_play() {
-  e2e_click "$3" "$4"
-  e2e_wait_shot "$5-intro" 30 e2e_intro
+  e2e_open_level "$3" "$4" "$5-intro" 60 e2e_intro
   e2e_click 512 440
   e2e_wait_shot "$5-start" 20 e2e_puzzle_bar
   "$1" "$2" "$5"
@@ -612,20 +650,22 @@ e2e_credits_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_te
 # Clicks X Y until a fresh shot NAME satisfies COMMAND, clicking again every few seconds (a screen
 # that has just appeared may not take presses yet): e2e_click_until X Y NAME SECONDS COMMAND
 e2e_click_until() {
-  _e2e_until=$(($(date +%s) + $4))
+  _e2e_now
+  _e2e_until=$((_e2e_reply + $4))
   while :; do
     e2e_click "$1" "$2"
     e2e_move 1016 762  # the game's own pointer would cover what the shot looks at
     # The next click waits 4 s and three shots at least: on a busy machine a shot may take longer
     # than the game needs to show the click's answer, and a click too many moves a lesson on.
-    _e2e_next=$(($(date +%s) + 4))
+    _e2e_now
+    _e2e_next=$((_e2e_reply + 4))
     _e2e_shots=0
-    while [ "$(date +%s)" -lt "$_e2e_next" ] || [ "$_e2e_shots" -lt 3 ]; do
+    while e2e_before "$_e2e_next" || [ "$_e2e_shots" -lt 3 ]; do
       e2e_shot "$3"
       _e2e_shots=$((_e2e_shots + 1))
       "$5" "$3" && return 0
-      sleep 0.2
+      e2e_pause 0.2
     done
-    [ "$(date +%s)" -lt "$_e2e_until" ] || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
+    e2e_before "$_e2e_until" || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
   done
 }

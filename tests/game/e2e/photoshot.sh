@@ -24,8 +24,7 @@ e2e_family_start "$code" "puzzletest=1&puzzlelog=1" "Photo Tester" 5
 for level in "$@"; do
   badge=$(e2e_spot "$level")
   [ -n "$badge" ] || e2e_fail "no badge for level $level"
-  e2e_click "${badge% *}" "${badge#* }"
-  e2e_wait_shot "level$level-1-intro" 60 e2e_intro
+  e2e_open_level "${badge% *}" "${badge#* }" "level$level-1-intro" 60 e2e_intro
   e2e_click "$start_x" "$start_y"
   e2e_wait_shot "level$level-2-start" 60 e2e_puzzle_bar
   photoshot_solve "$level" "level$level-3"

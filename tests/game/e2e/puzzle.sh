@@ -33,8 +33,7 @@ e2e_new_player "Puzzle Tester" 01 60
 e2e_click "$play_x" "$play_y"
 e2e_wait_shot 02-level-map 60 e2e_map_level1_open
 
-e2e_click "$level1_x" "$level1_y"
-e2e_wait_shot 03-puzzle-intro 60 e2e_intro
+e2e_open_level "$level1_x" "$level1_y" 03-puzzle-intro 60 e2e_intro
 e2e_click "$start_x" "$start_y"
 e2e_wait_shot 04-puzzle 60 e2e_memory_board
 e2e_click "$hint_x" "$hint_y"

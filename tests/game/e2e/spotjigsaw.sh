@@ -30,8 +30,7 @@ e2e_wait_shot 03-map-all-done 60 e2e_map_all_done
 
 for level in "$@"; do
   spot=$(e2e_spot "$level")
-  e2e_click "${spot% *}" "${spot#* }"
-  e2e_wait_shot "level$level-1-intro" 60 e2e_intro
+  e2e_open_level "${spot% *}" "${spot#* }" "level$level-1-intro" 60 e2e_intro
   e2e_click "$start_x" "$start_y"
   e2e_wait_shot "level$level-2-start" 60 e2e_puzzle_bar
   solve_spotjigsaw "$level" "level$level-3"

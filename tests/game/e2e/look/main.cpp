@@ -5,6 +5,7 @@
 //                                                 picture centred in it at the largest scale that
 //                                                 fits) read once, kept and written to FILE
 //   root FILE -> ok | error: ...                  the whole root window, kept and written to FILE
+//   now -> seconds since 1970                     pause MILLISECONDS -> ok (after them)
 //   at WINDOW X Y -> RX RY | gone                 the root-window pixel that reaches the game pixel
 //                                                 X, Y (the first at or after its top-left edge)
 //   and the questions of look::Answer about FILE (pixel, near, inkwidth, inkdiff, structured ...).
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -105,6 +107,16 @@ class Eyes {
     std::istringstream in(line);
     std::string verb, path;
     in >> verb >> path;
+    // The runs' clock and their waits between polls, with no process for them.
+    if (verb == "now") return std::to_string(time(nullptr));
+    if (verb == "pause") {
+      long ms = std::strtol(path.c_str(), nullptr, 10);
+      if (ms < 0 || ms > 60000) return "error: pause of " + path + " ms";
+      timespec span{ms / 1000, (ms % 1000) * 1000000};
+      while (nanosleep(&span, &span) != 0) {
+      }
+      return "ok";
+    }
     if (verb != "shot" && verb != "root" && verb != "at") return "error: unknown request \"" + verb + "\"";
     if (path.empty()) return "error: " + verb + " without a " + (verb == "at" ? "window" : "file");
     if (!Connect()) return "error: no X server at DISPLAY";

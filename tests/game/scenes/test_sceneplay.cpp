@@ -376,10 +376,10 @@ TEST_F(ScenePlay, APlayRecordsItsOwnLevelOnlyWhenPlayedByThePlayerStillCurrent) 
   std::shared_ptr<TScene> six = Load(6, "<scene><container>" + Elements({"in_1", "in_2"}, 6) + "</container></scene>");
   six->SetupElements(false);
   Steps(*six, 3000);  // 30 s
-  // Level 6's play scores 6 with its own time, whatever level is current.
+  // Level 6's play records its own time, whatever level is current; its points wait for the puzzle.
   six->RecordResults();
   EXPECT_EQ(State("lastSceneTime"), "30");
-  EXPECT_GT(mSettings->GetLevelPoints(6), 0);
+  EXPECT_EQ(mSettings->GetLevelPoints(6), 0);
   EXPECT_EQ(mSettings->GetLevelPoints(7), 0);
   // A scene never stepped records nothing; nor one played by a player no longer current.
   TGameState::Get()->SetState("lastSceneTime", "999");

@@ -561,6 +561,8 @@ bool TScene::Deserialize(const TString& text) {
   std::vector<std::shared_ptr<TSceneElement>> found;
   for (size_t i = 0; i < foundCount && !refused; ++i)
     if (std::shared_ptr<TSceneElement> item = element(fields[next++])) found.push_back(item);
+  // A play that names no element of a scene that has some would end it at once: not ours either.
+  if (search.empty() && found.empty() && !mAllElements.empty()) refused = true;
   if (refused) {
     // Nothing of a text that isn't ours is trusted: the level starts afresh.
     ComposeSearchList(false);

@@ -128,7 +128,7 @@ function PuzzleScreen(level)
       Label { name = "label", label = "puzzle_hint", x = 4, y = 0, w = 72, h = 76, size = 24, title = true },
     }),
     KitButton(PuzzlePauseButton, { name = "pausebutton", icon = "pause", x = 877, y = kPlayAreaHeight + 12,
-      command = function() SendPuzzleGameMessage("dopause") end }),
+      command = function() OpenScreen("scripts/pause.lua") end }),
     puzzle,
     FinalFx_1 { x = 0, y = 0, w = kScreenWidth, h = kScreenHeight },
   }) do

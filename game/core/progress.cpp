@@ -63,6 +63,7 @@ TString FreshLevelStatus(int level) { return level == 1 ? "available" : "locked"
 // ---- Lists ----
 
 void TSettings::FillFreshTables() {
+  mFinishedLevel = 0;
   for (int level = 1; level <= kLevelCount; ++level) {
     mLevelStatus[level] = FreshLevelStatus(level);
     mLevelPoints[level] = 0;
@@ -74,6 +75,7 @@ void TSettings::FillFreshTables() {
 }
 
 void TSettings::LoadLevelStatus() {
+  mFinishedLevel = 0;
   std::vector<TString> items = SplitList(GetPlayerString("level_status", ""));
   for (int level = 1; level <= kLevelCount; ++level)
     mLevelStatus[level] = level <= int(items.size()) ? items[level - 1] : FreshLevelStatus(level);
@@ -130,6 +132,7 @@ TString TSettings::GetLevelStatus(int level) { return IsLevel(level) ? mLevelSta
 void TSettings::SetLevelStatus(int level, const TString& state) {
   if (!IsLevel(level)) return;
   if (state == TString("available") || state == TString("complete")) ForgetSavedPlay(level);
+  if (mLevelStatus[level] != state && mFinishedLevel == level) mFinishedLevel = 0;
   mLevelStatus[level] = state;
   StoreLevelStatus();
 }
@@ -318,9 +321,13 @@ int TSettings::GetStarsFound(int level) {
 
 int TSettings::UpdateLevelScore() { return UpdateLevelScore(GetCurrentLevel()); }
 
+void TSettings::SetLevelPlayFinished(int level) { mFinishedLevel = IsLevel(level) ? level : 0; }
+
 int TSettings::UpdateLevelScore(int level) {
   TString state = GetLevelStatus(level);
   if (!(state == TString("playing") || state == TString("replay"))) return GetLevelPoints(level);
+  // A play left before its end (a pause to the map or menu, a restart, a crash) earns nothing.
+  if (!IsLevelPlayFinished(level)) return GetLevelPoints(level);
   int stars = GetStarsFound(level);
   int64_t time = int64_t(GetGameState("lastSceneTime").ToInt()) * 1000;
   int score = 5000 * ChapterOfLevel(level);

@@ -147,10 +147,15 @@ class TSettings : public TGameDelayedTaskListener {
   void SetStarFound(int level, int star, bool found);
   int GetStarsFound(int level);
 
-  // Score.
+  // Score. A level's points are stored only once its play is finished (its puzzle won): until
+  // then the update returns the stored points and changes nothing.
   int UpdateLevelScore();
-  // The score of the given level from "lastSceneTime" (a scene going scores its own level).
+  // The score of the given level from "lastSceneTime".
   int UpdateLevelScore(int level);
+  // The current play of the level is finished: its score may be stored. Forgotten when the
+  // level's state changes or another player is loaded.
+  void SetLevelPlayFinished(int level);
+  bool IsLevelPlayFinished(int level) const { return level >= 1 && mFinishedLevel == level; }
   int GetLevelPoints(int level);
   void SetLevelPoints(int level, int points);
 
@@ -239,6 +244,8 @@ class TSettings : public TGameDelayedTaskListener {
   // Per-level tables of the current player, indexed 1 to 40 (entry 0 unused).
   std::array<TString, kLevelCount + 1> mLevelStatus;
   std::array<int, kLevelCount + 1> mLevelPoints{};
+  // The level whose play is finished and may be scored (0: none).
+  int mFinishedLevel = 0;
   std::array<bool, kLevelCount + 1> mSpecialPieces{};
   std::array<bool, kLevelCount + 1> mMainCharacters{};
   std::array<bool, kLevelCount + 1> mChapterElements{};

@@ -151,7 +151,11 @@ void TPuzzle::FinishPuzzle() {
     settings->SetExpertGoal(level, true);
     SetGameStateOf("EndState", 1);
   }
-  if (settings) settings->UpdateLevelScore();
+  if (settings) {
+    // The puzzle is won: the level's play is finished and its points count now.
+    settings->SetLevelPlayFinished(level);
+    settings->UpdateLevelScore();
+  }
   SetGameStateOf("puzzle", "false");
   RunWindowSystemText("DoModal('scripts/endpuzzle.lua')");
   if (mLevelSting) {
@@ -177,7 +181,13 @@ void TPuzzle::SendPuzzleGameMessage(const TString& message) {
     if (settings) settings->QuitToMainMenu();
     SetGameStateOf("EndState", 3);
   } else if (message == TString("dopause")) {
-    RunInPuzzle("DoModal('scripts/pause.lua')");
+    // The pause screen waits for its close, which only the window script's waiting coroutine
+    // may do: asked from inside a running script, it opens on the next tick.
+    TScript* script = GetWindowSystemScript();
+    if (script && script->IsYielded())
+      RunInPuzzle("DoModal('scripts/pause.lua')");
+    else
+      mPauseRequested = true;
   } else if (message == TString("quitToCareerLevelScreen")) {
     SetGameStateOf("EndState", 2);
     SetGameStateOf("loadToModalTarget", "levelscreen.lua");

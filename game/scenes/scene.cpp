@@ -89,7 +89,8 @@ TScene::~TScene() {
 }
 
 void TScene::RecordResults() {
-  // Only a play of this scene by the player still current scores, and only for this level.
+  // Only a play of this scene by the player still current records, and only for this level. The
+  // scene time and hints go to the bus for the puzzle; the level's points wait for its end.
   if (!mPlayed || mLoadFailed || mResultsRecorded) return;
   TSettings* settings = TSettings::Get();
   if (!settings || settings->GetCurrentUser() != mPlayedBy) return;
@@ -98,7 +99,6 @@ void TScene::RecordResults() {
     bus->SetState("lastSceneTime", static_cast<int>(mSceneTime / 1000));
     bus->SetState("lastSceneHintsUsed", mHintsUsed);
   }
-  settings->UpdateLevelScore(mSceneNumber);
 }
 
 void TScene::LoadStep() {

@@ -4,6 +4,7 @@
 // transition, the saved text of a scene in progress and the results recorded when it goes).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -51,6 +52,10 @@ class TScene : public TSprite {
   static constexpr int kStarSlots = 5;
   // Search elements on the card bar at once.
   static constexpr int kVisibleCards = 8;
+  // The scene time stops at a day of play (milliseconds) and the hints are counted up to a cap:
+  // a saved play beyond either is not one of this scene's.
+  static constexpr uint32_t kMaxSceneTime = 86400000;
+  static constexpr int kMaxHintsUsed = 10000;
 
   // The cached scene of that number, made and cached on first use.
   static std::shared_ptr<TScene> Get(int sceneNumber);
@@ -96,10 +101,13 @@ class TScene : public TSprite {
   bool Deserialize(const TString& text);
   // The saved play as the player's file keeps it: "level=<n>;" then the fields of Serialize.
   TString SavedPlay() const;
-  // Restores a saved play. A play saved for another level is refused with a log line and the
-  // level starts afresh; a text without its level (kept from before the level was stored with it)
-  // is read as it is. False when the level starts afresh.
+  // Restores a saved play. A play saved for another level, or one that is not a play of this scene
+  // (an id it doesn't hold, a number out of range, lists cut short, nothing named), is refused with
+  // a log line and the level starts afresh; a text without its level (kept from before the level
+  // was stored with it) is checked the same way. False when the level starts afresh.
   bool RestorePlay(const TString& saved);
+  // Why the fields of Serialize can't be a play of this scene; empty when they can.
+  TString SavedPlayProblem(const TString& text) const;
   // The level a saved play names; 0 when it names none.
   static int LevelOfSavedPlay(const TString& saved);
   std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
@@ -125,7 +133,7 @@ class TScene : public TSprite {
   const TElementList& GetCategory(int column) const { return mCategories[column]; }
   bool IsEndPhase() const { return mEndPhase; }
   int GetHintsUsed() const { return mHintsUsed; }
-  void AddHintUsed() { ++mHintsUsed; }
+  void AddHintUsed() { mHintsUsed = std::min(mHintsUsed + 1, kMaxHintsUsed); }
   uint32_t GetSceneTime() const { return mSceneTime; }
   int GetFreeze() const { return mFreeze; }
   int GetDistracterCountdown() const { return mDistracterCountdown; }

@@ -374,7 +374,7 @@ void TScene::Update() {
   TSettings* settings = Settings();
   bool tutorial = settings && settings->IsTutorialOn();
   if (!tutorial && !mSearchList.empty()) {
-    if (mFreeze == 0) mSceneTime += 10;
+    if (mFreeze == 0 && mSceneTime < kMaxSceneTime) mSceneTime += 10;
     if (mDistracterCountdown > 0) {
       --mDistracterCountdown;
       if (mDistracterCountdown == 0)
@@ -434,6 +434,18 @@ namespace {
 
 constexpr char kLevelTag[] = "level=";
 
+// The fields of a saved text, each ended by ";": a piece after the last ";" is not a field.
+std::vector<TString> SavedFields(const TString& text) {
+  std::vector<TString> fields;
+  int start = 0;
+  for (int i = 0; i < text.Length(); ++i) {
+    if (text.CharAt(i) != ';') continue;
+    fields.push_back(text.Substr(start, i - start));
+    start = i + 1;
+  }
+  return fields;
+}
+
 }  // namespace
 
 int TScene::LevelOfSavedPlay(const TString& saved) {
@@ -450,8 +462,7 @@ TString TScene::SavedPlay() const { return TString::Format("%s%d;", kLevelTag, m
 
 bool TScene::RestorePlay(const TString& saved) {
   int level = LevelOfSavedPlay(saved);
-  if (level == 0) return Deserialize(saved);
-  if (level != mSceneNumber) {
+  if (level != 0 && level != mSceneNumber) {
     if (level < 0)
       Log("Scene %d: the saved play names no level it could be; the level starts afresh", mSceneNumber);
     else
@@ -459,7 +470,49 @@ bool TScene::RestorePlay(const TString& saved) {
     SetupElements(false);
     return false;
   }
-  return Deserialize(saved.Substr(saved.FindChar(';') + 1));
+  TString fields = level == 0 ? saved : saved.Substr(saved.FindChar(';') + 1);
+  TString problem = SavedPlayProblem(fields);
+  if (problem.Length() > 0) {
+    Log("Scene %d: the saved play %s; the level starts afresh", mSceneNumber, problem.CStr());
+    SetupElements(false);
+    return false;
+  }
+  return Deserialize(fields);
+}
+
+TString TScene::SavedPlayProblem(const TString& text) const {
+  std::vector<TString> fields = SavedFields(text);
+  size_t next = 0;
+  // The next field as a number within [low, high]; false when missing, not a number or outside.
+  auto number = [&](long long low, long long high, long long& value) {
+    return next < fields.size() && ParseInt(fields[next++], value) && value >= low && value <= high;
+  };
+  auto known = [&](const TString& id) {
+    for (const std::shared_ptr<TSceneElement>& element : mAllElements)
+      if (element->GetId() == id) return true;
+    return false;
+  };
+  long long value = 0;
+  if (!number(0, kMaxHintsUsed, value)) return TString::Format("has no hint count within 0 to %d", kMaxHintsUsed);
+  if (!number(0, kMaxSceneTime, value)) return TString::Format("has no scene time within 0 to %u ms", kMaxSceneTime);
+  for (size_t i = 0; i < mPowerups.size() + mClocks.size(); ++i)
+    if (!number(0, 1, value)) return "lacks the special items' states";
+  long long left = 0;
+  if (!number(0, static_cast<long long>(mAllElements.size()), left)) return "has no count of elements to find";
+  for (long long i = 0; i < left; ++i) {
+    if (next >= fields.size()) return "is cut short in its list of elements to find";
+    if (!known(fields[next])) return "names an element the scene doesn't hold";
+    ++next;
+    if (!number(0, 1, value)) return "has no search mode for an element";
+  }
+  long long found = 0;
+  if (!number(0, static_cast<long long>(mAllElements.size()), found)) return "has no count of elements found";
+  for (long long i = 0; i < found; ++i) {
+    if (next >= fields.size()) return "is cut short in its list of elements found";
+    if (!known(fields[next++])) return "names an element the scene doesn't hold";
+  }
+  if (left + found == 0 && !mAllElements.empty()) return "names no element";
+  return TString();
 }
 
 TString TScene::Serialize() const {
@@ -476,14 +529,7 @@ TString TScene::Serialize() const {
 
 bool TScene::Deserialize(const TString& text) {
   ResetPlayState();
-  // Fields end with ";": a piece after the last ";" is not a field.
-  std::vector<TString> fields;
-  int start = 0;
-  for (int i = 0; i < text.Length(); ++i) {
-    if (text.CharAt(i) != ';') continue;
-    fields.push_back(text.Substr(start, i - start));
-    start = i + 1;
-  }
+  std::vector<TString> fields = SavedFields(text);
   size_t next = 0;
   bool refused = fields.empty();
   // A missing number reads 0; a field that is there must be a number.
@@ -498,8 +544,8 @@ bool TScene::Deserialize(const TString& text) {
       if (candidate->GetId() == id) return candidate;
     return nullptr;
   };
-  int hints = static_cast<int>(number(0, INT_MAX));
-  uint32_t time = static_cast<uint32_t>(number(0, UINT_MAX));
+  int hints = static_cast<int>(number(0, kMaxHintsUsed));
+  uint32_t time = static_cast<uint32_t>(number(0, kMaxSceneTime));
   std::vector<bool> shown;
   for (size_t i = 0; i < mPowerups.size() + mClocks.size() && !refused; ++i) shown.push_back(number(INT_MIN, INT_MAX) != 0);
   size_t left = refused ? 0 : static_cast<size_t>(number(0, INT_MAX));
@@ -515,6 +561,8 @@ bool TScene::Deserialize(const TString& text) {
   std::vector<std::shared_ptr<TSceneElement>> found;
   for (size_t i = 0; i < foundCount && !refused; ++i)
     if (std::shared_ptr<TSceneElement> item = element(fields[next++])) found.push_back(item);
+  // A play that names no element of a scene that has some would end it at once: not ours either.
+  if (search.empty() && found.empty() && !mAllElements.empty()) refused = true;
   if (refused) {
     // Nothing of a text that isn't ours is trusted: the level starts afresh.
     ComposeSearchList(false);

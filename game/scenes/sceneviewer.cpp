@@ -86,7 +86,7 @@ TSceneViewer::~TSceneViewer() {
   if (GetSceneHost() == this) SetSceneHost(nullptr);
   if (!replaced) SetGameStateOf("TimeHOG", "0");
   if (!replaced && GameStateOf("cheat_jump_to_scene") != TString("true")) {
-    // The play ends as its viewer goes (the results of a finished play are already in).
+    // A finished scene's time and hints stay on the bus for its puzzle (they score nothing yet).
     if (std::shared_ptr<TScene> scene = Scene()) scene->RecordResults();
     TScene::ClearCache();
   }
@@ -443,20 +443,17 @@ void TSceneViewer::RebuildCards(int firstIndex) {
 
 void TSceneViewer::SendGameMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
+  // Leaving the level (to the menu, to the map, or to start it again) scores nothing: only a won
+  // puzzle stores the level's points.
   if (message == TString("quit") && settings) {
-    settings->UpdateLevelScore();
     SetGameStateOf("EndState", "3");
     settings->QuitToMainMenu();
   }
   if (message == TString("quitToCareerLevelScreen") && settings) {
-    settings->UpdateLevelScore();
     SetGameStateOf("EndState", "2");
     SwapThroughRelay("levelscreen.lua");
   }
-  if (message == TString("restart level") && settings) {
-    settings->UpdateLevelScore();
-    settings->RestartLevel();
-  }
+  if (message == TString("restart level") && settings) settings->RestartLevel();
   if (message == TString("startMedalAnim")) StartMedalAnimation();
   if (message == TString("init_hint_tutorial") && settings && !settings->IsTutorialDone(3))
     RunWindowSystemText("EnableWindow('tutorial_tip1',true)");

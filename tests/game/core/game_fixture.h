@@ -24,6 +24,7 @@
 #include "core/platform/sdl/platformimpl.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "core/services/qvhiscores.h"
 #include "game/core/gameglobals.h"
 #include "game/scenes/levelscenes.h"
 #include "game/scenes/scene.h"
@@ -39,6 +40,18 @@ inline std::string Repeat(const std::string& item, int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += item;
   return text;
+}
+
+// The current mode's local score table, "name score;" a row.
+inline std::string LocalScores(const TQvHiscores& scores) {
+  std::string rows;
+  for (int i = 0; i < scores.GetScoreCount(true); ++i) {
+    char name[64] = {};
+    int score = 0;
+    scores.GetScore(true, i, nullptr, name, sizeof name, nullptr, &score, nullptr, 0);
+    rows += std::string(name) + " " + std::to_string(score) + ";";
+  }
+  return rows;
 }
 
 // A loaded scene without containers in the scene cache (its file is a memory file).

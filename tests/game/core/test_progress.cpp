@@ -33,6 +33,7 @@ TEST_F(Progress, LevelScoreTable) {
   for (const Case& c : cases) {
     SetLevel(c.level);
     mSettings->SetLevelStatus(c.level, "playing");
+    mSettings->SetLevelPlayFinished(c.level);
     mSettings->SetMainCharacterFound(c.level, c.mainCharacter);
     mSettings->SetChapterElementFound(c.level, c.chapterElement);
     for (int star = 0; star < 5; ++star) mSettings->SetStarFound(c.level, star, star < c.stars);
@@ -47,6 +48,7 @@ TEST_F(Progress, LevelScoreTable) {
 TEST_F(Progress, OnlyABetterScoreIsStoredAndAddsTheSumToTheLocalTable) {
   SetLevel(1);
   mSettings->SetLevelStatus(1, "playing");
+  mSettings->SetLevelPlayFinished(1);
   mSettings->SetLevelPoints(2, 1000);
   TGameState::Get()->SetState("lastSceneTime", 250);
   EXPECT_EQ(mSettings->UpdateLevelScore(), 22500);

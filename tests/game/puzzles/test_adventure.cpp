@@ -301,8 +301,9 @@ TEST_F(Adventure, KitchenSolvedByMouseWinsFourSecondsAfterTheCakeIsReadyPausesEx
 
   // Ready was reached before the last tick of DragOnto (32 ms ago). The pause screen stops the
   // puzzle's clock; its 3 s do not count.
-  Tick(1000);
+  Tick(984);
   Run("SendPuzzleGameMessage('dopause')");
+  Tick(16);  // the pause screen opens on the tick
   EXPECT_EQ(Pauses(), 1);
   Tick(3000);
   Run("PopModal('pause')");

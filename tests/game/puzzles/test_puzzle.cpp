@@ -171,7 +171,10 @@ TEST_F(PuzzleBase, EscapeCancelsTheDragAndOpensThePauseOnTheNextTick) {
   Tick(160);
   EXPECT_EQ(Pauses(), 1);
   Run("PopModal('pause')");
+  // Asked from inside a running script, the pause screen opens on the next tick.
   Run("SendPuzzleGameMessage('dopause')");
+  EXPECT_EQ(Pauses(), 1);
+  Tick(16);
   EXPECT_EQ(Pauses(), 2);
 }
 

@@ -111,6 +111,7 @@ TEST_F(HintButton, ThePauseButtonsMouseUpRunsItsCommandAndGoesOnToTheParents) {
   Mouse(kEventMouseMove, 917, 692);
   Mouse(kEventLeftDown, 917, 692);
   EXPECT_FALSE(pause->OnMouseUp({40, 40}));
+  Tick(16);  // asked from inside the button's script, the pause screen opens on the tick
   EXPECT_EQ(Pauses(), 1);
 }
 

@@ -223,6 +223,7 @@ TEST_F(Levels, ThePauseScreenServesThePuzzleAndTheSceneViewer) {
   EXPECT_NE(Puzzle(), nullptr);
 
   Run("SendPuzzleGameMessage('dopause')");
+  Tick(16);
   ASSERT_NE(Find("map"), nullptr);
   dynamic_cast<TButton*>(Find("map"))->Press();
   EXPECT_EQ(State("pause"), "0");
@@ -258,6 +259,61 @@ TEST_F(Levels, WithTheTestSwitchTheMapOpensTheChosenLevelsPuzzle) {
   EXPECT_EQ(mSettings->GetLevelStatus(3), "playing");
   ASSERT_NE(Puzzle(), nullptr);
   EXPECT_EQ(Puzzle()->GetClassName(), TString("TSwapJigSaw_1"));
+}
+
+TEST_F(Levels, EachFamilysPuzzlePausesAtAnyMomentOfItsStartWithoutAScriptError) {
+  // The real frame, intro and pause screen; levels 1 to 7 play the seven families.
+  for (const char* script : {"scripts/puzzle_intro.lua", "scripts/pause.lua", "scripts/puzzles/swapboards.lua",
+                             "scripts/puzzles/spotjigsaw_levels.lua"})
+    UseScript(script);
+  for (const char* family : {"memory", "spotjigsaw", "swap", "codes", "photoshot", "adventure", "guesswho"})
+    UseScript(std::string("scripts/puzzles/") + family + ".lua");
+  auto scriptErrors = [](const TLogCapture& log) {
+    std::string errors;
+    for (const std::string& line : log.Lines())
+      if (line.find("Lua error") != std::string::npos || line.find("Lua Error") != std::string::npos ||
+          line.find("yield") != std::string::npos)
+        errors += line + "\n";
+    return errors;
+  };
+  auto pressContinue = [this]() {
+    auto* resume = dynamic_cast<TButton*>(Find("continue"));
+    ASSERT_NE(resume, nullptr);
+    resume->Press();
+    Tick(TPuzzle::kTickMs);
+    EXPECT_EQ(State("pause"), "0");
+  };
+  for (int level = 1; level <= 7; ++level) {
+    TLogCapture log;
+    OpenLevel(level);
+    ASSERT_NE(Puzzle(), nullptr) << level;
+    Tick(TPuzzle::kTickMs);
+    ASSERT_NE(Find("start"), nullptr) << level;
+    dynamic_cast<TButton*>(Find("start"))->Press();
+    // Paused as the puzzle starts and through its first seconds, each way the game pauses: the
+    // pause button, Escape, the game losing the focus.
+    for (int ms : {0, 500, 1000, 2000, 3000}) {
+      Tick(ms + TPuzzle::kTickMs);
+      for (const char* way : {"button", "escape", "focus"}) {
+        if (way == std::string("button")) {
+          TWindow* pause = Find("pausebutton");
+          ASSERT_NE(pause, nullptr);
+          TRect r = pause->GetScreenRect();
+          Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        } else if (way == std::string("escape")) {
+          Key(27);
+        } else {
+          TPlatformImpl::SetForceForeground(false);
+        }
+        Tick(TPuzzle::kTickMs);
+        TPlatformImpl::SetForceForeground(true);
+        EXPECT_EQ(State("pause"), "1") << level << ", " << way << " at " << ms << " ms";
+        pressContinue();
+      }
+    }
+    EXPECT_EQ(scriptErrors(log), "") << level;
+    ClosePuzzle();
+  }
 }
 
 }  // namespace

@@ -139,8 +139,8 @@ TEST_F(SceneFlow, APlayResumedWithNothingLeftCountsItsSavedTimeAndHints) {
   EXPECT_EQ(Global("gOpened"), "puzzle 3");
   EXPECT_EQ(State("lastSceneTime"), "65");
   EXPECT_EQ(State("lastSceneHintsUsed"), "2");
-  // 5000 for chapter 1 and 10000 + (1 - 65 / 350) x 15000 (truncated) for the time.
-  EXPECT_EQ(mSettings->GetLevelPoints(3), 27214);
+  // The level isn't finished until its puzzle is won: no points yet.
+  EXPECT_EQ(mSettings->GetLevelPoints(3), 0);
 }
 
 TEST_F(SceneFlow, FoundSpecialItemsStartFromTheirPlaceOnTheScreen) {

@@ -342,9 +342,9 @@ TEST_F(SceneSave, TheSavedTextFollowsTheFieldsAndComesBackTheSame) {
 TEST_F(SceneSave, ShortOrCorruptTextsNeverReadPastTheirFields) {
   NoTutorials();
   std::shared_ptr<TScene> scene = TwoPowerupsOneClock();
-  // Refused texts start the level afresh.
+  // Refused texts start the level afresh; so does one naming no element the scene holds.
   for (const char* text : {"", "garbage", "1;x;", "1;2;1;1;1;-3;", "1;2;1;1;1;1;in_a;7;0;",
-                           "1;99999999999;1;1;1;0;0;", ";;;;"}) {
+                           "1;99999999999;1;1;1;0;0;", ";;;;", "3;", "0;0;1;1;1;1;zz_gone;0;0;"}) {
     EXPECT_FALSE(scene->Deserialize(text)) << text;
     EXPECT_EQ(scene->GetHintsUsed(), 0) << text;
     EXPECT_EQ(scene->GetSearchList().size(), 4u) << text;  // level 3's composition over four elements
@@ -354,7 +354,6 @@ TEST_F(SceneSave, ShortOrCorruptTextsNeverReadPastTheirFields) {
     const char* text;
     const char* saved;
   } cases[] = {
-      {"3;", "3;0;0;0;0;0;0;"},
       {"0;10;1;1;1;5;in_a;0;", "0;10;1;1;1;1;in_a;0;0;"},
       {"0;10;1;1;1;0;9;in_a;", "0;10;1;1;1;0;1;in_a;"},
       {"0;10;1;1;1;1;in_a;0;0;trailing", "0;10;1;1;1;1;in_a;0;0;"},
@@ -376,10 +375,10 @@ TEST_F(ScenePlay, APlayRecordsItsOwnLevelOnlyWhenPlayedByThePlayerStillCurrent) 
   std::shared_ptr<TScene> six = Load(6, "<scene><container>" + Elements({"in_1", "in_2"}, 6) + "</container></scene>");
   six->SetupElements(false);
   Steps(*six, 3000);  // 30 s
-  // Level 6's play scores 6 with its own time, whatever level is current.
+  // Level 6's play records its own time, whatever level is current; its points wait for the puzzle.
   six->RecordResults();
   EXPECT_EQ(State("lastSceneTime"), "30");
-  EXPECT_GT(mSettings->GetLevelPoints(6), 0);
+  EXPECT_EQ(mSettings->GetLevelPoints(6), 0);
   EXPECT_EQ(mSettings->GetLevelPoints(7), 0);
   // A scene never stepped records nothing; nor one played by a player no longer current.
   TGameState::Get()->SetState("lastSceneTime", "999");

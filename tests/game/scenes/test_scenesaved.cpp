@@ -132,7 +132,7 @@ TEST_F(SceneSaved, ResultsAreRecordedWhenThePlayEndsNotWhenTheSceneGoes) {
   Steps(*mScene, 110);  // the found copy goes: the end transition starts
   ASSERT_TRUE(mScene->IsEndTransitionStarted());
   EXPECT_EQ(State("lastSceneTime"), "40");
-  EXPECT_GT(mSettings->GetLevelPoints(3), 0);
+  EXPECT_EQ(mSettings->GetLevelPoints(3), 0);  // the points wait for the puzzle
   // The viewer leaving a play records it too, with the time played.
   SetGameState("lastSceneTime", "999");
   Open(3);

@@ -18,7 +18,8 @@ namespace {
 constexpr float kOvershootAngle = 1.9634954f;  // 5 pi / 8
 constexpr float kDimAlpha = 0.55f;
 
-int StyleInt(TWindowStyle& style, const char* key) { return static_cast<int>(style.GetNumber(key, 0)); }
+// Positions (layout coordinates) and times in ms.
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetInt(key, 0, -1000000, 1000000); }
 
 }  // namespace
 

@@ -24,7 +24,8 @@ namespace {
 
 constexpr uint8_t kEscape = 27;
 
-int StyleInt(TWindowStyle& style, const char* key) { return static_cast<int>(style.GetNumber(key, 0)); }
+// Positions (layout coordinates) and times in ms.
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetInt(key, 0, -1000000, 1000000); }
 
 TString Text(const char* label) {
   TPlatform* platform = GetPlatform();

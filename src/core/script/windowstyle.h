@@ -18,6 +18,8 @@ class TWindowStyle {
   bool Find(const char* key, bool firstLevel);
 
   double GetNumber(const char* key, double def);
+  // The number through ScriptInt (luawrapper.h): held to [low, high]; def when absent.
+  int GetInt(const char* key, int def, int low, int high);
   TString GetString(const char* key, const TString& def);
   TColor GetColor(const char* key, const TColor& def);
   bool GetBool(const char* key, bool def);

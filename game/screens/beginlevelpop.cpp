@@ -18,8 +18,7 @@ namespace {
 constexpr float kOvershootAngle = 1.9634954f;  // 5 pi / 8
 constexpr float kDimAlpha = 0.55f;
 
-// Positions (layout coordinates) and times in ms.
-int StyleInt(TWindowStyle& style, const char* key) { return style.GetInt(key, 0, -1000000, 1000000); }
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
 
 }  // namespace
 

@@ -24,8 +24,7 @@ namespace {
 
 constexpr uint8_t kEscape = 27;
 
-// Positions (layout coordinates) and times in ms.
-int StyleInt(TWindowStyle& style, const char* key) { return style.GetInt(key, 0, -1000000, 1000000); }
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
 
 TString Text(const char* label) {
   TPlatform* platform = GetPlatform();

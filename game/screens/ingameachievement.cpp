@@ -35,8 +35,7 @@ constexpr TAchievementMove kMoves[] = {
     {"trophy_find_5_in_15", "trophy_find_5_in_15", "trophyFind5in15X", "trophyFind5in15Y", "trophyFind5in15Animtime"},
 };
 
-// Positions (layout coordinates) and times in ms.
-int StyleInt(TWindowStyle& style, const char* key, int def = 0) { return style.GetInt(key, def, -1000000, 1000000); }
+int StyleInt(TWindowStyle& style, const char* key, int def = 0) { return style.GetPlaceOrTime(key, def); }
 
 bool IsChapterElement(const TString& achievement) {
   for (int i = 1; i <= kChapterCount; ++i)

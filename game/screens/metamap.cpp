@@ -29,8 +29,7 @@ constexpr float kPersonAngle = 1.9634955f;   // 5 pi / 8: overshoots and settles
 constexpr int kTutorialFirstPlay = 1;
 constexpr int kFirstPlayTipDelay = 1000;
 
-// Positions (layout coordinates) and times in ms.
-int StyleInt(TWindowStyle& style, const char* key) { return style.GetInt(key, 0, -1000000, 1000000); }
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
 
 int MaxLevelState() {
   return GameStateOf("maxlevel").ToInt();

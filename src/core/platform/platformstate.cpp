@@ -8,7 +8,9 @@
 // their end.
 TPlatformRegistry::TPlatformRegistry() { PlatformState(); }
 TPlatformRegistry::~TPlatformRegistry() {
-  for (TGameStateHandler* handler : gameStateHandlers) {
+  std::vector<TGameStateHandler*> handlers;
+  handlers.swap(gameStateHandlers);
+  for (TGameStateHandler* handler : handlers) {
     handler->Shutdown();
     delete handler;
   }

@@ -61,6 +61,11 @@ TEST(UntrustedScriptNumbers, StyleIntsAreHeldToTheirRangeAndAbsentKeysTakeTheDef
     int expected;
   } cases[] = {{"nan", 0}, {"inf", 0}, {"ninf", 0}, {"big", 100}, {"small", -100}, {"some", 12}, {"absent", 7}};
   for (const auto& c : cases) EXPECT_EQ(style.GetInt(c.key, 7, -100, 100), c.expected) << c.key;
+  // Places and times: a million either way.
+  EXPECT_EQ(style.GetPlaceOrTime("big"), 1000000);
+  EXPECT_EQ(style.GetPlaceOrTime("small"), -1000000);
+  EXPECT_EQ(style.GetPlaceOrTime("inf"), 0);
+  EXPECT_EQ(style.GetPlaceOrTime("absent", 5), 5);
 }
 
 }  // namespace

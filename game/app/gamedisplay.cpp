@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kKeyL = 'L';
-bool gLossAsked = false;  // a simulated loss was asked for and no frame was presented since
 
 }  // namespace
 
@@ -25,18 +24,18 @@ TColor GameRootColour() {
                 static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
 }
 
-bool HandleDisplayDebugKey(const TEvent& event) {
+bool TDisplayDebugKey::Handle(const TEvent& event) {
   if (event.type != kEventKeyDown || event.code != kKeyL) return false;
   if ((event.flags & (kEventFlagCtrl | kEventFlagShift)) != (kEventFlagCtrl | kEventFlagShift)) return false;
   SetConfig("simulatedeviceloss", "1");
-  gLossAsked = true;
+  mLossAsked = true;
   return true;
 }
 
-void AfterDisplayIdlePass() {
-  if (!gLossAsked) return;
+void TDisplayDebugKey::AfterIdlePass() {
+  if (!mLossAsked) return;
   if (GetDisplayStatus() == TDisplayStatus::kWorking && GetConfig("simulatedeviceloss") == "0") {
-    gLossAsked = false;
+    mLossAsked = false;
     Log("Frame presented after the simulated device loss");
   }
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();

@@ -9,10 +9,16 @@ struct TEvent;
 // hexadecimal RRGGBB.
 TColor GameRootColour();
 
-// Ctrl+Shift+L makes the display lose its device at the next frame (the restore path then brings
-// the picture back). True when the event was that key.
-bool HandleDisplayDebugKey(const TEvent& event);
+// The display's debug key, one for the game's event loop.
+class TDisplayDebugKey {
+ public:
+  // Ctrl+Shift+L makes the display lose its device at the next frame (the restore path then
+  // brings the picture back). True when the event was that key.
+  bool Handle(const TEvent& event);
+  // Called after each idle pass: while a simulated loss is pending the screen is redrawn every
+  // pass, and the first frame after the restore is logged.
+  void AfterIdlePass();
 
-// Called after each idle pass: while a simulated loss is pending the screen is redrawn every pass,
-// and the first frame after the restore is logged.
-void AfterDisplayIdlePass();
+ private:
+  bool mLossAsked = false;  // a simulated loss was asked for and no frame was presented since
+};

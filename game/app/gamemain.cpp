@@ -33,22 +33,20 @@ TWindowScript* WindowScript() {
 }
 
 // The screens' script runs "scripts/mainloop.lua" and waits for messages while screens show. Once
-// a start of it has reached a wait, a script that dies of an error (or ends) is started again,
-// which goes back to the main menu.
-bool gScreensRestartable = false;
-
-void StartScreens(TWindowScript* script) {
+// a start of it has reached a wait (restartable), a script that dies of an error (or ends) is
+// started again, which goes back to the main menu.
+bool StartScreens(TWindowScript* script) {
   script->RunScript("scripts/mainloop.lua");
-  gScreensRestartable = script->IsYielded();
+  return script->IsYielded();
 }
 
-void KeepScreensRunning(TWindowManager* manager) {
+void KeepScreensRunning(TWindowManager* manager, bool& restartable) {
   TWindowScript* script = manager->GetScript();
-  if (script == nullptr || script->IsYielded() || !gScreensRestartable) return;
+  if (script == nullptr || script->IsYielded() || !restartable) return;
   Log("The screens' script stopped; back to the main menu");
   while (manager->GetTopModal() != nullptr && manager->GetTopModal() != manager->GetBaseWindow())
     manager->PopModal();
-  StartScreens(script);
+  restartable = StartScreens(script);
 }
 
 void SaveLevelInPlay() {
@@ -119,13 +117,15 @@ int GameMain(TPlatform* platform, const char*) {
   SetConfig("texturememorymax", "250000000");
 
   TWindowManager* manager = GetWindowManager();
+  bool screensRestartable = false;
+  TDisplayDebugKey displayKey;
   if (manager != nullptr) {
     RegisterGameWindowTypes(*manager);
     if (auto* screen = dynamic_cast<TScreen*>(manager->GetBaseWindow())) {
       screen->SetAlwaysFill(true);
       screen->SetFillColor(GameRootColour());
     }
-    if (TWindowScript* script = manager->GetScript()) StartScreens(script);
+    if (TWindowScript* script = manager->GetScript()) screensRestartable = StartScreens(script);
   }
 
   TEvent event;
@@ -138,12 +138,12 @@ int GameMain(TPlatform* platform, const char*) {
       SaveLevelInPlay();
       break;
     }
-    HandleDisplayDebugKey(event);
+    displayKey.Handle(event);
     HandleGameEvent(platform, event);
     if (manager != nullptr) manager->HandleEvent(event);
     if (event.type == kEventIdle) {
-      AfterDisplayIdlePass();
-      if (manager != nullptr) KeepScreensRunning(manager);
+      displayKey.AfterIdlePass();
+      if (manager != nullptr) KeepScreensRunning(manager, screensRestartable);
     }
   }
 

@@ -1,6 +1,7 @@
 #include "game/puzzles/memcard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -51,7 +52,7 @@ void TMemPuzzleCard::Init(TWindowStyle& style) {
 
 void TMemPuzzleCard::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
-  mPairId = static_cast<int32_t>(style.GetNumber("pairId", 0));
+  mPairId = style.GetInt("pairId", 0, INT32_MIN, INT32_MAX);
   mBack = CreateAnimatedSprite(style.GetString("back_anim", ""));
   mFront = CreateAnimatedSprite(style.GetString("front_anim", ""));
   mRotation = static_cast<float>(style.GetNumber("rotation", 0));

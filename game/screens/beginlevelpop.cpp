@@ -18,7 +18,7 @@ namespace {
 constexpr float kOvershootAngle = 1.9634954f;  // 5 pi / 8
 constexpr float kDimAlpha = 0.55f;
 
-int StyleInt(TWindowStyle& style, const char* key) { return static_cast<int>(style.GetNumber(key, 0)); }
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
 
 }  // namespace
 

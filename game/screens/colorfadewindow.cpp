@@ -17,8 +17,9 @@ TColorFadeWindow::~TColorFadeWindow() = default;
 
 void TColorFadeWindow::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
-  StartDelayedTask("init", static_cast<int>(style.GetNumber("initDelayTime", 0)), false);
-  mFadeTime = static_cast<int>(style.GetNumber("fadeTime", 0));
+  constexpr int kMaxMs = 60 * 60 * 1000;
+  StartDelayedTask("init", style.GetInt("initDelayTime", 0, 0, kMaxMs), false);
+  mFadeTime = style.GetInt("fadeTime", 0, 0, kMaxMs);
   mColor = style.GetColor("color", TColor(0, 0, 0, 1));
 }
 

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int kFrameMs = 16;
+constexpr int kMaxPixels = 4096;         // font sizes, column widths and gaps
+constexpr int kMaxMs = 60 * 60 * 1000;  // the pause and the time of one pass
 
 }  // namespace
 
@@ -24,13 +26,13 @@ void TCredits::Init(TWindowStyle& style) {
   TWindow::Init(style);
   TString file = style.GetString("file", "");
   TString font = style.GetString("font", "");
-  mFontSize = CreditsFontSize(static_cast<int>(style.GetNumber("fontsize", 16)));
+  mFontSize = CreditsFontSize(style.GetInt("fontsize", 16, 0, kMaxPixels));
   TColor fontColour = style.GetColor("fontcolor", TColor(1, 1, 1, 1));
   TColor headerColour = style.GetColor("headercolor", TColor(1, 1, 1, 1));
-  mColumnWidth = static_cast<int>(style.GetNumber("columnwidth", 0));
-  mColumnGap = static_cast<int>(style.GetNumber("columngap", 0));
-  mIntroPause = static_cast<int>(style.GetNumber("intropause", 0));
-  mTime = static_cast<int>(style.GetNumber("time", 0));
+  mColumnWidth = style.GetInt("columnwidth", 0, 0, kMaxPixels);
+  mColumnGap = style.GetInt("columngap", 0, 0, kMaxPixels);
+  mIntroPause = style.GetInt("intropause", 0, 0, kMaxMs);
+  mTime = style.GetInt("time", 0, 0, kMaxMs);
 
   TCreditsColumns columns = ReadCreditsFile(file, CreditsHeaderColour(headerColour));
   int height = Height();

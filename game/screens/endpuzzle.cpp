@@ -24,7 +24,7 @@ namespace {
 
 constexpr uint8_t kEscape = 27;
 
-int StyleInt(TWindowStyle& style, const char* key) { return static_cast<int>(style.GetNumber(key, 0)); }
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
 
 TString Text(const char* label) {
   TPlatform* platform = GetPlatform();

@@ -35,9 +35,7 @@ constexpr TAchievementMove kMoves[] = {
     {"trophy_find_5_in_15", "trophy_find_5_in_15", "trophyFind5in15X", "trophyFind5in15Y", "trophyFind5in15Animtime"},
 };
 
-int StyleInt(TWindowStyle& style, const char* key, int def = 0) {
-  return static_cast<int>(style.GetNumber(key, def));
-}
+int StyleInt(TWindowStyle& style, const char* key, int def = 0) { return style.GetPlaceOrTime(key, def); }
 
 bool IsChapterElement(const TString& achievement) {
   for (int i = 1; i <= kChapterCount; ++i)

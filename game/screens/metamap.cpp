@@ -29,7 +29,7 @@ constexpr float kPersonAngle = 1.9634955f;   // 5 pi / 8: overshoots and settles
 constexpr int kTutorialFirstPlay = 1;
 constexpr int kFirstPlayTipDelay = 1000;
 
-int StyleInt(TWindowStyle& style, const char* key) { return static_cast<int>(style.GetNumber(key, 0)); }
+int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
 
 int MaxLevelState() {
   return GameStateOf("maxlevel").ToInt();

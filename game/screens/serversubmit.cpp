@@ -122,15 +122,23 @@ bool TServerSubmit::OnTaskAnimate() {
   int status = mHiscores->GetStatus(message, kMessageSize, &qualified);
   if (status == TQvHiscores::kStatusRunning) return true;
   if (status == TQvHiscores::kStatusFailed) {
+    // The server's message is data: shown as sent, never read as markup. Only our own string
+    // (no request was made: a name the server can't take, or nothing to send) may hold markup.
     TString text = message;
-    if (text.Length() == 0) {
-      // No request was made (a name the server can't take, or nothing to send).
+    bool fromServer = text.Length() > 0;
+    if (!fromServer) {
       TPlatform* platform = GetPlatform();
       if (platform && platform->GetStringTable()) text = platform->GetStringTable()->GetString("submit_not_sent");
     }
     if (TWindow* error = FindChild("submiterror", -1)) {
       Show(error, true);
-      if (error->IsKindOf(TText::ClassId())) static_cast<TText*>(error)->SetText(text);
+      if (error->IsKindOf(TText::ClassId())) {
+        TText* label = static_cast<TText*>(error);
+        if (fromServer)
+          label->SetPlainText(text);
+        else
+          label->SetText(text);
+      }
     }
     Show(FindChild("submitconnect", -1), false);
     Show(FindChild("submiterrorok", -1), true);

@@ -30,7 +30,7 @@ TString TStarsWindow::EffectScript(int choice) {
 void TStarsWindow::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
   if (mTask != nullptr) return;
-  TString script = EffectScript(static_cast<int>(style.GetNumber("fx", 0)));
+  TString script = EffectScript(style.GetInt("fx", 0, 0, 6));
   TModalWindow* modal = GetModalParent();
   if (TPlatform* platform = GetPlatform()) {
     mTask = new TFxSpriteAnimTask(modal ? &modal->GetClock() : nullptr);

@@ -14,9 +14,12 @@
 
 namespace {
 
-int32_t GlobalInt(const char* name) {
+// The most cards a table may name: the count bounds the searches for "card_1" to "card_N".
+constexpr int kMaxCards = 1024;
+
+int32_t GlobalInt(const char* name, int high) {
   TScript* script = GetWindowSystemScript();
-  return script ? static_cast<int32_t>(script->GetGlobalNumber(name)) : 0;
+  return script ? script->GetGlobalInt(name, 0, high) : 0;
 }
 
 void PlayOnce(const std::shared_ptr<TSound>& sound) {
@@ -45,8 +48,8 @@ TMemGame::~TMemGame() {
 
 void TMemGame::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
-  mPairsToWin = GlobalInt("PairsToWin");
-  mTotalCards = GlobalInt("totalCardNumber");
+  mPairsToWin = GlobalInt("PairsToWin", kMaxCards / 2);
+  mTotalCards = GlobalInt("totalCardNumber", kMaxCards);
 }
 
 void TMemGame::InitPuzzle(TWindowStyle& style) {

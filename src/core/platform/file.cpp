@@ -110,18 +110,15 @@ bool HasParentStep(const std::string& path) {
   return false;
 }
 
-// The data folder of a prefixed key and the prefix length, or null.
+// The data folder of a prefixed key (the current context's) and the prefix length, or null.
 const std::string* PrefixFolder(const std::string& key, size_t& prefixLength) {
-  static const struct {
-    const char* prefix;
-    const std::string* folder;
-  } kPrefixes[] = {{"user:", &PlatformState().userFolder},
-                   {"common:", &PlatformState().commonFolder},
-                   {"desktop:", &PlatformState().desktopFolder}};
-  for (const auto& entry : kPrefixes) {
-    if (StartsWith(key, entry.prefix)) {
-      prefixLength = std::strlen(entry.prefix);
-      return entry.folder;
+  static constexpr const char* kPrefixes[] = {"user:", "common:", "desktop:"};
+  TPlatformState& state = PlatformState();
+  const std::string* folders[] = {&state.userFolder, &state.commonFolder, &state.desktopFolder};
+  for (size_t i = 0; i < std::size(kPrefixes); ++i) {
+    if (StartsWith(key, kPrefixes[i])) {
+      prefixLength = std::strlen(kPrefixes[i]);
+      return folders[i];
     }
   }
   return nullptr;

@@ -9,10 +9,7 @@
 
 namespace {
 
-std::vector<TGameStateHandler*>& Handlers() {
-  static std::vector<TGameStateHandler*> handlers;
-  return handlers;
-}
+std::vector<TGameStateHandler*>& Handlers() { return PlatformRegistry().gameStateHandlers; }
 
 // Each handler is told to shut down and deleted, in list order.
 void ReleaseHandlers() {

@@ -84,6 +84,7 @@ struct TPlatformRegistry {
   TNoHostLink noHostLink;
   std::unique_ptr<THostChannel> hostChannel;  // installed by "-wnd="
   TGameState* gameState = nullptr;            // the bus, made at first use
+  std::vector<TGameStateHandler*> gameStateHandlers;  // owned; released by the bus's end, else here
   TGameState::TScriptRegistration scriptRegistration = nullptr;
   TCheatDecipher cheatDecipher = nullptr;
   TPortalHandlerFactory portalHandlerFactory = nullptr;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/render/vecdraw.h"
@@ -196,23 +197,45 @@ bool IsFontFolderName(const TString& name) {
   return true;
 }
 
-// Reading it never blocks: a file of an archive or of memory, or a plain file on disk (a FIFO or
-// a device would hold the thread).
-bool IsPlainFile(const TString& name) {
+// The file a name resolves to, as a cache key ("file:..."), so that the names the file layer reads
+// as one file (it ignores case) share one font; empty when reading it could block (a FIFO or a
+// device on disk) or there is no such file. A file of an archive or of memory never blocks.
+TString PlainFileKey(const TString& name) {
   TFileLocation location = ResolvePath(name, true);
-  if (location.kind == TFileLocation::kNone) return false;
-  if (location.kind != TFileLocation::kDisk) return true;
+  switch (location.kind) {
+    case TFileLocation::kNone:
+      return TString();
+    case TFileLocation::kArchive:
+      return TString::Format("file:archive:%d:%d", location.slot, static_cast<int>(location.offset));
+    case TFileLocation::kMemory:
+      return TString::Format("file:memory:%p", location.address);
+    case TFileLocation::kDisk:
+      break;
+  }
+  TString path = RealFilePath(location.path);
   struct stat st;
-  return stat(RealFilePath(location.path).CStr(), &st) == 0 && S_ISREG(st.st_mode);
+  if (stat(path.CStr(), &st) != 0 || !S_ISREG(st.st_mode)) return TString();
+  return TString::Format("file:disk:%llu:%llu", static_cast<unsigned long long>(st.st_dev),
+                         static_cast<unsigned long long>(st.st_ino));
 }
 
 }  // namespace
 
-TVecFont* TFontManager::Keep(const TString& name, std::vector<uint8_t> data) {
+// Made after the render library's part, so that it goes first: the vector drawer's glyph cache
+// points into the fonts' outlines and is emptied with them.
+TFontManager::TFontManager() { (void)GetVecDraw(); }
+TFontManager::~TFontManager() { Clear(); }
+
+TVecFont* TFontManager::Remember(const TString& name, TVecFont* font) {
+  if (font && mNames.size() < kMaxNames) mNames[name] = font;
+  return font;
+}
+
+TVecFont* TFontManager::Keep(const TString& name, const TString& key, std::vector<uint8_t> data) {
   TVecFont* font = new (std::nothrow) TVecFont(std::move(data));
   if (!font) Log("Font not found: %s", name.CStr());
-  mFonts[name].reset(font);
-  return font;
+  mFonts[key].reset(font);
+  return Remember(name, font);
 }
 
 TVecFont* TFontManager::StandIn(const TString& name, const char* why) {
@@ -223,30 +246,37 @@ TVecFont* TFontManager::StandIn(const TString& name, const char* why) {
 }
 
 TVecFont* TFontManager::GetFont(const TString& name) {
-  auto found = mFonts.find(name);
-  if (found != mFonts.end()) return found->second.get();
-  if (name == "__DEFAULT") return Keep(name, DefaultImage());
+  auto named = mNames.find(name);
+  if (named != mNames.end()) return named->second;
+  // The built-in font, and the default file's stand-in when it is missing, are kept under their
+  // names (keys without the "file:" of files).
+  if (name == "__DEFAULT" || name == kDefaultFile) {
+    auto kept = mFonts.find(name);
+    if (kept != mFonts.end()) return kept->second.get();
+  }
+  if (name == "__DEFAULT") return Keep(name, name, DefaultImage());
   if (mMissing.count(name)) return GetFont(kDefaultFile);
   bool isDefault = name == kDefaultFile;
   if (!isDefault && !IsFontFolderName(name)) return StandIn(name, "is outside the fonts folder");
-  TFile* file = IsPlainFile(name) ? FileOpen(name, kFileReadBinary) : nullptr;
+  TString key = PlainFileKey(name);
+  auto found = key.Length() ? mFonts.find(key) : mFonts.end();
+  if (found != mFonts.end()) return Remember(name, found->second.get());
+  TFile* file = key.Length() ? FileOpen(name, kFileReadBinary) : nullptr;
   // Without a default file the built-in font is the default.
-  if (!file) return isDefault ? Keep(name, DefaultImage()) : StandIn(name, "could not be opened");
+  if (!file) return isDefault ? Keep(name, name, DefaultImage()) : StandIn(name, "could not be opened");
   // A file that can't be read whole gives an empty font, like other bad data.
   std::vector<uint8_t> data;
   if (!ReadWhole(file, name, data)) data.clear();
   FileClose(file);
-  return Keep(name, std::move(data));
+  return Keep(name, key, std::move(data));
 }
 
 void TFontManager::Clear() {
   mMissing.clear();
+  mNames.clear();
   // Cached glyphs point into the fonts' outlines.
   if (TQvMiniVecDraw* vecDraw = GetVecDraw()) vecDraw->ClearCache();
   mFonts.clear();
 }
 
-TFontManager& GetFontManager() {
-  static TFontManager manager;
-  return manager;
-}
+TFontManager& GetFontManager() { return Context().Part<TFontManager>(); }

@@ -71,31 +71,43 @@ class TVecFont {
   float mDescent = 0;
 };
 
-// Fonts by name, made on first request and kept until Clear.
+// Fonts by the file they are read from, made on first request and kept until Clear (or the end of
+// the engine context that holds the manager).
 class TFontManager {
  public:
   // At most this many names that found no font are remembered (and logged); past it a missing name
   // is tried again when asked for, quietly.
   static constexpr size_t kMaxMissingNames = 64;
+  // At most this many names as written are remembered with their font; past it a name is resolved
+  // to its file again when asked for.
+  static constexpr size_t kMaxNames = 256;
+
+  TFontManager();
+  ~TFontManager();
+  TFontManager(const TFontManager&) = delete;
+  TFontManager& operator=(const TFontManager&) = delete;
 
   // The font of a name: "__DEFAULT" is the built-in font; another name is read from its file in the
   // game's "fonts/" folder and kept under the name. A name outside that folder (another prefix, a
   // "..", a ':' or a backslash), a file that is not a plain file, or one that can't be opened gets the
   // default font ("fonts/default.mvec", else the built-in one), logged once; such names take no
-  // font of their own, so the cache holds at most the fonts folder's files.
+  // font of their own, so the cache holds at most the fonts folder's files: names the file layer
+  // reads as one file (it ignores case) share one font.
   TVecFont* GetFont(const TString& name);
   // Deletes every font.
   void Clear();
 
  private:
-  TVecFont* Keep(const TString& name, std::vector<uint8_t> data);
+  TVecFont* Keep(const TString& name, const TString& key, std::vector<uint8_t> data);
+  TVecFont* Remember(const TString& name, TVecFont* font);
   TVecFont* StandIn(const TString& name, const char* why);
 
-  std::map<TString, std::unique_ptr<TVecFont>> mFonts;
+  std::map<TString, std::unique_ptr<TVecFont>> mFonts;  // by file key
+  std::map<TString, TVecFont*> mNames;                  // names as written, bounded
   std::set<TString> mMissing;
 };
 
-// The process's font manager.
+// The font manager of the current engine context.
 TFontManager& GetFontManager();
 
 // The built-in font image (generated at build time).

@@ -1,5 +1,11 @@
 #include "core/script/luawrapper.h"
 
+#include <algorithm>
+
+#include "core/script/lua/lfauxlib.h"
+
+int ScriptInt(double value, int low, int high) { return std::clamp(luaL_numbertoint(value), low, high); }
+
 TLuaObjectWrapper::TLuaObjectWrapper(lua_State* state) : mState(state) {
   lua_pushlightuserdata(mState, this);
   lua_insert(mState, -2);

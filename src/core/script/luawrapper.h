@@ -68,6 +68,11 @@ class TLuaStackGuard {
   int mTop;
 };
 
+// A script number as an int, never cast unchecked: truncated as the interpreter's own counts
+// are (NaN and infinities as 0, past the int range its nearest end), then held to [low, high].
+// Every script number that becomes an int in C++ is read this way.
+int ScriptInt(double value, int low, int high);
+
 void LuaPushString(lua_State* state, const TString& text);
 // Empty for a value without a string form.
 TString LuaToString(lua_State* state, int index);

@@ -392,7 +392,7 @@ double TScript::GetGlobalNumber(const char* name) {
 }
 
 int TScript::GetGlobalInt(const char* name, int low, int high) {
-  return std::clamp(luaL_numbertoint(GetGlobalNumber(name)), low, high);
+  return ScriptInt(GetGlobalNumber(name), low, high);
 }
 
 TLuaTable* TScript::GetGlobalTable(const char* name) {

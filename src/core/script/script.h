@@ -85,9 +85,7 @@ class TScript : public TAnimTask {
   void SetGlobalNumber(const char* name, double value);
   void SetGlobalBool(const char* name, bool value);
   double GetGlobalNumber(const char* name);
-  // A script number as an int, never cast unchecked: truncated as the interpreter's own counts
-  // are (NaN and infinities as 0, past the int range its nearest end), then clamped to [low, high].
-  // Every script number that bounds a loop, a count or an index in C++ is read this way.
+  // The global's number through ScriptInt (luawrapper.h): held to [low, high].
   int GetGlobalInt(const char* name, int low, int high);
   // A new table wrapper (the caller deletes it), or null when the global is not a table.
   TLuaTable* GetGlobalTable(const char* name);

@@ -60,6 +60,10 @@ double TWindowStyle::GetNumber(const char* key, double def) {
   return PushValue(key) ? TScript::PopNumber(mTable->GetState()) : def;
 }
 
+int TWindowStyle::GetInt(const char* key, int def, int low, int high) {
+  return ScriptInt(GetNumber(key, def), low, high);
+}
+
 TString TWindowStyle::GetString(const char* key, const TString& def) {
   TLuaStackGuard guard(mTable->GetState());
   return PushValue(key) ? TScript::PopString(mTable->GetState()) : def;

@@ -18,6 +18,11 @@ class TWindowStyle {
   bool Find(const char* key, bool firstLevel);
 
   double GetNumber(const char* key, double def);
+  // The number through ScriptInt (luawrapper.h): held to [low, high]; def when absent.
+  int GetInt(const char* key, int def, int low, int high);
+  // A position (layout coordinates, the far-side and centre codes included) or a time in ms:
+  // through GetInt, held to +-1,000,000.
+  int GetPlaceOrTime(const char* key, int def = 0) { return GetInt(key, def, -1000000, 1000000); }
   TString GetString(const char* key, const TString& def);
   TColor GetColor(const char* key, const TColor& def);
   bool GetBool(const char* key, bool def);

@@ -96,7 +96,7 @@ void TButton::Init(TWindowStyle& style) {
   TString sound = style.GetString("sound", "");
   TString rollover = style.GetString("rolloversound", "");
   TString mask = style.GetString("mask", "");
-  SetType(static_cast<int>(style.GetNumber("type", 0)));
+  SetType(style.GetInt("type", 0, 0, 15));
   float scale = static_cast<float>(style.GetNumber("scale", 1.0));
   uint8_t options = 0;
   if (style.GetBool("sendToParent", false)) options |= kSendToParent;

@@ -85,7 +85,7 @@ void TSlider::Init(TWindowStyle& style) {
   TString railBot = style.GetString("railbot", ""), image = style.GetString("sliderimage", "");
   TString rollover = style.GetString("sliderrollimage", ""), name = style.GetString("name", "");
   float scale = static_cast<float>(style.GetNumber("scale", 1.0));
-  mYOffset = static_cast<int>(style.GetNumber("yoffset", 0));
+  mYOffset = style.GetInt("yoffset", 0, -4096, 4096);
   SetValue(static_cast<float>(style.GetNumber("value", 0)), true);
   std::shared_ptr<TTexture> thumb = image.Length() ? TTexture::Get(image, 0) : nullptr;
   std::shared_ptr<TTexture> roll = rollover.Length() ? TTexture::Get(rollover, 0) : nullptr;

@@ -1,6 +1,7 @@
 #include "core/ui/text.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
@@ -63,13 +64,13 @@ void TText::Init(TWindowStyle& style) {
   TPlatform* platform = GetPlatform();
   label = TranslateLabel(label, script && script->GetLocalizeLabels(),
                          platform ? platform->GetStringTable() : nullptr);
-  int defaultFlags = int(style.GetNumber("defflags", 0));
-  int flags = int(style.GetNumber("flags", defaultFlags));
-  int padding = int(style.GetNumber("padding", 0));
+  int defaultFlags = style.GetInt("defflags", 0, 0, INT_MAX);
+  int flags = style.GetInt("flags", defaultFlags, 0, INT_MAX);
+  int padding = style.GetInt("padding", 0, 0, 4096);
   float rotation = float(style.GetNumber("rotation", 0));
-  int originX = int(style.GetNumber("rotationOriginX", 0));
-  int originY = int(style.GetNumber("rotationOriginY", 0));
-  int rotationAlign = int(style.GetNumber("rotationAlign", 0));
+  int originX = style.GetInt("rotationOriginX", 0, -kLayoutMax, kLayoutMax);
+  int originY = style.GetInt("rotationOriginY", 0, -kLayoutMax, kLayoutMax);
+  int rotationAlign = style.GetInt("rotationAlign", 0, 0, 15);
 
   TWindow::Init(style);
   if (Width() == 0 || Height() == 0) {

@@ -80,6 +80,7 @@ class TTextEdit : public TText {
   void SetUtf8(bool on) { mBuffer.mUtf8 = on; }
   void SetIgnore(const TString& characters) { mBuffer.mIgnore = characters; }
   void SetMaxLength(int length) { mBuffer.mMaxLength = length; }
+  int GetMaxLength() const { return mBuffer.mMaxLength; }
   int GetCursor() const { return mBuffer.GetCursor(); }
   // The text shown: asterisks for a password, "<cursor>" while focused and the caret is on.
   void UpdateDisplay();

@@ -41,7 +41,7 @@ bool TTextEdit::OnNewParent() {
 void TTextEdit::Init(TWindowStyle& style) {
   JoinEditList();
   bool password = style.GetBool("password", false);
-  int length = int(style.GetNumber("length", 10));
+  int length = style.GetInt("length", 10, 0, 65536);
   TString ignore = style.GetString("ignore", TString());
   mBuffer.mUtf8 = style.GetBool("utf8", false);
   TWindowManager* manager = GetWindowManager();

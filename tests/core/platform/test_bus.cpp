@@ -1,5 +1,6 @@
 // ctest-labels: unit bus
 #include "core/platform/dllgamestate.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
 #include "core/platform/platformhooks.h"
@@ -130,6 +131,28 @@ TEST_F(Bus, ExistsOnlyWithThePlatformAndTakesEarlierHandlers) {
 
   TGameState::Destroy();
   EXPECT_EQ(mJournal.back(), "early deleted after shutdown");
+}
+
+TEST_F(Bus, EachEngineContextHasItsOwnHandlersAndEndsTheOnesLeft) {
+  AddScripted("outer")->rewriteKey = "who";
+  {
+    TEngineContextScope first;
+    SetPlatformHooks(&mPlatform);
+    AddScripted("first")->rewriteKey = "who";
+    EXPECT_STREQ(TGameState::Get()->GetState("who").CStr(), "+first");
+    TGameState::Destroy();
+  }
+  {
+    TEngineContextScope second;
+    SetPlatformHooks(&mPlatform);
+    EXPECT_STREQ(TGameState::Get()->GetState("who").CStr(), "");
+    TGameState::Destroy();
+    // A handler still held when its context ends is shut down and deleted with it.
+    AddScripted("second");
+  }
+  EXPECT_EQ(mJournal, (std::vector<std::string>{"first shutdown", "first deleted after shutdown", "second shutdown",
+                                                "second deleted after shutdown"}));
+  EXPECT_STREQ(TGameState::Get()->GetState("who").CStr(), "+outer");
 }
 
 TEST_F(Bus, PlusPlusKeysCount) {

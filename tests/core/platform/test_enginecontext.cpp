@@ -6,6 +6,7 @@
 
 #include "core/platform/config.h"
 #include "core/platform/enginecontext.h"
+#include "core/platform/file.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/processexit.h"
 
@@ -103,6 +104,21 @@ TEST(EngineContext, AFreshContextHidesAndKeepsTheOuterState) {
   EXPECT_EQ(SetExitHook(outerHook), &NoExit);
   SetPlatformTimeSource(outerSource);
   SetConfig("contexttest", "");
+}
+
+TEST(EngineContext, EachContextResolvesTheDataPrefixesToItsOwnFolders) {
+  auto pathOf = [](const char* name) { return std::string(ResolvePath(name, false).path.CStr()); };
+  SetDataFolders("/outer/user", "/outer/common", "");
+  EXPECT_EQ(pathOf("user:a.txt"), "/outer/user/a.txt");
+  for (std::string run : {"first", "second"}) {
+    TEngineContextScope scope;
+    std::string root = "/" + run;
+    SetDataFolders((root + "/user").c_str(), (root + "/common").c_str(), "");
+    EXPECT_EQ(pathOf("user:a.txt"), root + "/user/a.txt");
+    EXPECT_EQ(pathOf("common:b.txt"), root + "/common/b.txt");
+  }
+  EXPECT_EQ(pathOf("common:b.txt"), "/outer/common/b.txt");
+  SetDataFolders("", "", "");
 }
 
 }  // namespace

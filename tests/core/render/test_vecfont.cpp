@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/render/vecfont.h"
@@ -430,6 +431,24 @@ TEST_F(FontManagerTest, BadFileGivesAnEmptyFont) {
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->GetCount(), 0);
   EXPECT_FALSE(log.Lines().empty());
+}
+
+TEST_F(FontManagerTest, NamesOfOneFileShareOneFont) {
+  std::vector<uint8_t> own = BuildFont(MetricGlyphs());
+  Register("fonts/A.mvec", own);
+  TVecFont* font = mManager.GetFont("fonts/A.mvec");
+  ASSERT_EQ(font->GetCount(), 6);
+  for (const char* name : {"fonts/a.mvec", "FONTS/A.MVEC", "fonts/A.mvec"}) EXPECT_EQ(mManager.GetFont(name), font) << name;
+}
+
+TEST(FontManagerContext, ASecondContextStartsWithoutTheFirstsFonts) {
+  std::vector<uint8_t> six = BuildFont(MetricGlyphs());
+  std::vector<uint8_t> one = BuildFont({{'x', 0, 0, 0, 0, 100, {8}}});
+  for (const std::vector<uint8_t>* data : {&six, &one}) {
+    TEngineContextScope scope;
+    FileRegisterMemory("fonts/context.mvec", data->data(), uint32_t(data->size()));
+    EXPECT_EQ(GetFontManager().GetFont("fonts/context.mvec")->GetCount(), data == &six ? 6 : 1);
+  }
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 // reach a cast, and the result stays in the caller's range.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <string>
 
 #include "core/script/script.h"
+#include "core/script/windowstyle.h"
 
 namespace {
 
@@ -30,6 +35,37 @@ TEST(UntrustedScriptNumbers, GlobalIntsAreTruncatedAndHeldToTheirRange) {
   EXPECT_EQ(script.GetGlobalInt("n", -3, 3), 3);
   script.DoLuaString("n = -7.9");
   EXPECT_EQ(script.GetGlobalInt("n", -10, 10), -7);
+}
+
+TEST(UntrustedScriptNumbers, ScriptIntHoldsEveryNumberToTheCallersRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    int low, high, expected;
+  } cases[] = {
+      {std::nan(""), -5, 5, 0}, {inf, -5, 5, 0},       {-inf, -5, 5, 0},     {1e300, -5, 5, 5},
+      {-1e300, -5, 5, -5},      {1e300, 1, 9, 9},      {std::nan(""), 1, 9, 1}, {-2.9, -5, 5, -2},
+      {2147483648.0, INT_MIN, INT_MAX, INT_MAX},        {-2147483649.0, INT_MIN, INT_MAX, INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScriptInt(c.value, c.low, c.high), c.expected) << c.value;
+}
+
+TEST(UntrustedScriptNumbers, StyleIntsAreHeldToTheirRangeAndAbsentKeysTakeTheDefault) {
+  TScript script;
+  script.DoLuaString("style = { nan = 0/0, inf = 1/0, ninf = -1/0, big = 1e300, small = -1e300, some = 12.7 }");
+  std::unique_ptr<TLuaTable> table(script.GetGlobalTable("style"));
+  ASSERT_NE(table, nullptr);
+  TWindowStyle style(table.get());
+  const struct {
+    const char* key;
+    int expected;
+  } cases[] = {{"nan", 0}, {"inf", 0}, {"ninf", 0}, {"big", 100}, {"small", -100}, {"some", 12}, {"absent", 7}};
+  for (const auto& c : cases) EXPECT_EQ(style.GetInt(c.key, 7, -100, 100), c.expected) << c.key;
+  // Places and times: a million either way.
+  EXPECT_EQ(style.GetPlaceOrTime("big"), 1000000);
+  EXPECT_EQ(style.GetPlaceOrTime("small"), -1000000);
+  EXPECT_EQ(style.GetPlaceOrTime("inf"), 0);
+  EXPECT_EQ(style.GetPlaceOrTime("absent", 5), 5);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,23 @@ TEST_F(CreditsWindow, AMissingFileGivesEmptyCredits) {
   credits->Scroll(0);
   credits->Scroll(700);
   EXPECT_GE(FirstLine(), 0.0f);
+}
+
+// The style's numbers come from a script: NaN, infinities and numbers past any size stay in bounds.
+TEST_F(CreditsWindow, StyleNumbersThatAreNoSizeStayInBounds) {
+  const struct {
+    const char* value;
+    int fontSize;  // 1 to 4096, 16 for none
+  } cases[] = {{"0/0", 16}, {"1/0", 16}, {"-1/0", 16}, {"1e300", 4096}, {"-1e300", 16}};
+  for (const auto& c : cases) {
+    std::string v = c.value;
+    TCredits* credits = Make(("{ file = 'user:credits.txt', font = 'fonts/fixed.mvec', fontsize = " + v +
+                              ", columnwidth = " + v + ", columngap = " + v + ", intropause = " + v + ", time = " + v + " }")
+                                 .c_str());
+    EXPECT_EQ(credits->GetFontSize(), c.fontSize) << v;
+    credits->Scroll(5000);
+    EXPECT_TRUE(std::isfinite(FirstLine())) << v;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // ctest-labels: unit frontend
 #include <memory>
+#include <string>
 
 #include "core/particles/fxsprite.h"
 #include "core/platform/file.h"
@@ -120,6 +121,19 @@ TEST_F(Decorations, AStarWindowStartsItsEffectAndLeavesNothingBehind) {
   shelltest::gNow += 20;
   mPlatform->GetTaskList().Run(0);
   FileRegisterMemory("fx/backgroundfx_3.lua", nullptr, 0);
+}
+
+// The times come from a script: numbers that are no time read as 0, or an hour at most.
+TEST_F(Decorations, AFadesTimesThatAreNoTimeStayInBounds) {
+  for (const char* value : {"0/0", "1/0", "-1/0", "-1e300"}) {
+    auto* fade = Place<TColorFadeWindow>((std::string("{ initDelayTime = ") + value + ", fadeTime = " + value + " }").c_str());
+    Run(30);
+    ASSERT_TRUE(fade->IsStarted()) << value;
+    EXPECT_FLOAT_EQ(fade->CurrentAlpha(), 1.0f) << value;  // no delay and no fade
+  }
+  auto* late = Place<TColorFadeWindow>("{ initDelayTime = 1e300, fadeTime = 1e300 }");
+  Run(1000);
+  EXPECT_FALSE(late->IsStarted());  // an hour away
 }
 
 }  // namespace

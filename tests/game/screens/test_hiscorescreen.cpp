@@ -17,45 +17,15 @@ namespace {
 
 class HiscoreScreen : public shelltest::HiscoreScreenTest {
  protected:
-  void SetUp() override {
-    HiscoreScreenTest::SetUp();
-    UseSourceScripts({"submitscore"});
-    // The submission screen's panel gives its children their place.
-    AddFile("backgrounds/panel_dialog.png", EncodePng(656, 496, true));
-  }
-  TQvHiscores& Client() { return *mSettings->GetHiscores(); }
-  void Open(const char* script = "scripts/hiscore.lua") {
-    Run(std::string("return function() gResult = DoModal('") + script + "') end");
-    Tick(8);
-  }
-  void Click(const char* name) { ClickWindow(name, 8); }
   void Press(const char* name) {
     THiscore* window = Window();
     ASSERT_NE(window, nullptr);
     TMessage message(kButtonPress, name, window);
     window->OnMessage(&message);
   }
-  // Runs the screens until the condition holds (60 s at most, for a busy machine).
-  template <class F>
-  bool WaitUntil(F condition) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
-    while (!condition() && Clock::now() < end) {
-      Tick(20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-  }
   void AddRows(int n) {
     for (int i = 0; i < n; ++i)
       mServer->AddRow("all", {TString::Format("p%02d", i + 1).CStr(), 1000 - i, TString::Format("g%d", i).CStr(), i % 2 == 0});
-  }
-  void Type(const char* text) {
-    for (const char* c = text; *c; ++c) {
-      TEvent event;
-      FillEvent(event, kEventChar, 0, 0, static_cast<unsigned char>(*c));
-      mManager->HandleEvent(event);
-    }
-    Tick(8);
   }
 };
 

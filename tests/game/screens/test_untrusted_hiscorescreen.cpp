@@ -1,6 +1,7 @@
 // ctest-labels: unit untrusted onlinescores
-// The high-score screen shows what the score server sends (table names, player names) as plain
-// text: markup in them is never obeyed, so a font face in a reply opens nothing.
+// The high-score screens show what the score server sends (table names, player names, the
+// message of a refused submission) as plain text: markup in them is never obeyed, so a font face
+// in a reply opens nothing.
 #include <algorithm>
 #include <string>
 
@@ -55,6 +56,24 @@ TEST_F(UntrustedHiscoreScreen, ServerTableNamesAndPlayerNamesAreShownAsTheyAre) 
     EXPECT_EQ(line.find("/dev/zero"), std::string::npos) << line;
     EXPECT_EQ(line.find("prefsdb"), std::string::npos) << line;
   }
+}
+
+TEST_F(UntrustedHiscoreScreen, TheServersMessageOnAFailedSubmissionIsShownAsSent) {
+  // As the client reads it out of the reply (its XML text, spaced around "="): characters, not markup.
+  const std::string message = "<font face = \"::/dev/zero\" size = \"90\">Closed</font> & <b>now";
+  mServer->SetReply(
+      "<hiscore><message>&lt;font face=&quot;::/dev/zero&quot; size=&quot;90&quot;&gt;Closed&lt;/font&gt; "
+      "&amp; &lt;b&gt;now</message><protocolError>closed</protocolError></hiscore>");
+  Client().AddLocalScore(300, true, nullptr);
+  Open("scripts/submitscore.lua");
+  TLogCapture log;
+  Click("nameedit");
+  Type("Zoe");
+  Click("submittoserver");
+  ASSERT_TRUE(WaitUntil([&] { return IsShown("submiterror"); }));
+  ExpectPlain("submiterror", message);
+  // The face named in the message was never asked for.
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.rfind("Font file", 0), std::string::npos) << line;
 }
 
 }  // namespace

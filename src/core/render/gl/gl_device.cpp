@@ -8,6 +8,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "core/render/gl/gl_device.h"
 
+#include "core/platform/enginecontext.h"
 #include "core/render/gl/device_base.h"
 #include "core/render/gl/gl_context.h"
 #include "core/render/gl/window_manager.h"
@@ -125,8 +126,13 @@ TDevResult GlResult() {
   return result;
 }
 
-// The device whose context is current on this thread.
-const void* gCurrentDevice = nullptr;
+// The GL device whose context was made current last: the devices draw on the main thread, and
+// switching contexts is costly, so a device makes its own current only when another's is.
+struct TCurrentGlDevice {
+  const void* device = nullptr;
+};
+
+const void*& CurrentDevice() { return Context().Part<TCurrentGlDevice>().device; }
 
 class TGlDevice final : public TDeviceBase {
   // What every draw of a batch shares beyond the state.
@@ -140,7 +146,7 @@ class TGlDevice final : public TDeviceBase {
  public:
   ~TGlDevice() override {
     DestroyDisplay();
-    if (gCurrentDevice == this) gCurrentDevice = nullptr;
+    if (CurrentDevice() == this) CurrentDevice() = nullptr;
   }
 
   TDesktopInfo GetDesktop() override {
@@ -165,7 +171,7 @@ class TGlDevice final : public TDeviceBase {
     if (params.window) LayOutWindow(params);
     mContext = params.window ? CreateWindowGlContext(SdlWindow(params.window), error) : CreateHeadlessGlContext(error);
     if (!mContext) return DDERR_GENERIC;
-    gCurrentDevice = this;
+    CurrentDevice() = this;
     glGetError();
 
     TDevFormat format = params.bitsPerPixel == 16 ? TDevFormat::R5G6B5 : TDevFormat::A8R8G8B8;
@@ -240,7 +246,7 @@ class TGlDevice final : public TDeviceBase {
     glDeleteTextures(1, &mStaging);
     mFbo[0] = mFbo[1] = mColour[0] = mColour[1] = mDepth = mCopyFbo = mWhite = mStaging = 0;
     mContext.reset();
-    gCurrentDevice = nullptr;
+    CurrentDevice() = nullptr;
   }
 
   // Work that reads or changes surfaces or state first draws what the batch holds.
@@ -968,9 +974,10 @@ class TGlDevice final : public TDeviceBase {
 
  private:
   void MakeCurrent() const {
-    if (gCurrentDevice != this && mContext) {
+    const void*& current = CurrentDevice();
+    if (current != this && mContext) {
       mContext->MakeCurrent();
-      gCurrentDevice = this;
+      current = this;
     }
   }
 

@@ -1,5 +1,7 @@
 #include "core/render/sprites/animatedsprite.h"
 
+#include <climits>
+
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/random.h"
@@ -63,7 +65,7 @@ uint32_t AnimationRandom(uint32_t a, uint32_t b) {
 namespace {
 
 int LuaRandom(lua_State* state) {
-  auto arg = [state](int i) { return uint32_t(int64_t(lua_tonumber(state, i))); };
+  auto arg = [state](int i) { return static_cast<uint32_t>(ScriptInt(lua_tonumber(state, i), INT_MIN, INT_MAX)); };
   lua_pushnumber(state, lua_Number(AnimationRandom(arg(1), arg(2))));
   return 1;
 }

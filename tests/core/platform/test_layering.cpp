@@ -63,11 +63,11 @@ std::vector<std::string> BackendIncludes(const fs::path& root, const std::string
   return found;
 }
 
-// "file:line: call" for every call of one of the names in the files of root/folder (its subfolders
-// left out): a name preceded by a character that can't be part of a name, and followed by "(".
+// "file:line: call" for every call of one of the names in the files of root/folder and all its
+// subfolders: a name preceded by a character that can't be part of a name, and followed by "(".
 std::vector<std::string> CallsIn(const fs::path& root, const std::string& folder, const std::vector<std::string>& names) {
   std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(root / folder)) {
+  for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
     if (!entry.is_regular_file()) continue;
     const std::string ext = entry.path().extension().string();
     if (ext != ".h" && ext != ".cpp") continue;
@@ -188,14 +188,17 @@ TEST(Layering, GenericEngineAndGameCodeIncludeNoBackendHeader) {
   EXPECT_TRUE(found.empty()) << "generic files that include a backend header:\n" << list;
 }
 
-// The renderer decides; the platform shows boxes and ends the program (TDisplayNotice).
+// The renderer decides; it hands a TDisplayNotice to the platform (NotifySystem), which shows the
+// box and has the runner end the run. Every folder of the renderer, its back end included.
 TEST(Layering, TheRendererNeitherExitsNorShowsBoxes) {
   const fs::path root = SourceRoot();
   ASSERT_FALSE(root.empty()) << "LF_SOURCE_DIR is not set";
-  const std::vector<std::string> names = {"exit",           "_exit", "abort", "Exit", "ExitProgram", "PostQuit",
-                                          "ShowMessageBox", "SDL_ShowSimpleMessageBox"};
-  std::vector<std::string> found = CallsIn(root, "src/core/render", names);
-  for (const std::string& f : CallsIn(root, "src/core/render/sprites", names)) found.push_back(f);
+  ASSERT_TRUE(fs::is_directory(root / "src/core/render/gl"));
+  const std::vector<std::string> names = {"exit",           "_exit",         "abort",
+                                          "Exit",           "ExitProgram",   "PostQuit",
+                                          "RequestProgramEnd", "ShowMessageBox", "ShowSystemBox",
+                                          "SDL_ShowSimpleMessageBox", "SDL_ShowMessageBox"};
+  const std::vector<std::string> found = CallsIn(root, "src/core/render", names);
   std::string list;
   for (const std::string& f : found) list += "  " + f + "\n";
   EXPECT_TRUE(found.empty()) << "renderer files that exit or show a box:\n" << list;

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   // The platform shuts down inside: the window manager, then the sound manager with its thread,
   // the renderer, the platform's system side; the settings and files are emptied.
   int code = RunApplication(commandLine.CStr(), &GameMain, false);
-  // The last requests (the exit statistics) end or are abandoned: no thread reads the context's
+  // Requests still running are abandoned and their workers joined: no thread reads the context's
   // parts when they go.
-  SimpleHttpStopWorkers(kHttpExitWaitMs);
+  SimpleHttpStopWorkers();
   return code;
 }

@@ -102,9 +102,18 @@ int GetPeakMemoryInUse() {
   return std::max(ClampBytes(kb * 1024), GetMemoryInUse());
 }
 
-TLogCapture::TLogCapture() : mPrevious(TestSeams().logCapture.Get()) { EditTestSeams().logCapture = this; }
+// Set and cleared under the log's lock: a thread that logs meanwhile writes into a capture that
+// lives until it is out of the seam.
+TLogCapture::TLogCapture() {
+  std::lock_guard<std::mutex> lock(PlatformState().logMutex);
+  mPrevious = TestSeams().logCapture.Get();
+  EditTestSeams().logCapture = this;
+}
 
-TLogCapture::~TLogCapture() { EditTestSeams().logCapture = mPrevious; }
+TLogCapture::~TLogCapture() {
+  std::lock_guard<std::mutex> lock(PlatformState().logMutex);
+  EditTestSeams().logCapture = mPrevious;
+}
 
 bool TLogCapture::Contains(const std::string& text) const {
   for (const std::string& line : mLines) {

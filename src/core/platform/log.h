@@ -34,5 +34,5 @@ class TLogCapture {
  private:
   friend void Log(const char* format, ...);
   std::vector<std::string> mLines;
-  TLogCapture* mPrevious;
+  TLogCapture* mPrevious = nullptr;
 };

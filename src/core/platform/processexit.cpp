@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "core/platform/platformstate.h"
+#include "core/platform/sysmessage.h"
 #include "core/platform/testseams.h"
 
 void ExitProgram(int code) {
@@ -17,4 +19,12 @@ TExitHook SetExitHook(TExitHook hook) {
   TExitHook previous = TestSeams().exit.Get();
   EditTestSeams().exit = hook;
   return previous;
+}
+
+void RequestProgramEnd(int code) {
+  if (!PlatformState().exitRequested) {
+    PlatformState().exitRequested = true;
+    PlatformState().exitCode = code;
+  }
+  PostQuit(code);
 }

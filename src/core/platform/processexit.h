@@ -8,3 +8,9 @@ void ExitProgram(int code);
 
 // Replaces the exit call; null restores it. Returns the previous hook.
 TExitHook SetExitHook(TExitHook hook);
+
+// Ends the run from inside it (a display that can't be set up in any mode): the code is kept and
+// the quit posted, so the main loop ends at its next event and RunApplication returns the code
+// (the first one asked); the program then ends as after any run, its engine context ended.
+// During the start-up it ends the start-up.
+void RequestProgramEnd(int code);

@@ -186,6 +186,7 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   exitGuard.Release();
   CallGameMain(command.CStr(), platform, mainFunction);
 
+  // An end the run asked for (RequestProgramEnd: no display mode works) gives its code.
   ShutDown(platform, harness);
-  return 0;
+  return PlatformState().exitRequested ? PlatformState().exitCode : 0;
 }

@@ -14,7 +14,8 @@ using TGameMainFunc = int (*)(TPlatform* platform, const char* commandLine);
 
 // Runs the whole program with its command line (the arguments after the program name) and
 // returns the process exit code: 0 after a normal run and when another copy already runs, -1
-// when the "-wnd=" host window is invalid or gone, 1 when no main window can be made.
+// when the "-wnd=" host window is invalid or gone or the run asked for its end (no display mode
+// works: RequestProgramEnd), 1 when no main window can be made.
 // allowMultiple skips the single-instance check ("-wnd=" and "--multiple" force it).
 int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool allowMultiple);
 

@@ -47,6 +47,7 @@ struct TTestSeams {
   TSeam<std::vector<TAdapterEntry> (*)()> adapters;  // the network adapters of the computer id
   std::optional<uint32_t> startSeed;                 // GetStartSeed's value
   TSeam<TLogCapture*> logCapture;                    // the innermost TLogCapture
+  TSeam<void (*)(const char* title, const char* text)> box;  // shown in place of the system's boxes
   // platform/sdl
   TSeam<bool> forceForeground;                // the window counts as in the foreground
   TSeam<int (*)(const char* url)> urlOpener;  // the system's link opener (0 on success)

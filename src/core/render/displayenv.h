@@ -1,29 +1,21 @@
 // What the display back end needs of the platform around it: the window and its activation
-// state, hosting, time, message boxes and exits, the restore tasks, cursors and the window
-// manager. The program's environment reads the live platform (GetPlatform); tests install a
+// state, hosting, time, notices for the player and the run, the restore tasks, cursors and the
+// window manager. The program's environment reads the live platform (GetPlatform); tests install a
 // scripted one so that no box blocks and no exit ends the test.
 #pragma once
 
 #include <cstdint>
 
+#include "core/platform/systemnotice.h"
 #include "core/render/rect.h"
 
 struct TDeviceWindow;
 class TTask;
 
-enum class TBoxIcon { kNone, kWarning, kError };
-
 // What the display tells the platform: a box for the player (when title is set), then what follows
-// it. The platform shows the box and ends the program (code -1) or posts the quit (code 0); the
-// renderer itself does neither.
-struct TDisplayNotice {
-  enum class TThen { kGoOn, kEndProgram, kPostQuit };
-  const char* title = nullptr;
-  const char* text = nullptr;
-  TBoxIcon icon = TBoxIcon::kNone;
-  bool owned = false;  // the box belongs to the main window
-  TThen then = TThen::kGoOn;
-};
+// it. The platform shows the box and has the runner end the run (code -1) or posts the quit
+// (code 0); the renderer itself does neither.
+using TDisplayNotice = TSystemNotice;
 
 class TDisplayEnvironment {
  public:

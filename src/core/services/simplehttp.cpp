@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -14,13 +13,7 @@
 #include "core/platform/file.h"
 #include "core/platform/guid.h"
 #include "core/platform/log.h"
-
-// The workers still running and the flag on which every one stops at its next callback. Each
-// worker holds it too: one still running past the wait at the end of the context counts down in it.
-struct THttpWorkerCount {
-  std::atomic<int> live{0};
-  std::atomic<bool> stopping{false};
-};
+#include "core/platform/testseams.h"
 
 struct TSimpleHttpRequest {
   std::string url;
@@ -41,8 +34,9 @@ struct TSimpleHttpRequest {
   std::vector<char> buffer;  // memory output, NUL-terminated
 
   std::atomic<bool> released{false};
+  std::atomic<bool> stopped{false};  // by its context: at the context's end or the program's
+  std::atomic<bool> ended{false};    // its worker has nothing left to do
   std::atomic<int> status{THttpClient::kRunning};
-  std::shared_ptr<THttpWorkerCount> workers;  // the count and stop flag of the context that sent it
 
   void Run();
   bool OpenOutput();
@@ -51,33 +45,66 @@ struct TSimpleHttpRequest {
 
 namespace {
 
-bool StopWorkers(THttpWorkerCount& workers, int waitMs) {
-  workers.stopping.store(true);
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  // Workers stop within a callback's time (curl calls the progress callback at least once a
-  // second); past the wait the program goes on without them.
-  while (workers.live.load() > 0 && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bool stopped = workers.live.load() == 0;
-  if (!stopped) Log("HTTP: %d request(s) still running at exit", workers.live.load());
-  return stopped;
-}
-
-// The HTTP workers of the run (a part of the engine context). Made after the platform's parts, it
-// goes before them: its end stops the workers, which still log and write files, and waits for them.
-struct THttpWorkers {
-  THttpWorkers() { RequirePlatformParts(); }
-  ~THttpWorkers() {
-    if (count->live.load() > 0) StopWorkers(*count, kHttpExitWaitMs);
+// The HTTP workers of the run (a part of the engine context): the thread of each request, joined
+// before the context's platform parts go. A worker logs and writes files: the parts it reaches are
+// made first, so they go after this one. A stopped request ends at its next callback (curl calls
+// the progress callback at least once a second), so the join is prompt.
+class THttpWorkers {
+ public:
+  THttpWorkers() {
+    RequirePlatformParts();
+    TestSeams();
   }
-  std::shared_ptr<THttpWorkerCount> count = std::make_shared<THttpWorkerCount>();
-};
+  ~THttpWorkers() { StopAll(); }
 
-// The workers' count of the current context; null while it sent no request.
-THttpWorkerCount* Workers() {
-  THttpWorkers* workers = Context().Find<THttpWorkers>();
-  return workers != nullptr ? workers->count.get() : nullptr;
-}
+  void Start(const std::shared_ptr<TSimpleHttpRequest>& request) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    JoinEnded();
+    mWorkers.push_back({std::thread([request] {
+                          request->Run();
+                          request->ended.store(true);
+                        }),
+                        request});
+  }
+
+  // Stops the requests running now (later ones run as usual) and joins their workers.
+  void StopAll() {
+    std::vector<TWorker> workers;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      for (TWorker& worker : mWorkers) worker.request->stopped.store(true);
+      workers.swap(mWorkers);
+    }
+    for (TWorker& worker : workers) worker.thread.join();
+  }
+
+  int Live() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    JoinEnded();
+    return static_cast<int>(mWorkers.size());
+  }
+
+ private:
+  struct TWorker {
+    std::thread thread;
+    std::shared_ptr<TSimpleHttpRequest> request;
+  };
+
+  // Joins the workers that have ended; the caller holds the lock.
+  void JoinEnded() {
+    for (auto it = mWorkers.begin(); it != mWorkers.end();) {
+      if (!it->request->ended.load()) {
+        ++it;
+        continue;
+      }
+      it->thread.join();
+      it = mWorkers.erase(it);
+    }
+  }
+
+  std::mutex mMutex;
+  std::vector<TWorker> mWorkers;
+};
 
 bool IsHttpUrl(const std::string& url) {
   auto startsWith = [&](const char* prefix) { return strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
@@ -96,14 +123,14 @@ size_t HeaderCallback(char*, size_t size, size_t count, void* user) {
 
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* request = static_cast<TSimpleHttpRequest*>(user);
-  return request->released.load() || request->workers->stopping.load() ? 1 : 0;
+  return request->released.load() || request->stopped.load() ? 1 : 0;
 }
 
 // Why a request failed, for its one log line; never the body.
 std::string FailureReason(CURLcode result, const TSimpleHttpRequest& request, long httpCode) {
   if (request.tooLong || result == CURLE_FILESIZE_EXCEEDED)
     return "the reply is over the cap of " + std::to_string(request.maxReply) + " bytes";
-  if (result == CURLE_ABORTED_BY_CALLBACK || request.released.load() || request.workers->stopping.load()) return "abandoned";
+  if (result == CURLE_ABORTED_BY_CALLBACK || request.released.load() || request.stopped.load()) return "abandoned";
   if (result == CURLE_WRITE_ERROR) return "the reply could not be written";
   if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE ||
       result == CURLE_SSL_CONNECT_ERROR)
@@ -269,15 +296,8 @@ TSimpleHttpRequest* TSimpleHttp::Send(int options) {
   request->post = mPost;
   request->options = options;
   request->maxReply = mMaxReply;
-  request->workers = Context().Part<THttpWorkers>().count;
   mRequest = request;
-  request->workers->live.fetch_add(1);
-  std::thread([request]() mutable {
-    request->Run();
-    std::shared_ptr<THttpWorkerCount> workers = request->workers;
-    request.reset();  // frees the record unless its owner still holds it
-    workers->live.fetch_sub(1);
-  }).detach();
+  Context().Part<THttpWorkers>().Start(request);
   return mRequest.get();
 }
 
@@ -291,13 +311,12 @@ const char* TSimpleHttp::GetData() const {
 THttpClient* CreateSimpleHttp() { return new TSimpleHttp; }
 
 int SimpleHttpLiveWorkers() {
-  THttpWorkerCount* workers = Workers();
-  return workers != nullptr ? workers->live.load() : 0;
+  THttpWorkers* workers = Context().Find<THttpWorkers>();
+  return workers != nullptr ? workers->Live() : 0;
 }
 
-bool SimpleHttpStopWorkers(int waitMs) {
-  THttpWorkerCount* workers = Workers();
-  return workers == nullptr || StopWorkers(*workers, waitMs);
+void SimpleHttpStopWorkers() {
+  if (THttpWorkers* workers = Context().Find<THttpWorkers>()) workers->StopAll();
 }
 
 TString UrlEncode(const TString& text) {

@@ -60,14 +60,12 @@ class TSimpleHttp : public THttpClient {
 // The platform's HTTP client factory: TPlatformFactories::httpClient = CreateSimpleHttp.
 THttpClient* CreateSimpleHttp();
 
-// Requests whose worker thread has not ended yet.
+// Requests of the current context whose worker thread has not ended yet.
 int SimpleHttpLiveWorkers();
-// How long the program waits at exit for its requests' workers.
-constexpr int kHttpExitWaitMs = 3000;
-// Stops every running request (each at its next callback, logged as abandoned) and waits up to
-// waitMs for the workers to end; true when none runs any more. The program calls it once its
-// platform has shut down; the end of the engine context does it for workers still running then.
-bool SimpleHttpStopWorkers(int waitMs);
+// Stops the current context's running requests (each at its next callback, logged as abandoned)
+// and joins their workers; requests sent later run as usual. The end of the context does it too,
+// before the parts the workers use (the log, the file layer) go.
+void SimpleHttpStopWorkers();
 
 // Percent-encodes (upper-case hex) the reserved characters " \"#$%&+,/:;<=>?@[\\]^`{|}", control
 // bytes, DEL and every byte from 0x80 up (UTF-8 text goes as its encoded bytes); the rest is kept.

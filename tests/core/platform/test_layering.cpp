@@ -4,14 +4,20 @@
 // code is in layers, each using only those below it: game/core under the three feature folders
 // game/scenes, game/puzzles and game/screens (none of which includes another), and those under the
 // program, game/app. Inside a folder the sub-folders lie below it: game/scenes/effects may include
-// game/scenes, never the other way round. LF_SOURCE_DIR names the tree checked (another tree can be
-// checked by setting it).
+// game/scenes, never the other way round. The game's libraries link by the same layers, with no
+// cycle (CMake would link one by itself): the build writes their links to game-links.txt.
+// LF_SOURCE_DIR names the tree checked (another tree can be checked by setting it), LF_BINARY_DIR
+// the build whose links are checked.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,11 +69,11 @@ std::vector<std::string> BackendIncludes(const fs::path& root, const std::string
   return found;
 }
 
-// "file:line: call" for every call of one of the names in the files of root/folder (its subfolders
-// left out): a name preceded by a character that can't be part of a name, and followed by "(".
+// "file:line: call" for every call of one of the names in the files of root/folder and all its
+// subfolders: a name preceded by a character that can't be part of a name, and followed by "(".
 std::vector<std::string> CallsIn(const fs::path& root, const std::string& folder, const std::vector<std::string>& names) {
   std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(root / folder)) {
+  for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
     if (!entry.is_regular_file()) continue;
     const std::string ext = entry.path().extension().string();
     if (ext != ".h" && ext != ".cpp") continue;
@@ -144,6 +150,79 @@ std::vector<std::string> Breaches(const fs::path& root) {
   return found;
 }
 
+// One target of a links file (lf_write_game_links in cmake/lumenforge.cmake).
+struct TLinkTarget {
+  std::string name;
+  std::string folder;
+  std::vector<std::string> links;
+};
+
+std::vector<TLinkTarget> ReadGameLinks(const fs::path& file) {
+  std::vector<TLinkTarget> targets;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    TLinkTarget target;
+    std::string links, link;
+    if (!std::getline(fields, target.name, '\t') || !std::getline(fields, target.folder, '\t')) continue;
+    std::getline(fields, links);
+    std::istringstream items(links);
+    while (std::getline(items, link, ';'))
+      if (!link.empty() && link.rfind("::@", 0) != 0) target.links.push_back(link);
+    targets.push_back(target);
+  }
+  return targets;
+}
+
+// Every cycle of links among the targets, each as "cycle: a -> b -> a", found from the targets in
+// file order.
+std::vector<std::string> LinkCycles(const std::vector<TLinkTarget>& targets, const std::map<std::string, size_t>& index) {
+  std::vector<std::string> cycles;
+  std::vector<int> state(targets.size(), 0);  // 0 unseen, 1 on the path, 2 done
+  std::vector<size_t> path;
+  auto visit = [&](auto& self, size_t at) -> void {
+    state[at] = 1;
+    path.push_back(at);
+    for (const std::string& link : targets[at].links) {
+      const auto next = index.find(link);
+      if (next == index.end()) continue;
+      if (state[next->second] == 1) {
+        std::string cycle = "cycle:";
+        size_t from = 0;
+        while (path[from] != next->second) ++from;
+        for (size_t i = from; i < path.size(); ++i) cycle += " " + targets[path[i]].name + " ->";
+        cycles.push_back(cycle + " " + link);
+      } else if (state[next->second] == 0) {
+        self(self, next->second);
+      }
+    }
+    path.pop_back();
+    state[at] = 2;
+  };
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (state[i] == 0) visit(visit, i);
+  return cycles;
+}
+
+// "target -> dependency (why)" for every link between two game targets that breaks the layers (as
+// an include between their folders would), then every cycle of links among them.
+std::vector<std::string> LinkBreaches(const std::vector<TLinkTarget>& targets) {
+  std::map<std::string, size_t> index;
+  for (size_t i = 0; i < targets.size(); ++i) index[targets[i].name] = i;
+  std::vector<std::string> found;
+  for (const TLinkTarget& target : targets) {
+    for (const std::string& link : target.links) {
+      const auto to = index.find(link);
+      if (to == index.end()) continue;  // the engine, the system's libraries
+      const std::string why = Breach(target.folder + "/CMakeLists.txt", targets[to->second].folder + "/CMakeLists.txt");
+      if (!why.empty()) found.push_back(target.name + " -> " + link + " (" + why + ")");
+    }
+  }
+  for (const std::string& cycle : LinkCycles(targets, index)) found.push_back(cycle);
+  return found;
+}
+
 fs::path SourceRoot() {
   const char* dir = std::getenv("LF_SOURCE_DIR");
   return dir ? fs::path(dir) : fs::path();
@@ -188,14 +267,17 @@ TEST(Layering, GenericEngineAndGameCodeIncludeNoBackendHeader) {
   EXPECT_TRUE(found.empty()) << "generic files that include a backend header:\n" << list;
 }
 
-// The renderer decides; the platform shows boxes and ends the program (TDisplayNotice).
+// The renderer decides; it hands a TDisplayNotice to the platform (NotifySystem), which shows the
+// box and has the runner end the run. Every folder of the renderer, its back end included.
 TEST(Layering, TheRendererNeitherExitsNorShowsBoxes) {
   const fs::path root = SourceRoot();
   ASSERT_FALSE(root.empty()) << "LF_SOURCE_DIR is not set";
-  const std::vector<std::string> names = {"exit",           "_exit", "abort", "Exit", "ExitProgram", "PostQuit",
-                                          "ShowMessageBox", "SDL_ShowSimpleMessageBox"};
-  std::vector<std::string> found = CallsIn(root, "src/core/render", names);
-  for (const std::string& f : CallsIn(root, "src/core/render/sprites", names)) found.push_back(f);
+  ASSERT_TRUE(fs::is_directory(root / "src/core/render/gl"));
+  const std::vector<std::string> names = {"exit",           "_exit",         "abort",
+                                          "Exit",           "ExitProgram",   "PostQuit",
+                                          "RequestProgramEnd", "ShowMessageBox", "ShowSystemBox",
+                                          "SDL_ShowSimpleMessageBox", "SDL_ShowMessageBox"};
+  const std::vector<std::string> found = CallsIn(root, "src/core/render", names);
   std::string list;
   for (const std::string& f : found) list += "  " + f + "\n";
   EXPECT_TRUE(found.empty()) << "renderer files that exit or show a box:\n" << list;
@@ -261,4 +343,47 @@ TEST(GameLayering, NoGameLibraryAsksForRepeatedLinking) {
       found.push_back(fs::relative(entry.path(), root).generic_string());
   }
   EXPECT_TRUE(found.empty()) << "repeated linking asked in " << (found.empty() ? "" : found.front());
+}
+
+TEST(GameLayering, NoGameLibraryLinksALayerAboveItsOwnOrASiblingOrInACycle) {
+  const char* build = std::getenv("LF_BINARY_DIR");
+  ASSERT_NE(build, nullptr) << "LF_BINARY_DIR is not set";
+  const std::vector<TLinkTarget> targets = ReadGameLinks(fs::path(build) / "game-links.txt");
+  std::map<std::string, std::vector<std::string>> links;
+  for (const TLinkTarget& target : targets) links[target.name] = target.links;
+  // A file the build did not write, or wrote empty, would check nothing.
+  for (const char* library : {"lf_game_core", "lf_game_scenes", "lf_game_puzzles", "lf_game_screens", "lf_game_app"})
+    EXPECT_EQ(links.count(library), 1u) << library;
+  EXPECT_NE(std::find(links["lf_game_app"].begin(), links["lf_game_app"].end(), "lf_game_scenes"),
+            links["lf_game_app"].end());
+  const std::vector<std::string> found = LinkBreaches(targets);
+  std::string list;
+  for (const std::string& f : found) list += "  " + f + "\n";
+  EXPECT_TRUE(found.empty()) << "links that break the game's layers:\n" << list;
+}
+
+// A small tree of two game libraries that link each other, configured by CMake with the project's
+// own functions: the check names the link that goes up and the cycle.
+TEST(GameLayering, APlantedLinkCycleBetweenTwoGameLibrariesFailsTheCheck) {
+  const fs::path root = SourceRoot();
+  ASSERT_FALSE(root.empty()) << "LF_SOURCE_DIR is not set";
+  std::string pattern = std::string(std::getenv("HOME")) + "/linkcycle-XXXXXX";
+  const fs::path tree = mkdtemp(pattern.data());
+  auto write = [&](const fs::path& file, const std::string& text) {
+    fs::create_directories((tree / file).parent_path());
+    std::ofstream(tree / file) << text;
+  };
+  write("CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(linkcycle NONE)\ninclude(" +
+                              (root / "cmake/lumenforge.cmake").string() +
+                              ")\nadd_subdirectory(game/core)\nadd_subdirectory(game/scenes)\n"
+                              "lf_write_game_links(${CMAKE_BINARY_DIR}/game-links.txt)\n");
+  write("game/core/CMakeLists.txt", "lf_library(lf_game_core LIBS lf_ui lf_game_scenes)\n");
+  write("game/scenes/CMakeLists.txt", "lf_library(lf_game_scenes LIBS lf_game_core lf_ui)\n");
+  const std::string command = std::string("\"") + LF_CMAKE + "\" -S \"" + tree.string() + "\" -B \"" +
+                              (tree / "build").string() + "\" > \"" + (tree / "cmake.log").string() + "\" 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<std::string> found = LinkBreaches(ReadGameLinks(tree / "build/game-links.txt"));
+  fs::remove_all(tree);
+  EXPECT_EQ(found, (std::vector<std::string>{"lf_game_core -> lf_game_scenes (a layer above game/core)",
+                                             "cycle: lf_game_core -> lf_game_scenes -> lf_game_core"}));
 }

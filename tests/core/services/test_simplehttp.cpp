@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
 #include "core/services/simplehttp.h"
@@ -330,6 +331,50 @@ TEST_F(SimpleHttp, DestroyingTheClientReleasesARunningRequest) {
   end = Clock::now() + std::chrono::seconds(5);
   while (!server.ClientLeft() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_TRUE(server.ClientLeft());
+}
+
+// Threads of the process now.
+int ThreadCount() {
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) n += entry.is_directory() ? 1 : 0;
+  return n;
+}
+
+// A context that ends while its request waits on a server that never answers stops the request and
+// joins its worker before its own parts go, though the request's owner outlives it; a request of
+// the next context runs.
+TEST_F(SimpleHttp, TheEndOfAContextEndsItsWorkersAndTheNextContextStillSends) {
+  TTestServer silent("", 2, true);  // accepts, reads, never answers; a second connection keeps it serving
+  auto http = std::make_unique<TSimpleHttp>();
+  const int threads = ThreadCount();
+  {
+    TEngineContextScope engine;
+    http->SetUrl(silent.Url().c_str(), true);
+    http->AddParam("a", "b");
+    http->Send(1);
+    Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (silent.Requests().empty() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(silent.Requests().size(), 1u);
+    ASSERT_EQ(http->GetStatus(), THttpClient::kRunning);
+    ASSERT_EQ(SimpleHttpLiveWorkers(), 1);
+  }
+  // Nothing of the worker runs any more: its connection is closed and its thread gone.
+  EXPECT_EQ(http->GetStatus(), THttpClient::kFailed);
+  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_FALSE(silent.HoldEnded());
+  Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+  while (!silent.ClientLeft() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(silent.ClientLeft());
+  http.reset();
+
+  TTestServer server(Reply("next"));
+  TEngineContextScope next;
+  TSimpleHttp again;
+  again.SetUrl(server.Url().c_str(), false);
+  again.Send(1);
+  ASSERT_EQ(Finish(again), THttpClient::kDone);
+  EXPECT_STREQ(again.GetData(), "next");
+  EXPECT_TRUE(WorkersEnded());
 }
 
 TEST_F(SimpleHttp, IsThePlatformsHttpClient) {

@@ -2,7 +2,7 @@
 // What a score server, a network path or a saved score file sends stays data: redirects that
 // would leave https or re-send a submission are refused, oversized replies and rows beyond those
 // asked for are dropped, every failed request says why in the log, the documents sent back are
-// well-formed whatever the saved strings hold, and the program's exit waits for its requests.
+// well-formed whatever the saved strings hold, and the program's exit stops its requests.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,23 +182,34 @@ TEST_F(UntrustedScores, MedalsAndSavedServerDataAreWrittenEscaped) {
   EXPECT_FALSE(again.FindChild("score")->HasChildren());
 }
 
-// Last in this program: stopping the workers is for the program's exit.
-TEST_F(UntrustedScores, AtExitRunningRequestsAreStoppedAndWaitedFor) {
-  mServer.SetDelay(8000);
+// The program's exit stops the requests running then, without waiting for their replies; a
+// request sent after the stop runs as usual.
+TEST_F(UntrustedScores, StoppingTheWorkersAbandonsOnlyTheRequestsRunningThen) {
+  constexpr int kDelayMs = 8000;
+  mServer.SetDelay(kDelayMs);
   TSimpleHttp http;
   http.SetUrl(mServer.Url().c_str(), true);
   http.Send(kHttpNoCacheWrite);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+  while (mServer.Requests().empty() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(mServer.Requests().size(), 1u);
   ASSERT_EQ(SimpleHttpLiveWorkers(), 1);
   TLogCapture log;
   Clock::time_point start = Clock::now();
-  EXPECT_TRUE(SimpleHttpStopWorkers(kHttpExitWaitMs));
+  SimpleHttpStopWorkers();
   EXPECT_EQ(SimpleHttpLiveWorkers(), 0);
-  // Well before the server would have answered.
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kHttpExitWaitMs));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kDelayMs));
   EXPECT_EQ(http.GetStatus(), THttpClient::kFailed);
   EXPECT_EQ(Count(log, "HTTP request failed (POST): abandoned"), 1);
+
   mServer.SetDelay(0);
+  http.SetUrl(mServer.Url().c_str(), true);
+  http.AddParam("action", "tables");
+  http.Send(kHttpNoCacheWrite);
+  EXPECT_EQ(WaitFor(http), THttpClient::kDone);
+  ASSERT_NE(http.GetData(), nullptr);
+  EXPECT_NE(std::string(http.GetData()).find("<tables>"), std::string::npos) << http.GetData();
+  EXPECT_EQ(Count(log, "abandoned"), 1);
 }
 
 }  // namespace

@@ -10,10 +10,9 @@
 #include "core/platform/platform.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/portal.h"
-#include "core/platform/processexit.h"
 #include "core/platform/sdl/platformimpl.h"
 #include "core/platform/sdl/sdlmessagequeue.h"
-#include "core/platform/sysmessage.h"
+#include "core/platform/systemnotice.h"
 #include "core/platform/tasks.h"
 #include "core/render/texture.h"
 
@@ -53,16 +52,7 @@ class TPlatformEnvironment final : public TDisplayEnvironment {
     return static_cast<uint32_t>(GetPlatform() ? GetPlatform()->GetTimer() : PlatformTimer());
   }
   void Sleep(int ms) override { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms) : 0); }
-  void Notify(const TDisplayNotice& notice) override {
-    if (notice.title) {
-      uint32_t flags = notice.icon == TBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
-                       : notice.icon == TBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
-                                                           : SDL_MESSAGEBOX_INFORMATION;
-      SDL_ShowSimpleMessageBox(flags, notice.title, notice.text ? notice.text : "", notice.owned ? Window() : nullptr);
-    }
-    if (notice.then == TDisplayNotice::TThen::kEndProgram) ExitProgram(-1);
-    if (notice.then == TDisplayNotice::TThen::kPostQuit) ::PostQuit(0);
-  }
+  void Notify(const TDisplayNotice& notice) override { NotifySystem(notice); }
 
   void SetDisplayReadyPending() override {
     if (Impl()) Impl()->mDisplayReadyPending = 1;

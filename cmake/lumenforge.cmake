@@ -78,7 +78,12 @@ function(lf_tests)
       # Exact pixel values are those of Mesa's software rasteriser, GPU or not.
       list(APPEND env ${LF_SOFTWARE_GL_ENV})
     endif()
-    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT "${env}")
+    # The limit: LF_TEST_TIMEOUT seconds (tests/CMakeLists.txt), else 300.
+    set(limit 300)
+    if(LF_TEST_TIMEOUT)
+      set(limit ${LF_TEST_TIMEOUT})
+    endif()
+    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT ${limit} ENVIRONMENT "${env}")
   endforeach()
   # A file's object library set to export its symbols (handler modules take them from the test
   # program) makes the folder's program do so; the folder's CMakeLists.txt has been read by then.

@@ -11,8 +11,10 @@ most), the elements a scene holds beside its background and effects (median), th
 between a searchable element's visible pixels and what lies right behind them (median, of 441), the
 layouts of the backgrounds (two are one where their strongest edges at 64 x 48 overlap by 75 % or more),
 the most levels one searched picture is asked for in, and the searchable elements whose outline a click
-finds everywhere (the hit fill). Checked on all forty scenes, the goals of cb/scenerules.py ENFORCED
-fail the run when unmet."""
+finds everywhere (the hit fill). Before it, a line per chapter (levels 1-8, 9-16, ...) over its searched
+elements: size (the longest side of their solid pixels), blend (their colour distance to what lies right
+behind them) and cover, each a median, and the share covered 30 % or more. Checked on all forty scenes,
+the goals of cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet."""
 import math
 import os
 import re
@@ -367,12 +369,13 @@ def check(assets, level, lib, strings, stats=None):
         if share < R.MIN_VISIBLE:
             problems.append(("half visible", "%s: only %d%% of it is visible" % (p.id, round(100 * share))))
         ys, xs = np.nonzero(p.alpha)
-        side = min(xs.max() - xs.min() + 1, ys.max() - ys.min() + 1) if len(xs) else 0
-        low = R.MIN_SIDE_HARD if p.node.get("difficulty") == "hard" else R.MIN_SIDE
-        if side < low:
-            problems.append(("size", "%s is %d px on its shortest side (at least %d)" % (p.id, side, low)))
+        sides = sorted((xs.max() - xs.min() + 1, ys.max() - ys.min() + 1)) if len(xs) else (0, 0)
+        if sides[0] < R.MIN_SHORT or sides[1] < R.MIN_LONG:
+            problems.append(("size", "%s is %d x %d px (at least %d on its longest side, %d on its shortest)" %
+                             (p.id, sides[1], sides[0], R.MIN_LONG, R.MIN_SHORT)))
         behind = composite(pics, i)
         k = contrast(pics, i, behind)
+        stats.setdefault("size", []).append(int(sides[1]))
         stats.setdefault("cover", []).append(cover_share(pics, i))
         stats.setdefault("distance", []).append(colour_distance(pics, i, behind))
         stats.setdefault("searched", []).append(p.id)
@@ -412,14 +415,43 @@ def main(argv):
             print("%s: %s: %s" % (rel, rule, detail))
             bad += 1
     figures, line = summary(assets, per_level)
+    chapters = chapter_figures(per_level)
     if len(levels) == 40:
         for goal in R.ENFORCED:
             need, have = R.GOALS[goal], figures[goal]
             if (have > need) if goal == "levels per picture" else (have < need):
                 print("scenes: goal: %s is %s (%s needed)" % (goal, have, need))
                 bad += 1
+        for ch, (size, blend, cover, _, _) in sorted(chapters.items()):
+            most_size, most_blend, least_cover = R.CHAPTER_GOALS[ch]
+            for what, have, need, ok in (("size", size, most_size, size <= most_size),
+                                         ("blend", blend, most_blend, blend <= most_blend),
+                                         ("cover", cover, least_cover, cover >= least_cover)):
+                if not ok:
+                    print("scenes: goal: chapter %d %s median is %g (%s %g)" %
+                          (ch, what, have, "at least" if what == "cover" else "at most", need))
+                    bad += 1
+    for ch, (size, blend, cover, count, hidden) in sorted(chapters.items()):
+        print("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
+              "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))
     print(line)
     return 1 if bad else 0
+
+
+def chapter_figures(per_level):
+    """Chapter -> (size median, blend median, cover median, searched elements, share covered 0.30 or
+    more) over the chapter's levels among those checked; size in whole pixels, blend rounded."""
+    out = {}
+    for ch in sorted({R.chapter(lv) for lv in per_level}):
+        sts = [st for lv, st in per_level.items() if R.chapter(lv) == ch]
+        size = [v for st in sts for v in st.get("size", [])]
+        if not size:
+            continue
+        cover = np.array([v for st in sts for v in st.get("cover", [])])
+        blend = [v for st in sts for v in st.get("distance", [])]
+        out[ch] = (float(np.median(size)), float(round(np.median(blend))), round(float(np.median(cover)), 2),
+                   len(size), float((cover >= 0.3).mean()))
+    return out
 
 
 def summary(assets, per_level):

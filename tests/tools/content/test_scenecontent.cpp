@@ -69,8 +69,10 @@ class TempDir {
 TEST(SceneContent, EveryShippedScenePassesTheValidator) {
   std::string out;
   EXPECT_EQ(RunCommand(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
-  // Nothing but the summary of the forty scenes.
-  EXPECT_TRUE(std::regex_match(out, std::regex("scenes: 40 levels, [0-9]+ searchable; cover median [^\n]*\n"))) << out;
+  // Nothing but the figures of the five chapters and the summary of the forty scenes.
+  EXPECT_TRUE(std::regex_match(out, std::regex("(scenes: chapter [1-5]: [0-9]+ searched; size median [^\n]*\n){5}"
+                                               "scenes: 40 levels, [0-9]+ searchable; cover median [^\n]*\n")))
+      << out;
   for (int level = 1; level <= 40; ++level)
     EXPECT_TRUE(fs::exists(kAssets / "scenes" / std::to_string(level) / "scene.xml")) << level;
 }
@@ -196,11 +198,17 @@ TEST(SceneContent, TheValidatorMeasuresCoverClutterAndTheHitFill) {
                      "hit fill 0/1\n"),
             std::string::npos)
       << out;
+  EXPECT_NE(out.find("scenes: chapter 1: 1 searched; size median 40, blend median 284, cover median 0.39, "
+                     "100% covered >= 0.30\n"),
+            std::string::npos)
+      << out;
 }
 
 // The goals are judged over the whole game: forty copies of the hand-made scene ask for one picture in
 // 40 levels (4 at the most), in one layout (30 at the least) with 2 elements a scene (a median of 80).
-// The cover, 0.39 each, meets its goals.
+// The cover, 0.39 each, meets its goals. Each chapter's blend, 284, is above its most (165 in chapter 1, 110
+// in chapter 5); the size, 40, is at most every chapter's most (40 in chapter 5) and the cover at least its
+// least (0.34 in chapter 5).
 TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
   TempDir tmp;
   const fs::path scenes = tmp.Path() / "assets/scenes";
@@ -209,10 +217,14 @@ TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
   std::string out;
   EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "'", &out), 0);
   for (const char* missed : {"scenes: goal: levels per picture is 40 (4 needed)", "scenes: goal: layouts is 1 (30 needed)",
-                             "scenes: goal: clutter median is 2.0 (80 needed)"})
+                             "scenes: goal: clutter median is 2.0 (80 needed)",
+                             "scenes: goal: chapter 1 blend median is 284 (at most 165)",
+                             "scenes: goal: chapter 5 blend median is 284 (at most 110)"})
     EXPECT_NE(out.find(missed), std::string::npos) << missed << " not in:\n" << out;
   EXPECT_EQ(out.find("scenes: goal: cover"), std::string::npos) << out;
   EXPECT_EQ(out.find("scenes: goal: covered"), std::string::npos) << out;
+  for (const char* met : {" size median is", " cover median is"})
+    EXPECT_EQ(out.find(met), std::string::npos) << met << " in:\n" << out;
 }
 
 // "hash  path" lines of a content manifest.
@@ -317,6 +329,56 @@ TEST(SceneContent, TheBeltRunsNearlyLevelOutOfAHatchThatHidesItsMovingStart) {
     EXPECT_LE(b[3], y - (x - left) * h / w - h / 4) << level;
     EXPECT_GE(b[3] + b[5], y - (x - right) * h / w + h / 4) << level;
   }
+}
+
+// An image card shows its object alone: every solid pixel (alpha above 40) of a card lies inside the
+// box of the card's large pieces (those of at least 5 % of the largest, pieces 2 px apart counting as
+// one). The barrel's clip art carries the specks of a faint guide line beside the barrel.
+TEST(SceneContent, EveryImageCardShowsItsObjectAlone) {
+  TempDir dir;
+  WriteFile(dir.Path() / "strays.py", R"PY(import glob, os, sys
+from PIL import Image, ImageFilter
+cards = sorted(glob.glob(sys.argv[1] + "/scenes/cards/in_*.png"))
+print("cards", len(cards))
+for path in cards:
+    img = Image.open(path).convert("RGBA")
+    w, h = img.size
+    solid = img.getchannel("A").point(lambda a: 255 if a > 40 else 0)
+    joined = solid.filter(ImageFilter.MaxFilter(3)).load()
+    solid = solid.load()
+    seen, pieces = set(), []
+    for y in range(h):
+        for x in range(w):
+            if joined[x, y] and (x, y) not in seen:
+                todo, piece = [(x, y)], []
+                seen.add((x, y))
+                while todo:
+                    px, py = todo.pop()
+                    piece.append((px, py))
+                    for qx in (px - 1, px, px + 1):
+                        for qy in (py - 1, py, py + 1):
+                            if 0 <= qx < w and 0 <= qy < h and joined[qx, qy] and (qx, qy) not in seen:
+                                seen.add((qx, qy))
+                                todo.append((qx, qy))
+                pieces.append([p for p in piece if solid[p]])
+    most = max(len(p) for p in pieces)
+    big = [p for p in pieces if len(p) >= 0.05 * most]
+    x0, x1 = min(x for p in big for x, _ in p) - 2, max(x for p in big for x, _ in p) + 2
+    y0, y1 = min(y for p in big for _, y in p) - 2, max(y for p in big for _, y in p) + 2
+    out = sum(1 for p in pieces for x, y in p if not (x0 <= x <= x1 and y0 <= y <= y1))
+    if out:
+        print("stray", os.path.basename(path), out)
+)PY");
+  std::string out;
+  ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (dir.Path() / "strays.py").string() + "' '" +
+                           kAssets.string() + "'",
+                       &out),
+            0)
+      << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("^cards ([0-9]+)\n"))) << out;
+  EXPECT_GT(std::stoi(m[1]), 300);
+  EXPECT_EQ(out.find("stray"), std::string::npos) << out;
 }
 
 class SceneLabels : public ::testing::Test {

@@ -7,7 +7,7 @@ from cb.core import read_list
 
 W, H = 1024, 768
 BAR_Y = 638                     # the card bar covers y >= 638
-MIN_SIDE, MIN_SIDE_HARD = 32, 26
+MIN_LONG, MIN_SHORT = 24, 12    # a searched element's solid pixels span at least this much each way
 MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothing drawn later covers
 MIN_CONTRAST = 0.10              # mean luminance difference between an element and what lies behind it
 MAX_QUARTER = 0.4               # no quarter of the play area holds more of the searched elements
@@ -20,6 +20,10 @@ SOLID = 40                      # alpha above which a pixel counts as drawn (cov
 # What the forty scenes hold together, measured by the validator (its summary line):
 GOALS = {"cover median": 0.15, "covered 20%": 0.30, "clutter median": 80, "layouts": 30, "levels per picture": 4}
 ENFORCED = ("cover median", "covered 20%", "clutter median", "layouts", "levels per picture")   # the goals a build fails on
+# The search gets harder chapter by chapter: per chapter (levels 1-8, 9-16, ...), over its searched
+# elements, the medians of size (longest side of the solid pixels) and blend (colour distance to what lies
+# right behind, of 441) at most, and of cover at least.
+CHAPTER_GOALS = {1: (66, 165, 0.20), 2: (52, 135, 0.28), 3: (46, 125, 0.30), 4: (42, 115, 0.32), 5: (40, 110, 0.34)}
 LAYOUT_SAME = 0.75              # two backgrounds whose strongest edges at 64 x 48 overlap this much are one layout
 # The conveyor belt's tile: the belt lays each tile half a tile right and down from the last, so a wide,
 # low tile makes a belt that runs nearly level, towards the player.
@@ -43,6 +47,10 @@ PREFIX = ("in_", "dn_", "sn_", "in_")
 
 # Tutorial elements: level -> (id, category index).
 TUTORIAL = {1: ("in_0357", 0), 2: ("dn_0007", 1), 4: ("sn_1014", 2)}
+
+
+def chapter(level):
+    return (level - 1) // 8 + 1
 
 
 def needed(level):

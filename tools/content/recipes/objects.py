@@ -5,11 +5,12 @@
   scenes/cards/sn_NNNN.png  its silhouette card picture (76 x 110)
   objects/library.xml       number, places, kind and name label ("dn_NNNN" in the string table) of every object
 """
+import math
 import os
 import random
 
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageDraw, ImageFilter
 
 from cb import clipart as C
 from cb import style as S
@@ -18,6 +19,13 @@ from cb.core import Job, LISTS, read_list, save_png, save_text
 CHUNK = 25
 SCENE = 128
 CARD_W, CARD_H = 76, 110
+# Long things a person puts down flat though their heads are wide, and ones that stand as drawn
+# (a broom, drawn leaning, keeps leaning).
+LIES = {"brush", "toothbrush"}
+STANDS = {"microphone", "broom"}
+# A long thin thing lies down in the scenes, propped up at one end when it is to be found: its cards
+# show it so, propped up this far (degrees).
+CARD_LIFT = 35
 
 
 def fit(img, w, h):
@@ -44,6 +52,82 @@ def colourise(img, seed):
     return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
 
 
+def _grown(mask, size):
+    img = Image.fromarray(mask.astype(np.uint8) * 255).filter(ImageFilter.MaxFilter(size))
+    return np.asarray(img) > 127
+
+
+def _pieces(mask):
+    """Connected pieces of a mask (8-neighbours), as masks, at most 250 of them."""
+    labels = Image.fromarray(mask.astype(np.uint8)).copy()    # 1: not yet in a piece
+    out = []
+    while len(out) < 250:
+        todo = np.flatnonzero(np.asarray(labels) == 1)
+        if not len(todo):
+            break
+        y, x = divmod(int(todo[0]), mask.shape[1])
+        ImageDraw.floodfill(labels, (x, y), len(out) + 2)
+        out.append(np.asarray(labels) == len(out) + 2)
+    return out
+
+
+def without_strays(img, solid=40, least=0.05):
+    """The drawing without the stray marks some clip art carries beside it (a letter, dots, the specks of
+    a faint guide line): pieces of its solid pixels (alpha above solid; pieces 2 px apart or closer count
+    as one) under least times the largest piece, lying mostly outside the outline of the larger pieces.
+    Details inside the outline stay."""
+    a = np.array(img)
+    pieces = _pieces(_grown(a[..., 3] > solid, 3))
+    if len(pieces) < 2:
+        return img
+    mask = a[..., 3] > solid
+    sizes = [int((p & mask).sum()) for p in pieces]
+    big = [p for p, n in zip(pieces, sizes) if n >= least * max(sizes)]
+    # The outline of the large pieces: their gaps closed, their holes filled (what a flood from the
+    # border doesn't reach).
+    body = _grown(np.any(big, axis=0), 7)
+    pad = Image.fromarray(np.pad(body, 1).astype(np.uint8) * 255).copy()
+    ImageDraw.floodfill(pad, (0, 0), 128)
+    inside = (np.asarray(pad) != 128)[1:-1, 1:-1]
+    changed = False
+    for p, n in zip(pieces, sizes):
+        if n < least * max(sizes) and (p & ~inside).sum() > 0.5 * p.sum():
+            a[..., 3][p] = 0
+            changed = True
+    return Image.fromarray(a, "RGBA") if changed else img
+
+
+def long_axis(art, limit):
+    """The angle (degrees, as PIL turns) that lays a long thin drawing flat, or None when it isn't
+    long and thin: the spread of its opaque pixels across their main axis is more than limit times
+    the spread along it."""
+    ys, xs = np.nonzero(np.asarray(art.getchannel("A")) > 40)
+    if len(xs) < 10:
+        return None
+    values, vectors = np.linalg.eigh(np.cov(np.stack([xs, ys]).astype(np.float64)))
+    if values[0] > limit * limit * values[1]:
+        return None
+    return math.degrees(math.atan2(vectors[1, 1], vectors[0, 1]))
+
+
+def _trimmed(img):
+    return img.crop(img.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
+
+
+def laid_down(art, kind, num):
+    """A long thin drawing (of kind, library number num) turned to lie flat, its end to the left or the
+    right by the number; None when the drawing isn't long and thin or the kind stands as drawn."""
+    axis = None if kind in STANDS else long_axis(art, 0.45 if kind in LIES else 0.35)
+    if axis is None:
+        return None
+    return _trimmed(art.rotate(axis + (0 if num % 2 else 180), resample=Image.BICUBIC, expand=True))
+
+
+def propped(flat, num, angle):
+    """A lying thing with one end propped up by angle degrees."""
+    return _trimmed(flat.rotate(angle if num % 2 else -angle, resample=Image.BICUBIC, expand=True))
+
+
 def silhouette(img):
     alpha = img.getchannel("A")
     sil = Image.new("RGBA", img.size, S.INK + (0,))
@@ -53,12 +137,13 @@ def silhouette(img):
 
 def build(out, rows):
     for num, places, kind, rel, name in rows:
-        art = S.outlined(colourise(C.render(rel, 2 * SCENE, 2 * SCENE, 8), int(num)), 4)
+        art = S.outlined(colourise(without_strays(C.render(rel, 2 * SCENE, 2 * SCENE, 8)), int(num)), 4)
         box = art.getchannel("A").getbbox() or (0, 0, art.width, art.height)
         art = art.crop(box)
         scene = fit(art, SCENE, SCENE)
         save_png(out, "objects/" + num, scene.crop(scene.getchannel("A").getbbox() or (0, 0, SCENE, SCENE)))
-        card = fit(art, CARD_W - 6, CARD_H - 6)
+        flat = laid_down(art, kind, int(num))
+        card = fit(art if flat is None else propped(flat, int(num), CARD_LIFT), CARD_W - 6, CARD_H - 6)
         full = Image.new("RGBA", (CARD_W, CARD_H), (0, 0, 0, 0))
         full.alpha_composite(card, (3, 3))
         save_png(out, "scenes/cards/in_" + num, full)

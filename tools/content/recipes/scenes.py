@@ -20,7 +20,7 @@ from cb import scenerules as R
 from cb import style as S
 from cb.core import Job, save_png, save_text, seed_of
 from recipes import scenefx
-from recipes.objects import colourise
+from recipes.objects import colourise, laid_down, propped, without_strays
 
 W, H = R.W, R.H
 FLOOR = 540          # where the back wall meets the floor, indoors
@@ -83,10 +83,6 @@ FLOOR_KINDS = GROUND_ONLY | {"cat", "anchor", "ball", "barrel", "bear", "bicycle
                              "saxophone", "boat", "cello", "jukebox", "vacuum", "anvil", "bucket", "surfboard",
                              "bin", "flowerpot", "rabbit", "penguin", "hedgehog", "squirrel", "flamingo", "target",
                              "skate", "helmet", "bag", "basket", "rat"}
-# Long things a person puts down flat though their heads are wide, and ones that stand as drawn
-# (a broom, drawn leaning, keeps leaning).
-LIES = {"brush", "toothbrush"}
-STANDS = {"microphone", "broom"}
 CHAPTER_PLACE_OK = {2: {"car"}}  # chapter element look-alikes to keep out of a chapter's scenes
 # Fish on ice on the fish market's stall fronts: none of the objects may look like them.
 FISH_ON_ICE = ["animals/fish/giraffe_cichlid_01.svg", "animals/fish/yellow_gourami_01.svg",
@@ -146,12 +142,24 @@ BELT_AT = (584, 476)    # where the belt comes out of its hatch
 STOPPABLE = {"belt", "chef", "leaves", "signs", "transport", "flash", "rain", "smoke", "flour", "anim", "alpha"}
 END_LEVELS = (8, 16, 24, 32, 40)
 CLUTTER = 92          # elements a scene holds, about
-TUCKED = 0.7          # searched elements with something for show standing partly in front of them
-TINT = 0.3            # how far a hard object's colours move towards what lies behind it
+# How hidden the things to find are, chapter by chapter (the first a gentle start, each later one
+# harder): their size (a share of their size in the room; things for show shrink less, so that the
+# room still holds a crowd) and the least shortest side of an easy and of a hard one; how far their
+# colours move towards what lies right behind them (easy, hard); how many of the places they fit they
+# weigh to lie against their own colours; the share of them with something for show standing partly in
+# front and how much of them it hides.
+HIDING = {
+    1: dict(scale=1.0, show=1.0, low=(36, 30), tint=(0.0, 0.3), match=1, tucked=0.7, tuck=(0.22, 0.40)),
+    2: dict(scale=0.86, show=0.92, low=(24, 20), tint=(0.15, 0.35), match=4, tucked=0.8, tuck=(0.27, 0.42)),
+    3: dict(scale=0.78, show=0.88, low=(20, 18), tint=(0.22, 0.4), match=5, tucked=0.9, tuck=(0.29, 0.43)),
+    4: dict(scale=0.74, show=0.85, low=(18, 16), tint=(0.3, 0.5), match=8, tucked=0.95, tuck=(0.31, 0.44)),
+    5: dict(scale=0.72, show=0.84, low=(16, 14), tint=(0.32, 0.5), match=8, tucked=1.0, tuck=(0.33, 0.45)),
+}
+chapter = R.chapter
 
 
-def chapter(level):
-    return (level - 1) // 8 + 1
+def hiding(level):
+    return HIDING[chapter(level)]
 
 
 def size_of(kind):
@@ -244,7 +252,7 @@ def plan_one(level, uses):
     sought = set(kinds)
     taken = {n for c in cats for n in c} | set(ends)
     show, tuck = [], []
-    want_tuck = math.ceil(TUCKED * searched)
+    want_tuck = math.ceil(hiding(level)["tucked"] * searched)
     want_show = max(30, CLUTTER - searched - want_tuck)
     spare = [o for o in pool if o["kind"] not in sought and o["num"] not in taken]
     rnd.shuffle(spare)
@@ -1578,14 +1586,13 @@ BAR = R.BAR_Y
 # Objects and their places.
 
 def render_object(obj, longest, angle=0.0):
-    art = S.outlined(colourise(C.render(obj["clipart"], 168, 168, 6), int(obj["num"])), 3)
+    art = S.outlined(colourise(without_strays(C.render(obj["clipart"], 168, 168, 6)), int(obj["num"])), 3)
     art = art.crop(art.getchannel("A").getbbox())
-    axis = None if obj["kind"] in STANDS else long_axis(art, 0.45 if obj["kind"] in LIES else 0.35)
-    if axis is not None:
+    flat = laid_down(art, obj["kind"], int(obj["num"]))
+    if flat is not None:
         # A long thin thing (a pencil, a flute, a broom), however it was drawn, lies down along its
         # shelf; sized() props one end up just enough when it must be found.
-        art = art.rotate(axis + (0 if int(obj["num"]) % 2 else 180), resample=Image.BICUBIC, expand=True)
-        art = art.crop(art.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
+        art = flat
         obj["thin"] = True
         angle = 0.0
     if angle:
@@ -1602,6 +1609,12 @@ def tint(img, behind, k):
     mean = behind.reshape(-1, 3).mean(axis=0)
     a[..., :3] = np.clip(np.round(rgb * (1 - k) + mean * k), 0, 255).astype(np.uint8)
     return Image.fromarray(a, "RGBA")
+
+
+def colour_gap(img, mask, behind):
+    """Mean colour distance between a picture's solid pixels (mask) and the place behind them."""
+    rgb = np.asarray(img, dtype=np.float32)[..., :3]
+    return float(np.sqrt(((rgb - behind) ** 2).sum(-1))[mask].mean()) if mask.any() else 0.0
 
 
 def overlap(a, b):
@@ -1639,25 +1652,11 @@ def quarter(r):
     return int(cx >= W / 2) + 2 * int(cy >= BAR / 2)
 
 
-def long_axis(art, limit):
-    """The angle (degrees, as PIL turns) that lays a long thin drawing flat, or None when it isn't
-    long and thin: the spread of its opaque pixels across their main axis is more than limit times
-    the spread along it."""
-    ys, xs = np.nonzero(np.asarray(art.getchannel("A")) > 40)
-    if len(xs) < 10:
-        return None
-    values, vectors = np.linalg.eigh(np.cov(np.stack([xs, ys]).astype(np.float64)))
-    if values[0] > limit * limit * values[1]:
-        return None
-    return math.degrees(math.atan2(vectors[1, 1], vectors[0, 1]))
-
-
 def tilted(art, obj, angle):
     """A lying thin thing with one end propped up by angle degrees (cached per angle)."""
     cache = obj.setdefault("tilts", {})
     if angle not in cache:
-        img = art.rotate(angle if int(obj["num"]) % 2 else -angle, resample=Image.BICUBIC, expand=True)
-        cache[angle] = img.crop(img.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox())
+        cache[angle] = propped(art, int(obj["num"]), angle)
     return cache[angle]
 
 
@@ -1681,13 +1680,15 @@ def art_of(obj, hard, searched):
     return art
 
 
-def sized(art, obj, surface, searched, hard, crowd=1.0):
+def sized(art, obj, surface, searched, hard, crowd=1.0, hide=HIDING[1]):
     """The object's picture for a surface: its world size scaled by the surface, within the clearance,
-    with the shortest side large enough to be found."""
+    with the shortest side large enough to be found (hide: the chapter's HIDING, for things to find)."""
     y, x0, x1, clearance, scale = surface[:5]
-    longest = size_of(obj["kind"]) * scale * (0.8 if hard else 1.0) * (crowd if searched else 1.0)
+    longest = size_of(obj["kind"]) * scale * (0.8 if hard else 1.0) * (crowd * hide["scale"] if searched else hide["show"])
     longest = min(longest, clearance, 140)
-    low = (R.MIN_SIDE_HARD + 4 if hard else R.MIN_SIDE + 4) if searched else 20
+    if searched:
+        longest = max(longest, R.MIN_LONG + 6)
+    low = hide["low"][hard] if searched else 20
     if obj.get("thin"):
         # Lying flat when only for show; to be found, propped up at the least angle that makes it
         # tall enough to see.
@@ -1792,13 +1793,17 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     show_weights = [(s[2] - s[1]) * (0.45 if s[5] else 1.0) for s in surfaces]
     # The more there is to find, the smaller each thing: a crowded shelf still has room.
     crowd = max(0.68, min(1.0, 1.0 - 0.011 * (len(order) - 14))) * shrink
+    hide = hiding(plan_["level"])
+
     def put(it):
         art = art_of(it["obj"], it["hard"], it["searched"])
         # Its picture for each kind of surface (room above it, scale), made once.
         pictures = {}
         why = {}    # what kept it out, for the message when it finds no place
         want = min(range(4), key=lambda q: (counts[q], rnd.random())) if it["searched"] else None
-        done = False
+        # A thing to find weighs several places it fits and takes the one most like its own colours.
+        weigh = hide["match"] if it["searched"] else 1
+        found = []
         # An object only for show that finds no room of its own may stand in a crowd of others like it.
         for attempt in range(900 if it["searched"] else 600):
             s = rnd.choices(surfaces, weights if it["searched"] else show_weights)[0]
@@ -1818,7 +1823,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 if (s[0] - min(s[3], size_of(it["obj"]["kind"]) * s[4]) / 3 < BAR / 2) != (target < 2):
                     continue
             if s[3:5] not in pictures:
-                pictures[s[3:5]] = sized(art, it["obj"], s, it["searched"], it["hard"], crowd)
+                pictures[s[3:5]] = sized(art, it["obj"], s, it["searched"], it["hard"], crowd, hide)
             img = pictures[s[3:5]]
             if img is None or img.width > s[2] - s[1]:
                 why["size"] = why.get("size", 0) + 1
@@ -1838,12 +1843,6 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 if quarter(rect) != target:
                     why["quarter"] = why.get("quarter", 0) + 1
                     continue
-                if it["hard"]:
-                    # A hard one takes on some of the colour of the place behind it, while it still
-                    # stands out from it.
-                    tinted = tint(img, back_rgb[rect[1]:rect[3], rect[0]:rect[2]], TINT)
-                    if contrast_with(tinted, rect, back) >= R.MIN_CONTRAST + 0.05:
-                        img = tinted
                 if contrast_with(img, rect, back) < R.MIN_CONTRAST + 0.03:
                     why["contrast"] = why.get("contrast", 0) + 1
                     continue
@@ -1851,16 +1850,21 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             crowded = attempt >= 300 and not s[5]
             mask = np.asarray(img.getchannel("A")) > 40
             if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08):
-                # In a crowd it goes to the back of its surface.
-                it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
-                          pixels=int(mask.sum()) or 1, surface=s)
-                placed.append(it)
-                if it["searched"]:
-                    counts[quarter(rect)] += 1
-                done = True
-                break
+                found.append((colour_gap(img, mask, back_rgb[rect[1]:rect[3], rect[0]:rect[2]]) if weigh > 1 else 0,
+                              len(found), img, rect, crowded, mask, s))
+                if len(found) >= weigh:
+                    break
+                continue
             why["taken"] = why.get("taken", 0) + 1
-        if not done:
+        if found:
+            _, _, img, rect, crowded, mask, s = min(found, key=lambda f: f[:2])
+            # In a crowd it goes to the back of its surface.
+            it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
+                      pixels=int(mask.sum()) or 1, surface=s)
+            placed.append(it)
+            if it["searched"]:
+                counts[quarter(rect)] += 1
+        else:
             raise NoRoom("level %d: no place for %s (%s, %s; %s)" % (plan_["level"], it["id"], it["obj"]["name"],
                                                                   it["obj"]["kind"], why))
 
@@ -1868,7 +1872,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
         put(it)
     placed.sort(key=lambda q: q["depth"])
     settle(placed)
-    left = tuck(placed, tuckers, rnd, reserved, blocked, p.fronts)
+    # Some sit inside an opening; then things for show stand in front of others.
+    openings(placed, plan_["level"], rnd, reserved, p.fronts)
+    left = tuck(placed, tuckers, rnd, reserved, blocked, p.fronts, hide)
     # A thing that stands in front of nothing finds a place of its own, behind everything else.
     for it in left:
         put(it)
@@ -1876,9 +1882,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     return placed
 
 
-def tuck(placed, tuckers, rnd, reserved, blocked, fronts):
+def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
     """Hides searched objects partly: a thing only for show stands on the same surface just in front of
-    one, over one of its sides, so that it covers between a fifth and two fifths of its solid pixels
+    one, over one of its sides, so that it covers the share of its solid pixels hide["tuck"] says
     and little of any other searched object. Returns the things that found no searched object to stand in
     front of."""
     targets = [q for q in placed if q["searched"] and q.get("surface")]
@@ -1904,19 +1910,24 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts):
                 hid40[sl] |= bm > 40
                 hid127[sl] |= bm > 127
         s = a["surface"]
-        aim = rnd.uniform(0.22, 0.4)
+        aim = rnd.uniform(*hide["tuck"])
         done = False
-        for it in list(left[:6]):
+        # A thing much larger than what it hides stands in front at three quarters of its size.
+        for it, smaller in [(it, False) for it in left[:12]] + [(it, True) for it in left[:12]]:
             kind = it["obj"]["kind"]
             if (s[5] and (kind not in FLOOR_KINDS or kind in FOOD)) or (not s[5] and kind in GROUND_ONLY):
                 continue
-            img = sized(art_of(it["obj"], False, False), it["obj"], s, False, False)
+            img = sized(art_of(it["obj"], False, False), it["obj"], s, False, False, hide=hide)
             if img is None:
                 continue
+            if smaller:
+                if img.height < 1.5 * (ay1 - ay0):
+                    continue
+                img = img.resize((max(1, round(img.width * 0.75)), max(1, round(img.height * 0.75))), Image.LANCZOS)
             am = np.asarray(img.getchannel("A"))
             yb = int(ay1 + rnd.uniform(2, 6))
             side = rnd.choice((-1, 1))
-            for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15):
+            for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15, 0.35, 0.45, 0.55, 0.7):
                 for sd in (side, -side):
                     x = int(ax0 - img.width + f * (ax1 - ax0)) if sd < 0 else int(ax1 - f * (ax1 - ax0))
                     rect = (x, yb - img.height, x + img.width, yb)
@@ -1937,7 +1948,7 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts):
                     h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
                     h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
                     share = (h127 & solid).sum() / total
-                    if not (aim - 0.08 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
+                    if not (aim - 0.05 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
                         continue
                     mask = am > 40
                     if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
@@ -2149,6 +2160,28 @@ def belt_hatch(x, y, var):
     return S.to_pil(s), int(left) - 4, top
 
 
+def camouflage(bg, placed, hide):
+    """Things to find take on some of the colour of what lies right behind them (its mean under their
+    solid pixels), hard ones more (hide["tint"]), as far as they still stand out from it: the mean
+    luminance difference stays R.MIN_CONTRAST + 0.03 or more."""
+    canvas = bg.convert("RGBA")
+    for it in placed:
+        x0, y0, x1, y1 = it["rect"]
+        k = hide["tint"][1 if it.get("hard") else 0] if it["searched"] else 0.0
+        if k > 0:
+            behind = np.asarray(canvas.crop((x0, y0, x1, y1)).convert("RGB"), dtype=np.float32)
+            solid = np.asarray(it["img"].getchannel("A")) > 127
+            lum = R.luminance(behind)
+            while k > 0.01:
+                img = tint(it["img"], behind[solid], k)
+                if contrast_with(img, (0, 0, x1 - x0, y1 - y0), lum) >= R.MIN_CONTRAST + 0.03:
+                    it["img"] = img
+                    break
+                k -= 0.05
+        if x1 > 0 and y1 > 0 and x0 < W and y0 < H:
+            canvas.alpha_composite(it["img"], (max(0, x0), max(0, y0)), (max(0, -x0), max(0, -y0)))
+
+
 def hit_fill(bg, placed):
     """A click anywhere inside a searched object's outline finds it: the see-through pixels of its hit
     region (cb/scenerules.py) that nothing drawn later covers get alpha R.HIT_ALPHA, in the colour the
@@ -2186,7 +2219,6 @@ def hit_fill(bg, placed):
 # Openings: some searched objects sit inside something, a basket, a box or an open drawer, whose front
 # is a picture of its own drawn just after them and hides their lower part.
 
-OPENINGS = 2            # searched objects a scene shows inside an opening (none on the first level)
 OPENING_COVER = (0.2, 0.42)   # the share of the object's solid pixels its opening's front hides
 
 
@@ -2226,11 +2258,19 @@ def opening_front(style, w, h, rnd_colour):
     return S.to_pil(surf)
 
 
-def openings(placed, level, rnd, reserved):
-    """Puts OPENINGS fronts into the scene, each drawn just after a searched object, hiding OPENING_COVER
+OPENINGS = 2            # searched objects a scene shows inside an opening (none on the first level)
+
+
+def openings_of(level):
+    return 0 if level == 1 else OPENINGS
+
+
+def openings(placed, level, rnd, reserved, fronts):
+    """Puts openings_of(level) fronts into the scene, each drawn just after a searched object, hiding OPENING_COVER
     of it (and no more than OPENING_COVER[1] with what else stands in front of it), barely touching any
     other searched object. The job fails if it cannot make them all."""
-    if level == 1:
+    want = openings_of(level)
+    if not want:
         return 0
     made = 0
     targets = [q for q in placed if q["searched"] and q.get("surface") and q["rect"][3] < BAR - 40]
@@ -2239,7 +2279,7 @@ def openings(placed, level, rnd, reserved):
     colour = rnd.choice([S.TEAL, S.BERRY, S.PLUM, S.SKY, WOOD])
     # Objects little hidden yet first; then ones hidden a little more, behind a lower front.
     for a, limit, least in [(a, 0.15, OPENING_COVER[0]) for a in targets] + [(a, 0.3, 0.12) for a in targets]:
-        if made >= OPENINGS:
+        if made >= want:
             break
         if any(q.get("holds") is a for q in placed):
             continue
@@ -2274,6 +2314,9 @@ def openings(placed, level, rnd, reserved):
             continue
         if rect[0] < 0 or rect[2] > W or rect[3] > BAR - 2 or any(overlap(rect, r) for r in reserved):
             continue
+        if any(rect[0] < f1 - 20 and rect[2] > f0 + 20 and top + 12 < rect[3] < bottom + 4
+               for f0, f1, top, bottom in fronts):
+            continue
         front = opening_front(style, rect[2] - rect[0], rect[3] - rect[1], colour)
         f = {"id": "op_%d" % (made + 1), "num": None, "cat": None, "searched": False, "img": front, "holds": a,
              "rect": rect, "mask": np.asarray(front.getchannel("A")) > 40}
@@ -2284,8 +2327,8 @@ def openings(placed, level, rnd, reserved):
             continue
         placed.insert(i + 1, f)
         made += 1
-    if made < OPENINGS:
-        raise RuntimeError("level %d: only %d of %d openings found a searched object to hold" % (level, made, OPENINGS))
+    if made < want:
+        raise RuntimeError("level %d: only %d of %d openings found a searched object to hold" % (level, made, want))
     return made
 
 
@@ -2311,8 +2354,8 @@ def build_scene(out, plan_):
             r = it["rect"]
             if r[0] < fx1 - 20 and r[2] > fx0 + 20 and top + 12 < r[3] < bottom + 4:
                 raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
-    openings(placed, level, rnd, [r for _, _, r in specials])
     bg = p.image().convert("RGB")
+    camouflage(bg, placed, hiding(level))
     hit_fill(bg, placed)
     save_png(out, "scenes/%d/bg" % level, bg)
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",
@@ -2352,7 +2395,7 @@ def outputs(plan_):
     names = ["scene.xml", "bg.png", "star.png", "maincharacter.png", "chapterelement.png"]
     names += ["%s.png" % t for t in plan_["specials"] if t not in ("star", "maincharacter", "chapterelement")]
     names += ["%s.png" % it["id"] for it in plan_["items"]]
-    names += ["op_%d.png" % (k + 1) for k in range(OPENINGS if level != 1 else 0)]
+    names += ["op_%d.png" % (k + 1) for k in range(openings_of(level))]
     for eff in plan_["effects"]:
         if eff[0] == "boat":
             names.append("fx_boat.png")

@@ -30,6 +30,8 @@ class EndPuzzle : public shelltest::LiveScreenTest {
     SetGameState("level", TString::Format("%d", level));
     SetGameState("lastSceneTime", sceneSeconds);
     mSettings->SetLevelStatus(level, "playing");
+    // The pop-up follows a won puzzle, which marks the play finished.
+    mSettings->SetLevelPlayFinished(level);
   }
   TEndPuzzle* Open() {
     if (mWindowScript->IsYielded())

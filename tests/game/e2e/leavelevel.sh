@@ -23,8 +23,9 @@ back_x=142 back_y=714
 # The local table's rows, names and scores.
 table="300 220 830 600"
 
-# The table with a name in its first row.
-table_shown() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ]; }
+# The high-score screen's panel (its paper where the main menu has its backdrop and hills) with a
+# name in the table's first row.
+table_shown() { e2e_near "$1" 512 420 EEE5CE && e2e_near "$1" 300 600 DED4BC && [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ]; }
 # The table as it was read first: no ink moved in its rows.
 # shellcheck disable=SC2086
 table_as_before() { table_shown "$1" && [ "$(e2e_ink_changes 02-table-before "$1" $table)" -eq 0 ]; }

@@ -39,6 +39,16 @@ function(lf_tests)
   if(NOT tests)
     return()
   endif()
+  # GoogleTest's headers, parsed once for every test file of the build (the tests' options are
+  # the same everywhere): the better part of a test file's compile time otherwise.
+  if(NOT TARGET lf_gtest_pch)
+    add_library(lf_gtest_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(lf_gtest_pch PUBLIC GTest::gtest GTest::gmock)
+    target_precompile_headers(lf_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # The header serves only files with the same macros: SDL's flags bring _REENTRANT to some (a
+    # name glibc no longer acts on), so every test file has it.
+    target_compile_definitions(lf_gtest_pch PUBLIC _REENTRANT)
+  endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   set(program "${prefix}_tests")
@@ -51,6 +61,8 @@ function(lf_tests)
     set(exe "${prefix}_${base}")
     add_library(${exe} OBJECT ${src})
     target_link_libraries(${exe} PUBLIC ${A_LIBS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${exe} PRIVATE _REENTRANT)
+    target_precompile_headers(${exe} REUSE_FROM lf_gtest_pch)
     target_link_libraries(${program} PRIVATE ${exe})
     list(APPEND objects ${exe})
     # The file's suites: TEST(Suite, ...), TEST_F(Suite, ...), TEST_P(Suite, ...) (whose names

@@ -14,7 +14,12 @@ the most levels one searched picture is asked for in, and the searchable element
 finds everywhere (the hit fill). Before it, a line per chapter (levels 1-8, 9-16, ...) over its searched
 elements: size (the longest side of their solid pixels), blend (their colour distance to what lies right
 behind them) and cover, each a median, and the share covered 30 % or more. Checked on all forty scenes,
-the goals of cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet."""
+the goals of cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet.
+
+A run that passed leaves ASSETS/.scenes-passed: the digest of what it read (the scenes, the strings, the
+assets' names, these rules) and what it printed. While that digest holds, a run prints the same lines
+again without checking (another build tree with the same assets linked in finds it too)."""
+import hashlib
 import math
 import os
 import re
@@ -399,11 +404,61 @@ def check(assets, level, lib, strings, stats=None):
     return [(rel,) + p for p in problems]
 
 
+PASSED = ".scenes-passed"
+
+
+def inputs_digest(assets, argv):
+    """SHA-256 of what a run reads: the rules' code, the arguments, every asset's name, and the
+    contents of the scenes and the strings."""
+    h = hashlib.sha256()
+    for src in (__file__, R.__file__):
+        with open(src, "rb") as f:
+            h.update(f.read())
+    h.update(repr(argv[1:]).encode())
+    for top, dirs, files in os.walk(assets):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(top, name)
+            rel = os.path.relpath(path, assets)
+            if rel == PASSED:
+                continue
+            h.update(rel.encode() + b"\0")
+            if rel == "strings.xml" or rel.startswith("scenes" + os.sep):
+                with open(path, "rb") as f:
+                    h.update(hashlib.sha256(f.read()).digest())
+    return h.hexdigest()
+
+
 def main(argv):
     if not argv:
         print(__doc__)
         return 2
     assets = argv[0]
+    digest = inputs_digest(assets, argv)
+    stamp = os.path.join(assets, PASSED)
+    try:
+        with open(stamp, encoding="utf-8") as f:
+            first, printed = f.readline().strip(), f.read()
+        if first == digest:
+            sys.stdout.write(printed)
+            return 0
+    except OSError:
+        pass
+    lines = []
+    code = check_all(assets, argv, lines)
+    sys.stdout.write("".join(lines))
+    if code == 0:
+        with open(stamp + ".tmp", "w", encoding="utf-8") as f:
+            f.write(digest + "\n" + "".join(lines))
+        os.replace(stamp + ".tmp", stamp)
+    return code
+
+
+def check_all(assets, argv, out):
+    """Checks the scenes; every line it reports goes to out. The exit status."""
+    def say(text):
+        out.append(text + "\n")
+
     levels = [int(a) for a in argv[1:]] or list(range(1, 41))
     lib = R.library()
     strings = load_strings(assets)
@@ -412,7 +467,7 @@ def main(argv):
     for level in levels:
         per_level[level] = {}
         for rel, rule, detail in check(assets, level, lib, strings, per_level[level]):
-            print("%s: %s: %s" % (rel, rule, detail))
+            say("%s: %s: %s" % (rel, rule, detail))
             bad += 1
     figures, line = summary(assets, per_level)
     chapters = chapter_figures(per_level)
@@ -420,7 +475,7 @@ def main(argv):
         for goal in R.ENFORCED:
             need, have = R.GOALS[goal], figures[goal]
             if (have > need) if goal == "levels per picture" else (have < need):
-                print("scenes: goal: %s is %s (%s needed)" % (goal, have, need))
+                say("scenes: goal: %s is %s (%s needed)" % (goal, have, need))
                 bad += 1
         for ch, (size, blend, cover, _, _) in sorted(chapters.items()):
             most_size, most_blend, least_cover = R.CHAPTER_GOALS[ch]
@@ -428,13 +483,13 @@ def main(argv):
                                          ("blend", blend, most_blend, blend <= most_blend),
                                          ("cover", cover, least_cover, cover >= least_cover)):
                 if not ok:
-                    print("scenes: goal: chapter %d %s median is %g (%s %g)" %
+                    say("scenes: goal: chapter %d %s median is %g (%s %g)" %
                           (ch, what, have, "at least" if what == "cover" else "at most", need))
                     bad += 1
     for ch, (size, blend, cover, count, hidden) in sorted(chapters.items()):
-        print("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
+        say("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
               "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))
-    print(line)
+    say(line)
     return 1 if bad else 0
 
 

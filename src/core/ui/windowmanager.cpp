@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/platform/commandline.h"
 #include "core/platform/config.h"
@@ -30,6 +31,15 @@ bool TWindowManagerHost::IsFastFrames() {
   TPlatform* platform = GetPlatform();
   if (!platform) return true;
   return platform->IsForeground() || IsContainerMode() || platform->IsHosted();
+}
+
+int TWindowManagerHost::FastFrameMs() {
+  constexpr long kFast = 12, kSlow = 200;
+  const char* asked = std::getenv("LF_FRAME_MS");
+  if (!asked || !*asked) return int(kFast);
+  char* end = nullptr;
+  long ms = std::strtol(asked, &end, 10);
+  return *end ? int(kFast) : int(std::clamp(ms, kFast, kSlow));
 }
 
 bool TWindowManagerHost::IsPresentDone() {
@@ -281,7 +291,7 @@ void TWindowManager::DrawFrame() {
   mPopped = 0;
   if (mMovieLock || !mInvalidated || !mHost->IsPresentDone()) return;
   int now = mHost->GetTime();
-  int interval = mHost->IsFastFrames() ? 12 : 200;
+  int interval = mHost->IsFastFrames() ? mHost->FastFrameMs() : 200;
   if (mDrewFrame && now < mLastFrameTime + interval) return;
   mDrewFrame = true;
   mLastFrameTime = now;

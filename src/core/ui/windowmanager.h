@@ -25,6 +25,9 @@ class TWindowManagerHost {
   virtual int GetTime();
   // The frame interval is short (in the foreground, hosted or in container mode).
   virtual bool IsFastFrames();
+  // The short interval: 12 ms, or what LF_FRAME_MS asks (12 to 200): a run under test on a software
+  // rasteriser draws fewer frames for the same game.
+  virtual int FastFrameMs();
   virtual bool IsPresentDone();
   virtual bool IsDisplayReady();
   virtual void Quit(int exitCode);

@@ -405,6 +405,39 @@ TEST_F(Frames, ThrottleAndInvalidation) {
   EXPECT_EQ(Presents(), 3);
 }
 
+// A run under test may ask for fewer fast frames (LF_FRAME_MS); what is no number of milliseconds
+// from 12 to 200 is cut into that range or leaves the usual 12.
+TEST_F(Frames, TheFastIntervalFollowsLfFrameMsWithinTwelveToTwoHundred) {
+  struct TEnvHost : TTestHost {
+    int FastFrameMs() override { return TWindowManagerHost::FastFrameMs(); }
+  } host;
+  const struct {
+    const char* asked;
+    int ms;
+  } cases[] = {{nullptr, 12}, {"", 12}, {"50", 50}, {"5", 12}, {"-40", 12}, {"100000", 200},
+               {"99999999999999999999", 200}, {"50ms", 12}, {"fast", 12}};
+  for (const auto& c : cases) {
+    if (c.asked)
+      setenv("LF_FRAME_MS", c.asked, 1);
+    else
+      unsetenv("LF_FRAME_MS");
+    EXPECT_EQ(host.FastFrameMs(), c.ms) << (c.asked ? c.asked : "(unset)");
+  }
+  setenv("LF_FRAME_MS", "50", 1);
+  mManager->SetHost(&host);
+  mManager->DrawFrame();
+  EXPECT_EQ(Presents(), 1);
+  gFakeNow += 49;
+  mManager->Invalidate();
+  mManager->DrawFrame();
+  EXPECT_EQ(Presents(), 1) << "within 50 ms";
+  gFakeNow += 1;
+  mManager->DrawFrame();
+  EXPECT_EQ(Presents(), 2);
+  unsetenv("LF_FRAME_MS");
+  mManager->SetHost(&mHost);
+}
+
 // At rest once nothing waits to be drawn and no frame was drawn for 100 ms; an invalidation or a
 // frame ends the rest.
 TEST_F(Frames, RestsAfterATenthOfASecondWithoutFrames) {

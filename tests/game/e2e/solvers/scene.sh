@@ -20,55 +20,14 @@
 # points of the picture (its centre and four around it): scene_element_points DIR [chapterelement]
 # The click goes to the first of the five where the picture is opaque (a press on a see-through
 # pixel of an object is a miss) and no button of the scene screen lies over the scene (a press
-# there is the button's). With "chapterelement", the scene's chapter element instead.
+# there is the button's). With "chapterelement", the scene's chapter element instead. The work is
+# scenepoints.py's, beside this file (SCENE_SOLVER_DIR when set), one process for a whole scene.
 # The scene screen's windows over the play area, "left,top,right,bottom" each (sceneviewer.lua):
 # the power-up button (80 x 80 at 936,4) and the expert time's bar (360 x 48 at 332,2).
 SCENE_OVER=${SCENE_OVER:-936,4,1016,84 332,2,692,50}
 scene_element_points() {
-  _sc_dir=$1
-  # awk: covered(X, Y) is true where a window of SCENE_OVER (given as over) takes the press.
-  _sc_awk_over='function covered(x, y,   r, b, i, k) { k = split(over, r, " ")
-    for (i = 1; i <= k; i++) { split(r[i], b, ","); if (x >= b[1] && x < b[3] && y >= b[2] && y < b[4]) return 1 }
-    return 0 }'
-  tr '\n' ' ' <"$_sc_dir/scene.xml" | sed 's/</\n</g' |
-    if [ "${2:-}" = chapterelement ]; then grep '^<chapterelement '; else
-      grep '^<element ' | grep 'search_by="\(image\|description\|both\)"\|end_element="true"'; fi |
-    sed 's/.*id="\([^"]*\)".*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1 \2 \3/' |
-    while read -r _sc_id _sc_x _sc_y; do
-      _sc_file=$(scene_picture "$_sc_dir" "$_sc_id")
-      [ -n "$_sc_file" ] || { echo "$_sc_id none"; continue; }
-      # One call for the size and the alpha at the five points.
-      set -- $(identify -format '%w %h' "$_sc_file")
-      set -- $(awk -v x="$_sc_x" -v y="$_sc_y" -v w="$1" -v h="$2" 'BEGIN {
-        cx = int(x + w / 2); cy = int(y + h / 2); dx = int(w / 4); dy = int(h / 4)
-        printf "%d,%d %d,%d %d,%d %d,%d %d,%d", cx, cy, cx - dx, cy - dy, cx + dx, cy - dy, cx - dx, cy + dy, cx + dx, cy + dy }')
-      _sc_format=
-      for _sc_p in "$@"; do _sc_format="$_sc_format%[fx:p{$((${_sc_p%,*} - _sc_x)),$((${_sc_p#*,} - _sc_y))}.a] "; done
-      _sc_alpha=$(convert "$_sc_file" -format "$_sc_format" info: 2>/dev/null)
-      _sc_click=$(echo "$* | $_sc_alpha" | awk -v over="$SCENE_OVER" "$_sc_awk_over"'
-        { n = 0; for (i = 1; i <= NF && $i != "|"; i++) n++
-          for (k = 1; k <= n; k++) { split($k, q, ",")
-            if ($(n + 1 + k) > 0.5 && !covered(q[1], q[2])) { print $k; exit } }
-          print "none" }')
-      # A thin picture (a paper clip, a ring) may show nothing at all five: then its opaque pixel
-      # nearest the centre.
-      if [ "$_sc_click" = none ]; then
-        _sc_click=$(convert "$_sc_file" -alpha extract txt:- 2>/dev/null | awk -F'[,:() ]+' \
-          -v ox="$_sc_x" -v oy="$_sc_y" -v c="$1" -v over="$SCENE_OVER" "$_sc_awk_over"'
-          NR > 1 && $4 > 127 && !covered($1 + ox, $2 + oy) {
-            split(c, m, ","); d = ($1 + ox - m[1]) ^ 2 + ($2 + oy - m[2]) ^ 2
-            if (best == "" || d < best) { best = d; p = ($1 + ox) "," ($2 + oy) } }
-          END { print (p == "" ? c : p) }')
-      fi
-      echo "$_sc_id ${_sc_click%,*} ${_sc_click#*,} $*"
-    done
-}
-
-# The picture of object ID in scene folder DIR: scene_picture DIR ID
-scene_picture() {
-  for _sc_ext in png jpg; do
-    [ -e "$1/$2.$_sc_ext" ] && { echo "$1/$2.$_sc_ext"; return; }
-  done
+  /usr/bin/python3 "${SCENE_SOLVER_DIR:-$(dirname "$0")/solvers}/scenepoints.py" "$1" "$SCENE_OVER" "${2:-}" ||
+    e2e_fail "scene player: no points for the objects of $1"
 }
 
 # Where presses reach the scene: above the card tray, inside the screen.

@@ -56,6 +56,9 @@ banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 not_scene() { ! banner "$1" && ! e2e_scene "$1"; }
+# After the banner the scene fades to white, then the puzzle comes: a press then may land on it.
+whiteout() { e2e_near "$1" 100 120 FFFFFF && e2e_near "$1" 512 330 FFFFFF && e2e_near "$1" 900 560 FFFFFF; }
+scene_over() { banner "$1" || whiteout "$1" || after_scene "$1"; }
 # Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
 # end pop-up itself.
 after_scene() { e2e_puzzle_bar "$1" || e2e_puzzle_dimmed "$1" || e2e_end_popup "$1"; }
@@ -124,7 +127,7 @@ play() {
     [ "$finds" -ge "$limit" ] && return 0
     # No click once the scene is over: it would land on the puzzle's intro.
     e2e_shot pre-click
-    if banner pre-click || after_scene pre-click; then return 0; fi
+    if scene_over pre-click; then return 0; fi
     # With four objects left the special items' lesson opens over the scene: its tip, then Let's play.
     if tip_with_button pre-click; then
       cp "$E2E_OUT/pre-click.png" "$E2E_OUT/09-special-lesson.png"
@@ -150,8 +153,8 @@ play() {
       [ -f "$E2E_OUT/after-find.png" ] && cp "$E2E_OUT/after-find.png" "$E2E_OUT/08-before-last-find.png"
       cp "$E2E_OUT/check.png" "$E2E_OUT/after-find.png"
     fi
-    # The banner may pass between two shots: the puzzle after it ends the passes as well.
-    { banner check || after_scene check; } && return 0
+    # The banner may pass between two shots: the white and the puzzle after it end the passes as well.
+    scene_over check && return 0
   done 3< "$elements"
 }
 
@@ -264,7 +267,7 @@ e2e_wait_shot 15-powerup 30 countdown
 
 for pass in 1 2 3 4 5; do
   play 1000
-  { banner check || after_scene check; } && break
+  scene_over check && break
 done
 # The banner shows for a moment only: a fast machine may be on the puzzle (its bottom bar, bright or
 # dimmed under the intro or the end pop-up) before a shot catches it.

@@ -91,6 +91,17 @@ want=$($magick "$E2E_OUT/drawn.png" -depth 8 -format "$(for p in $points; do pri
   awk '{ for (i = 1; i <= NF; i++) printf "%s%s", (i > 1 ? " " : ""), substr($i, 1, 6) }')
 got=$(e2e_root_pixels "$E2E_OUT/drawn.png" $points)
 [ "$got" = "$want" ] || fail "pixels of the drawing: $got, ImageMagick reads $want"
+# Box means over the title as ImageMagick's -scale averages them (whole and split pixels per cell),
+# within 1 of its rounding.
+for cells in 4x2 7x3; do
+  want=$($magick "$E2E_OUT/drawn.png" -crop 320x60+280+40 +repage -scale "$cells!" -depth 8 txt:- |
+    awk 'NR > 1 { printf "%s%s", (NR > 2 ? " " : ""), substr($3, 2, 6) }')
+  got=$(e2e_grid drawn 280 40 320 60 "${cells%x*}" "${cells#*x}")
+  awk -v a="$got" -v b="$want" 'function h(s, i) { return index("0123456789ABCDEF", substr(s, i, 1)) * 16 + index("0123456789ABCDEF", substr(s, i + 1, 1)) }
+    BEGIN { n = split(a, x, " "); if (n != split(b, y, " ") || n < 8) exit 1
+      for (i = 1; i <= n; i++) for (j = 1; j <= 5; j += 2) { d = h(x[i], j) - h(y[i], j); if (d > 1 || d < -1) exit 1 } }' ||
+    fail "the drawing's $cells means: $got, ImageMagick's $want"
+done
 $magick -size 1024x768 gradient:#303030-#E0C0A0 "$E2E_OUT/gradient.png"
 for picture in drawn gradient; do
   want=$($magick "$E2E_OUT/$picture.png" -colorspace gray -format '%[fx:standard_deviation]' info:)

@@ -60,8 +60,9 @@ sfx_y=244
 sfx_thumb_x=691
 # The left edge of the red slider thumb on the effects slider's row of a shot.
 thumb_x() {
-  convert "$E2E_OUT/$1.png" -crop "360x1+440+$sfx_y" +repage -depth 8 txt:- 2>/dev/null |
-    awk -F'[(),:]' 'NR > 1 && $4 > 170 && $5 < 130 && $6 < 110 { print $1 + 440; exit }'
+  # shellcheck disable=SC2046
+  set -- $(e2e_tinted "$1" 440 "$sfx_y" 800 $((sfx_y + 1)) 171 255 0 129 0 109)
+  if [ "${2:--1}" -ge 0 ]; then echo "$2"; fi
 }
 same_row() {
   a=$(thumb_x "$1")

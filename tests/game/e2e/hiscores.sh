@@ -45,11 +45,9 @@ send_x=382 send_y=544
 # Columns between x0 and x1 in rows y0..y1 of shot NAME with pixels whose channels lie in the
 # ranges: tinted_width NAME X0 Y0 X1 Y1 RMIN RMAX GMIN GMAX BMIN BMAX
 tinted_width() {
-  convert "$E2E_OUT/$1.png" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
-    awk -F'[(),:]' -v r0="$6" -v r1="$7" -v g0="$8" -v g1="$9" -v b0="${10}" -v b1="${11}" '
-      NR > 1 && $4 >= r0 && $4 <= r1 && $5 >= g0 && $5 <= g1 && $6 >= b0 && $6 <= b1 {
-        x = $1 + 0; if (first == "" || x < first) first = x; if (x > last) last = x }
-      END { if (first == "") print 0; else print last - first + 1 }'
+  # shellcheck disable=SC2046
+  set -- $(e2e_tinted "$@")
+  if [ "${1:-0}" -gt 0 ]; then echo $(($3 - $2 + 1)); else echo 0; fi
 }
 # A name in the table's first row.
 first_row() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ]; }

@@ -29,18 +29,11 @@ points=$E2E_OUT/points.txt
 scene_element_points "$scene_dir" > "$points"
 # The first container's picture is the scene's background: a found object shows it again.
 background=$(picture "$(sed 's/</\n</g' "$scene_dir/scene.xml" | grep -m1 '^<element ' | sed 's/.*id="\([^"]*\)".*/\1/')")
-# The colours of pixels "x,y" of a picture, in one call: pixels FILE X,Y...
-pixels() {
-  _file=$1
-  shift
-  _format=
-  for _p in "$@"; do _format="$_format%[hex:p{$_p}] "; done
-  convert "$_file" -format "$_format" info: | awk '{ for (i = 1; i <= NF; i++) printf "%s ", substr($i, 1, 6) }'
-}
-
 while read -r id x y p1 p2 p3 p4 p5 <&3; do
   [ "$x" != none ] || e2e_fail "no picture for $id"
-  echo "$id $x $y $p1 $p2 $p3 $p4 $p5 $(pixels "$background" "$p1" "$p2" "$p3" "$p4" "$p5")"
+  _e2e_ask "pixels $background $p1 $p2 $p3 $p4 $p5"
+  case $_e2e_reply in error*) e2e_fail "the background's pixels: $_e2e_reply" ;; esac
+  echo "$id $x $y $p1 $p2 $p3 $p4 $p5 $_e2e_reply"
 done 3< "$points" > "$elements"
 count=$(wc -l < "$elements")
 [ "$count" -ge 8 ] || e2e_fail "level 1 has $count objects to search"
@@ -68,7 +61,7 @@ found() {
   _shot=$E2E_OUT/$1.png
   shift
   set -- "$@"
-  _got=$(pixels "$_shot" "$4" "$5" "$6" "$7" "$8")
+  _got=$(e2e_root_pixels "$_shot" "$4" "$5" "$6" "$7" "$8")
   echo "$_got ${9} ${10} ${11} ${12} ${13}" | awk 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
     function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
     { for (k = 1; k <= 5; k++) for (i = 1; i <= 5; i += 2) { d = h($k, i) - h($(k + 5), i); if (d > 24 || d < -24) exit 1 } }'
@@ -230,9 +223,11 @@ e2e_click_until 899 226 13-hint 30 hint_used
 # a minute and the countdown shows on its clock at the top left.
 # The star clicked is the first whose centre shows on top of the scene (another object may lie over
 # a star); once found, its colour has gone from there.
-set -- $(identify -format "%w %h" "$(picture star)")
+_e2e_ask "size $(picture star)"
+# shellcheck disable=SC2086
+set -- $_e2e_reply
 star_w=$1 star_h=$2
-star_look=$(pixels "$(picture star)" "$((star_w / 2)),$((star_h / 2))" | tr -d ' ')
+star_look=$(e2e_root_pixels "$(picture star)" "$((star_w / 2)),$((star_h / 2))" | tr -d ' ')
 star_x= star_y=
 for star in $(sed 's/</\n</g' "$scene_dir/scene.xml" | grep '^<star ' |
     sed 's/.*xpos="\([^"]*\)".*ypos="\([^"]*\)".*/\1,\2/'); do

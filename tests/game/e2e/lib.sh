@@ -294,6 +294,23 @@ e2e_file_pixel() {
 # RRGGBB of a game-screen pixel in the last shot NAME: e2e_pixel NAME X Y
 e2e_pixel() { e2e_file_pixel "$E2E_OUT/$1.png" "$2" "$3"; }
 
+# The box W x H at (X, Y) of shot NAME cut into COLS x ROWS cells, each cell's mean colour as
+# RRGGBB, row by row in one line (empty when the shot can't be read):
+# e2e_grid NAME X Y W H COLS ROWS
+e2e_grid() {
+  _e2e_ask "grid $E2E_OUT/$1.png $2 $3 $4 $5 $6 $7"
+  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
+}
+
+# The pixels of columns X0..X1-1, rows Y0..Y1-1 of shot NAME whose channels lie in the ranges
+# (inclusive): "COUNT FIRST LAST", the first and last columns holding one (-1 without; empty when
+# the shot can't be read).
+# e2e_tinted NAME X0 Y0 X1 Y1 RMIN RMAX GMIN GMAX BMIN BMAX
+e2e_tinted() {
+  _e2e_ask "tinted $E2E_OUT/$1.png $2 $3 $4 $5 $6 $7 $8 $9 ${10} ${11}"
+  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
+}
+
 # Waits until a condition on a fresh shot holds: e2e_wait_shot NAME SECONDS COMMAND... (the
 # command gets the shot's name as its last argument).
 e2e_wait_shot() {
@@ -369,8 +386,8 @@ e2e_quit() {
   e2e_wait_exit 10
 }
 
-# RRGGBB of root-window pixels in a picture, one per "x,y" argument (nothing when the picture can't
-# be read): e2e_root_pixels FILE X,Y...
+# RRGGBB of pixels of a picture file (a root-window shot, a game shot, an asset), one per "x,y"
+# argument, in one line (nothing when the picture can't be read): e2e_root_pixels FILE X,Y...
 e2e_root_pixels() {
   _e2e_file=$1
   shift

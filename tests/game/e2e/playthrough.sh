@@ -158,8 +158,8 @@ hiscore_table() { [ "$(e2e_ink_width "$1" 390 226 680 258)" -gt 10 ] && ! e2e_ne
 # The map with all 40 badges done, every face read at once.
 all_done() {
   e2e_map "$1" || return 1
-  _fmt=$(e2e_spots | awk '{ printf "%%[hex:p{%d,%d}] ", $1 - 10, $2 - 8 }')
-  _faces=$(convert "$E2E_OUT/$1.png" -format "$_fmt" info: 2>/dev/null | tr ' ' '\n' | cut -c1-6 | grep .)
+  # shellcheck disable=SC2046
+  _faces=$(e2e_root_pixels "$E2E_OUT/$1.png" $(e2e_spots | awk '{ printf "%d,%d ", $1 - 10, $2 - 8 }') | tr ' ' '\n' | grep .)
   [ "$(echo "$_faces" | grep -c .)" -eq 40 ] && [ "$(echo "$_faces" | badge_far A0C55F)" -eq 0 ]
 }
 

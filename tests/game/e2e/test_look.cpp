@@ -159,4 +159,48 @@ TEST(LookFiles, APictureWrittenIsReadBackAndAnswered) {
   EXPECT_FALSE(look::ReadPngMemory("\x89PNG\r\n\x1a\n", 8, back, error));
 }
 
+TEST(LookFiles, GridMeansAndTintedPixelsOfABox) {
+  std::string path = (std::filesystem::temp_directory_path() / ("look-grid-" + std::to_string(getpid()) + ".png")).string();
+  // Greys 0 40 100 200 over 20 60 100 100, then two columns of paper with the pencil's red
+  // (E8603C) at (4, 0) and in range at (5, 1) (blue 99), out of range at (4, 1) (blue 100).
+  look::Frame frame = Grey(6, 2, {0, 40, 100, 200, 240, 240, 20, 60, 100, 100, 240, 240});
+  Paint(frame, 4, 0, 232, 96, 60);
+  Paint(frame, 5, 1, 232, 96, 99);
+  Paint(frame, 4, 1, 232, 96, 100);
+  std::string error;
+  ASSERT_TRUE(look::WritePng(path, frame, error)) << error;
+  look::FrameCache cache;
+  const std::string red = " 193 271 57 135 21 99";
+  struct Case {
+    std::string request;
+    std::string reply;
+  };
+  const Case cases[] = {
+      // (0 + 40 + 20 + 60) / 4 = 30, (100 + 200 + 100 + 100) / 4 = 125.
+      {"grid " + path + " 0 0 4 2 2 1", "1E1E1E 7D7D7D"},
+      // Row by row: (40 + 100) / 2 = 70, (60 + 100) / 2 = 80.
+      {"grid " + path + " 1 0 2 2 1 2", "464646 505050"},
+      // Reaching left of the picture: the edge column counts again, (0 + 0 + 20 + 20) / 4 = 10.
+      {"grid " + path + " -1 0 2 2 1 1", "0A0A0A"},
+      {"tinted " + path + " 0 0 6 2" + red, "2 4 5"},
+      {"tinted " + path + " 5 0 6 2" + red, "1 5 5"},
+      {"tinted " + path + " 0 0 4 2" + red, "0 -1 -1"},
+      {"tinted " + path + " 10 10 20 20" + red, "0 -1 -1"},
+      // Greys 90 to 110 in every channel: 100 three times.
+      {"tinted " + path + " -5 -5 50 50 90 110 90 110 90 110", "3 2 3"},
+      {"grid " + path + " 0 0 4 2 2", "error: grid needs a box and at most 1024 cells, none smaller than a pixel"},
+      {"grid " + path + " 0 0 4 2 5 1", "error: grid needs a box and at most 1024 cells, none smaller than a pixel"},
+      {"grid " + path + " 0 0 0 2 1 1", "error: grid needs a box and at most 1024 cells, none smaller than a pixel"},
+      {"grid " + path + " 0 0 4000 4000 64 17", "error: grid needs a box and at most 1024 cells, none smaller than a pixel"},
+      {"tinted " + path + " 0 0 6 2 1 2 3", "error: tinted needs a region and three ranges"},
+      {"grid", "error: grid without a picture"},
+  };
+  for (const Case& c : cases) {
+    std::string reply;
+    EXPECT_TRUE(look::Answer(cache, c.request, reply));
+    EXPECT_EQ(reply, c.reply) << c.request;
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace

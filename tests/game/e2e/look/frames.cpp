@@ -303,6 +303,21 @@ long InkDifferences(const Frame& a, const Frame& b, int x0, int y0, int x1, int 
   return count;
 }
 
+Tint Tinted(const Frame& frame, int x0, int y0, int x1, int y1, const int lo[3], const int hi[3]) {
+  Tint tint;
+  if (!Cut(frame, x0, y0, x1, y1)) return tint;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = frame.At(x, y);
+      if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1] || p[2] < lo[2] || p[2] > hi[2]) continue;
+      ++tint.count;
+      if (tint.first < 0 || x < tint.first) tint.first = x;
+      tint.last = std::max(tint.last, x);
+    }
+  }
+  return tint;
+}
+
 double GreyDeviation(const Frame& frame) {
   size_t n = size_t(frame.width) * frame.height;
   if (n == 0) return 0;
@@ -369,7 +384,7 @@ bool Answer(FrameCache& cache, const std::string& line, std::string& reply) {
   std::istringstream in(line);
   std::string verb, path, error;
   in >> verb;
-  static const char* const kVerbs[] = {"pixel", "pixels", "near", "structured", "deviation", "inkwidth", "inkdiff", "size"};
+  static const char* const kVerbs[] = {"pixel", "pixels", "near", "structured", "deviation", "inkwidth", "inkdiff", "size", "grid", "tinted"};
   if (std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const char* v) { return verb == v; }) == std::end(kVerbs))
     return false;
   if (!(in >> path)) {
@@ -381,7 +396,7 @@ bool Answer(FrameCache& cache, const std::string& line, std::string& reply) {
     reply = "error: " + error;
     return true;
   }
-  int v[4];
+  int v[6];
   if (verb == "pixel" || verb == "near") {
     std::string colour;
     if (!ParseInts(in, v, 2) || (verb == "near" && !(in >> colour))) {
@@ -410,6 +425,27 @@ bool Answer(FrameCache& cache, const std::string& line, std::string& reply) {
     reply = text;
   } else if (verb == "size") {
     reply = std::to_string(frame->width) + " " + std::to_string(frame->height);
+  } else if (verb == "grid") {
+    // Cells of at least a pixel, and a reply of a few kilobytes at most.
+    if (!ParseInts(in, v, 6) || std::abs(v[0]) > kMaxSide * 2 || std::abs(v[1]) > kMaxSide * 2 || v[2] < 1 || v[3] < 1 || v[2] > kMaxSide || v[3] > kMaxSide || v[4] < 1 ||
+        v[5] < 1 || v[4] > v[2] || v[5] > v[3] || v[4] * v[5] > 1024) {
+      reply = "error: grid needs a box and at most 1024 cells, none smaller than a pixel";
+      return true;
+    }
+    Frame cells = Resample(*frame, v[0], v[1], v[2], v[3], v[4], v[5]);
+    reply.clear();
+    for (int y = 0; y < cells.height; ++y)
+      for (int x = 0; x < cells.width; ++x) reply += (reply.empty() ? "" : " ") + Hex(cells, x, y);
+  } else if (verb == "tinted") {
+    int lo[3], hi[3];
+    bool ok = ParseInts(in, v, 4);
+    for (int c = 0; ok && c < 3; ++c) ok = static_cast<bool>(in >> lo[c] >> hi[c]);
+    if (!ok) {
+      reply = "error: tinted needs a region and three ranges";
+      return true;
+    }
+    Tint tint = Tinted(*frame, v[0], v[1], v[2], v[3], lo, hi);
+    reply = std::to_string(tint.count) + " " + std::to_string(tint.first) + " " + std::to_string(tint.last);
   } else if (verb == "inkwidth") {
     reply = ParseInts(in, v, 4) ? std::to_string(InkWidth(*frame, v[0], v[1], v[2], v[3])) : "error: inkwidth needs a region";
   } else {  // inkdiff

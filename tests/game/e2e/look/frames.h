@@ -49,6 +49,14 @@ int InkWidth(const Frame& frame, int x0, int y0, int x1, int y1);
 // The pixels of the region that are ink in one picture and not in the other (same sizes needed;
 // -1 otherwise).
 long InkDifferences(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
+// The pixels of the region whose channels lie in the ranges lo[c]..hi[c] (inclusive): how many,
+// and the first and last columns holding one (-1 without).
+struct Tint {
+  long count = 0;
+  int first = -1;
+  int last = -1;
+};
+Tint Tinted(const Frame& frame, int x0, int y0, int x1, int y1, const int lo[3], const int hi[3]);
 // Standard deviation of the grey levels (Rec. 709 luma of the stored values), 0 to 1.
 double GreyDeviation(const Frame& frame);
 
@@ -82,6 +90,10 @@ class FrameCache {
 //   near FILE X Y RRGGBB -> 1 or 0      structured FILE -> 1 or 0 (grey deviation over 0.02)
 //   inkwidth FILE X0 Y0 X1 Y1 -> N      inkdiff FILE_A FILE_B X0 Y0 X1 Y1 -> N
 //   size FILE -> W H                    deviation FILE -> the grey deviation
+//   grid FILE X Y W H COLS ROWS -> RRGGBB...   the box W x H at (X, Y) cut into COLS x ROWS
+//                                               cells, each cell's mean colour, row by row (a
+//                                               box reaching outside repeats the edge pixels)
+//   tinted FILE X0 Y0 X1 Y1 RMIN RMAX GMIN GMAX BMIN BMAX -> N FIRST LAST   (Tinted)
 // A picture that can't be read, or a malformed request, answers "error: <reason>". False for a
 // request this function doesn't know (the caller may answer it).
 bool Answer(FrameCache& cache, const std::string& line, std::string& reply);

@@ -40,8 +40,7 @@ _cod_layout() { sed -n "/^CodeLayouts\.$_cod_style = {/,/^}/p" "$_cod_script"; }
 # A small signature of the screen around (X, Y) in a new shot.
 _cod_sig() {
   e2e_shot .codes
-  convert "$E2E_OUT/.codes.png" -crop "40x40+$(($1 - 20))+$(($2 - 20))" +repage -resize '4x4!' -depth 8 txt:- \
-    2>/dev/null | awk -F'[(),]' 'NR > 1 { printf "%d,%d,%d,", $2, $3, $4 }'
+  e2e_grid .codes $(($1 - 20)) $(($2 - 20)) 40 40 4 4
 }
 
 # Drags from (X0, Y0) to (X1, Y1), then waits until the screen around (X1, Y1) changed. The steps

@@ -41,18 +41,19 @@ _mem_centre() {
 _mem_sig() {
   _mem_l=$((_mem_x0 + ($2 - 1) % _mem_cols * _mem_dx + 14))
   _mem_t=$((_mem_y0 + ($2 - 1) / _mem_cols * _mem_dy + 14))
-  convert "$E2E_OUT/$1.png" -crop "$((_mem_w - 38))x$((_mem_h - 44))+$_mem_l+$_mem_t" +repage -resize '6x6!' \
-    -depth 8 txt:- 2>/dev/null | awk -F'[(),]' 'NR > 1 { printf "%d,%d,%d,", $2, $3, $4 }'
+  e2e_grid "$1" "$_mem_l" "$_mem_t" $((_mem_w - 38)) $((_mem_h - 44)) 6 6
 }
 
 # The shot shows the first and the last card with one back.
 _mem_one_back() { e2e_structured "$1" && _mem_same "$(_mem_sig "$1" "$_mem_n")" "$(_mem_sig "$1" 1)"; }
 
-# The mean difference of two signatures per colour channel (0 to 255).
+# The mean difference of two signatures per colour channel (0 to 255; 999 when they don't match
+# in length).
 _mem_diff() {
-  awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, ","); split(b, y, ","); s = 0; c = 0
-    for (i = 1; i < n; i++) { d = x[i] - y[i]; s += d < 0 ? -d : d; c++ }
-    printf "%d", c ? s / c : 999 }'
+  awk -v a="$1" -v b="$2" 'function h(s, i) { return (index("0123456789ABCDEF", substr(s, i, 1)) - 1) * 16 + index("0123456789ABCDEF", substr(s, i + 1, 1)) - 1 }
+    BEGIN { n = split(a, x, " "); if (split(b, y, " ") != n || n == 0) { print 999; exit }
+      s = 0; for (i = 1; i <= n; i++) for (j = 1; j <= 5; j += 2) { d = h(x[i], j) - h(y[i], j); s += d < 0 ? -d : d }
+      printf "%d", s / (3 * n) }'
 }
 _mem_same() { [ "$(_mem_diff "$1" "$2")" -le 12 ]; }
 

@@ -28,9 +28,9 @@ _sj_key() { echo "$2" | grep -o "$1 = [0-9]*" | head -n 1 | grep -o '[0-9]*$'; }
 
 # Pixels of shot NAME near the pencil's red (within 40 in every channel) in the box X0 Y0 W H.
 _sj_red_count() {
-  convert "$E2E_OUT/$1.png" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 txt:- 2>/dev/null |
-    awk -F'[(),:]' 'NR > 1 { r = $4 - 232; g = $5 - 96; b = $6 - 60
-      if (r < 40 && r > -40 && g < 40 && g > -40 && b < 40 && b > -40) n++ } END { print n + 0 }'
+  # shellcheck disable=SC2046
+  set -- $(e2e_tinted "$1" "$2" "$3" $(($2 + $4)) $(($3 + $5)) 193 271 57 135 21 99)
+  echo "${1:-0}"
 }
 
 # True when the ring around (X, Y) of radius R holds at least MIN more red pixels than BEFORE:
@@ -110,10 +110,12 @@ _sj_probe() {
   _sj_cands=$(printf '%s\n' "25 25" "75 25" "25 75" "30 50" "50 30" |
     awk -v s="$3" -v cx="$1" -v cy="$2" '{ print cx + int($1 * s / 100), cy + int($2 * s / 100) }')
   # Per point: itself and its four neighbours 4 pixels away.
-  _sj_fmt=$(echo "$_sj_cands" | awk '{ printf "%%[hex:p{%d,%d}] %%[hex:p{%d,%d}] %%[hex:p{%d,%d}] %%[hex:p{%d,%d}] %%[hex:p{%d,%d}] ",
+  _sj_at=$(echo "$_sj_cands" | awk '{ printf "%d,%d %d,%d %d,%d %d,%d %d,%d ",
     $1, $2, $1 - 4, $2, $1 + 4, $2, $1, $2 - 4, $1, $2 + 4 }')
-  _sj_fulls=$(convert "$4" -format "$_sj_fmt" info:)
-  _sj_boards=$(convert "$5" -format "$_sj_fmt" info:)
+  # shellcheck disable=SC2086
+  _sj_fulls=$(e2e_root_pixels "$4" $_sj_at)
+  # shellcheck disable=SC2086
+  _sj_boards=$(e2e_root_pixels "$5" $_sj_at)
   echo "$_sj_cands" | awk -v f="$_sj_fulls" -v b="$_sj_boards" '
     function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
     function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }

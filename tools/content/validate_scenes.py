@@ -31,6 +31,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cb import scenerules as R  # noqa: E402
+from cb.core import LISTS  # noqa: E402
 
 SPECIALS = ("maincharacter", "chapterelement", "star", "powerup", "clock")
 
@@ -408,10 +409,10 @@ PASSED = ".scenes-passed"
 
 
 def inputs_digest(assets, argv):
-    """SHA-256 of what a run reads: the rules' code, the arguments, every asset's name, and the
-    contents of the scenes and the strings."""
+    """SHA-256 of what a run reads: the rules' code and object list, the arguments, every asset's
+    name, and the contents of the scenes and the strings."""
     h = hashlib.sha256()
-    for src in (__file__, R.__file__):
+    for src in (__file__, R.__file__, os.path.join(LISTS, "objects.txt")):
         with open(src, "rb") as f:
             h.update(f.read())
     h.update(repr(argv[1:]).encode())

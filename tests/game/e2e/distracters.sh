@@ -53,11 +53,16 @@ mask() {
   convert "$E2E_OUT/04-scene.png" "$E2E_OUT/$1.png" -crop "1024x$band_h+0+$band_y" +repage \
     -compose difference -composite -colorspace gray -threshold 8% -morphology Erode Square:2 "$E2E_OUT/$2.png"
 }
-# Sets cook_x cook_y cook_w cook_h (the box of the difference, in screen positions) for SHOT;
-# true when the cook stands nearly fully up.
+# Sets cook_x cook_y cook_w cook_h (in screen positions) for SHOT to the box of the difference's
+# largest solid area, the cook: the rest of what may differ (the pointer, drawn where the briefing
+# was closed in a first frame of the scene on a slow machine, gone later) is left out, else the
+# box would reach it and the point clicked would land at the cook's edge; true when the cook
+# stands nearly fully up.
 cook_up() {
   mask "$1" mask
-  set -- $(convert "$E2E_OUT/mask.png" -format '%@' info: 2>/dev/null | tr 'x+' '  ')
+  set -- $(convert "$E2E_OUT/mask.png" -define connected-components:verbose=true -connected-components 8 \
+    null: 2>/dev/null | awk '$5 ~ /255|white/ && $4 > area { area = $4; box = $2 } END { print box }' |
+    tr 'x+' '  ')
   [ $# -eq 4 ] || return 1
   cook_w=$1 cook_h=$2 cook_x=$3 cook_y=$(($4 + band_y))
   [ "$cook_w" -ge 40 ] && [ "$cook_h" -ge $(((figure_h - 128) * 8 / 10)) ]

@@ -50,7 +50,9 @@ banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 not_scene() { ! banner "$1" && ! e2e_scene "$1"; }
 # After the banner the scene fades to white, then the puzzle comes: a press then may land on it.
-whiteout() { e2e_structured "$1" && e2e_near "$1" 100 120 FFFFFF && e2e_near "$1" 512 330 FFFFFF && e2e_near "$1" 900 560 FFFFFF; }
+# The white is judged in the upper play area, where neither the scene nor the banner is white; the
+# banner's houses at the bottom still show faintly as the puzzle comes.
+whiteout() { e2e_structured "$1" && e2e_near "$1" 100 120 FFFFFF && e2e_near "$1" 512 330 FFFFFF && e2e_near "$1" 400 300 FFFFFF; }
 scene_over() { banner "$1" || whiteout "$1" || after_scene "$1"; }
 # Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
 # end pop-up itself.

@@ -79,8 +79,7 @@ e2e_start "--cheat=$code" "options=scenelog=1"
 e2e_new_player "Quick Hands" 01 60
 e2e_click 504 232
 e2e_wait_shot 02-level-map 60 e2e_map
-e2e_key 5
-e2e_wait_shot 02-map-all-done 60 e2e_map_all_done
+e2e_key_until 02-map-all-done 60 5 e2e_map_all_done
 spot=$(e2e_spot "$level")
 e2e_click_until "${spot% *}" "${spot#* }" 03-loading 60 e2e_loading_or_briefing
 e2e_wait_shot 03-briefing 120 e2e_briefing

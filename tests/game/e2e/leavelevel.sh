@@ -37,8 +37,7 @@ e2e_new_player "Ann" 01 180
 e2e_click_until "$hiscores_x" "$hiscores_y" 02-table-before 40 table_shown
 e2e_click_until "$back_x" "$back_y" 03-menu 30 e2e_menu_screen
 e2e_click_until "$play_x" "$play_y" 04-map 60 e2e_map
-e2e_key 5
-e2e_wait_shot 05-map-done 60 e2e_map_all_done
+e2e_key_until 05-map-done 60 5 e2e_map_all_done
 
 # Level 5 opened and left as soon as its scene runs.
 set -- $(e2e_spot 5)

@@ -327,6 +327,29 @@ e2e_wait_shot() {
   e2e_fail "$_e2e_shot: condition '$*' never held, shot in $E2E_OUT/$_e2e_shot.png"
 }
 
+# Presses a key that may be pressed again with the same effect (a developer key on the map) until
+# the condition holds on a shot, again every 5 s: the map takes no input for a moment after it
+# shows. Each further press is said in the run's lines: e2e_key_until NAME SECONDS KEY CONDITION...
+e2e_key_until() {
+  _e2e_shot=$1 _e2e_key=$3
+  _e2e_now
+  _e2e_end=$((_e2e_reply + $2)) _e2e_next=$((_e2e_reply + 5))
+  shift 3
+  e2e_key "$_e2e_key"
+  while :; do
+    e2e_shot "$_e2e_shot"
+    if "$@" "$_e2e_shot"; then return 0; fi
+    e2e_before "$_e2e_end" || break
+    if [ "$_e2e_reply" -ge "$_e2e_next" ]; then
+      echo "$_e2e_shot: key $_e2e_key pressed again"
+      e2e_key "$_e2e_key"
+      _e2e_next=$((_e2e_reply + 5))
+    fi
+    e2e_pause 0.2
+  done
+  e2e_fail "$_e2e_shot: condition '$*' never held after key $_e2e_key, shot in $E2E_OUT/$_e2e_shot.png"
+}
+
 # Waits for the program to end by itself: e2e_wait_exit [SECONDS]
 e2e_wait_exit() {
   _e2e_i=0
@@ -539,8 +562,7 @@ e2e_family_start() {
   e2e_new_player "$3" 01 60
   e2e_click 504 232
   e2e_wait_shot 02-level-map 60 e2e_map
-  e2e_key "$4"
-  e2e_wait_shot 03-map-done 60 _e2e_map_done
+  e2e_key_until 03-map-done 60 "$4" _e2e_map_done
 }
 # Presses a level's badge at X Y on the map until a fresh shot NAME satisfies COMMAND (the level's
 # first screen). The map takes no press for a moment after it shows, so the badge is pressed again

@@ -192,9 +192,8 @@ else
   e2e_new_player "Whole Game" 00 120
   e2e_click 504 232
   e2e_wait_shot 00-map 60 e2e_map
-  e2e_key "$key"
   prefix_done() { e2e_map "$1" && badge "$1" $((first - 1)) done; }
-  e2e_wait_shot 00-chapter-start 60 prefix_done
+  e2e_key_until 00-chapter-start 60 "$key" prefix_done
   e2e_quit
   e2e_check_log
   e2e_start ${cheat:+"$cheat"} "$options"

@@ -87,8 +87,7 @@ e2e_start "--cheat=$code"
 e2e_new_player "Effect Watcher" 01 60
 e2e_click 504 232
 e2e_wait_shot 02-level-map 60 e2e_map
-e2e_key 5
-e2e_wait_shot 03-map-all-done 60 e2e_map_all_done
+e2e_key_until 03-map-all-done 60 5 e2e_map_all_done
 
 for level in $levels; do
   open_level "$level"

@@ -1,7 +1,7 @@
 -- The frame every level's puzzle shares: the puzzle background, the bottom bar with the level's
--- name, the hint button (its bar fills while it recharges) and the pause button, the puzzle
--- window itself and the completion effect over everything. "scripts/puzzle_N.lua" calls
--- PuzzleScreen(N).
+-- name and the puzzle's title (its class's words, PuzzleWords of scripts/puzzlelevels.lua), the
+-- hint button (its bar fills while it recharges) and the pause button, the puzzle window itself
+-- and the completion effect over everything. "scripts/puzzle_N.lua" calls PuzzleScreen(N).
 --
 -- A family builds its puzzle window in its own script, "scripts/puzzles/<family>.lua", named by
 -- the level's row of scripts/puzzlelevels.lua. That script registers a builder:
@@ -102,6 +102,7 @@ function PuzzleScreen(level)
   end
   gPuzzleLevel = level
   gPuzzleRow = row
+  gPuzzleWords = PuzzleWords[row.class] or row.family
   SetState("puzzle", "true")
   local puzzle, why = BuildPuzzle(row, level)
   local note
@@ -120,7 +121,7 @@ function PuzzleScreen(level)
     Bitmap { name = "bar", image = "puzzles/common/bar", x = 0, y = kPlayAreaHeight },
     Label { name = "levelname", label = "#" .. GetString("puzzle_level", level), x = 200, y = kPlayAreaHeight + 20,
             w = 624, h = 48, size = 34, title = true, color = kCreamColor },
-    Label { name = "puzzlename", label = "puzzle_family_" .. row.family, x = 200, y = kPlayAreaHeight + 64,
+    Label { name = "puzzlename", label = "puzzle_title_" .. gPuzzleWords, x = 200, y = kPlayAreaHeight + 64,
             w = 624, h = 36, size = 24, color = kCreamColor },
     -- The round button with its word: the word hides while the bar fills.
     KitButton(PuzzleHintButton, { name = "hintbutton", icon = "round", x = 67, y = kPlayAreaHeight + 12,

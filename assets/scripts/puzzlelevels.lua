@@ -43,3 +43,22 @@ PuzzleLevels = {
   { class = "TPictureShot_4", style = "photo_finale", family = "photoshot" },
   { class = "TPasswordCracker_5", style = "code_final", family = "codes" },
 }
+
+-- What each class's puzzle is called and asks: the string table's "puzzle_title_<words>" (the
+-- intro's and the bottom bar's title) and "puzzle_intro_<words>" (the intro's text). Classes of
+-- one family that play differently have words of their own.
+PuzzleWords = {
+  TMemGame_1 = "memory", TMemGame_2 = "memory",
+  TSwapJigSaw_1 = "swap", TSwapJigSaw_2 = "swap", TSwapJigSaw_3 = "swap",
+  TSwapOrder_1 = "order", TSwapOrder_2 = "order", TSwapOrder_3 = "order",
+  TPasswordCracker_4 = "ordercode",
+  TPasswordCracker_1 = "codes", TPasswordCracker_2 = "codes", TPasswordCracker_3 = "codes",
+  TPasswordCracker_5 = "codes",
+  TPictureShot_1 = "photoshot", TPictureShot_2 = "photoshot", TPictureShot_3 = "photoshot",
+  TPictureShot_4 = "photoshot", TPictureShot_5 = "photoshot",
+  TSpotDif_1 = "spot", TSpotDif_2 = "spot", TSpotDif_3 = "spot",
+  TJigSaw_1 = "jigsaw", TJigSaw_2 = "jigsaw",
+  TGuessWho_1 = "guesswho", TGuessWho_2 = "guesswho",
+  TSwapFaces_1 = "faces", TSwapFaces_2 = "faces",
+  TAdventure_1 = "adventure", TAdventure_2 = "adventure",
+}

@@ -52,11 +52,13 @@ def local_deps(mod, seen=None):
 
 
 def code_hash(mod):
-    """The recipe's own source and the sources it uses: a change to any of them rebuilds its jobs."""
+    """The recipe's own source and the sources it uses, with the data files they read as their code
+    (a module's READS): a change to any of them rebuilds its jobs."""
     h = hashlib.sha256()
     for name in sorted(local_deps(mod)):
-        with open(sys.modules[name].__file__, "rb") as fh:
-            h.update(fh.read())
+        for path in [sys.modules[name].__file__] + list(getattr(sys.modules[name], "READS", ())):
+            with open(path, "rb") as fh:
+                h.update(fh.read())
     return h.hexdigest()
 
 

@@ -60,14 +60,32 @@ void TSpotDifBase::PlayMarkSound() { PlayOnce(mMarkSound); }
 
 void TSpotDifBase::DrawHintEffect() { DrawEffect(mHintEffect); }
 
-void TSpotDifBase::DrawInPicture(const TVec2& at, const std::function<void()>& draw) {
+bool TSpotDifBase::PictureHolding(const TVec2& at, TRect& rect) {
   TModalWindow* modal = GetModalParent();
   TPoint point = ClientToScreen(TPoint{static_cast<int>(at.x), static_cast<int>(at.y)});
   for (const char* name : {"picture_left", "picture_right"}) {
     TWindow* picture = modal ? modal->FindChild(name, -1) : nullptr;
     if (!picture) continue;
-    TRect r = picture->GetScreenRect();
-    if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+    rect = picture->GetScreenRect();
+    if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom) return true;
+  }
+  return false;
+}
+
+TVec2 TSpotDifBase::InsidePicture(const TVec2& at, float reach) {
+  TRect r;
+  if (!PictureHolding(at, r)) return at;
+  TPoint origin = ClientToScreen(TPoint{0, 0});
+  auto keep = [reach](float v, int low, int high) {
+    float lo = static_cast<float>(low) + reach, hi = static_cast<float>(high) - reach;
+    return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi);
+  };
+  return TVec2(keep(at.x, r.left - origin.x, r.right - origin.x), keep(at.y, r.top - origin.y, r.bottom - origin.y));
+}
+
+void TSpotDifBase::DrawInPicture(const TVec2& at, const std::function<void()>& draw) {
+  TRect r;
+  if (PictureHolding(at, r)) {
     TRenderer* renderer = TRenderer::Instance();
     TRect outer = renderer->GetClipRect();
     TRect clip(std::max(r.left, outer.left), std::max(r.top, outer.top), std::min(r.right, outer.right),
@@ -138,7 +156,8 @@ void TSpotDif_1::MarkFound(int number) {
   auto pair = mDifferences.find(number);
   if (pair == mDifferences.end()) return;
   for (const std::shared_ptr<TGameElement>& point : pair->second) {
-    std::shared_ptr<TAnimGameElement> mark = CreateAnimGameElement(0, point->GetX() + 10, point->GetY() - 20, kPencil1);
+    TVec2 ring = InsidePicture(TVec2(point->GetX(), point->GetY()), kRingReach);
+    std::shared_ptr<TAnimGameElement> mark = CreateAnimGameElement(0, ring.x + 10, ring.y - 20, kPencil1);
     mark->Load();
     mPencilMarks.push_back(mark);
     mark->DoAnim();

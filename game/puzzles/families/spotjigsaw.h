@@ -1,7 +1,7 @@
 // Spot the difference and free jigsaws.
 //
 // TSpotDif_1: seven fixed pairs of points, one in each half of the picture; a press on either
-// point of a pair finds it (the pair goes, two pencil marks stay). TSpotDif_2 and TSpotDif_3: the
+// point of a pair finds it (the pair goes, two pencil marks stay, each ring kept inside its picture). TSpotDif_2 and TSpotDif_3: the
 // script adds the pairs of areas ("AddDifference"); a release on an area finds every difference
 // of its name. All found: the input locks and "victory" follows 2000 ms later (pause-aware).
 //
@@ -28,6 +28,7 @@ class TGameElement;
 class TLuaBindingSet;
 class TPuzzleSprite;
 class TSound;
+struct TRect;
 
 // Shared by the spot-the-difference classes: the hint effect, the mark sound and the counter.
 class TSpotDifBase : public TPuzzle {
@@ -49,14 +50,25 @@ class TSpotDifBase : public TPuzzle {
   // puzzle) that holds the point of the puzzle window, so a mark never crosses into the other
   // picture or over the frames; a point in no picture draws unclipped.
   void DrawInPicture(const TVec2& at, const std::function<void()>& draw);
+  // The point of the puzzle window moved inward, as little as it takes, to lie at least reach from
+  // every edge of the picture holding it, so a ring of that reach round it stays inside the
+  // picture; a point in no picture stays where it is.
+  TVec2 InsidePicture(const TVec2& at, float reach);
 
   std::shared_ptr<TFxSprite> mHintEffect;
   std::shared_ptr<TSound> mMarkSound;
+
+ private:
+  // Whether a picture holds the point of the puzzle window; rect is then its screen rectangle.
+  bool PictureHolding(const TVec2& at, TRect& rect);
 };
 
 class TSpotDif_1 : public TSpotDifBase {
  public:
   static constexpr int kPairs = 7;
+  // How far a pencil ring reaches from its centre, the picture's frame included: a point nearer
+  // a picture's edge gets its ring moved inward.
+  static constexpr float kRingReach = 48;
   // The points of each difference: first the right half's, then the left half's (512 to the left).
   static const TVec2 kPoints[kPairs];
 

@@ -1,6 +1,7 @@
 // ctest-labels: unit puzzle
 // The level-to-puzzle table and the level scripts that read it, the game's window types and the
-// tests' stand-ins, the shared intro and pause screens, and the road from the map to a puzzle.
+// tests' stand-ins, the shared intro (each kind of puzzle's own title and instruction) and pause
+// screens, and the road from the map to a puzzle.
 #include <map>
 #include <set>
 
@@ -17,18 +18,41 @@ struct Row {
   std::string klass, style, family;
 };
 
-// The 29 puzzle classes, by family.
-const std::map<std::string, std::string> kClasses = {
-    {"TMemGame_1", "memory"},         {"TMemGame_2", "memory"},         {"TSwapJigSaw_1", "swap"},
-    {"TSwapJigSaw_2", "swap"},        {"TSwapJigSaw_3", "swap"},        {"TSwapOrder_1", "swap"},
-    {"TSwapOrder_2", "swap"},         {"TSwapOrder_3", "swap"},         {"TPasswordCracker_1", "codes"},
-    {"TPasswordCracker_2", "codes"},  {"TPasswordCracker_3", "codes"},  {"TPasswordCracker_4", "swap"},
-    {"TPasswordCracker_5", "codes"},  {"TPictureShot_1", "photoshot"},  {"TPictureShot_2", "photoshot"},
-    {"TPictureShot_3", "photoshot"},  {"TPictureShot_4", "photoshot"},  {"TPictureShot_5", "photoshot"},
-    {"TSpotDif_1", "spotjigsaw"},     {"TSpotDif_2", "spotjigsaw"},     {"TSpotDif_3", "spotjigsaw"},
-    {"TJigSaw_1", "spotjigsaw"},      {"TJigSaw_2", "spotjigsaw"},      {"TGuessWho_1", "guesswho"},
-    {"TGuessWho_2", "guesswho"},      {"TSwapFaces_1", "guesswho"},     {"TSwapFaces_2", "guesswho"},
-    {"TAdventure_1", "adventure"},    {"TAdventure_2", "adventure"},
+// The 29 puzzle classes: the family that builds each and the kind of puzzle it is (the classes of
+// one kind play alike).
+struct ClassOf {
+  std::string family, kind;
+};
+const std::map<std::string, ClassOf> kClasses = {
+    {"TMemGame_1", {"memory", "memory"}},
+    {"TMemGame_2", {"memory", "memory"}},
+    {"TSwapJigSaw_1", {"swap", "swap pieces"}},
+    {"TSwapJigSaw_2", {"swap", "swap pieces"}},
+    {"TSwapJigSaw_3", {"swap", "swap pieces"}},
+    {"TSwapOrder_1", {"swap", "order"}},
+    {"TSwapOrder_2", {"swap", "order"}},
+    {"TSwapOrder_3", {"swap", "order"}},
+    {"TPasswordCracker_1", {"codes", "code"}},
+    {"TPasswordCracker_2", {"codes", "code"}},
+    {"TPasswordCracker_3", {"codes", "code"}},
+    {"TPasswordCracker_4", {"swap", "order code"}},
+    {"TPasswordCracker_5", {"codes", "code"}},
+    {"TPictureShot_1", {"photoshot", "photo"}},
+    {"TPictureShot_2", {"photoshot", "photo"}},
+    {"TPictureShot_3", {"photoshot", "photo"}},
+    {"TPictureShot_4", {"photoshot", "photo"}},
+    {"TPictureShot_5", {"photoshot", "photo"}},
+    {"TSpotDif_1", {"spotjigsaw", "spot"}},
+    {"TSpotDif_2", {"spotjigsaw", "spot"}},
+    {"TSpotDif_3", {"spotjigsaw", "spot"}},
+    {"TJigSaw_1", {"spotjigsaw", "jigsaw"}},
+    {"TJigSaw_2", {"spotjigsaw", "jigsaw"}},
+    {"TGuessWho_1", {"guesswho", "guess who"}},
+    {"TGuessWho_2", {"guesswho", "guess who"}},
+    {"TSwapFaces_1", {"guesswho", "faces"}},
+    {"TSwapFaces_2", {"guesswho", "faces"}},
+    {"TAdventure_1", {"adventure", "adventure"}},
+    {"TAdventure_2", {"adventure", "adventure"}},
 };
 
 class Levels : public puzzletest::PuzzleTest {
@@ -42,6 +66,13 @@ class Levels : public puzzletest::PuzzleTest {
       mManager->AddWindowType("TAdventure_2", [] { return NotBuiltPuzzle<"TAdventure_2">(); });
       AddFile("scripts/puzzles/adventure.lua", "PuzzleFamilies.adventure = function(row) return PuzzleWindow(row, {}) end");
     }
+  }
+
+  // The text a label window shows: its label ("#" and the text, or a key of the string table).
+  std::string Shown(const char* name) {
+    std::string label = LabelOf(name);
+    if (label == "<none>" || label.rfind('#', 0) == 0) return label == "<none>" ? label : label.substr(1);
+    return mPlatform->GetStringTable()->GetString(TString(label.c_str())).CStr();
   }
 
   std::vector<Row> ReadTable() {
@@ -67,7 +98,7 @@ TEST_F(Levels, FortyRowsPlayEveryClassWithTheFixedLevelsAndNoClassTwiceInARow) {
     int level = static_cast<int>(i) + 1;
     auto known = kClasses.find(r.klass);
     ASSERT_NE(known, kClasses.end()) << level << " " << r.klass;
-    EXPECT_EQ(r.family, known->second) << level;
+    EXPECT_EQ(r.family, known->second.family) << level;
     EXPECT_FALSE(r.style.empty()) << level;
     if (i > 0) {
       EXPECT_NE(r.klass, rows[i - 1].klass) << level;
@@ -103,7 +134,7 @@ TEST_F(Levels, EveryGameWindowTypeIsRegisteredAndANotBuiltOneLogsOnce) {
   std::set<std::string> names;
   for (const auto& t : types) names.insert(t.name);
   EXPECT_EQ(names.size(), 61u);
-  for (const auto& [klass, family] : kClasses) {
+  for (const auto& [klass, of] : kClasses) {
     EXPECT_EQ(names.count(klass), 1u) << klass;
   }
   for (const char* name : {"PuzzleHintButton", "PuzzlePauseButton", "FinalFx_1", "MemPuzzleCard", "SwapImageButton",
@@ -203,6 +234,49 @@ TEST_F(Levels, TheIntroHandsThePuzzleItsInput) {
   EXPECT_TRUE(Find("pausebutton")->HasFlag(kWindowShown));
   Run("SetPuzzleUIlock(true)");
   EXPECT_FALSE(Find("pausebutton")->HasFlag(kWindowShown));
+}
+
+// The intro and the bottom bar of every level, with the real string table: the classes that play
+// alike show one title and one instruction, and no two kinds of puzzle share either (the spot the
+// difference and the jigsaw, the guess-who and the face building are different puzzles).
+TEST_F(Levels, EachKindOfPuzzleHasItsOwnTitleAndInstruction) {
+  UseScript("scripts/puzzle_intro.lua");
+  std::string strings = shelltest::SourceText("assets/strings.xml");
+  mPlatform->GetStringTable()->AddRows(strings.data(), strings.size());
+  mManager->AddWindowType("TPlainPuzzle", [] { return static_cast<TWindow*>(new TPuzzle()); });
+  for (const char* family : {"memory", "spotjigsaw", "swap", "codes", "photoshot", "adventure", "guesswho"})
+    AddFile(std::string("scripts/puzzles/") + family + ".lua",
+            std::string("PuzzleFamilies.") + family +
+                " = function(row) return PuzzleWindow({ class = 'TPlainPuzzle', style = row.style }, {}) end");
+  std::vector<Row> rows = ReadTable();
+  std::map<std::string, std::pair<std::string, std::string>> words;  // kind: title, instruction
+  for (int level = 1; level <= 40; ++level) {
+    const std::string& kind = kClasses.at(rows[level - 1].klass).kind;
+    OpenLevel(level);
+    Tick(16);
+    std::string title = Shown("family"), text = Shown("text");
+    for (const std::string& shown : {title, text}) {
+      EXPECT_TRUE(shown != "<none>" && shown != "#####" && shown.size() > 4) << level << ": \"" << shown << "\"";
+    }
+    auto [known, fresh] = words.emplace(kind, std::make_pair(title, text));
+    if (!fresh) {
+      EXPECT_EQ(known->second.first, title) << level << " plays a " << kind;
+      EXPECT_EQ(known->second.second, text) << level << " plays a " << kind;
+    }
+    auto* start = dynamic_cast<TButton*>(Find("start"));
+    ASSERT_NE(start, nullptr) << level;
+    start->Press();
+    Tick(16);
+    EXPECT_EQ(Shown("puzzlename"), title) << level;
+    ClosePuzzle();
+  }
+  ASSERT_EQ(words.size(), 11u);
+  for (auto a = words.begin(); a != words.end(); ++a) {
+    for (auto b = std::next(a); b != words.end(); ++b) {
+      EXPECT_NE(a->second.first, b->second.first) << a->first << " and " << b->first << " share their title";
+      EXPECT_NE(a->second.second, b->second.second) << a->first << " and " << b->first << " share their instruction";
+    }
+  }
 }
 
 TEST_F(Levels, ThePauseScreenServesThePuzzleAndTheSceneViewer) {

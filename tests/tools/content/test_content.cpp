@@ -1,7 +1,8 @@
 // ctest-labels: content slow speed
 // The content build: two builds give the same bytes (and the same as the program's assets folder),
 // an unchanged build does nothing, every asset name the game asks for resolves through the file
-// layer, every script label is in the string table, and CREDITS names every clip-art file.
+// layer, every script label is in the string table, CREDITS names every clip-art file, and every
+// object's name that states a colour names the colour its picture shows.
 #include <gtest/gtest.h>
 #include <nettle/sha2.h>
 
@@ -57,21 +58,25 @@ std::map<std::string, std::string> ReadManifest(const fs::path& path) {
   return out;
 }
 
+// Runs a shell command; returns what it printed (both streams), or "<failed>" and that when it
+// doesn't exit with 0.
+std::string RunCommand(const std::string& cmd) {
+  std::string text;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return "<failed>";
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+  return pclose(p) == 0 ? text : "<failed>" + text;
+}
+
 // Runs the content build into out (with the given worker option and environment in front);
 // returns its output, or "<failed>" and the output.
 std::string RunBuild(const fs::path& out, const std::string& only, const std::string& jobs = "--jobs 2",
                      const std::string& environment = "") {
-  std::string cmd = environment + " " + std::string(LF_CONTENT_PYTHON) + " '" +
+  return RunCommand(environment + " " + std::string(LF_CONTENT_PYTHON) + " '" +
                     (kSource / "tools/content/build.py").string() + "' " + jobs + " --out '" + out.string() +
-                    "' --only " + only + " 2>&1";
-  std::string text;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
-    if (pclose(p) != 0) return "<failed>" + text;
-  }
-  return text;
+                    "' --only " + only);
 }
 
 class TempDir {
@@ -272,6 +277,117 @@ TEST(ContentCredits, NameEveryClipArtFileWithItsLicence) {
     }
     EXPECT_GT(count, 2) << list;
   }
+}
+
+// A library name that states a colour names the colour its picture shows: the picture's solid
+// pixels (its outline's band left out) sorted into kinds by hue, saturation and value; a chromatic
+// word must be the most common chromatic kind of a picture with some colour to it, black, white, grey
+// and silver the most common kind of all. Prints "mismatch NUM NAME: shows KIND" and "checked N".
+const char kNameColours[] = R"PY(import os, sys
+import numpy as np
+from PIL import Image, ImageFilter
+WORDS = {"red": {"red"}, "orange": {"orange"}, "yellow": {"yellow"}, "green": {"green"}, "blue": {"blue"},
+         "purple": {"purple"}, "pink": {"pink"}, "brown": {"brown"}, "gold": {"yellow", "orange", "brown"},
+         "black": {"black"}, "white": {"white"}, "grey": {"grey"}, "silver": {"grey", "white"}}
+CHROMATIC = {"red", "orange", "yellow", "green", "blue", "purple", "pink", "brown"}
+THINGS = {"orange", "orange juice"}    # names where the word is the thing
+HUES = [("red", 0, 15), ("orange", 15, 40), ("yellow", 40, 70), ("green", 70, 165), ("blue", 165, 255),
+        ("purple", 255, 320), ("red", 320, 361)]
+
+def kinds(path):
+    img = Image.open(path).convert("RGBA")
+    solid = img.getchannel("A").point(lambda a: 255 if a > 200 else 0).filter(ImageFilter.MinFilter(7))
+    rgb = np.asarray(img, np.float32)[..., :3][np.asarray(solid) > 0] / 255
+    v, low = rgb.max(1), rgb.min(1)
+    s = (v - low) / np.maximum(v, 1e-6)
+    d = np.maximum(v - low, 1e-6)
+    r, g, b = rgb.T
+    h = np.where(v == r, (g - b) / d % 6, np.where(v == g, (b - r) / d + 2, (r - g) / d + 4)) * 60
+    kind = np.full(len(rgb), "", object)
+    grey = s < 0.2
+    kind[grey] = np.where(v[grey] < 0.25, "black", np.where(v[grey] < 0.8, "grey", "white"))
+    c = ~grey & (v >= 0.2)
+    kind[~grey & (v < 0.2)] = "black"
+    for name, lo, hi in HUES:
+        kind[c & (h >= lo) & (h < hi)] = name
+    kind[c & (h >= 15) & (h < 50) & (v < 0.75)] = "brown"
+    reddish = (h >= 320) | (h < 15)
+    kind[c & reddish & (((s < 0.55) & (v >= 0.75)) | ((h >= 320) & (h < 357) & (s < 0.85) & (v >= 0.5)))] = "pink"
+    names, counts = np.unique(kind, return_counts=True)
+    return dict(zip(names, counts)), len(rgb)
+
+checked = 0
+for line in open(sys.argv[1], encoding="utf-8"):
+    if not line.strip() or line.startswith("#"):
+        continue
+    row = line.rstrip("\n").split("\t")
+    num, name = row[0], row[-1]
+    words = [w for w in name.replace("-", " ").split() if w in WORDS]
+    if not words or name in THINGS:
+        continue
+    checked += 1
+    counts, total = kinds(os.path.join(sys.argv[2], "objects", num + ".png"))
+    word = words[0]
+    if WORDS[word] & CHROMATIC:
+        chroma = {k: n for k, n in counts.items() if k in CHROMATIC}
+        top = max(chroma, key=chroma.get) if sum(chroma.values()) >= 0.15 * total else "no colour"
+    else:
+        top = max(counts, key=counts.get)
+    if top not in WORDS[word]:
+        print("mismatch %s %s: shows %s" % (num, name, top))
+print("checked", checked)
+)PY";
+
+std::string CheckNameColours(const fs::path& dir, const fs::path& list, const fs::path& assets) {
+  std::ofstream(dir / "namecolours.py") << kNameColours;
+  return RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (dir / "namecolours.py").string() + "' '" +
+                    list.string() + "' '" + assets.string() + "'");
+}
+
+TEST(ContentLibrary, EveryNameThatStatesAColourShowsIt) {
+  TempDir dir;
+  std::string out = CheckNameColours(dir.Path(), kSource / "tools/content/lists/objects.txt", kAssets);
+  EXPECT_EQ(out.find("mismatch"), std::string::npos) << out;
+  size_t at = out.find("checked ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_GT(std::stoi(out.substr(at + 8)), 60) << out;
+}
+
+// Planted pictures under names: the white dog as built, and tinted pink as random colouring once
+// drew it; the red balloon named red and named blue; the black cat named grey.
+TEST(ContentLibrary, ANameWhoseColourThePictureDoesNotShowIsFound) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "objects");
+  std::ofstream(dir.Path() / "plant.py") << R"PY(import sys
+import numpy as np
+from PIL import Image
+src, out = sys.argv[1], sys.argv[2]
+def copy(num, to):
+    Image.open(src + "/objects/" + num + ".png").save(out + "/objects/" + to + ".png")
+copy("0337", "0001")
+a = np.asarray(Image.open(src + "/objects/0337.png").convert("RGBA"), np.float32)
+lum = a[..., :3].mean(axis=2, keepdims=True) / 255
+tinted = np.concatenate([lum * np.array([202, 108, 134], np.float32), a[..., 3:]], axis=2)
+Image.fromarray((tinted + 0.5).astype(np.uint8), "RGBA").save(out + "/objects/0002.png")
+copy("0155", "0003")
+copy("0155", "0004")
+copy("0064", "0005")
+)PY";
+  std::string planted = RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (dir.Path() / "plant.py").string() +
+                                   "' '" + kAssets.string() + "' '" + dir.Path().string() + "'");
+  ASSERT_EQ(planted, "");
+  std::ofstream(dir.Path() / "objects.txt") << "# planted\n"
+                                               "0001\tH\tdog\tx.svg\twhite dog\n"
+                                               "0002\tH\tdog\tx.svg\twhite dog\n"
+                                               "0003\tP\tballoon\tx.svg\tred balloon\n"
+                                               "0004\tP\tballoon\tx.svg\tblue balloon\n"
+                                               "0005\tH\tcat\tx.svg\tgrey cat\n";
+  std::string out = CheckNameColours(dir.Path(), dir.Path() / "objects.txt", dir.Path());
+  EXPECT_EQ(out,
+            "mismatch 0002 white dog: shows pink\n"
+            "mismatch 0004 blue balloon: shows red\n"
+            "mismatch 0005 grey cat: shows black\n"
+            "checked 5\n");
 }
 
 }  // namespace

@@ -36,15 +36,47 @@ def fit(img, w, h):
     return canvas
 
 
-def colourise(img, seed):
-    """Black-and-white art takes a warm palette colour: in line art the white parts become the colour and
-    the lines stay dark; a dark shape becomes a coloured one (its ink outline comes later)."""
+# The colours a library name may state. Black-and-white art of a thing named in one of them takes that
+# colour; a thing named black, white, grey or silver keeps the greys it is drawn in.
+NAMED = {"red": (214, 52, 44), "orange": S.ORANGE, "yellow": (250, 212, 52), "green": S.LEAF,
+         "blue": (70, 124, 214), "purple": S.PLUM, "pink": (240, 140, 184), "brown": (150, 96, 52),
+         "gold": (232, 182, 44)}
+GREYS = {"black", "white", "grey", "silver"}
+_names = {}
+# What every picture drawn through colourise depends on besides the code (build.py rebuilds on a change).
+READS = [os.path.join(LISTS, "objects.txt")]
+
+
+def colour_word(name):
+    """The first colour a name states, or None."""
+    for word in name.replace("-", " ").split():
+        if word in NAMED or word in GREYS:
+            return word
+    return None
+
+
+def library_name(num):
+    if not _names:
+        _names.update((int(r[0]), r[-1]) for r in read_list("objects.txt"))
+    return _names.get(int(num), "")
+
+
+def colourise(img, num):
+    """Black-and-white art of library object num takes the colour its name states, else a warm palette
+    colour drawn from the number: in line art the white parts become the colour and the lines stay
+    dark; a dark shape becomes a coloured one (its ink outline comes later)."""
     a = np.asarray(img, dtype=np.float32) / 255.0
     rgb, alpha = a[:, :, :3], a[:, :, 3]
     sat = (rgb.max(axis=2) - rgb.min(axis=2))[alpha > 0.5]
     if sat.size == 0 or float((sat > 0.18).mean()) >= 0.1:
         return img
-    colour = np.array(S.lighter(random.Random(seed).choice(S.PALETTE), 0.25), dtype=np.float32) / 255.0
+    word = colour_word(library_name(num))
+    if word in GREYS:
+        return img
+    if word:
+        colour = np.array(NAMED[word], dtype=np.float32) / 255.0
+    else:
+        colour = np.array(S.lighter(random.Random(num).choice(S.PALETTE), 0.25), dtype=np.float32) / 255.0
     lum = rgb.mean(axis=2, keepdims=True)
     if float(lum[alpha > 0.5].mean()) < 0.3:
         lum = 0.75 + 0.25 * lum / max(float(lum.max()), 1e-3)

@@ -10,7 +10,8 @@ assets/scripts/puzzles/spotjigsaw_levels.lua.
   puzzles/jigsaw_N/images/<picture>_pK              piece K cut from the picture, tabs and all, with alpha
   puzzles/jigsaw_N/images/<picture>_full, _board    the whole picture, and its faint guide under the pieces
 
-A build fails when a difference is too faint to see or the two pictures differ outside the areas."""
+A build fails when a difference is too faint to see, the two pictures differ outside the areas, or
+the ring round an area of the rows would cross the picture's frame."""
 import math
 import os
 import random
@@ -37,6 +38,13 @@ MARKER = 64
 POINTS_1 = [(927, 81), (532, 185), (638, 187), (765, 208), (996, 223), (672, 538), (986, 393)]
 # A difference must change this many pixels clearly (any channel by more than 48).
 MIN_CHANGED = 260
+# TSpotDif_1 keeps its pencil ring this far from its picture's edges (kRingReach of
+# game/puzzles/families/spotjigsaw.h), moving it inward from a point nearer an edge; the difference
+# lies inside the ring, within RING_INSIDE of its centre.
+RING_REACH = 48
+RING_INSIDE = 30
+# The frame drawn round each picture (pixels).
+FRAME = 3
 
 
 # The rows file ---------------------------------------------------------------------------------
@@ -150,7 +158,7 @@ def paste_centred(img, obj, cx, cy):
     img.alpha_composite(obj, (int(round(cx - obj.width / 2)), int(round(cy - obj.height / 2))))
 
 
-def frame(img, width=3):
+def frame(img, width=FRAME):
     s, ctx = S.canvas(img.width, img.height)
     ctx.rectangle(width / 2, width / 2, img.width - width, img.height - width)
     ctx.set_source_rgba(*S.rgb(S.INK))
@@ -169,15 +177,28 @@ def spot_areas(row):
         out = []
         for k, (x, y) in enumerate(POINTS_1):
             lx, ly = x - RIGHT_X, y - PIC_Y
-            box = (max(4, lx - MARKER // 2 + 4), max(4, ly - MARKER // 2 + 4),
-                   min(PIC_W - 4, lx + MARKER // 2 - 4), min(PIC_H - 4, ly + MARKER // 2 - 4))
+            cx, cy = min(max(lx, RING_REACH), PIC_W - RING_REACH), min(max(ly, RING_REACH), PIC_H - RING_REACH)
+            box = (max(4, lx - MARKER // 2 + 4, cx - RING_INSIDE), max(4, ly - MARKER // 2 + 4, cy - RING_INSIDE),
+                   min(PIC_W - 4, lx + MARKER // 2 - 4, cx + RING_INSIDE),
+                   min(PIC_H - 4, ly + MARKER // 2 - 4, cy + RING_INSIDE))
             out.append(("p%d" % (k + 1), box, row["changes"][k]))
         return out
     return [(n, (x - LEFT_X + 3, y - PIC_Y + 3, x - LEFT_X + w - 3, y - PIC_Y + h - 3), change)
             for n, x, y, w, h, change in row["differences"]]
 
 
+def check_rings(style, row):
+    """The ring round each area of the rows (centred on it) stays inside the picture's frame."""
+    spec = PENCILS[row["folder"]]
+    reach_x, reach_y = spec["r"][0] + PENCIL_EDGE, spec["r"][1] + PENCIL_EDGE
+    for name, x, y, w, h, change in row.get("differences", []):
+        cx, cy = x - LEFT_X + w / 2, y - PIC_Y + h / 2
+        if not (FRAME + reach_x <= cx <= PIC_W - FRAME - reach_x and FRAME + reach_y <= cy <= PIC_H - FRAME - reach_y):
+            raise ValueError("%s: the ring round %s at (%d, %d) would cross the picture's frame" % (style, name, x, y))
+
+
 def spot_pair(row, style):
+    check_rings(style, row)
     level = row["place"]
     left = place_picture(level, PIC_W, PIC_H)
     right = left.copy()
@@ -300,6 +321,8 @@ PENCILS = {
     "spotdif_3": dict(w=170, h=170, centre=(75, 102), r=(52, 48), reg=(75, 102)),
 }
 PENCIL_STEPS = 10
+# Half the width of the ring's white edge: how far it reaches past its radius.
+PENCIL_EDGE = 4
 
 
 def pencil_frame(spec, progress, with_pencil):
@@ -307,7 +330,7 @@ def pencil_frame(spec, progress, with_pencil):
     (cx, cy), (rx, ry) = spec["centre"], spec["r"]
     start = -2.2
     end = start + 2 * math.pi * 1.08 * progress
-    for width, colour, alpha in ((8, S.WHITE, 0.7), (5, S.TOMATO, 1.0)):
+    for width, colour, alpha in ((2 * PENCIL_EDGE, S.WHITE, 0.7), (5, S.TOMATO, 1.0)):
         ctx.save()
         ctx.translate(cx, cy)
         ctx.scale(rx, ry)

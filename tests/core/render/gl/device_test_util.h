@@ -1,10 +1,13 @@
-// Helpers shared by the device tests: vertices, the 2D projection the renderer uses, read-back.
+// Helpers shared by the device tests: vertices, the 2D projection the renderer uses, read-back,
+// and the game's screen on the device for tests that draw whole frames.
 #pragma once
 
+#include "core/render/dxdisplayhandler.h"
 #include "core/render/gl/gl_device.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Off-centre orthographic projection that maps viewport pixels (x, y) so that a vertex at an
@@ -26,6 +29,19 @@ inline std::array<TDevVertex, 4> Quad(float l, float t, float r, float b, uint32
                                       float v0 = 0, float u1 = 1, float v1 = 1) {
   return {Vertex(l, t, diffuse, u0, v0), Vertex(r, t, diffuse, u1, v0), Vertex(r, b, diffuse, u1, v1),
           Vertex(l, b, diffuse, u0, v1)};
+}
+
+// A GL device with the game's 1024 x 768 32-bit display, attached to the display handler (what
+// the frame pass draws on); nullptr when the display can't be made.
+inline std::unique_ptr<TDisplayDevice> AttachGlScreen() {
+  std::unique_ptr<TDisplayDevice> gl = CreateGlDevice();
+  TDisplayParams params;
+  params.width = 1024;
+  params.height = 768;
+  params.bitsPerPixel = 32;
+  if (!gl || gl->CreateDisplay(params) != DEV_OK) return nullptr;
+  TDisplayHandler::Instance()->AttachDevice(gl.get());
+  return gl;
 }
 
 // The whole surface as 0xAARRGGBB words (32-bit surfaces), rows top-down.

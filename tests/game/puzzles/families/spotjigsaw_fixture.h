@@ -1,5 +1,6 @@
 // The spot-the-difference and jigsaw puzzles on the puzzle fixture: the generic and family
-// sounds made from one sound of the content build, so a test can see which of them plays.
+// sounds made from one sound of the content build, so a test can see which of them plays, and
+// on request the OpenGL device to draw on.
 #pragma once
 
 #include <filesystem>
@@ -7,12 +8,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/audio/oggdatasource.h"
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
 #include "core/platform/log.h"
 #include "core/render/asset.h"
+#include "tests/core/render/gl/device_test_util.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
 
 namespace spotjigsawtest {
@@ -37,7 +40,10 @@ class SpotJigsawTest : public puzzletest::PuzzleTest {
     for (const char* name : {kError, kOk1, kOk2, kMark, kRightPlace}) AddFile(std::string(name) + ".ogg", bytes);
     RegisterOggDataSourceBuilder();
   }
-
+  void TearDown() override {
+    PuzzleTest::TearDown();
+    mGl.reset();
+  }
 
  public:
   // Instances of the sound playing now (the right-place sound is kept in memory).
@@ -72,7 +78,21 @@ class SpotJigsawTest : public puzzletest::PuzzleTest {
     }
   }
 
+  // From now on the puzzle draws on the OpenGL device (headless, the software rasteriser).
+  void UseGl() {
+    mGl = AttachGlScreen();
+    ASSERT_NE(mGl, nullptr);
+  }
+  // The screen as the frame pass draws it now (UseGl first): 0xAARRGGBB, top row first.
+  std::vector<uint32_t> Frame() {
+    shelltest::gNow += 20;  // past the frame pass's interval
+    mManager->Invalidate();
+    mManager->DrawFrame();
+    return ReadPixels(*mGl, mGl->GetBackBuffer());
+  }
+
   std::unique_ptr<TAssetManager> mAssetCache;
+  std::unique_ptr<TDisplayDevice> mGl;
 
   // A level's real scripts: the frame and this family's.
   void UseFamilyScripts() {

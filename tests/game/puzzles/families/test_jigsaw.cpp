@@ -3,7 +3,6 @@
 // drag held inside the play area, the silent return on a cancelled drag, the hint that blocks
 // input for 2000 ms, and the last piece that shows "full_picture", locks and wins 1500 ms later.
 // Drawing goes to the OpenGL device (headless): picking tests the pieces' real pixels.
-#include "core/render/gl/gl_device.h"
 #include "core/render/texture.h"
 #include "game/puzzles/families/spotjigsaw.h"
 #include "game/puzzles/puzzlesprite.h"
@@ -28,19 +27,9 @@ class JigSaw : public spotjigsawtest::SpotJigsawTest {
  protected:
   void SetUp() override {
     SpotJigsawTest::SetUp();
-    mGl = CreateGlDevice();
-    TDisplayParams params;
-    params.width = 1024;
-    params.height = 768;
-    params.bitsPerPixel = 32;
-    ASSERT_EQ(mGl->CreateDisplay(params), DEV_OK);
-    TDisplayHandler::Instance()->AttachDevice(mGl.get());
+    UseGl();
     AddFile(std::string(kPiece) + ".png", EncodePng(40, 40, true, &Cornered));
     AddFile(std::string(kFaint) + ".png", EncodePng(40, 40, true, &Faint));
-  }
-  void TearDown() override {
-    SpotJigsawTest::TearDown();
-    mGl.reset();
   }
   TJigSaw_1* Open(const char* type = "TJigSaw_1") {
     OpenPuzzle(std::string(type) + " { name = 'puzzle', w = 1024, h = 640, " + kFull + " }");
@@ -53,7 +42,6 @@ class JigSaw : public spotjigsawtest::SpotJigsawTest {
     return names;
   }
 
-  std::unique_ptr<TDisplayDevice> mGl;
 };
 
 TEST_F(JigSaw, ADropBelowFortyFiveSnapsAndAtFortyFiveGoesHomeWithTheErrorSound) {

@@ -1,7 +1,8 @@
-// ctest-labels: unit spotjigsaw
+// ctest-labels: unit spotjigsaw pixel
 // Spot the difference: the seven fixed pairs of TSpotDif_1 found on the press, the script's areas
 // of TSpotDif_2 and TSpotDif_3 found on the release (shared names together), the counter, the
-// locked wait before the pause-aware victory, the hints, and the refusals of bad areas and counters.
+// locked wait before the pause-aware victory, the hints, the refusals of bad areas and counters,
+// and the levels' rings drawn inside their pictures (on the OpenGL device).
 #include <set>
 
 #include "core/render/animatedtexture.h"
@@ -315,6 +316,63 @@ TEST_F(SpotDif, TheLevelScriptsBuildTheirPicturesCounterAndDifferences) {
     } else {
       EXPECT_EQ(dynamic_cast<TSpotDif_1*>(Puzzle())->GetDifferences().size(), c.differences);
     }
+    ClosePuzzle();
+  }
+}
+
+// Every level with the content build's pictures and pencils, all its differences found: the rings
+// change the screen only inside the pictures' frames (3 pixels wide), the counter aside. TSpotDif_1's
+// points 2, 5 and 7 lie nearer a picture's edge than a ring reaches.
+TEST_F(SpotDif, EveryLevelsRingsStayInsideThePicturesFrames) {
+  UseGl();
+  UseFamilyScripts();
+  for (const char* folder : {"puzzles/spotdif_1/images", "puzzles/spotdif_1/anim", "puzzles/spotdif_2/images",
+                             "puzzles/spotdif_2/anim", "puzzles/spotdif_3/images", "puzzles/spotdif_3/anim"})
+    AddBuiltFolder(folder);
+  const int kFrame = 3;
+  for (int level : {2, 14, 23, 29}) {
+    OpenLevel(level);
+    PassIntro();
+    Tick(64);
+    std::vector<uint32_t> before = Frame();
+    if (auto* first = dynamic_cast<TSpotDif_1*>(Puzzle())) {
+      for (int n = 1; n <= TSpotDif_1::kPairs; ++n) first->MarkFound(n);
+    } else {
+      auto* spot = dynamic_cast<TSpotDif_2*>(Puzzle());
+      ASSERT_NE(spot, nullptr) << level;
+      for (const auto& [index, areas] : spot->GetDifferences()) {
+        if (areas[0]->GetName() != TString("found")) spot->MarkFound(areas[0]->GetName());
+      }
+      EXPECT_EQ(spot->CountFound(), static_cast<int>(spot->GetDifferences().size())) << level;
+    }
+    Tick(1000);  // the pencils have drawn their rings, the win is still 1000 ms off
+    std::vector<uint32_t> after = Frame();
+    ASSERT_EQ(after.size(), size_t(1024 * 768));
+    TRect pictures[2] = {Find("picture_left")->GetScreenRect(), Find("picture_right")->GetScreenRect()};
+    EXPECT_EQ(pictures[0].right - pictures[0].left, 500) << level;
+    TRect counter = Find("counter")->GetScreenRect();
+    auto in = [](const TRect& r, int x, int y, int inset) {
+      return x >= r.left + inset && x < r.right - inset && y >= r.top + inset && y < r.bottom - inset;
+    };
+    int inside[2] = {0, 0}, outside = 0;
+    std::string first;
+    for (int y = 0; y < 640; ++y) {  // the play area: the bar below has its own life
+      for (int x = 0; x < 1024; ++x) {
+        size_t i = size_t(y) * 1024 + x;
+        if (before[i] == after[i] || in(counter, x, y, 0)) continue;
+        if (in(pictures[0], x, y, kFrame)) {
+          ++inside[0];
+        } else if (in(pictures[1], x, y, kFrame)) {
+          ++inside[1];
+        } else if (outside++ == 0) {
+          first = std::to_string(x) + "," + std::to_string(y);
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0) << "level " << level << ": " << outside << " pixels changed on the frames or beside "
+                          << "the pictures, the first at " << first;
+    EXPECT_GT(inside[0], 1000) << level;  // every ring drawn: some 150 pixels each
+    EXPECT_GT(inside[1], 1000) << level;
     ClosePuzzle();
   }
 }

@@ -13,6 +13,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(cd "$(dirname "$0")" && pwd)/solvers/memory.sh"
 # The puzzle's bottom bar is probed clear of the hint button, whose sparkles may linger.
 E2E_BAR_X=300
@@ -29,7 +30,8 @@ fresh_home() {
 
 # A new player from the first start to level 1's puzzle screen: to_level1 SHOT_PREFIX
 to_level1() {
-  e2e_start "options=puzzletest=2"
+  e2e_start "options=puzzletest=2&seed=$E2E_SEED"
+  e2e_seed_logged
   e2e_new_player "Flow Tester" "$1-01" 60
   e2e_click 504 232
   e2e_wait_shot "$1-02-map" 60 e2e_map_level1_open

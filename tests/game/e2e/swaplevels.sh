@@ -10,6 +10,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(dirname "$0")/solvers/swap.sh"
 code=$("$3")
 shift 3
@@ -17,7 +18,8 @@ levels=${*:-3 9 15 20 24 26 30}
 
 end_continue_x=849 end_continue_y=652
 
-e2e_family_start "$code" puzzletest=1 "Swap Tester" 4
+e2e_family_start "$code" "puzzletest=1&seed=$E2E_SEED" "Swap Tester" 4
+e2e_seed_logged
 
 for level in $levels; do
   set -- $(e2e_spot "$level")

@@ -359,10 +359,21 @@ bool TSceneViewer::PenaltyRuns() const {
 }
 
 bool TSceneViewer::SearchTutorialPending() const {
-  TSettings* settings = TSettings::Get();
-  if (!settings) return false;
-  return (mLevel == 1 && !settings->IsImageTutorialDone()) || (mLevel == 2 && !settings->IsDescriptionTutorialDone()) ||
-         (mLevel == 4 && !settings->IsSilhouetteTutorialDone());
+  std::shared_ptr<TScene> scene = Scene();
+  return scene && scene->PendingTutorialElement();
+}
+
+const char* TSceneViewer::SearchLessonName() const {
+  switch (mLevel) {
+    case 1:
+      return "kSearchByImageTut";
+    case 2:
+      return "kSearchByDescriptionTut";
+    case 4:
+      return "kSearchBySilhouetteTut";
+    default:
+      return nullptr;
+  }
 }
 
 bool TSceneViewer::OnMouseDown(const TPoint& point) {
@@ -377,8 +388,14 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   };
   if (PenaltyRuns()) return refuse("penalty");
   if (scene->IsEndTransitionStarted()) return refuse("the scene is ending");
-  if (mStepCount < FirstPressStep()) return refuse("too early");
-  if (tutorial && !SearchTutorialPending()) return refuse("a lesson is on");
+  // Tutorial mode holds the scene only while its search lesson waits for its object: left on past
+  // that, it ends here and the press counts.
+  if (tutorial && !SearchTutorialPending()) {
+    EnableTutorial(SearchLessonName() ? SearchLessonName() : "", false);
+    tutorial = false;
+  }
+  // The lesson's press comes from its tip, which shows the object: the cards' rise doesn't hold it.
+  if (!tutorial && mStepCount < FirstPressStep()) return refuse("too early");
   if (point.y >= kCardBarTop) return false;
   if (!tutorial && scene->HandleEffectClick(point.x, point.y)) {
     refuse("taken by an effect");
@@ -392,13 +409,13 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   else
     RemovePlaque(mCards, found);
   UpdateFoundCounters();
-  if (tutorial && SearchTutorialPending()) {
+  // The lesson's object, the only one its open lesson takes: the find moves the lesson on (the
+  // scene has already marked it done).
+  if (tutorial) {
     if (mLevel == 1)
       RunWindowSystemText("EnableTip('kSearchByImageTut', 3)");
-    else if (mLevel == 2)
-      RunWindowSystemText("FinishTutorial('kSearchByDescriptionTut')");
     else
-      RunWindowSystemText("FinishTutorial('kSearchBySilhouetteTut')");
+      RunWindowSystemText(TString::Format("FinishTutorial('%s')", SearchLessonName()).CStr());
     if (mFindTutorialParticle)
       if (TScript* script = mFindTutorialParticle->GetSystem().GetScript()) script->DoLuaString("mElapsed = false;");
   }

@@ -86,12 +86,9 @@ void TTutorialWindow::Init(TWindowStyle& style) {
   mHighlightShown = false;
   mHintParticles = TFxSprite::Create(0, "sceneui/hintparticle.lua");
   StartAnimation(10, true, false, true);
-  int level = GameStateOf("level").ToInt();
-  // Only the scene being played: opening the lesson never starts loading another.
-  if (std::shared_ptr<TScene> scene = TScene::Find(level)) {
-    TScene::TElementList visible = scene->GetVisibleSearchElements();
-    if (!visible.empty()) mElement = visible.front();
-  }
+  // The object a search lesson waits for: its scene's, still to be found (only the scene being
+  // played: opening the lesson never starts loading another).
+  if (std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt())) mElement = scene->PendingTutorialElement();
 }
 
 void TTutorialWindow::PostCreate(TWindowStyle& style) {
@@ -114,7 +111,12 @@ void TTutorialWindow::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
 }
 
-bool TTutorialWindow::IsWaiting() const { return FindLesson(mLesson) && IsNamed(mCurrentTip, "tutorial_tip2"); }
+bool TTutorialWindow::IsWaiting() const {
+  if (!FindLesson(mLesson) || !IsNamed(mCurrentTip, "tutorial_tip2")) return false;
+  // Only while its object is still to be found: a tip waiting for a found one would wait for ever.
+  std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt());
+  return scene && scene->PendingTutorialElement();
+}
 
 void TTutorialWindow::NextTip() {
   if (IsWaiting()) return;
@@ -132,8 +134,11 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   if (!mPressed) return true;
   mPressed = false;
   if (IsWaiting()) {
+    // The press is the scene's; with no scene under the lesson to take it, it moves the lesson on.
     TSceneViewer* viewer = SceneBelow(false);
-    if (!viewer || !viewer->OnMouseDown(point)) return true;
+    if (viewer && !viewer->OnMouseDown(point)) return true;
+    Advance();
+    return true;
   }
   Advance();
   return true;

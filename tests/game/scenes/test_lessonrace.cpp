@@ -69,12 +69,29 @@ class LessonScreens : public scenetest::SceneTest {
   }
 
   // The level's scene: the lesson's object at (300, 200) unless left out, five image objects in a
-  // row at y 400.
-  void AddScene(const TRaceCase& c) {
+  // row at y 400, and `extra` children.
+  void AddScene(const TRaceCase& c, const std::string& extra = "") {
     std::string xml = "<scene><container xpos=\"0\" ypos=\"0\">";
     if (c.early != Early::kNoLessonObject) xml += Element(c.object, c.level, 300, 200, c.kind);
     for (int i = 0; i < 5; ++i) xml += Element("in_" + std::to_string(i), c.level, 600 + 40 * i, 400);
-    AddFile("scenes/" + std::to_string(c.level) + "/scene.xml", xml + "</container></scene>");
+    AddFile("scenes/" + std::to_string(c.level) + "/scene.xml", xml + extra + "</container></scene>");
+  }
+  // Level 5 (no search lesson) with three stars at (100, 300), (150, 300), (200, 300) and a clock at
+  // (250, 300) besides its five objects, entered and past the cards' rise.
+  void EnterLevel5WithSpecials() {
+    AddPicture("scenes/5/star", 20, 20);
+    AddPicture("scenes/5/clock", 20, 20);
+    std::string extra;
+    for (int x : {100, 150, 200}) extra += "<star id=\"star\" xpos=\"" + std::to_string(x) + "\" ypos=\"300\"/>";
+    extra += "<clock id=\"clock\" xpos=\"250\" ypos=\"300\"/>";
+    AddScene(TRaceCase{5, "", "", Early::kNoLessonObject, Resume::kNo}, extra);
+    mSettings->SetLevelStatus(5, "available");
+    Enter(5);
+    Tick(2000, 50);
+  }
+  std::string TipName() {
+    TTutorialWindow* lesson = Lesson();
+    return lesson && lesson->GetCurrentTip() ? lesson->GetCurrentTip()->GetName().CStr() : "none";
   }
   // From the map into the level, as the map opens it: the loading window composes the play (or
   // restores the saved one) and opens the scene's screen.
@@ -136,6 +153,56 @@ class LessonScreens : public scenetest::SceneTest {
     return Global("gOpened") == "puzzle" ? 60 : -1;
   }
 };
+
+// A lesson beside the scene (the stars'): a press on a star in the scene counts there and moves
+// the lesson on; one on the lesson's tip only moves it on; the power-up button it points at takes
+// its press.
+TEST_F(LessonScreens, APressBesideALessonsTipCountsInTheScene) {
+  EnterLevel5WithSpecials();
+  ASSERT_NE(TSceneViewer::Current(), nullptr);
+  Click(TPoint{110, 310});
+  ASSERT_EQ(mSettings->GetStarsFound(5), 1);
+  ASSERT_EQ(TipName(), "tutorial_tip1");  // the stars' lesson, opened by the find
+  Tick(1200, 50);
+  Click(TPoint{160, 310});
+  EXPECT_EQ(mSettings->GetStarsFound(5), 2);
+  EXPECT_EQ(TipName(), "tutorial_tip2");
+  // On the tip's panel (560, 96, 436 x 166) a press is the lesson's alone.
+  Click(TPoint{700, 130});
+  EXPECT_EQ(TipName(), "none");
+  EXPECT_EQ(mScene->GetFoundList().size(), 0u);
+  // The power-up button, as the stars' second tip shows it: a stored star spent.
+  Run("EnableTutorial('kStarsTut', true)");
+  mSettings->SetTutorialDone(4, false);
+  Click(TPoint{300, 600});
+  ASSERT_EQ(TipName(), "tutorial_tip2");
+  int stored = mSettings->GetStoredPowerups();
+  ASSERT_GT(stored, 0);
+  Run("return function() while true do WaitForMessage() end end");  // buttons' commands run here
+  Click(TPoint{976, 44});
+  Tick(50, 25);
+  EXPECT_EQ(mSettings->GetStoredPowerups(), stored - 1);
+  EXPECT_GT(mScene->GetDistracterCountdown(), 0);
+  EXPECT_EQ(Lesson(), nullptr);
+}
+
+// A press through one lesson that opens another (a star found beside the clock's lesson): the new
+// lesson is shown whole, then the screen under it is the scene's again.
+TEST_F(LessonScreens, ALessonAPressOpensComesOnTopAndBothClose) {
+  EnterLevel5WithSpecials();
+  Click(TPoint{260, 310});
+  ASSERT_EQ(TipName(), "tutorial_tip1");  // the clock's one tip
+  Click(TPoint{110, 310});
+  EXPECT_EQ(mSettings->GetStarsFound(5), 1);
+  ASSERT_EQ(TipName(), "tutorial_tip1");  // the stars' lesson, over the closing clock's
+  ASSERT_EQ(Lesson()->GetTips().size(), 2u);
+  Click(TPoint{700, 130});
+  EXPECT_EQ(TipName(), "tutorial_tip2");
+  Click(TPoint{700, 130});
+  Tick(100, 20);
+  EXPECT_EQ(Lesson(), nullptr);
+  EXPECT_EQ(mManager->GetTopModal(), TSceneViewer::Current()->GetModalParent());
+}
 
 class LessonRace : public LessonScreens, public ::testing::WithParamInterface<TRaceCase> {};
 

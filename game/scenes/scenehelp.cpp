@@ -77,7 +77,9 @@ void TSceneViewer::DoSceneHint() {
   mHintTarget = target;
   scene->AddHintUsed();
   mHintUseStep = mStepCount;
+  // The button's place shows it spent, its bar filling across it as it recharges.
   ShowWindow(FindChild("hintbutton", -1), false);
+  ShowWindow(FindChild("hintbuttonfake", -1), true);
   ShowWindow(FindChild("hintbar", -1), true);
   if (TScript* script = FxScript(mHintEffect)) script->SetGlobalNumber("mTime", 2);
   if (mHintEffect) mHintEffect->SetVisible(true);
@@ -99,6 +101,7 @@ void TSceneViewer::UpdateHint() {
   }
   if (t < kRechargeSteps) return;
   ShowWindow(button, true);
+  ShowWindow(FindChild("hintbuttonfake", -1), false);
   ShowWindow(bar, false);
   RunInFxScript(mHintParticle, "mElapsed = 0;");
   Play(mHintSound);

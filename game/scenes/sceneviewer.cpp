@@ -154,7 +154,9 @@ void TSceneViewer::PostCreate(TWindowStyle& style) {
   UpdateFoundCounters();
   if (TWindow* bar = FindChild("hintbar", -1)) {
     mHintBarLeft = bar->GetRect().left;
-    mHintBarWidth = bar->GetRect().Width();
+    // In a frame of its own the bar slides in over the frame's width, which shows it; else its own.
+    TWindow* frame = bar->GetParent();
+    mHintBarWidth = frame && frame != this ? frame->GetRect().Width() : bar->GetRect().Width();
   }
   mExpertBarLeft = -1;
   mHintGlow = TTexture::Get("sceneui/si_hint_up");
@@ -308,7 +310,9 @@ void TSceneViewer::DoEndOfScene() {
     if (all) settings->AwardMedal(6, true);
   }
   mEndHandled = true;
-  if (TWindow* button = FindChild("hintbutton", -1); IsWindowShown(button)) {
+  // The scene is over: the hint's place shows it spent, with no bar still filling.
+  ShowChild("hintbar", false);
+  if (TWindow* button = FindChild("hintbutton", -1); button) {
     ShowWindow(button, false);
     ShowChild("hintbuttonfake", true);
   }

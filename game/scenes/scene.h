@@ -111,6 +111,8 @@ class TScene : public TSprite {
   // The level a saved play names; 0 when it names none.
   static int LevelOfSavedPlay(const TString& saved);
   std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
+  // The last press HandleFoundObject handled took a special item (it answers null for those too).
+  bool TookSpecialItem() const { return mTookSpecial; }
   bool HandleEffectClick(int x, int y);
   void MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate);
   void StopDistracters();
@@ -263,6 +265,7 @@ class TScene : public TSprite {
   std::deque<uint32_t> mFindTimes;
   std::shared_ptr<TFxSprite> mStarTransition;
   bool mPlayed = false;
+  bool mTookSpecial = false;
   bool mResultsRecorded = false;
   int mPlayedBy = -1;  // the player index when the scene was first stepped
 };

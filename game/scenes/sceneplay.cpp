@@ -316,7 +316,8 @@ std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
   // object is found, every press counts.
   TSettings* settings = Settings();
   std::shared_ptr<TSceneElement> lesson = settings && settings->IsTutorialOn() ? PendingTutorialElement() : nullptr;
-  if (!lesson && TestSpecialItems(x, y)) return nullptr;
+  mTookSpecial = !lesson && TestSpecialItems(x, y);
+  if (mTookSpecial) return nullptr;
   TSceneHost* host = GetSceneHost();
   std::shared_ptr<TSceneElement> found;
   int threshold = mEndPhase ? -1 : 1;

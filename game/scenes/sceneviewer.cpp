@@ -406,6 +406,10 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
     return true;
   }
   std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
+  if (!found && scene->TookSpecialItem()) {
+    if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d took a special item", mLevel, point.x, point.y);
+    return false;
+  }
   if (!found) return refuse("no object to find there");
   TScene::TElementList visible = scene->GetVisibleSearchElements();
   if (static_cast<int>(visible.size()) == TScene::kVisibleCards && !scene->IsEndPhase())

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
+#include "core/platform/log.h"
 #include "core/ui/modalwindow.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/sceneviewer.h"
@@ -164,9 +166,13 @@ TEST_F(LessonScreens, APressBesideALessonsTipCountsInTheScene) {
   ASSERT_EQ(mSettings->GetStarsFound(5), 1);
   ASSERT_EQ(TipName(), "tutorial_tip1");  // the stars' lesson, opened by the find
   Tick(1200, 50);
+  SetConfig("scenelog", "1");
+  TLogCapture log;
   Click(TPoint{160, 310});
+  SetConfig("scenelog", "");
   EXPECT_EQ(mSettings->GetStarsFound(5), 2);
   EXPECT_EQ(TipName(), "tutorial_tip2");
+  EXPECT_TRUE(log.Contains("Scene 5: press at 160,310 took a special item"));
   // On the tip's panel (560, 96, 436 x 166) a press is the lesson's alone.
   Click(TPoint{700, 130});
   EXPECT_EQ(TipName(), "none");

@@ -367,6 +367,15 @@ TEST_F(SceneHelp, TheMedalWindowShowsTheMedalAndRisesAndFalls) {
   // It rises to just above the tray in 1 s and stands there 6 s, long enough to read.
   Tick(1200, 16);
   EXPECT_EQ(window->GetRect().top, 522);
+  // It stands over the scene's floor without holding it: a press on an object under it finds it.
+  std::shared_ptr<TSceneElement> under;
+  for (const auto& element : mScene->GetSearchList())
+    if (element->GetId() == TString("in_0")) under = element;
+  ASSERT_NE(under, nullptr);
+  ASSERT_TRUE(RectContains(window->GetScreenRect(), OnElement(0)));
+  Mouse(kEventLeftDown, OnElement(0).x, OnElement(0).y);
+  Mouse(kEventLeftUp, OnElement(0).x, OnElement(0).y);
+  EXPECT_FALSE(under->IsVisible());
   Tick(5600, 16);
   EXPECT_EQ(window->GetRect().top, 522);
   Tick(8000, 16);

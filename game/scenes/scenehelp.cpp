@@ -71,6 +71,8 @@ TWindow* ExpertChild(TWindow* viewer, const char* name) {
 void TSceneViewer::DoSceneHint() {
   std::shared_ptr<TScene> scene = Scene();
   if (PenaltyRuns() || !scene || scene->GetElementsLeft() == 0) return;
+  // Only while the button shows: a second press queued behind the hint's lesson gives no second hint.
+  if (TWindow* button = FindChild("hintbutton", -1); button && !IsWindowShown(button)) return;
   TPlaqueList cards = mCards;
   std::shared_ptr<TSceneElement> target = PickHintPlaque(cards);
   if (!target) return;

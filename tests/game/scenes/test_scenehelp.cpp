@@ -148,6 +148,8 @@ TEST_F(SceneHelp, TheHintRechargesOverThreeThousandStepsAndGlowsOnce) {
   viewer->DoSceneHint();
   EXPECT_EQ(mScene->GetHintsUsed(), 1);
   EXPECT_FALSE(Shown(button));
+  viewer->DoSceneHint();  // while it recharges (a press queued behind the hint's lesson)
+  EXPECT_EQ(mScene->GetHintsUsed(), 1);
   EXPECT_TRUE(Shown(bar));
   EXPECT_EQ(bar->GetRect().left, kBarLeft - kBarWidth);
   int swaying = 0;

@@ -94,7 +94,6 @@ MakeDialog {
     Star(1), Star(2), Star(3), Star(4), Star(5),
     Bitmap { name = "gabyfound", image = "characters/pellund_portrait", scale = 0.2, x = 829, y = 642 },
     Bitmap { name = "chapterelementfound", image = string.format("sceneui/chapterelement%d", kChapter), scale = 0.5, x = 826, y = 703 },
-    Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 10, y = 606 },
     -- The first hint of a player comes with its lesson, the hint given once the lesson closes.
     -- (The lesson opens here, where the command may wait for it, as ShowHintTutorial would.)
     IconButton { name = "hintbutton", icon = "hint", x = 866, y = 660, command = function()
@@ -105,6 +104,12 @@ MakeDialog {
                    DoSceneHint()
                  end },
     Bitmap { name = "hintbuttonfake", image = "buttons/hint_disabled", x = 866, y = 660 },
+    -- While the hint recharges, its bar fills the button's place in the tray over its spent look
+    -- (the viewer slides it in over the frame's width; its right end lies at the frame's right at
+    -- the end).
+    Window { name = "hintbarframe", x = 866, y = 688, w = 80, h = 24,
+      Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 80 - 340, y = 0, align = 0 },
+    },
     IconButton { name = "pause", icon = "pause", x = 950, y = 668, scale = 0.8,
                  command = function() OpenScreen("scripts/pause.lua") end },
     -- The power-up: one stored star stops the scene's distracters for a minute.

@@ -22,5 +22,6 @@ const TGameWindowTypes& GameWindowTypes() {
 void RegisterGameWindowTypes(TWindowManager& manager) {
   for (const TGameWindowType& type : GameWindowTypes()) manager.AddWindowType(type.name, type.creator);
   TServerSubmit::RegisterScriptFunctions(manager);
+  RegisterPuzzleScriptFunctions(manager);
   InstallSceneEffectKinds(SceneEffectKindTable());
 }

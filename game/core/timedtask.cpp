@@ -1,10 +1,23 @@
 #include "game/core/timedtask.h"
 
+#include <algorithm>
+
+#include "core/platform/config.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
 
 namespace {
 constexpr int kTickMs = 10;
+constexpr int kMaxLateMs = 60000;
+
+// Test runs only (setting "latetask", NAME:MS): the delayed task NAME comes MS ms late (at most a
+// minute), as on a computer too busy to run it in time, so a run can put events in that order.
+int LateBy(const TString& name) {
+  TString late = GetConfig("latetask");
+  int colon = late.FindChar(':');
+  if (colon <= 0 || late.Substr(0, colon) != name) return 0;
+  return std::clamp(late.Substr(colon + 1).ToInt(), 0, kMaxLateMs);
+}
 }  // namespace
 
 TGameDelayedTaskListener::TGameDelayedTaskListener() : mAlive(std::make_shared<uint8_t>(1)) {}
@@ -14,7 +27,7 @@ TGameDelayedTaskListener::~TGameDelayedTaskListener() { *mAlive = 0; }
 void TGameDelayedTaskListener::StartDelayedTask(const TString& name, int delay, bool pauseAware) {
   TPlatform* platform = GetPlatform();
   if (platform == nullptr) return;
-  platform->AddTask(new TTimedTrigger(mAlive, this, name, delay, pauseAware));
+  platform->AddTask(new TTimedTrigger(mAlive, this, name, delay + LateBy(name), pauseAware));
 }
 
 TTimedGameTask::TTimedGameTask(TAliveFlag alive, int delay, bool pauseAware)

@@ -41,12 +41,12 @@ TPuzzle::TPuzzle() {
   mRestore = std::make_unique<TRestoreTask>(this);
   if (TPlatform* platform = GetPlatform()) platform->AddRestoreTask(mRestore.get());
 
-  mMusic = TSound::Get(TString::Format("audio/music/lf_mus_theme_puzzle_0%d", (PlatformRandom() & 1) + 1), false, 1001);
+  mMusic = TSound::Get(TString::Format("audio/music/lf_mus_theme_puzzle_0%d", (PlatformAmbientRandom() & 1) + 1), false, 1001);
   Play(mMusic, true);
   mAwardSting = TSound::Get("audio/music/lf_mus_sting_04_award", false, 1001);
   TSettings* settings = TSettings::Get();
   int level = settings ? settings->GetCurrentLevel() : GameStateOf("level").ToInt();
-  mLevelSting = TSound::Get(TString::Format("audio/music/lf_mus_sting_%02d", StingNumberFor(level, PlatformRandom())),
+  mLevelSting = TSound::Get(TString::Format("audio/music/lf_mus_sting_%02d", StingNumberFor(level, PlatformAmbientRandom())),
                             false, 1001);
   mOk1 = TSound::Get("audio/sfx/efx_puzzle_generic_ok1", false, 1000);
   mOk2 = TSound::Get("audio/sfx/efx_puzzle_generic_ok2", false, 1000);
@@ -241,7 +241,7 @@ void TPuzzle::EnableHintButton() { RunWindowSystemText("EnableHintButton()"); }
 void TPuzzle::PlayOkSound(bool forceFirst) {
   Stop(mOk1);
   Stop(mOk2);
-  if (forceFirst || (PlatformRandom() & 1) != 0)
+  if (forceFirst || (PlatformAmbientRandom() & 1) != 0)
     Play(mOk1, false);
   else
     Play(mOk2, false);

@@ -5,4 +5,9 @@
 
 #include "game/core/windowtypes.h"
 
+class TWindowManager;
+
 const TGameWindowTypes& PuzzleWindowTypes();
+// The puzzle scripts' own function on the window script: PuzzleDraw(), a whole number from 0 to
+// 2147483646 of the game's draws of play (a test run's seed repeats it), the memory deal's seed.
+void RegisterPuzzleScriptFunctions(TWindowManager& manager);

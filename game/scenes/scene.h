@@ -111,6 +111,8 @@ class TScene : public TSprite {
   // The level a saved play names; 0 when it names none.
   static int LevelOfSavedPlay(const TString& saved);
   std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
+  // The last press HandleFoundObject handled took a special item (it answers null for those too).
+  bool TookSpecialItem() const { return mTookSpecial; }
   bool HandleEffectClick(int x, int y);
   void MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate);
   void StopDistracters();
@@ -158,8 +160,12 @@ class TScene : public TSprite {
   static const char* GetImageTutorialElementId() { return "in_0357"; }
   static const char* GetDescriptionTutorialElementId() { return "dn_0007"; }
   static const char* GetSilhouetteTutorialElementId() { return "sn_1014"; }
-  // The level's pending search tutorial's element id, else null.
-  const char* PendingTutorialElementId() const;
+  // The id of the level's search lesson's element while that lesson is not done, else null.
+  const char* LessonElementId() const;
+  // The lesson's element while it is still to be found on the cards, else null: the only object a
+  // search lesson opens for, sparkles on and, while it is open, lets the player find. Finding it
+  // completes the lesson (MarkFound), whether the lesson has opened yet or not.
+  std::shared_ptr<TSceneElement> PendingTutorialElement() const;
 
   // ---- Pictures (scene animations and overlays) ----
   void StartFoundAnimation(const std::shared_ptr<TSprite>& item, bool particles);
@@ -257,9 +263,9 @@ class TScene : public TSprite {
   std::list<std::shared_ptr<TSceneMessage>> mMessages;
   std::list<std::shared_ptr<TSceneFoundAnim>> mFoundAnims;
   std::deque<uint32_t> mFindTimes;
-  std::shared_ptr<TSceneElement> mSpotlightElement;
   std::shared_ptr<TFxSprite> mStarTransition;
   bool mPlayed = false;
+  bool mTookSpecial = false;
   bool mResultsRecorded = false;
   int mPlayedBy = -1;  // the player index when the scene was first stepped
 };

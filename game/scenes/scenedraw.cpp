@@ -106,16 +106,12 @@ void TScene::DrawDistracterCountdown() {
 void TScene::DrawTutorialSpotlight() {
   TSettings* settings = TSettings::Get();
   if (!settings || settings->GetCurrentTutorialPass() != 2) return;
-  const char* id = PendingTutorialElementId();
-  if (!id) return;
-  if (!mSpotlightElement || mSpotlightElement->GetId() != TString(id)) {
-    for (const std::shared_ptr<TSceneElement>& element : mSearchList)
-      if (element->GetId() == TString(id)) mSpotlightElement = element;
-  }
+  // Only over the lesson's object still to be found: never a darkened scene with nothing lit.
+  std::shared_ptr<TSceneElement> element = PendingTutorialElement();
+  if (!element) return;
   SceneScreenQuad(TColor(0, 0, 0, 0.55f), kBlendAlpha);
-  if (!mSpotlightElement) return;
-  TSprite* container = mSpotlightElement->GetParent();
-  mSpotlightElement->Draw(container ? container->mSpec : IdentitySpec(), -1);
+  TSprite* container = element->GetParent();
+  element->Draw(container ? container->mSpec : IdentitySpec(), -1);
 }
 
 void TScene::RebuildDescriptionCards() {

@@ -28,7 +28,7 @@ void TSceneEffect::SetRandomSource(std::function<uint32_t()> source) { gRandomSo
 
 uint32_t TSceneEffect::Random() {
   if (gRandomSource) return gRandomSource();
-  return PlatformRandom();
+  return PlatformAmbientRandom();
 }
 
 uint32_t TSceneEffect::Random(uint32_t n) { return n == 0 ? 0 : Random() % n; }

@@ -61,7 +61,7 @@ class TSceneEffect {
 
   // The scene's "now": the live viewer's step count, 0 without a viewer.
   static uint32_t Now();
-  // A fresh number of the platform's generator.
+  // A fresh number of the platform's ambient generator (the scene's effects only show).
   static uint32_t Random();
   // A random number below n (the remainder of a fresh number); 0 when n is 0.
   static uint32_t Random(uint32_t n);

@@ -71,13 +71,17 @@ TWindow* ExpertChild(TWindow* viewer, const char* name) {
 void TSceneViewer::DoSceneHint() {
   std::shared_ptr<TScene> scene = Scene();
   if (PenaltyRuns() || !scene || scene->GetElementsLeft() == 0) return;
+  // Only while the button shows: a second press queued behind the hint's lesson gives no second hint.
+  if (TWindow* button = FindChild("hintbutton", -1); button && !IsWindowShown(button)) return;
   TPlaqueList cards = mCards;
   std::shared_ptr<TSceneElement> target = PickHintPlaque(cards);
   if (!target) return;
   mHintTarget = target;
   scene->AddHintUsed();
   mHintUseStep = mStepCount;
+  // The button's place shows it spent, its bar filling across it as it recharges.
   ShowWindow(FindChild("hintbutton", -1), false);
+  ShowWindow(FindChild("hintbuttonfake", -1), true);
   ShowWindow(FindChild("hintbar", -1), true);
   if (TScript* script = FxScript(mHintEffect)) script->SetGlobalNumber("mTime", 2);
   if (mHintEffect) mHintEffect->SetVisible(true);
@@ -99,6 +103,7 @@ void TSceneViewer::UpdateHint() {
   }
   if (t < kRechargeSteps) return;
   ShowWindow(button, true);
+  ShowWindow(FindChild("hintbuttonfake", -1), false);
   ShowWindow(bar, false);
   RunInFxScript(mHintParticle, "mElapsed = 0;");
   Play(mHintSound);

@@ -124,12 +124,43 @@ void TScene::DropSpriteLists() {
   mStarTransition.reset();
 }
 
-const char* TScene::PendingTutorialElementId() const {
+namespace {
+
+// The three search lessons: their level, their object and their done flag.
+struct TSearchLesson {
+  int level;
+  const char* (*id)();
+  bool (TSettings::*done)();
+  void (TSettings::*complete)(bool);
+};
+constexpr TSearchLesson kSearchLessons[] = {
+    {1, &TScene::GetImageTutorialElementId, &TSettings::IsImageTutorialDone, &TSettings::SetImageTutorialDone},
+    {2, &TScene::GetDescriptionTutorialElementId, &TSettings::IsDescriptionTutorialDone,
+     &TSettings::SetDescriptionTutorialDone},
+    {4, &TScene::GetSilhouetteTutorialElementId, &TSettings::IsSilhouetteTutorialDone,
+     &TSettings::SetSilhouetteTutorialDone},
+};
+
+const TSearchLesson* SearchLessonOf(int level) {
+  for (const TSearchLesson& lesson : kSearchLessons)
+    if (lesson.level == level) return &lesson;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* TScene::LessonElementId() const {
   TSettings* settings = Settings();
-  if (!settings) return nullptr;
-  if (mSceneNumber == 1 && !settings->IsImageTutorialDone()) return GetImageTutorialElementId();
-  if (mSceneNumber == 2 && !settings->IsDescriptionTutorialDone()) return GetDescriptionTutorialElementId();
-  if (mSceneNumber == 4 && !settings->IsSilhouetteTutorialDone()) return GetSilhouetteTutorialElementId();
+  const TSearchLesson* lesson = SearchLessonOf(mSceneNumber);
+  if (!settings || !lesson || (settings->*lesson->done)()) return nullptr;
+  return lesson->id();
+}
+
+std::shared_ptr<TSceneElement> TScene::PendingTutorialElement() const {
+  const char* id = LessonElementId();
+  if (!id) return nullptr;
+  for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements())
+    if (element->GetId() == TString(id) && element->IsVisible()) return element;
   return nullptr;
 }
 
@@ -142,7 +173,7 @@ void TScene::ComposeSearchList(bool all) {
       counts[column] = it == composition.end() ? 0 : std::max(it->second, 0);
     }
   }
-  if (const char* id = PendingTutorialElementId()) {
+  if (const char* id = LessonElementId()) {
     int column = mSceneNumber == 1 ? 0 : mSceneNumber == 2 ? 1 : 2;
     for (const std::shared_ptr<TSceneElement>& element : mCategories[static_cast<size_t>(column)]) {
       if (element->GetId() != TString(id)) continue;
@@ -281,13 +312,17 @@ bool TScene::TestSpecialItems(int x, int y) {
 }
 
 std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
-  const char* tutorialId = PendingTutorialElementId();
-  if (!tutorialId && TestSpecialItems(x, y)) return nullptr;
+  // An open search lesson (tutorial mode) waits for its object alone; before it opens, or once its
+  // object is found, every press counts.
+  TSettings* settings = Settings();
+  std::shared_ptr<TSceneElement> lesson = settings && settings->IsTutorialOn() ? PendingTutorialElement() : nullptr;
+  mTookSpecial = !lesson && TestSpecialItems(x, y);
+  if (mTookSpecial) return nullptr;
   TSceneHost* host = GetSceneHost();
   std::shared_ptr<TSceneElement> found;
   int threshold = mEndPhase ? -1 : 1;
   for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements()) {
-    if (tutorialId && element->GetId() != TString(tutorialId)) continue;
+    if (lesson && element != lesson) continue;
     std::shared_ptr<TSprite> sprite = element;
     if (Hits(sprite, x, y, threshold)) {
       found = element;
@@ -300,7 +335,6 @@ std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
     return nullptr;
   }
   MarkFound(found, true);
-  TSettings* settings = Settings();
   if (!mEndPhase) {
     if (PlatformRandom() % 100 < 50 && !mGossipTexts.empty()) {
       size_t index = PlatformRandom() % mGossipTexts.size();
@@ -340,6 +374,11 @@ void TScene::ShowGossip(const TString& iconId, const TString& text) {
 }
 
 void TScene::MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate) {
+  // The lesson's object found (now or in a restored play) completes its lesson, opened or not.
+  if (const char* id = LessonElementId(); id && element->GetId() == TString(id)) {
+    const TSearchLesson* lesson = SearchLessonOf(mSceneNumber);
+    (Settings()->*lesson->complete)(true);
+  }
   auto it = std::find(mSearchList.begin(), mSearchList.end(), element);
   if (it != mSearchList.end()) mSearchList.erase(it);
   mFoundList.push_back(element);

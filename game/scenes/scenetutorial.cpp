@@ -51,14 +51,10 @@ void TSceneViewer::OnDelayedTask(TString name) {
     return;
   }
   if (name == TString("test_find_person_tutorial")) {
+    // Only for its object still on the cards: found before the lesson could open, it completed it.
     if (!SearchTutorialPending()) return;
     settings->SaveCurrentLevel();
-    if (mLevel == 1)
-      EnableTutorial("kSearchByImageTut", true);
-    else if (mLevel == 2)
-      EnableTutorial("kSearchByDescriptionTut", true);
-    else
-      EnableTutorial("kSearchBySilhouetteTut", true);
+    EnableTutorial(SearchLessonName(), true);
   } else if (name == TString("expert_goal_tutorial")) {
     if (!tutorialOn && !settings->IsTutorialDone(13)) EnableTutorial("kExpertBarTut", true);
   } else if (name == TString("kTooltipsTutorial")) {
@@ -72,12 +68,10 @@ void TSceneViewer::DoTutorialFx() {
   LoadDimPicture();
   RunWindowSystemText("EnableWindow('tutorialFadeWindow', true)");
   RunInFxScript(mFindTutorialParticle, "mElapsed = false;");
-  if (!SearchTutorialPending() || pass != 2) return;
   std::shared_ptr<TScene> scene = Scene();
-  TScene::TElementList visible = scene ? scene->GetVisibleSearchElements() : TScene::TElementList();
-  if (!visible.empty() && mFindTutorialParticle) {
-    SetSpritePosition(*mFindTutorialParticle, ElementScreenPosition(*visible.front()));
-  }
+  std::shared_ptr<TSceneElement> element = scene ? scene->PendingTutorialElement() : nullptr;
+  if (!element || pass != 2) return;
+  if (mFindTutorialParticle) SetSpritePosition(*mFindTutorialParticle, ElementScreenPosition(*element));
   RunInFxScript(mFindTutorialParticle, "mElapsed = true;");
   RunWindowSystemText("EnableWindow('tutorialFadeWindow', false)");
 }

@@ -154,7 +154,9 @@ void TSceneViewer::PostCreate(TWindowStyle& style) {
   UpdateFoundCounters();
   if (TWindow* bar = FindChild("hintbar", -1)) {
     mHintBarLeft = bar->GetRect().left;
-    mHintBarWidth = bar->GetRect().Width();
+    // In a frame of its own the bar slides in over the frame's width, which shows it; else its own.
+    TWindow* frame = bar->GetParent();
+    mHintBarWidth = frame && frame != this ? frame->GetRect().Width() : bar->GetRect().Width();
   }
   mExpertBarLeft = -1;
   mHintGlow = TTexture::Get("sceneui/si_hint_up");
@@ -308,7 +310,9 @@ void TSceneViewer::DoEndOfScene() {
     if (all) settings->AwardMedal(6, true);
   }
   mEndHandled = true;
-  if (TWindow* button = FindChild("hintbutton", -1); IsWindowShown(button)) {
+  // The scene is over: the hint's place shows it spent, with no bar still filling.
+  ShowChild("hintbar", false);
+  if (TWindow* button = FindChild("hintbutton", -1); button) {
     ShowWindow(button, false);
     ShowChild("hintbuttonfake", true);
   }
@@ -359,10 +363,21 @@ bool TSceneViewer::PenaltyRuns() const {
 }
 
 bool TSceneViewer::SearchTutorialPending() const {
-  TSettings* settings = TSettings::Get();
-  if (!settings) return false;
-  return (mLevel == 1 && !settings->IsImageTutorialDone()) || (mLevel == 2 && !settings->IsDescriptionTutorialDone()) ||
-         (mLevel == 4 && !settings->IsSilhouetteTutorialDone());
+  std::shared_ptr<TScene> scene = Scene();
+  return scene && scene->PendingTutorialElement();
+}
+
+const char* TSceneViewer::SearchLessonName() const {
+  switch (mLevel) {
+    case 1:
+      return "kSearchByImageTut";
+    case 2:
+      return "kSearchByDescriptionTut";
+    case 4:
+      return "kSearchBySilhouetteTut";
+    default:
+      return nullptr;
+  }
 }
 
 bool TSceneViewer::OnMouseDown(const TPoint& point) {
@@ -377,14 +392,24 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   };
   if (PenaltyRuns()) return refuse("penalty");
   if (scene->IsEndTransitionStarted()) return refuse("the scene is ending");
-  if (mStepCount < FirstPressStep()) return refuse("too early");
-  if (tutorial && !SearchTutorialPending()) return refuse("a lesson is on");
+  // Tutorial mode holds the scene only while its search lesson waits for its object: left on past
+  // that, it ends here and the press counts.
+  if (tutorial && !SearchTutorialPending()) {
+    EnableTutorial(SearchLessonName() ? SearchLessonName() : "", false);
+    tutorial = false;
+  }
+  // The lesson's press comes from its tip, which shows the object: the cards' rise doesn't hold it.
+  if (!tutorial && mStepCount < FirstPressStep()) return refuse("too early");
   if (point.y >= kCardBarTop) return false;
   if (!tutorial && scene->HandleEffectClick(point.x, point.y)) {
     refuse("taken by an effect");
     return true;
   }
   std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
+  if (!found && scene->TookSpecialItem()) {
+    if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d took a special item", mLevel, point.x, point.y);
+    return false;
+  }
   if (!found) return refuse("no object to find there");
   TScene::TElementList visible = scene->GetVisibleSearchElements();
   if (static_cast<int>(visible.size()) == TScene::kVisibleCards && !scene->IsEndPhase())
@@ -392,13 +417,13 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   else
     RemovePlaque(mCards, found);
   UpdateFoundCounters();
-  if (tutorial && SearchTutorialPending()) {
+  // The lesson's object, the only one its open lesson takes: the find moves the lesson on (the
+  // scene has already marked it done).
+  if (tutorial) {
     if (mLevel == 1)
       RunWindowSystemText("EnableTip('kSearchByImageTut', 3)");
-    else if (mLevel == 2)
-      RunWindowSystemText("FinishTutorial('kSearchByDescriptionTut')");
     else
-      RunWindowSystemText("FinishTutorial('kSearchBySilhouetteTut')");
+      RunWindowSystemText(TString::Format("FinishTutorial('%s')", SearchLessonName()).CStr());
     if (mFindTutorialParticle)
       if (TScript* script = mFindTutorialParticle->GetSystem().GetScript()) script->DoLuaString("mElapsed = false;");
   }

@@ -123,7 +123,10 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void SceneStep();
   void DoEndOfScene();
   bool PenaltyRuns() const;
+  // The level's search lesson waits for its object: one still to be found on the cards.
   bool SearchTutorialPending() const;
+  // The level's search lesson's name ("kSearchByImageTut"...), else null.
+  const char* SearchLessonName() const;
   void RunInWindow(const char* text);
   // The level's goals for its briefing, as game-state values ("sceneObjects" and its kinds,
   // "sceneExpertTime").

@@ -86,12 +86,9 @@ void TTutorialWindow::Init(TWindowStyle& style) {
   mHighlightShown = false;
   mHintParticles = TFxSprite::Create(0, "sceneui/hintparticle.lua");
   StartAnimation(10, true, false, true);
-  int level = GameStateOf("level").ToInt();
-  // Only the scene being played: opening the lesson never starts loading another.
-  if (std::shared_ptr<TScene> scene = TScene::Find(level)) {
-    TScene::TElementList visible = scene->GetVisibleSearchElements();
-    if (!visible.empty()) mElement = visible.front();
-  }
+  // The object a search lesson waits for: its scene's, still to be found (only the scene being
+  // played: opening the lesson never starts loading another).
+  if (std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt())) mElement = scene->PendingTutorialElement();
 }
 
 void TTutorialWindow::PostCreate(TWindowStyle& style) {
@@ -114,7 +111,12 @@ void TTutorialWindow::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
 }
 
-bool TTutorialWindow::IsWaiting() const { return FindLesson(mLesson) && IsNamed(mCurrentTip, "tutorial_tip2"); }
+bool TTutorialWindow::IsWaiting() const {
+  if (!FindLesson(mLesson) || !IsNamed(mCurrentTip, "tutorial_tip2")) return false;
+  // Only while its object is still to be found: a tip waiting for a found one would wait for ever.
+  std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt());
+  return scene && scene->PendingTutorialElement();
+}
 
 void TTutorialWindow::NextTip() {
   if (IsWaiting()) return;
@@ -132,11 +134,47 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   if (!mPressed) return true;
   mPressed = false;
   if (IsWaiting()) {
+    // The press is the scene's; with no scene under the lesson to take it, it moves the lesson on.
     TSceneViewer* viewer = SceneBelow(false);
-    if (!viewer || !viewer->OnMouseDown(point)) return true;
+    if (viewer && !viewer->OnMouseDown(point)) return true;
+    Advance();
+    return true;
   }
+  // Any click moves the lesson on; one beside its tip counts in the scene's screen too (a star, an
+  // object, the power-up button), unless a search lesson holds the scene in tutorial mode.
+  TSettings* settings = TSettings::Get();
+  TSceneViewer* viewer = SceneBelow(true);
+  TModalWindow* screen = viewer ? viewer->GetModalParent() : nullptr;
+  bool onTip = mCurrentTip && RectContains(mCurrentTip->GetScreenRect(), ClientToScreen(point));
+  bool through = screen && !onTip && !(settings && settings->IsTutorialOn());
+  TPoint at = ClientToScreen(point);
   Advance();
+  if (through) PressThrough(screen, at);
   return true;
+}
+
+void TTutorialWindow::PressThrough(TModalWindow* screen, const TPoint& at) {
+  // The screen's own window under the point (screens opened over it are its children: left out),
+  // then up its parents to the first that takes the press, which gets the release.
+  TWindow* target = screen;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    TPoint p = target->ScreenToClient(at);
+    for (auto it = target->GetChildren().begin(); it != target->GetChildren().end(); ++it) {
+      TWindow* child = target->ChildAt(p, it);
+      if (child == target) break;
+      it = std::find(target->GetChildren().begin(), target->GetChildren().end(), child);
+      if (child->IsKindOf(TModalWindow::ClassId())) continue;
+      target = child;
+      deeper = true;
+      break;
+    }
+  }
+  for (TWindow* w = target; w && w != screen; w = w->GetParent()) {
+    if (!w->OnMouseDown(w->ScreenToClient(at))) continue;
+    w->OnMouseUp(w->ScreenToClient(at));
+    return;
+  }
 }
 
 void TTutorialWindow::Advance() {
@@ -155,7 +193,18 @@ void TTutorialWindow::Advance() {
   }
   if (const TLesson* lesson = FindLesson(mLesson))
     if (TSettings* settings = TSettings::Get()) (settings->*lesson->done)(true);
-  if (TWindowManager* manager = ::GetWindowManager()) manager->DoLuaStringInWindow(this, "PopModal('tutorialOverlaywindow')");
+  mClosing = true;
+  CloseWhenOnTop();
+}
+
+void TTutorialWindow::CloseWhenOnTop() {
+  // Its own screen, by its id: a lesson that a press through this one opened over it keeps its
+  // place, and this one closes once it is on top again.
+  TWindowManager* manager = ::GetWindowManager();
+  TModalWindow* modal = GetModalParent();
+  if (!manager || !modal || manager->GetTopModal() != modal) return;
+  mClosing = false;
+  manager->DoPopModal(modal->GetIdString());
 }
 
 void TTutorialWindow::TipStep() {
@@ -237,6 +286,10 @@ TSceneViewer* TTutorialWindow::SceneBelow(bool rightUnder) const {
 }
 
 bool TTutorialWindow::OnTaskAnimate() {
+  if (mClosing) {
+    CloseWhenOnTop();
+    return true;
+  }
   TWindowManager* manager = ::GetWindowManager();
   if (manager) manager->Invalidate();
   // The scene's clock stands while another screen covers it; this overlay lends it its own time,

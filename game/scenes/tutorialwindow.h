@@ -1,7 +1,8 @@
 // "TutorialOverlayWindow": a scene lesson laid over the running scene, one tip at a time. On the
 // second tip of the three search lessons it waits for the player to click the highlighted object
-// in the scene; after the last tip it marks the lesson done and closes its screen. A tip may point
-// at windows of the scene's screen (the script's "tipTargets"): a pulsing frame and sparkles there.
+// in the scene; after the last tip it marks the lesson done and closes its screen. A click beside
+// a tip that doesn't wait goes on to the scene's screen as well. A tip may point at windows of the
+// scene's screen (the script's "tipTargets"): a pulsing frame and sparkles there.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "core/ui/window.h"
 
 class TFxSprite;
+class TModalWindow;
 class TLuaBindingSet;
 class TSceneElement;
 class TSceneViewer;
@@ -48,6 +50,10 @@ class TTutorialWindow : public TWindow {
   // time). Null when there is none.
   TSceneViewer* SceneBelow(bool rightUnder) const;
   void Advance();
+  // Closes the lesson's screen once it is the top one (a lesson opened over it goes first).
+  void CloseWhenOnTop();
+  // A press and release at a screen point, to the window of the scene's screen under it.
+  static void PressThrough(TModalWindow* screen, const TPoint& at);
   void TipStep();
   void Highlight();
   void PointAtTarget();
@@ -66,4 +72,5 @@ class TTutorialWindow : public TWindow {
   bool mPressed = false;
   int mLastTime = 0;
   bool mTimed = false;
+  bool mClosing = false;  // its last tip is over: it closes when on top
 };

@@ -33,7 +33,7 @@ const float kFlashX[2] = {143, 185};
 const float kFlashY[2] = {295, 305};
 
 TMenuOverlayTimetable::TMenuOverlayTimetable(TRandomSource random)
-    : mRandom(random ? std::move(random) : TRandomSource(&PlatformRandom)) {
+    : mRandom(random ? std::move(random) : TRandomSource(&PlatformAmbientRandom)) {
   for (unsigned& next : mNextFlash) next = mRandom() % 2000 + 100;
 }
 

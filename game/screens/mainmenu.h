@@ -30,7 +30,7 @@ class TMenuOverlayTimetable {
     bool eye = false;
     float flashAlpha[2] = {-1, -1};
   };
-  // Answers a random number; the platform's by default.
+  // Answers a random number; the platform's ambient draws by default (the flashes only show).
   using TRandomSource = std::function<uint32_t()>;
 
   explicit TMenuOverlayTimetable(TRandomSource random = nullptr);

@@ -36,7 +36,7 @@ local function Mod(a, b)
 end
 
 -- A shuffle on a generator of its own (16807 x state mod 2^31 - 1, exact in doubles), seeded from
--- the clock, so each visit deals anew.
+-- the game's draws (PuzzleDraw), so each visit deals anew and a test run's seed deals the same.
 local function Shuffled(list, seed)
   if seed < 0 then
     seed = -seed
@@ -62,7 +62,7 @@ end
 
 PuzzleFamilies.memory = function(row, level)
   local style = MemoryStyles[row.style]
-  local deal = MemoryDeal(style, GetTimer())
+  local deal = MemoryDeal(style, PuzzleDraw())
   local t = {}
   totalCardNumber = table.getn(deal)
   PairsToWin = totalCardNumber / 2

@@ -33,6 +33,7 @@ struct TParticleState {
   int sharedUsers = 0;
 
   TRandom* random = nullptr;                // the generator shared by every particle system; null while none exists
+  uint32_t generators = 0;                  // generators made from a test run's seed so far
   TFailure failure;                         // where the particle functions report faults (the log)
   TParticleBuffers buffers;                 // particlerenderer.cpp
   TFxSpriteAnimTask* sharedTask = nullptr;  // the task animating every effect sprite (fxsprite.cpp)

@@ -8,6 +8,7 @@
 #include "core/platform/file.h"
 #include "core/platform/guid.h"
 #include "core/platform/log.h"
+#include "core/platform/platform.h"
 #include "core/platform/random.h"
 #include "core/platform/testseams.h"
 #include "core/render/sprites/assetmap.h"
@@ -65,8 +66,13 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : mRenderer(renderer ? renderer : new T2dParticleRenderer), mOwnsRenderer(renderer == nullptr) {
   if (!ParticleRandom()) {
     auto* random = new TRandom;
+    TPlatform* platform = GetPlatform();
     if (TestSeams().particleSeed) {
       random->Seed(*TestSeams().particleSeed);
+    } else if (platform && platform->RunSeed()) {
+      // A test run's effects draw from its seed too, each generator from the next words.
+      const uint32_t words[3] = {*platform->RunSeed(), 2, ParticleState().generators++};
+      random->SeedArray(words, 3);
     } else {
       uint8_t guid[16];
       CreateGuid(guid);

@@ -66,6 +66,7 @@ TPlatform::TPlatform(TPlatformSystem* impl) {
 
   mImpl = impl;
   SeedFromCRandom(mImpl->GetRandom());
+  SeedFromCRandom(mAmbientRandom);
   mStringTable = std::make_unique<TStringTable>();
   if (GetPlatformLinks().createAssetManager) mAssetManager = GetPlatformLinks().createAssetManager();
   SetPlatformHooks(mImpl);
@@ -124,9 +125,23 @@ void TPlatform::Sleep(int ms) { PlatformSleep(ms > 0 ? static_cast<uint32_t>(ms)
 
 uint32_t TPlatform::Random() { return mImpl->GetRandom().Next(); }
 
+uint32_t TPlatform::AmbientRandom() { return mAmbientRandom.Next(); }
+
+void TPlatform::SeedRandom(uint32_t seed) {
+  mImpl->GetRandom().Seed(seed);
+  const uint32_t words[2] = {seed, 1};
+  mAmbientRandom.SeedArray(words, 2);
+  mRunSeed = seed;
+}
+
 uint32_t PlatformRandom() {
   TPlatform* platform = GetPlatform();
   return platform ? platform->Random() : 0;
+}
+
+uint32_t PlatformAmbientRandom() {
+  TPlatform* platform = GetPlatform();
+  return platform ? platform->AmbientRandom() : 0;
 }
 
 void TPlatform::NewGuid(uint8_t guid[16]) { CreateGuid(guid); }

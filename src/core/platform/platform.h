@@ -4,12 +4,14 @@
 
 #include "core/platform/gamestatehandler.h"
 #include "core/platform/platformservices.h"
+#include "core/platform/random.h"
 #include "core/platform/stringtable.h"
 #include "core/platform/tasks.h"
 #include "core/platform/tstring.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class TPlatformSystem;
 class TTexture;
@@ -74,7 +76,15 @@ class TPlatform {
   void GetEvent(TEvent& event);
   int GetTimer();
   void Sleep(int ms);
+  // The draws of play: which cards a scene asks, the puzzles' deals, the gossip.
   uint32_t Random();
+  // The draws of what only shows or sounds (scene effects, animations, the menu's flashes, the
+  // music): a generator of their own, so that how long a screen stays never moves play's draws.
+  uint32_t AmbientRandom();
+  // A test run's seed: play's, the ambient and the particles' generators all start from it, so
+  // the same input replays the same draws. RunSeed() is empty in a player's game.
+  void SeedRandom(uint32_t seed);
+  std::optional<uint32_t> RunSeed() const { return mRunSeed; }
   void NewGuid(uint8_t guid[16]);
   // Asks the event pump for a quit (event 4) with the code.
   void Quit(int exitCode);
@@ -124,6 +134,8 @@ class TPlatform {
   void StopWakeTimer();
 
   TPlatformSystem* mImpl = nullptr;
+  TRandom mAmbientRandom;
+  std::optional<uint32_t> mRunSeed;
   TTaskList mRestoreTasks;
   std::unique_ptr<TStringTable> mStringTable;
   TAssetManager* mAssetManager = nullptr;
@@ -140,8 +152,10 @@ class TPlatform {
 
 // The platform while it exists, else null.
 TPlatform* GetPlatform();
-// The platform's next random number; 0 while there is no platform.
+// The platform's next draw of play (TPlatform::Random); 0 while there is no platform.
 uint32_t PlatformRandom();
+// The platform's next ambient draw (TPlatform::AmbientRandom); 0 while there is no platform.
+uint32_t PlatformAmbientRandom();
 
 // Registers the built-in "__systemcursor__.png" when no file of that name resolves.
 void EnsureSystemCursor();

@@ -101,3 +101,14 @@ void SeedFromCRandom(TRandom& random) {
   }
   random.SeedArray(words, 4);
 }
+
+std::optional<uint32_t> ParseSeed(const char* text) {
+  if (text == nullptr || *text == 0) return std::nullopt;
+  uint64_t value = 0;
+  for (const char* c = text; *c != 0; ++c) {
+    if (*c < '0' || *c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(*c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // MT19937 random generator (32-bit Mersenne Twister).
 class TRandom {
@@ -31,3 +32,6 @@ uint32_t GetStartSeed(uint32_t nowMs);
 
 // Re-seeds a generator with four words, each rand() * 8 * rand() + (rand() >> 3).
 void SeedFromCRandom(TRandom& random);
+
+// The test switch "seed": decimal digits naming a number from 0 to 4294967295, else nothing.
+std::optional<uint32_t> ParseSeed(const char* text);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/platform/commandline.h"
 #include "core/platform/config.h"
@@ -9,6 +12,7 @@
 #include "core/platform/file.h"
 #include "core/platform/folders.h"
 #include "core/platform/gamestate.h"
+#include "core/platform/guid.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/platform/platformstate.h"
@@ -59,6 +63,25 @@ bool Contains(const TString& text, const char* needle) { return text.Find(needle
 TString TextAfter(const TString& text, const char* needle) {
   int at = text.Find(needle);
   return at < 0 ? TString() : text.Substr(at + TString(needle).Length());
+}
+
+// Test runs (any "options=" pair): every draw of the run from one seed, the switch "seed"'s or a
+// drawn one, logged so that the run can be replayed.
+void SeedTestRun(TPlatform& platform, const std::vector<std::pair<TString, TString>>& options) {
+  std::optional<uint32_t> seed;
+  for (const auto& [key, value] : options) {
+    if (key != TString("seed")) continue;
+    seed = ParseSeed(value.CStr());
+    if (!seed) Log("The test switch seed=%s is refused: not a whole number from 0 to 4294967295", value.CStr());
+  }
+  if (!seed) {
+    uint8_t guid[16];
+    CreateGuid(guid);
+    seed = static_cast<uint32_t>(guid[0]) | static_cast<uint32_t>(guid[1]) << 8 | static_cast<uint32_t>(guid[2]) << 16 |
+           static_cast<uint32_t>(guid[3]) << 24;
+  }
+  platform.SeedRandom(*seed);
+  Log("Random draws from seed %u (the test switch seed=%u replays them)", *seed, *seed);
 }
 
 void ShutDown(TPlatform* platform, THostHandle harness) {
@@ -170,7 +193,9 @@ int RunApplication(const char* commandLine, TGameMainFunc mainFunction, bool all
   SetConfig("installkey", impl->GetProgramFolder());
   SetConfig("startupdir", impl->GetStartFolder());
   if (cheat) SetConfig("cheatcode", CheatCodeOf(command));
-  for (const auto& [key, value] : ParseOptions(command)) SetConfig(key, value);
+  const std::vector<std::pair<TString, TString>> options = ParseOptions(command);
+  for (const auto& [key, value] : options) SetConfig(key, value);
+  if (!options.empty()) SeedTestRun(*platform, options);
   // Test runs only: the game's clock runs this many times as fast (at most 16).
   if (int factor = GetConfig("clockfactor").ToInt(); factor > 1) SetPlatformTimeFactor(static_cast<uint32_t>(std::min(factor, 16)));
   if (IsContainerMode()) EnableYavEdition();

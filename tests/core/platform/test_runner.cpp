@@ -7,8 +7,10 @@
 #include "core/platform/sdl/platformimpl.h"
 #include "core/platform/portal.h"
 #include "core/platform/programfolder.h"
+#include "core/platform/random.h"
 #include "core/platform/runner.h"
 #include "core/platform/singleinstance.h"
+#include "core/platform/testseams.h"
 #include "platform_fakes.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +43,9 @@ struct TRunRecord {
   std::string modseen;
   std::string userFolder;
   bool platformMatches = false;
+  std::vector<uint32_t> draws;    // the first draws of play
+  std::vector<uint32_t> ambient;  // the first ambient draws
+  std::optional<uint32_t> runSeed;
 };
 TRunRecord gRun;
 
@@ -54,6 +62,11 @@ int RecordingMain(TPlatform* platform, const char* commandLine) {
   gRun.platformMatches = platform != nullptr && GetPlatform() == platform;
   if (platform) gRun.userFolder = platform->GetImpl()->GetUserFolder().CStr();
   if (TGameState* bus = TGameState::Get()) gRun.modseen = bus->GetState("modseen").CStr();
+  for (int i = 0; i < 3; ++i) {
+    gRun.draws.push_back(PlatformRandom());
+    gRun.ambient.push_back(PlatformAmbientRandom());
+  }
+  if (platform) gRun.runSeed = platform->RunSeed();
   return 0;
 }
 
@@ -316,6 +329,76 @@ TEST_F(RunnerTest, SecondCopyEndsWithZeroWithoutRunningTheGame) {
   // "--multiple" runs it anyway.
   EXPECT_EQ(Run("--multiple", false), 0);
   EXPECT_EQ(gRun.calls, 1);
+}
+
+// The first three outputs of the reference generator seeded with the seed.
+std::vector<uint32_t> ReferenceDraws(uint32_t seed) {
+  std::mt19937 reference(seed);
+  std::vector<uint32_t> draws;
+  for (int i = 0; i < 3; ++i) draws.push_back(static_cast<uint32_t>(reference()));
+  return draws;
+}
+
+TEST_F(RunnerTest, TheSeedSwitchSetsTheDrawsOfATestRunAndTheLogNamesIt) {
+  TTestSeamsScope seams;
+  seams->startSeed = 777;
+  // A player's game: the start-up chain as ever (rand seeded with the start seed), no seed logged.
+  std::srand(777);
+  TRandom today;
+  SeedFromCRandom(today);
+  const std::vector<uint32_t> playerDraws = {today.Next(), today.Next(), today.Next()};
+
+  struct TCase {
+    const char* line;
+    std::optional<uint32_t> seed;  // the switch's; none where the run draws one (or is no test run)
+    bool testRun;
+    bool refused;
+  };
+  const std::vector<TCase> cases = {
+      {"", std::nullopt, false, false},
+      {"--stringtest --cheat=abc", std::nullopt, false, false},
+      {"options=seed=42", 42u, true, false},
+      {"options=a=1&seed=4294967295 --multiple", 4294967295u, true, false},
+      {"options=seed=0", 0u, true, false},
+      {"options=a=1", std::nullopt, true, false},
+      {"options=seed=12x", std::nullopt, true, true},
+      {"options=seed=-3", std::nullopt, true, true},
+      {"options=seed=4294967296", std::nullopt, true, true},
+      {"options=seed=&a=1", std::nullopt, true, true},
+  };
+  const std::regex logged(R"(Random draws from seed (\d+) \(the test switch seed=(\d+) replays them\))");
+  for (const TCase& c : cases) {
+    gRun = TRunRecord();
+    ASSERT_EQ(Run(c.line), 0) << c.line;
+    ASSERT_EQ(gRun.calls, 1) << c.line;
+    std::string log = ReadText(UserFolder() / "logfile.txt");
+    EXPECT_EQ(log.find("is refused: not a whole number from 0 to 4294967295") != std::string::npos, c.refused)
+        << c.line << "\n" << log;
+    std::smatch match;
+    if (!c.testRun) {
+      EXPECT_FALSE(std::regex_search(log, match, logged)) << c.line;
+      EXPECT_FALSE(gRun.runSeed) << c.line;
+      EXPECT_EQ(gRun.draws, playerDraws) << c.line;
+      continue;
+    }
+    ASSERT_TRUE(std::regex_search(log, match, logged)) << c.line << "\n" << log;
+    EXPECT_EQ(match[1], match[2]) << c.line;
+    uint32_t seed = static_cast<uint32_t>(std::stoul(match[1]));
+    if (c.seed) {
+      EXPECT_EQ(seed, *c.seed) << c.line;
+    }
+    EXPECT_EQ(gRun.runSeed, seed) << c.line;
+    // Play's draws are the generator's from the seed; the ambient ones come from a stream of their own.
+    EXPECT_EQ(gRun.draws, ReferenceDraws(seed)) << c.line;
+    EXPECT_NE(gRun.ambient, gRun.draws) << c.line;
+
+    // The logged seed replays the run's draws, both kinds.
+    TRunRecord first = gRun;
+    gRun = TRunRecord();
+    ASSERT_EQ(Run(("options=seed=" + std::to_string(seed)).c_str()), 0);
+    EXPECT_EQ(gRun.draws, first.draws) << c.line;
+    EXPECT_EQ(gRun.ambient, first.ambient) << c.line;
+  }
 }
 
 TEST_F(RunnerTest, PlatformExistsOnlyDuringTheRun) {

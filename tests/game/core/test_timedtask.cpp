@@ -1,5 +1,6 @@
 // ctest-labels: unit shell
 #include "game/core/timedtask.h"
+#include "core/platform/config.h"
 #include "tests/game/core/game_fixture.h"
 
 #include <memory>
@@ -97,6 +98,25 @@ TEST_F(Triggers, ALatePassCatchesUpOrRestartsTheSchedule) {
   EXPECT_TRUE(far.calls.empty());
   Advance(10);
   EXPECT_EQ(far.calls, Calls{"far"});
+}
+
+// Test runs (setting "latetask", NAME:MS): the task of that name comes MS ms late, at most a minute.
+TEST_F(Triggers, ATestRunMakesTheNamedTaskLate) {
+  const struct {
+    const char* setting;
+    int firesAfter;  // ms of a 100 ms task named "lesson"
+  } cases[] = {{"", 100},          {"lesson:500", 600}, {"other:500", 100},   {"lesson", 100},
+               {":500", 100},      {"lesson:-50", 100}, {"lesson:soon", 100},
+               {"lesson:99999", 60100}};
+  for (const auto& c : cases) {
+    SetConfig("latetask", c.setting);
+    Recorder listener;
+    listener.StartDelayedTask("lesson", 100, false);
+    Advance(c.firesAfter);
+    EXPECT_TRUE(listener.calls.empty()) << c.setting;
+    Advance(10);
+    EXPECT_EQ(listener.calls, Calls{"lesson"}) << c.setting;
+  }
 }
 
 }  // namespace

@@ -14,12 +14,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/solvers/adventure.sh"
 code=$("$2")
 e2e_init "$1" "$3"
+e2e_seed E2E_SEED
 
 # play LEVEL BADGE_X BADGE_Y PREFIX: the level from its badge on the map to its end pop-up.
 play() { e2e_family_play adventure_solve "$@"; }
 
 # Chapters 1 to 4 done: every badge up to 32 (kLevelSpots of mapspots.lua) is open to play again.
-e2e_family_start "$code" puzzletest=2 "Adventure Tester" 4
+e2e_family_start "$code" "puzzletest=2&seed=$E2E_SEED" "Adventure Tester" 4
+e2e_seed_logged
 
 play 6 496 486 04-level6
 e2e_click 849 652

@@ -11,6 +11,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 code=$("$3")
 [ -n "$code" ] || e2e_fail "no developer code: this computer has no network adapter to make one from"
 assets=$(dirname "$E2E_PROGRAM")/assets
@@ -75,7 +76,8 @@ cook_gone() {
   [ "$_n" -le $((cook_w * cook_h / 50)) ]
 }
 
-e2e_start "--cheat=$code" "options=scenelog=1"
+e2e_start "--cheat=$code" "options=scenelog=1&seed=$E2E_SEED"
+e2e_seed_logged
 e2e_new_player "Quick Hands" 01 60
 e2e_click 504 232
 e2e_wait_shot 02-level-map 60 e2e_map

@@ -11,6 +11,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(dirname "$0")/solvers/guesswho.sh"
 code=$("$3")
 shift 3
@@ -37,7 +38,8 @@ start_puzzle() {
   e2e_fail "$1: the intro never closed, shot in $E2E_OUT/$1.png"
 }
 
-e2e_family_start "$code" puzzletest=1 "Guess Tester" 4
+e2e_family_start "$code" "puzzletest=1&seed=$E2E_SEED" "Guess Tester" 4
+e2e_seed_logged
 
 for level in $levels; do
   set -- $(e2e_spot "$level")

@@ -11,6 +11,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 code=$("$3")
 [ -n "$code" ] || e2e_fail "no developer code on this computer (e2e_cheatcode printed none)"
 user_folder=$XDG_DATA_HOME/Quorvanta/vinzor-marquelle-pellund
@@ -32,7 +33,8 @@ table_as_before() { table_shown "$1" && [ "$(e2e_ink_changes 02-table-before "$1
 # The pause screen over the scene: its green "Continue" in the middle of the dimmed scene.
 scene_paused() { e2e_near "$1" 512 300 7AAA27; }
 
-e2e_start "--cheat=$code" "options=scenelog=1"
+e2e_start "--cheat=$code" "options=scenelog=1&seed=$E2E_SEED"
+e2e_seed_logged
 e2e_new_player "Ann" 01 180
 e2e_click_until "$hiscores_x" "$hiscores_y" 02-table-before 40 table_shown
 e2e_click_until "$back_x" "$back_y" 03-menu 30 e2e_menu_screen

@@ -14,6 +14,7 @@ shift
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 assets=$(dirname "$E2E_PROGRAM")/assets
 
 # The shipped level 1 is what this run proves: without it the run fails.
@@ -164,7 +165,8 @@ tip_waiting() { tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
 no_tip() { e2e_scene "$1" && ! tip_shown "$1"; }
 lesson_line=$(grep '^in_0357 ' "$elements") || e2e_fail "level 1 has no lesson object in_0357"
 
-e2e_start
+e2e_start "options=seed=$E2E_SEED"
+e2e_seed_logged
 e2e_new_player "Scene Tester" 01 60
 open_level1 02
 # The lesson opens once the briefing has gone: tip 1, Next, tip 2 with the object lit up, the
@@ -202,7 +204,8 @@ done
 # A restart in the middle: the close request saves the level; level 1 resumes its finds.
 e2e_quit
 e2e_check_log
-e2e_start
+e2e_start "options=seed=$E2E_SEED"
+e2e_seed_logged
 e2e_wait_shot 10-choose-player 240 e2e_new_player_screen
 e2e_key Return
 e2e_wait_shot 11-main-menu 30 e2e_menu_screen

@@ -656,12 +656,13 @@ e2e_briefing_or_scene() { e2e_briefing "$1" || e2e_scene_only "$1"; }
 
 # A level's puzzle: its bottom bar, probed at (E2E_BAR_X, 700) (default 20; a run may probe
 # clear of the hint button, whose sparkles may linger), undimmed or dimmed under the intro's and
-# the pause screen's panels; the intro's green Start button; the memory puzzle's background
-# between its cards; the completion picture over the whole screen, bottom bar included.
+# the pause screen's panels; the intro's green Start button over the dimmed bar (the map's grass
+# is as green there); the memory puzzle's background between its cards; the completion picture
+# over the whole screen, bottom bar included.
 e2e_puzzle_bar() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 825622; }
 e2e_puzzle_dimmed() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 402912; }
 e2e_intro() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 200 FDFAF2; }
-e2e_intro_start() { e2e_near "$1" 420 440 7AAA27; }
+e2e_intro_start() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 420 440 7AAA27; }
 e2e_memory_board() { e2e_puzzle_bar "$1" && e2e_near "$1" 512 200 FAF4E5; }
 e2e_puzzle_paused() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 300 7AAA27; }
 e2e_completion() { e2e_structured "$1" && ! e2e_puzzle_bar "$1" && ! e2e_puzzle_dimmed "$1"; }
@@ -707,4 +708,78 @@ e2e_click_until() {
     done
     e2e_before "$_e2e_until" || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"
   done
+}
+
+# The run's seed of the game's random draws (the test switch "seed", options=...&seed=N, which the
+# game logs once at its start): the value of the environment variable VAR when set, else one drawn
+# here. Sets E2E_SEED and says it in the run's lines with how to replay the run: e2e_seed VAR
+e2e_seed() {
+  eval "_e2e_seed_given=\${$1:-}"
+  if [ -n "$_e2e_seed_given" ]; then
+    case $_e2e_seed_given in *[!0-9]*) e2e_fail "$1='$_e2e_seed_given' is no seed: a whole number from 0 to 4294967295" ;; esac
+    E2E_SEED=$_e2e_seed_given
+  else
+    E2E_SEED=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+    [ -n "$E2E_SEED" ] || e2e_fail "no seed drawn from /dev/urandom"
+  fi
+  echo "seed $E2E_SEED (the same draws again: $1=$E2E_SEED)"
+}
+# The program started with E2E_SEED drew from it: its log says so.
+e2e_seed_logged() { e2e_wait_log "Random draws from seed $E2E_SEED (" 60; }
+
+# The face colour of a badge state on the map: e2e_badge_colour STATE
+e2e_badge_colour() {
+  case $1 in done) echo A0C55F ;; open) echo F4D792 ;; current) echo E68D76 ;; locked) echo 4A2C1A ;; esac
+}
+# How many of the RRGGBB lines on its input are further than 40 in a channel from RRGGBB: the map's
+# light over the path shades some faces by more than e2e_near's 24, and the four states' faces
+# lie far apart. e2e_badge_far RRGGBB
+e2e_badge_far() {
+  awk -v want="$1" 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
+    NF { for (i = 1; i <= 5; i += 2) { d = h($1, i) - h(want, i); if (d > 40 || d < -40) { far++; break } } }
+    END { print far + 0 }'
+}
+# True when level N's badge in shot NAME is in one of the states (its face 10 left of and 8 above
+# its centre): e2e_badge NAME N STATE...
+e2e_badge() {
+  _e2e_bshot=$1
+  set -- $(e2e_spot "$2") "$@"
+  _e2e_bx=$(($1 - 10)) _e2e_by=$(($2 - 8))
+  shift 4
+  for _e2e_bstate in "$@"; do
+    _e2e_bc=$(e2e_badge_colour "$_e2e_bstate")
+    _e2e_bp=$(e2e_pixel "$_e2e_bshot" "$_e2e_bx" "$_e2e_by")
+    [ -n "$_e2e_bp" ] && [ "$(echo "$_e2e_bp" | e2e_badge_far "$_e2e_bc")" -eq 0 ] && return 0
+  done
+  return 1
+}
+
+# A press the moment a screen shows, as an impatient player makes it: waits up to SECONDS for a
+# fresh shot NAME on which SHOWS holds (polling without a pause), presses X Y at once (the pointer
+# moved and pressed in one go), and presses again every 2 s while a fresh shot still shows it,
+# until DONE holds on one; then the pointer leaves for the screen's corner:
+# e2e_press_at_once X Y NAME SECONDS SHOWS DONE
+e2e_press_at_once() {
+  _e2e_now
+  _e2e_pend=$((_e2e_reply + $4))
+  until e2e_shot "$3" && "$5" "$3"; do
+    e2e_before "$_e2e_pend" || e2e_fail "$3: '$5' never showed ($E2E_OUT/$3.png)"
+  done
+  # shellcheck disable=SC2046
+  timeout 10 xdotool mousemove $(e2e_at "$1" "$2") click 1 || e2e_fail "xdotool click"
+  _e2e_now
+  _e2e_pnext=$((_e2e_reply + 2))
+  while :; do
+    e2e_shot "$3-after"
+    "$6" "$3-after" && break
+    e2e_before "$_e2e_pend" || e2e_fail "$3: '$6' never held after presses at $1,$2 ($E2E_OUT/$3-after.png)"
+    if ! e2e_before "$_e2e_pnext" && "$5" "$3-after"; then
+      # shellcheck disable=SC2046
+      timeout 10 xdotool mousemove $(e2e_at "$1" "$2") click 1 || e2e_fail "xdotool click"
+      _e2e_now
+      _e2e_pnext=$((_e2e_reply + 2))
+    fi
+  done
+  e2e_move 1016 762
 }

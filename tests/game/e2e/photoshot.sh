@@ -12,6 +12,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 code=$("$3")
 shift 3
 . "$(dirname "$0")/solvers/photoshot.sh"
@@ -19,7 +20,8 @@ shift 3
 start_x=512 start_y=440
 end_continue_x=849 end_continue_y=652
 
-e2e_family_start "$code" "puzzletest=1&puzzlelog=1" "Photo Tester" 5
+e2e_family_start "$code" "puzzletest=1&puzzlelog=1&seed=$E2E_SEED" "Photo Tester" 5
+e2e_seed_logged
 
 for level in "$@"; do
   badge=$(e2e_spot "$level")

@@ -13,6 +13,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(cd "$(dirname "$0")" && pwd)/solvers/memory.sh"
 # The puzzle's bottom bar is probed clear of the hint button, whose sparkles may linger.
 E2E_BAR_X=300
@@ -27,13 +28,16 @@ fresh_home() {
   E2E_LOG=$XDG_DATA_HOME/Quorvanta/vinzor-marquelle-pellund/logfile.txt
 }
 
-# A new player from the first start to level 1's puzzle screen: to_level1 SHOT_PREFIX
+# A new player from the first start to level 1's puzzle screen (its intro, or the end pop-up of a
+# puzzle not built), the badge pressed again while the map still shows: to_level1 SHOT_PREFIX
+level1_opened() { e2e_intro "$1" || e2e_end_popup "$1"; }
 to_level1() {
-  e2e_start "options=puzzletest=2"
+  e2e_start "options=puzzletest=2&seed=$E2E_SEED"
+  e2e_seed_logged
   e2e_new_player "Flow Tester" "$1-01" 60
   e2e_click 504 232
   e2e_wait_shot "$1-02-map" 60 e2e_map_level1_open
-  e2e_click 206 486
+  e2e_open_level 206 486 "$1-03-opened" 60 level1_opened
 }
 
 # Clicks card N once; its turn must come into the log: turn N

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The game played level after level through real input: each level's scene by the scene player
-# (solvers/scene.sh), its puzzle by its family's solver (the table below), the end pop-up, the
+# (solvers/scene.sh), its puzzle by its family's solver (solvers/families.sh), the end pop-up, the
 # chapter's comics where they come, back on the map. After every level it checks the map (the
 # level done, the next one open), the saved player (the level "complete", the next "available",
 # its points), the comics exactly after levels 1, 9, 17, 25, 33 and 40, and no error in the log;
@@ -18,13 +18,17 @@
 # the program whose assets change so),
 # PLAYTHROUGH_SKIP (levels, blank- or comma-separated, whose puzzle is won by the developer key W
 # in place of its solver, the scene still played: for runs by hand while a solver is not ready;
-# each is printed as SKIPPED, and the registered test sets none).
+# each is printed as SKIPPED, and the registered test sets none),
+# PLAYTHROUGH_SEED (the seed of the game's random draws, the test switch "seed": the cards each
+# scene asks, the puzzles' deals; drawn when not given, and printed first in the run's lines, so
+# that a failed run is played again with the same draws).
 . "$(dirname "$0")/lib.sh"
 e2e_xvfb "$0" "$@"
 shift
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 e2e_init "$1" "$2"
+e2e_seed PLAYTHROUGH_SEED
 prefs_tool=$3
 cheat_tool=$4
 first=$5
@@ -34,27 +38,12 @@ skip=$(echo "${PLAYTHROUGH_SKIP:-}" | tr ',' ' ')
 skipped() { case " $skip " in *" $1 "*) return 0 ;; esac; return 1; }
 . "$here/solvers/scene.sh"
 
-# The puzzle families' solvers: family, the solver's file in solvers/, its function (called with
-# the level), and who presses the intro's Start (the solver itself or this run). A family with no
-# line here has no solver yet: its puzzle must still be the stand-in that wins at once.
-solvers='
-swap        swap.sh        swap_solve        solver
-codes       codes.sh       codes_solve       run
-spotjigsaw  spotjigsaw.sh  solve_spotjigsaw  run
-photoshot   photoshot.sh   photoshot_solve   run
-memory      memory.sh      memory_solve      run
-guesswho    guesswho.sh    guesswho_solve    run
-adventure   adventure.sh   adventure_solve   run
-'
-SWAP_SOLVER_DIR=$here/solvers
-echo "$solvers" | while read -r _f file _fn _i; do [ -n "$file" ] && echo ". \"$here/solvers/$file\""; done >"$E2E_OUT/solvers.sh"
-. "$E2E_OUT/solvers.sh"
-
+# The puzzle families' solvers (solvers/families.sh): a family without one must still have the
+# stand-in puzzle that wins at once.
+. "$here/solvers/families.sh"
 assets=$(dirname "$E2E_PROGRAM")/assets
-family_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*family = "\([^"]*\)".*/\1/'; }
-class_of() { grep '^ *{ class = ' "$assets/scripts/puzzlelevels.lua" | sed -n "${1}p" | sed 's/.*class = "\([^"]*\)".*/\1/'; }
 
-options="options=clockfactor=$clock&scenelog=1&puzzlelog=1"
+options="options=clockfactor=$clock&scenelog=1&puzzlelog=1&seed=$E2E_SEED"
 # A copy of the program whose assets are links to the build's but for the file REL (under
 # assets/), which the caller writes; the folders on its way are made. The copy lies two folders
 # under a link to the build's tools, as the solvers look for them. fault_copy REL
@@ -125,32 +114,6 @@ SCENE_CHAPTER_ELEMENT=chapter_element_saved
 # The chapter medals, chapters 1 to 5, as saved once shown in play ("<name>_ingame").
 chapter_medals="_bob _away _bottle _badnewsboyz _award"
 
-# The face colour of a badge state: badge_colour STATE
-badge_colour() {
-  case $1 in done) echo A0C55F ;; open) echo F4D792 ;; current) echo E68D76 ;; locked) echo 4A2C1A ;; esac
-}
-# How many of the RRGGBB lines on its input are further than 40 in a channel from RRGGBB: the map's
-# light over the path shades some faces by more than e2e_near's 24, and the four states' faces
-# lie far apart. badge_far RRGGBB
-badge_far() {
-  awk -v want="$1" 'function d1(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
-    function h(s, i) { return d1(substr(s, i, 1)) * 16 + d1(substr(s, i + 1, 1)) }
-    NF { for (i = 1; i <= 5; i += 2) { d = h($1, i) - h(want, i); if (d > 40 || d < -40) { far++; break } } }
-    END { print far + 0 }'
-}
-# A badge's state by its face 10 left of and 8 above its centre: badge SHOT LEVEL STATE...
-badge() {
-  _shot=$1
-  set -- $(e2e_spot "$2") "$@"
-  _bx=$(($1 - 10)) _by=$(($2 - 8))
-  shift 4
-  for _state in "$@"; do
-    _c=$(badge_colour "$_state")
-    _p=$(e2e_pixel "$_shot" "$_bx" "$_by")
-    [ -n "$_p" ] && [ "$(echo "$_p" | badge_far "$_c")" -eq 0 ] && return 0
-  done
-  return 1
-}
 end_popup_ready() { e2e_end_popup_ready "$1" || e2e_end_popup_ready_bright "$1"; }
 menu_or_comics() { e2e_menu_screen "$1" || e2e_comics "$1"; }
 # The high-score table's local page: a first row, no page arrows.
@@ -160,7 +123,7 @@ all_done() {
   e2e_map "$1" || return 1
   # shellcheck disable=SC2046
   _faces=$(e2e_root_pixels "$E2E_OUT/$1.png" $(e2e_spots | awk '{ printf "%d,%d ", $1 - 10, $2 - 8 }') | tr ' ' '\n' | grep .)
-  [ "$(echo "$_faces" | grep -c .)" -eq 40 ] && [ "$(echo "$_faces" | badge_far A0C55F)" -eq 0 ]
+  [ "$(echo "$_faces" | grep -c .)" -eq 40 ] && [ "$(echo "$_faces" | e2e_badge_far A0C55F)" -eq 0 ]
 }
 
 # The scenes' object points, worked out while the program starts and plays.
@@ -182,6 +145,7 @@ done
 
 if [ "$first" -eq 1 ]; then
   e2e_start ${cheat:+"$cheat"} "$options"
+  e2e_seed_logged
   e2e_new_player "Whole Game" 00 120
 else
   # The player saved at the chapter's start: the earlier chapters completed by the chapter key.
@@ -189,14 +153,16 @@ else
   [ -n "$code" ] || e2e_fail "no developer code on this computer: chapter $first can't start from a saved player"
   case $first in 9) key=1 ;; 17) key=2 ;; 25) key=3 ;; 33) key=4 ;; *) e2e_fail "no chapter starts at level $first" ;; esac
   e2e_start "--cheat=$code" "$options"
+  e2e_seed_logged
   e2e_new_player "Whole Game" 00 120
   e2e_click 504 232
   e2e_wait_shot 00-map 60 e2e_map
-  prefix_done() { e2e_map "$1" && badge "$1" $((first - 1)) done; }
+  prefix_done() { e2e_map "$1" && e2e_badge "$1" $((first - 1)) done; }
   e2e_key_until 00-chapter-start 60 "$key" prefix_done
   e2e_quit
   e2e_check_log
   e2e_start ${cheat:+"$cheat"} "$options"
+  e2e_seed_logged
   e2e_wait_shot 00-choose-player 120 e2e_new_player_screen
   e2e_key Return
   e2e_wait_shot 00-main-menu 60 e2e_menu_screen
@@ -209,9 +175,9 @@ while [ "$level" -le "$last" ]; do
   ll=$(printf '%02d' "$level")
   E2E_CONTEXT="level $level: "
   if [ "$level" -lt "$first" ]; then
-    badge 00-map "$level" done || e2e_fail "its badge isn't done on the map at the chapter's start (00-map.png)"
+    e2e_badge 00-map "$level" done || e2e_fail "its badge isn't done on the map at the chapter's start (00-map.png)"
   else
-    badge 00-map "$level" open current || e2e_fail "its badge isn't open on the map (00-map.png)"
+    e2e_badge 00-map "$level" open current || e2e_fail "its badge isn't open on the map (00-map.png)"
   fi
   family=$(family_of "$level")
   class=$(class_of "$level")
@@ -219,7 +185,7 @@ while [ "$level" -le "$last" ]; do
   scene_play "$level" "$ll"
   cp "$E2E_OUT/$ll-scene.png" "$E2E_OUT/$ll-1-scene.png"
 
-  row=$(echo "$solvers" | awk -v f="$family" '$1 == f')
+  row=$(solver_of "$family")
   if skipped "$level"; then
     echo "SKIPPED: level $level: its $family puzzle won by the developer key W, not solved"
     skipped_here="${skipped_here:-}$level "
@@ -231,7 +197,7 @@ while [ "$level" -le "$last" ]; do
     e2e_wait_shot "$ll-end-popup" 90 end_popup_ready
   elif [ -n "$row" ]; then
     set -- $row
-    fn=$3 start=$4
+    fn=$2 start=$3
     if [ "$start" = run ]; then
       e2e_wait_shot "$ll-intro" 90 e2e_intro
       e2e_click 512 440
@@ -272,7 +238,7 @@ while [ "$level" -le "$last" ]; do
     [ "$want_comics" -eq 0 ] || e2e_fail "no comics after it ($ll-after.png)"
   fi
   [ "$level" -eq 40 ] && break
-  next_open() { e2e_map "$1" && badge "$1" "$level" done && badge "$1" $((level + 1)) open current; }
+  next_open() { e2e_map "$1" && e2e_badge "$1" "$level" done && e2e_badge "$1" $((level + 1)) open current; }
   e2e_wait_shot 00-map 60 next_open
   status=$(saved level_status)
   points=$(saved level_points)
@@ -314,7 +280,7 @@ fi
 e2e_quit
 e2e_check_log
 if [ -n "${skipped_here:-}" ]; then
-  echo "ok: levels $first to $last, but the puzzles of levels ${skipped_here% } SKIPPED (won by the developer key)"
+  echo "ok: levels $first to $last (seed $E2E_SEED), but the puzzles of levels ${skipped_here% } SKIPPED (won by the developer key)"
 else
-  echo "ok: levels $first to $last"
+  echo "ok: levels $first to $last (seed $E2E_SEED)"
 fi

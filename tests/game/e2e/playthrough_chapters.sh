@@ -3,7 +3,10 @@
 # 33-40, each on its own private X server with its own user folder (a chapter after the first
 # starts from a player saved at its start), PLAYTHROUGH_JOBS at a time (default 5). Then the
 # contact sheet of every scene and puzzle shot (contact.png) and the verdict: each chapter's result
-# line, and the first failure of a chapter that failed, naming its level.
+# line with its seed, and the first failure of a chapter that failed, naming its level. Each chapter
+# draws its own seed of the game's random draws unless PLAYTHROUGH_SEED gives one; a chapter is
+# played again with the same draws by its seed:
+#   PLAYTHROUGH_SEED=N playthrough_chapters.sh ... CHAPTER
 #   playthrough_chapters.sh <program> <output folder> <e2e_prefs> <e2e_cheatcode> [CHAPTER...]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,12 +36,13 @@ fi
 failed=0
 for chapter in $chapters; do
   rc=$(cat "$out/chapter$chapter.rc" 2>/dev/null || echo 1)
+  seed=$(sed -n 's/^seed \([0-9]*\) .*/\1/p' "$out/chapter$chapter.txt" 2>/dev/null | head -n 1)
   if [ "$rc" -eq 0 ]; then
     echo "chapter $chapter: $(tail -n 1 "$out/chapter$chapter.txt")"
   else
     failed=1
     echo "chapter $chapter FAILED: $(grep -m1 '^FAIL' "$out/chapter$chapter.txt" || tail -n 1 "$out/chapter$chapter.txt")"
-    echo "  (the run's lines: $out/chapter$chapter.txt)"
+    echo "  (the run's lines: $out/chapter$chapter.txt; the same draws again: PLAYTHROUGH_SEED=${seed:-?} with chapter $chapter)"
   fi
 done
 grep -h '^SKIPPED' "$out"/chapter*.txt 2>/dev/null

@@ -12,6 +12,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(cd "$(dirname "$0")" && pwd)/solvers/memory.sh"
 
 # The puzzle's bottom bar is probed clear of the hint button, whose sparkles may linger.
@@ -28,7 +29,8 @@ comics_continue_x=860 comics_continue_y=710
 end_continue_x=849 end_continue_y=652
 light_continue_x=512 light_continue_y=448
 
-e2e_start "options=puzzletest=2"
+e2e_start "options=puzzletest=2&seed=$E2E_SEED"
+e2e_seed_logged
 e2e_new_player "Puzzle Tester" 01 60
 e2e_click "$play_x" "$play_y"
 e2e_wait_shot 02-level-map 60 e2e_map_level1_open

@@ -11,9 +11,11 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(dirname "$0")/solvers/scene.sh"
 
-e2e_family_start "$("$3")" "scenelog=1" Ann 5
+e2e_family_start "$("$3")" "scenelog=1&seed=$E2E_SEED" Ann 5
+e2e_seed_logged
 set -- $(e2e_spot 3)
 scene_open "$1" "$2" 04-loading
 e2e_wait_shot 05-briefing 120 e2e_briefing

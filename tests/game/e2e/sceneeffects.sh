@@ -13,6 +13,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 code=$("$3")
 shift 3
 levels=${*:-14 28 7 12 24}
@@ -83,7 +84,8 @@ back_to_map() {
   e2e_wait_shot "level$1-9-map" 60 e2e_map_all_done
 }
 
-e2e_start "--cheat=$code"
+e2e_start "--cheat=$code" "options=seed=$E2E_SEED"
+e2e_seed_logged
 e2e_new_player "Effect Watcher" 01 60
 e2e_click 504 232
 e2e_wait_shot 02-level-map 60 e2e_map

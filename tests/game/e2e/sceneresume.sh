@@ -15,9 +15,10 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(dirname "$0")/solvers/scene.sh"
 code=$("$3")
-opts="scenelog=1&clockfactor=16"
+opts="scenelog=1&clockfactor=16&seed=$E2E_SEED"
 assets=$(dirname "$E2E_PROGRAM")/assets
 scene_prepare 6
 points=$E2E_OUT/points-6.txt
@@ -56,6 +57,7 @@ saved_time() { grep -a "Scene 6: saved at scene time" "$E2E_LOG" | tail -n 1 | s
 
 # ---- The first run: finds, the main character, the expert time passing, SIGKILL ----
 e2e_family_start "$code" "$opts" Ann 4
+e2e_seed_logged
 set -- $(e2e_spot 6)
 scene_open "$1" "$2" 04-loading
 e2e_wait_shot 05-briefing 120 e2e_briefing
@@ -98,6 +100,7 @@ E2E_PID=
 
 # ---- Started again: the level resumes where the last find left it ----
 e2e_start "options=$opts"
+e2e_seed_logged
 # The stored player is offered: Return plays on.
 e2e_wait_shot 10-choose-player 240 e2e_new_player_screen
 e2e_key Return

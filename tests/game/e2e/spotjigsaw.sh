@@ -12,6 +12,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(dirname "$0")/solvers/spotjigsaw.sh"
 code=$("$3")
 shift 3
@@ -21,7 +22,8 @@ play_x=504 play_y=232
 start_x=512 start_y=440
 end_continue_x=849 end_continue_y=652
 
-e2e_start "options=puzzletest=1" "--cheat=$code"
+e2e_start "options=puzzletest=1&seed=$E2E_SEED" "--cheat=$code"
+e2e_seed_logged
 e2e_new_player "Sharp Eyes" 01 60
 e2e_click "$play_x" "$play_y"
 e2e_wait_shot 02-level-map 60 e2e_map

@@ -10,6 +10,7 @@ e2e_xvfb "$0" "$@"
 shift
 set -u
 e2e_init "$1" "$2"
+e2e_seed E2E_SEED
 . "$(dirname "$0")/solvers/swap.sh"
 code=$("$3")
 shift 3
@@ -17,11 +18,13 @@ levels=${*:-3 9 15 20 24 26 30}
 
 end_continue_x=849 end_continue_y=652
 
-e2e_family_start "$code" puzzletest=1 "Swap Tester" 4
+e2e_family_start "$code" "puzzletest=1&seed=$E2E_SEED" "Swap Tester" 4
+e2e_seed_logged
 
 for level in $levels; do
   set -- $(e2e_spot "$level")
-  e2e_click "$1" "$2"
+  # The badge again while the map still shows: the map takes no press for a moment after it shows.
+  e2e_open_level "$1" "$2" "level$level-intro" 60 e2e_intro_start
   swap_solve "$level" "level$level"
   e2e_shot "level$level-won"
   e2e_wait_shot "level$level-end-popup" 60 e2e_end_popup_ready_bright

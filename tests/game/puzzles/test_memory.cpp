@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
+#include <string>
 
 #include "core/particles/fxsprite.h"
 #include "core/render/sprites/animatedsprite.h"
@@ -448,6 +450,31 @@ TEST_F(MemGame, EachMemoryLevelDealsItsDeckAnew) {
   std::string sorted = Eval("(function() local d = MemoryDeal(MemoryStyles.memory_party, 77) table.sort(d) "
                             "return table.concat(d, ',') end)()");
   EXPECT_EQ(sorted, "1,1,2,2,3,3,4,4,5,5,6,6");
+}
+
+// The deal is drawn from the game's draws of play: the same seed deals the same cards again.
+TEST_F(MemGame, TheDealComesFromTheDrawsOfPlay) {
+  UseScript("scripts/puzzles/memory.lua");
+  auto deal = [&] {
+    std::string pairs;
+    for (int i = 1; i <= 12; ++i) pairs += (i > 1 ? "," : "") + std::to_string(CardAt(i)->GetPairId());
+    return pairs;
+  };
+  mPlatform->SeedRandom(5);
+  OpenLevel(1);
+  const std::string first = deal();
+  ClosePuzzle();
+  // The first draw of the reference generator seeded with 5, taken below 2^31 - 1, seeds the shuffle.
+  std::mt19937 reference(5);
+  EXPECT_EQ(first, Eval("table.concat(MemoryDeal(MemoryStyles.memory_party, " +
+                        std::to_string(static_cast<uint32_t>(reference()) % 2147483647u) + "), ',')"));
+  mPlatform->SeedRandom(5);
+  OpenLevel(1);
+  EXPECT_EQ(deal(), first);
+  ClosePuzzle();
+  mPlatform->SeedRandom(6);
+  OpenLevel(1);
+  EXPECT_NE(deal(), first);
 }
 
 }  // namespace

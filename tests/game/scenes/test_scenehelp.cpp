@@ -148,6 +148,8 @@ TEST_F(SceneHelp, TheHintRechargesOverThreeThousandStepsAndGlowsOnce) {
   viewer->DoSceneHint();
   EXPECT_EQ(mScene->GetHintsUsed(), 1);
   EXPECT_FALSE(Shown(button));
+  viewer->DoSceneHint();  // while it recharges (a press queued behind the hint's lesson)
+  EXPECT_EQ(mScene->GetHintsUsed(), 1);
   EXPECT_TRUE(Shown(bar));
   EXPECT_EQ(bar->GetRect().left, kBarLeft - kBarWidth);
   int swaying = 0;
@@ -161,6 +163,7 @@ TEST_F(SceneHelp, TheHintRechargesOverThreeThousandStepsAndGlowsOnce) {
   StepTo(viewer, 3500);
   EXPECT_TRUE(Shown(button));
   EXPECT_FALSE(Shown(bar));
+  EXPECT_FALSE(Shown(viewer->FindChild("hintbuttonfake", -1)));
   EXPECT_FLOAT_EQ(viewer->HintGlowAlpha(), 0);
   StepTo(viewer, 3550);
   EXPECT_FLOAT_EQ(viewer->HintGlowAlpha(), 1);
@@ -168,6 +171,34 @@ TEST_F(SceneHelp, TheHintRechargesOverThreeThousandStepsAndGlowsOnce) {
   EXPECT_GE(viewer->HintGlowAlpha(), 0);
   StepTo(viewer, 3601);
   EXPECT_LT(viewer->HintGlowAlpha(), 0);
+}
+
+// In a frame of its own (the button's place in the tray) the bar slides in over the frame's width:
+// the frame shows nothing of it just after the hint, half of it at 2000, all of it by 3500. When the
+// scene ends the bar goes and the spent button shows, whether the hint had recharged or not.
+TEST_F(SceneHelp, AFramedHintBarFillsItsFrameAndGoesWhenTheSceneEnds) {
+  AddFile("scripts/sceneviewer.lua",
+          "MakeDialog { name = 'sceneViewerWindow', HelpSceneViewer { name = 'viewer', x = 0, y = 0, w = 1024, h = 768,"
+          " Button { name = 'hintbutton', x = 866, y = 660, w = 80, h = 80 },"
+          " Bitmap { name = 'hintbuttonfake', x = 866, y = 660, w = 80, h = 80 },"
+          " Window { name = 'hintbarframe', x = 866, y = 688, w = 80, h = 24,"
+          "   Bitmap { name = 'hintbar', x = -260, y = 0, w = 340, h = 24, align = 0 } } } }");
+  THelpViewer* viewer = Open();
+  TWindow* bar = viewer->FindChild("hintbar", -1);
+  StepTo(viewer, 500);
+  viewer->DoSceneHint();
+  EXPECT_TRUE(Shown(bar));
+  EXPECT_TRUE(Shown(viewer->FindChild("hintbuttonfake", -1)));  // the spent button under the bar
+  EXPECT_EQ(bar->GetRect().left, -340);  // its right end at the frame's left: none of it shows
+  StepTo(viewer, 2000);
+  EXPECT_EQ(bar->GetRect().left, -300);
+  StepTo(viewer, 3000);
+  EXPECT_EQ(bar->GetRect().left, -273);  // -260 - 80 / 6, truncated towards zero
+  mScene->FinishEndTransition();
+  StepTo(viewer, 3001);
+  EXPECT_FALSE(Shown(bar));
+  EXPECT_FALSE(Shown(viewer->FindChild("hintbutton", -1)));
+  EXPECT_TRUE(Shown(viewer->FindChild("hintbuttonfake", -1)));
 }
 
 TEST_F(SceneHelp, AHintWithEveryElementOffScreenCostsNothing) {
@@ -338,6 +369,15 @@ TEST_F(SceneHelp, TheMedalWindowShowsTheMedalAndRisesAndFalls) {
   // It rises to just above the tray in 1 s and stands there 6 s, long enough to read.
   Tick(1200, 16);
   EXPECT_EQ(window->GetRect().top, 522);
+  // It stands over the scene's floor without holding it: a press on an object under it finds it.
+  std::shared_ptr<TSceneElement> under;
+  for (const auto& element : mScene->GetSearchList())
+    if (element->GetId() == TString("in_0")) under = element;
+  ASSERT_NE(under, nullptr);
+  ASSERT_TRUE(RectContains(window->GetScreenRect(), OnElement(0)));
+  Mouse(kEventLeftDown, OnElement(0).x, OnElement(0).y);
+  Mouse(kEventLeftUp, OnElement(0).x, OnElement(0).y);
+  EXPECT_FALSE(under->IsVisible());
   Tick(5600, 16);
   EXPECT_EQ(window->GetRect().top, 522);
   Tick(8000, 16);

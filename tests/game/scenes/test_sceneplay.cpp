@@ -75,7 +75,7 @@ TEST_F(ScenePlay, TheSearchListInterleavesTheCategoriesOnePerPass) {
   EXPECT_EQ(scene->GetSearchList().size(), 14u);
 }
 
-TEST_F(ScenePlay, APendingSearchTutorialPutsItsElementFirstAndAlone) {
+TEST_F(ScenePlay, APendingSearchTutorialPutsItsElementFirstAndItsOpenLessonTakesItAlone) {
   AddPicture("sceneui/plaque_background", 120, 40);
   const struct {
     int level;
@@ -91,15 +91,25 @@ TEST_F(ScenePlay, APendingSearchTutorialPutsItsElementFirstAndAlone) {
     scene->SetupElements(false);
     ASSERT_FALSE(scene->GetSearchList().empty()) << c.level;
     EXPECT_EQ(scene->GetSearchList()[0]->GetId(), c.id) << c.level;
-    // Another listed element and the star are misses; the tutorial element is found.
+    // While the lesson is open (tutorial mode) another listed element and the star are misses;
+    // the tutorial element is found, and that completes its lesson.
+    mSettings->SetTutorialOn(true);
     mHost.calls.clear();
-    ASSERT_GT(scene->GetSearchList().size(), 1u) << c.level;
+    ASSERT_GT(scene->GetSearchList().size(), 2u) << c.level;
+    std::shared_ptr<TSceneElement> tutorial = scene->GetSearchList()[0];
+    EXPECT_EQ(scene->PendingTutorialElement(), tutorial) << c.level;
     EXPECT_EQ(Click(*scene, scene->GetSearchList()[1]), nullptr) << c.level;
     EXPECT_EQ(scene->HandleFoundObject(10, 310), nullptr);
     EXPECT_NE(scene->GetStar(0), nullptr) << c.level;
     EXPECT_EQ(mHost.calls, (std::vector<std::string>{"miss", "miss"})) << c.level;
-    std::shared_ptr<TSceneElement> tutorial = scene->GetSearchList()[0];
     EXPECT_EQ(Click(*scene, tutorial), tutorial) << c.level;
+    EXPECT_EQ(scene->LessonElementId(), nullptr) << c.level;
+    EXPECT_EQ(scene->PendingTutorialElement(), nullptr) << c.level;
+    // Nothing is held back any more.
+    std::shared_ptr<TSceneElement> other = scene->GetSearchList()[0];
+    EXPECT_EQ(Click(*scene, other), other) << c.level;
+    mSettings->SetTutorialOn(false);
+    for (int id : {2, 5, 6}) mSettings->SetTutorialDone(id, false);
   }
 }
 

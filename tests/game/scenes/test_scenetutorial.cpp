@@ -223,10 +223,9 @@ TEST_F(SceneTutorial, TheImageLessonRunsItsThreeTips) {
   EXPECT_FALSE(lesson->IsHighlightShown());
   EXPECT_EQ(Global("gMessages"), "init_tutorial_faded_window;finish_tutorial_faded_window;");
   EXPECT_EQ(Global("gCalls"), "tip kSearchByImageTut 3;");
-  EXPECT_FALSE(mSettings->IsImageTutorialDone());
+  EXPECT_TRUE(mSettings->IsImageTutorialDone());  // the find completed it
 
   Press(lesson, TPoint{10, 10});
-  EXPECT_TRUE(mSettings->IsImageTutorialDone());
   EXPECT_FALSE(LessonOpen());
   Tick(16, 16);
   EXPECT_EQ(Eval("NextTip"), "nil");  // gone with the overlay

@@ -105,9 +105,6 @@ TEST_F(SceneViewer, PressesAreRefusedAsTheGatingTableSays) {
   EXPECT_FALSE(viewer->OnMouseDown(p));  // step 69: the cards are still rising
   TickAfter(viewer, 10);
   EXPECT_FALSE(viewer->OnMouseDown(TPoint{p.x, 638}));  // the card bar
-  mSettings->SetTutorialOn(true);
-  EXPECT_FALSE(viewer->OnMouseDown(p));  // tutorial mode without a search tutorial
-  mSettings->SetTutorialOn(false);
   viewer->StartPenalty(static_cast<int>(viewer->GetStepCount()));
   EXPECT_FALSE(viewer->OnMouseDown(p));  // the misclick penalty
   TickAfter(viewer, 4010);

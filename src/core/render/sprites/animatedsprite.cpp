@@ -54,7 +54,7 @@ uint32_t AnimationRandom(uint32_t a, uint32_t b) {
   if (a == b) return a;
   uint32_t r;
   if (TPlatform* platform = GetPlatform()) {
-    r = platform->Random();
+    r = platform->AmbientRandom();
   } else {
     static TRandom random;
     r = random.Next();

@@ -14,7 +14,9 @@
 # whose presses are never taken, a scene that never ends. With SCENE_CHAPTER_ELEMENT set to a
 # command (given the level, true once the game holds the level's chapter element found), the
 # scene's chapter element is clicked too, after the first find, until the command holds; a scene
-# ending without it fails. Its own variables start with _sc_.
+# ending without it fails. A run that opens the scene its own way calls scene_find_all LEVEL
+# PREFIX FINDS once the scene shows (scene_points LEVEL gives it the objects' points first). Its
+# own variables start with _sc_.
 
 # Every object to search of scene folder DIR, one line each: id, the point to click, and five
 # points of the picture (its centre and four around it): scene_element_points DIR [chapterelement]
@@ -94,27 +96,38 @@ scene_prepare() {
   done
 }
 
-scene_play() {
+# The objects' points of level N in _sc_points (worked out now unless scene_prepare did), each
+# object the cards may ask for inside the screen and above the tray, where presses reach it; sets
+# E2E_CONTEXT to name the level: scene_points N
+scene_points() {
   _sc_level=$1
-  _sc_prefix=${2:-scene$1}
   E2E_CONTEXT="level $_sc_level: "
-  _sc_assets=$(dirname "$E2E_PROGRAM")/assets
-  _sc_scene=$_sc_assets/scenes/$_sc_level
+  _sc_scene=$(dirname "$E2E_PROGRAM")/assets/scenes/$_sc_level
   [ -f "$_sc_scene/scene.xml" ] || e2e_fail "no scene file in $_sc_scene"
-  # The objects' points, unless worked out before (scene_prepare).
   _sc_points=$E2E_OUT/points-$_sc_level.txt
   [ -f "$_sc_points" ] || scene_prepare "$_sc_level"
-  # Every object the cards may ask for must take presses: inside the screen, above the tray.
   _sc_out=$(awk -v b="$SCENE_PLAY_BOTTOM" '$2 == "none" || $2 < 0 || $3 < 0 || $2 >= 1024 || $3 >= b { print $1 " at " $2 "," $3 }' "$_sc_points")
   [ -z "$_sc_out" ] || e2e_fail "objects outside the screen: $(echo "$_sc_out" | tr '\n' ';')"
+}
 
+scene_play() {
+  scene_points "$1"
+  _sc_prefix=${2:-scene$1}
   set -- $(e2e_spot "$_sc_level")
   scene_open "$1" "$2" "$_sc_prefix-loading"
   e2e_wait_shot "$_sc_prefix-briefing" 120 e2e_briefing
   e2e_click_until 650 522 "$_sc_prefix-scene" 60 e2e_scene_only
   scene_cards_change "$_sc_level" none 30 || e2e_fail "no cards logged (is the setting scenelog on?)"
+  scene_find_all "$_sc_level" "$_sc_prefix" 0
+}
 
-  _sc_tries=0 _sc_last= _sc_finds=0 _sc_chapter=0
+# The scene of level N on the screen, its cards logged: every card found (FINDS of them already),
+# the chapter element with SCENE_CHAPTER_ELEMENT, the word before the extra objects answered, until
+# the screen leaves the scene: scene_find_all N PREFIX FINDS
+scene_find_all() {
+  scene_points "$1"
+  _sc_prefix=$2
+  _sc_tries=0 _sc_last= _sc_finds=$3 _sc_chapter=0
   while :; do
     _sc_cards=$(scene_cards "$_sc_level")
     set -- $_sc_cards

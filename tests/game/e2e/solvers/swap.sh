@@ -5,8 +5,9 @@
 # clicks into the 300 ms in which a board takes no input. Source it after lib.sh:
 #   . "$(dirname "$0")/solvers/swap.sh"
 #   swap_solve LEVEL [SHOT_PREFIX]
-# It starts on the level's puzzle screen with the intro up or about to show, presses Start, and
-# returns once the log says the board is solved (the completion effect and the end pop-up follow).
+# It starts on the level's puzzle screen with the intro up or about to show, presses Start (unless
+# SWAP_STARTED is 1: the run pressed it), and returns once the log says the board is solved (the
+# completion effect and the end pop-up follow).
 # With SHOT_PREFIX it keeps shots PREFIX-start (the board, before the first click) and
 # PREFIX-mid (after the first swap). SWAP_VMLUA and SWAP_ASSETS override where the interpreter
 # and the assets are (default: beside the program, as the build tree lays them out).
@@ -30,8 +31,11 @@ swap_solve() {
     "$_swap_assets/scripts/puzzles/swapboards.lua" "$SWAP_SOLVER_DIR/swapplan.lua"; } >"$_swap_script"
   "$_swap_vm" "$_swap_script" >"$_swap_plan" || e2e_fail "no swap plan for level $_swap_level"
 
-  e2e_wait_shot "swap-$_swap_level-intro" 60 e2e_intro_start
-  e2e_click 512 440
+  # With SWAP_STARTED=1 the run has pressed Start itself.
+  if [ "${SWAP_STARTED:-0}" != 1 ]; then
+    e2e_wait_shot "swap-$_swap_level-intro" 60 e2e_intro_start
+    e2e_click 512 440
+  fi
   e2e_wait_shot "swap-$_swap_level-board" 60 e2e_puzzle_bar
   [ -n "$_swap_shots" ] && e2e_shot "$_swap_shots-start"
   _swap_swaps=0

@@ -1,0 +1,105 @@
+#!/bin/sh
+# An impatient player: a new player plays levels 1 to 7, pressing the moment anything shows. Levels
+# 1, 2 and 4 open with the find-by-image, by-description and by-silhouette lessons; the seven
+# puzzles are one level of each family (memory, spot the difference, swap, codes, photo-shot,
+# adventure, guess-who). Pressed at once: Play on the menu, the level's badge on the map, the
+# briefing's Let's go, the first card's object at the scene's first frame (on levels 1, 2 and 4 the
+# lesson's object, before the lesson opens: the test switch latetask holds the lessons' timer 20 s,
+# as a busy computer held it), again every 0.3 s until the scene takes it, the intro's Start, the
+# end pop-up's Continue and the comics' pages; a press the screen didn't take is made again while
+# the screen still shows. The rest of each scene is the scene player's (solvers/scene.sh), each
+# puzzle its family's solver (solvers/families.sh). Every level must still end won: after level 1
+# the first chapter's comics, after each level the map with its badge done and the next one open.
+#   impatient.sh <program> <output folder>
+# Environment: E2E_SEED (the seed of the game's draws; drawn when not given, printed first),
+# IMPATIENT_LAST (the last level played, default 7).
+. "$(dirname "$0")/lib.sh"
+e2e_xvfb "$0" "$@"
+shift
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+e2e_init "$1" "$2"
+e2e_seed E2E_SEED
+last=${IMPATIENT_LAST:-7}
+. "$here/solvers/scene.sh"
+. "$here/solvers/families.sh"
+
+# The lessons' objects (game/scenes/scene.h): each the first card of its level while its lesson waits.
+lesson_object() { case $1 in 1) echo in_0357 ;; 2) echo dn_0007 ;; 4) echo sn_1014 ;; esac; }
+# The end pop-up's panel in place, its rows still to come: its lower part, where the puzzles show
+# their bottom bar.
+end_popup() { e2e_near "$1" 849 685 E0D6BD && e2e_near "$1" 849 600 F1EBDE; }
+
+# The scenes' object points, worked out while the program starts and plays.
+(trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq 1 "$last")) &
+prepare_pid=$!
+trap 'kill "$prepare_pid" 2>/dev/null; e2e_stop' EXIT
+
+e2e_start "options=scenelog=1&puzzlelog=1&seed=$E2E_SEED&latetask=test_find_person_tutorial:20000"
+e2e_seed_logged
+e2e_new_player "Impatient" 00 120
+e2e_press_at_once 504 232 00-menu 60 e2e_menu_screen e2e_map
+
+level=1
+while [ "$level" -le "$last" ]; do
+  ll=$(printf '%02d' "$level")
+  scene_points "$level"
+  family=$(family_of "$level")
+  set -- $(solver_of "$family")
+  [ $# -eq 3 ] || e2e_fail "no solver for the $family family"
+  solve=$2
+  echo "level $level: scene, then $(class_of "$level") ($family)"
+
+  # The badge the moment the map shows, Let's go the moment the briefing shows.
+  set -- $(e2e_spot "$level")
+  e2e_press_at_once "$1" "$2" "$ll-map" 60 e2e_map e2e_loading_or_briefing
+  e2e_press_at_once 650 522 "$ll-briefing" 120 e2e_briefing e2e_scene_only
+  # The first card's object at the scene's first frame, again until the scene takes it.
+  first=$(lesson_object "$level")
+  if [ -z "$first" ]; then
+    scene_cards_change "$level" none 30 || e2e_fail "no cards logged"
+    set -- $(scene_cards "$level")
+    first=$1
+  fi
+  set -- $(grep "^$first " "$_sc_points")
+  [ $# -ge 3 ] || e2e_fail "no point for the object $first"
+  presses=0
+  while :; do
+    # shellcheck disable=SC2046
+    timeout 10 xdotool mousemove $(e2e_at "$2" "$3") click 1 || e2e_fail "xdotool click"
+    presses=$((presses + 1))
+    e2e_pause 0.3
+    case " $(scene_cards "$level") " in " none " | *" $first "*) ;; *) break ;; esac
+    [ "$presses" -lt 100 ] || e2e_fail "the first card $first at $2,$3 never taken: $(grep -a "Scene $level: press at" "$E2E_LOG" | tail -n 1)"
+  done
+  e2e_move 1016 762
+  echo "level $level: the first card $first taken at the press $presses"
+  e2e_shot "$ll-scene"
+  scene_find_all "$level" "$ll" 1
+
+  # The intro's Start the moment it shows, the puzzle by its solver, Continue the moment the end
+  # pop-up shows.
+  e2e_press_at_once 512 440 "$ll-intro" 90 e2e_intro e2e_puzzle_bar
+  SWAP_STARTED=1 "$solve" "$level"
+  e2e_press_at_once 849 652 "$ll-end-popup" 90 end_popup e2e_map_or_comics
+
+  # Won: the chapter's comics after level 1 (Next and Continue pressed the moment a page shows),
+  # then the map with the level done and the next one open.
+  if [ "$level" -eq 1 ]; then
+    e2e_wait_shot "$ll-comics" 60 e2e_chapter1_comics_first
+    pages=0
+    while e2e_wait_shot "$ll-after" 60 e2e_map_or_comics && e2e_comics "$ll-after"; do
+      pages=$((pages + 1))
+      [ "$pages" -le 12 ] || e2e_fail "the comics never end ($E2E_OUT/$ll-after.png)"
+      if e2e_comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
+      e2e_move 1016 762
+    done
+  fi
+  next_open() { e2e_map "$1" && e2e_badge "$1" "$level" done && e2e_badge "$1" $((level + 1)) open current; }
+  e2e_wait_shot "$ll-won" 60 next_open
+  echo "level $level: won"
+  level=$((level + 1))
+done
+e2e_quit
+e2e_check_log
+echo "ok: levels 1 to $last, every press at once (seed $E2E_SEED)"

@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstring>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -26,10 +25,11 @@ void KeepFreedHeapMapped() {
 // driver, and initialising it again costs a driver load per display.
 EGLDisplay gEglDisplay = EGL_NO_DISPLAY;
 
-// The thread's GL state as this back end set it: the context current on the thread, and the live
-// contexts the thread made, the oldest first.
+// The thread's GL state as this back end set it: the context current on the thread, and the
+// newest live context the thread made (each links to the live one made before it). Plain pointers:
+// contexts that end with the process's statics still find them.
 thread_local TGlContext* tCurrent = nullptr;
-thread_local std::vector<TGlContext*> tLive;
+thread_local TGlContext* tNewest = nullptr;
 
 EGLDisplay AcquireEglDisplay(std::string& error) {
   if (gEglDisplay != EGL_NO_DISPLAY) return gEglDisplay;
@@ -88,16 +88,21 @@ class TWindowContext final : public TGlContext {
 
 }  // namespace
 
-TGlContext::TGlContext() : mLive(&tLive) { tLive.push_back(this); }
+TGlContext::TGlContext() : mNewest(&tNewest), mBefore(tNewest) {
+  if (mBefore != nullptr) mBefore->mAfter = this;
+  tNewest = this;
+}
 
 TGlContext::~TGlContext() {
   // The derived end has released the API's context where it was current.
-  auto at = std::find(mLive->begin(), mLive->end(), this);
-  TGlContext* before = at != mLive->end() && at != mLive->begin() ? *(at - 1) : nullptr;
-  if (at != mLive->end()) mLive->erase(at);
+  if (mBefore != nullptr) mBefore->mAfter = mAfter;
+  if (mAfter != nullptr)
+    mAfter->mBefore = mBefore;
+  else
+    *mNewest = mBefore;
   if (tCurrent != this) return;
   tCurrent = nullptr;
-  if (before != nullptr && mLive == &tLive) before->MakeCurrent();
+  if (mBefore != nullptr && mNewest == &tNewest) mBefore->MakeCurrent();
 }
 
 bool TGlContext::MakeCurrent() {

@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 struct SDL_Window;
 
@@ -35,7 +34,9 @@ class TGlContext {
   virtual bool Bind() = 0;
 
  private:
-  std::vector<TGlContext*>* mLive;  // the contexts of the thread that made this one
+  TGlContext** mNewest;          // the newest live context of the thread that made this one
+  TGlContext* mBefore;           // the live context that thread made just before this one
+  TGlContext* mAfter = nullptr;  // the live one it made just after
 };
 
 // A compatibility-profile context without any surface (Mesa's EGL surfaceless platform).

@@ -223,23 +223,7 @@ TEST_F(Layout, ResolvesPositionsAndSizes) {
       {"{ x = 80000 + 12, y = 1, w = 160000 - 24, h = 5 }", TRect(24, 1, 1000, 6)},
       // Decided: -(kMax - n) ends at the position and starts n from the near edge.
       {"{ x = 500, y = 1, w = -(160000 - 100), h = 5 }", TRect(100, 1, 500, 6)},
-  };
-  for (const Case& c : cases) {
-    auto* w = new TWindow();
-    mParent.AddChild(w, false);
-    Style(c.style);
-    w->Init(*mStyle);
-    EXPECT_EQ(w->GetRect(), c.rect) << c.style;
-  }
-}
-
-// Script positions and sizes far outside any screen are held to a million either way before
-// they are resolved against the parent's 1024 pixels, and nothing in the sums overflows.
-TEST_F(Layout, HugeScriptNumbersAreHeldBeforeTheyAreResolved) {
-  struct Case {
-    const char* style;
-    TRect rect;
-  } cases[] = {
+      // Script numbers far outside any screen are held to a million either way first.
       // Far-side code: 1024 + 1,000,000 - 160,000.
       {"{ x = 1e300, y = 1, w = 10, h = 5 }", TRect(841024, 1, 841034, 6)},
       // From the far edge: 1024 - 1,000,000.
@@ -260,6 +244,10 @@ TEST_F(Layout, HugeScriptNumbersAreHeldBeforeTheyAreResolved) {
     w->Init(*mStyle);
     EXPECT_EQ(w->GetRect(), c.rect) << c.style;
   }
+}
+
+// The layout's sums are made in 64 bits and held to the int range.
+TEST(Window, ResolvedCoordinatesStayInTheIntRange) {
   EXPECT_EQ(TWindow::ResolveCoordinate(INT_MAX, 0, INT_MAX, false), INT_MAX);
   EXPECT_EQ(TWindow::ResolveCoordinate(-5, 0, INT_MIN, false), INT_MIN);
 }

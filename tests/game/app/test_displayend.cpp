@@ -19,10 +19,10 @@
 #include "core/platform/runner.h"
 #include "core/platform/testseams.h"
 #include "core/render/directx.h"
-#include "core/render/gl/recording_device.h"
 #include "core/render/rendererlinks.h"
 #include "core/ui/windowsystem.h"
 #include "game/app/gamemain.h"
+#include "tests/core/render/nodisplay_seams.h"
 
 namespace {
 
@@ -48,14 +48,7 @@ TEST(GameMainDisplayEnd, ADisplayThatWorksInNoModeEndsGameMainBeforeAnyScreenSta
     TEngineContextScope engine;
     SetProgramFolder(TString(program.c_str()));
     TTestSeamsScope seams;
-    seams->box = &RecordBox;
-    seams->exit = &RecordExit;
-    seams->forceForeground = true;
-    seams->displayDevice = [] {
-      auto device = std::make_unique<TRecordingDevice>();
-      for (int i = 0; i < 4; ++i) device->FailNext("CreateDisplay", DDERR_GENERIC);
-      return std::unique_ptr<TDisplayDevice>(std::move(device));
-    };
+    FillNoDisplaySeams(*seams, &RecordBox, &RecordExit);
     TLogCapture capture;
     // As the program's main links the engine.
     TPlatformLinks links;

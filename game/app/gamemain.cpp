@@ -1,11 +1,14 @@
 // The game's main function: renderer options, metrics plan, title, the settings object and the
-// display, cursors, the game's window types, "scripts/mainloop.lua", then the event loop.
+// display, then (unless the display asked for the run's end) cursors, the game's window types,
+// "scripts/mainloop.lua" and the event loop.
 #include "game/app/gamemain.h"
 
 #include "core/platform/config.h"
 #include "core/platform/event.h"
 #include "core/platform/log.h"
 #include "core/platform/platform.h"
+#include "core/platform/processexit.h"
+#include "core/platform/sysmessage.h"
 #include "core/render/imageprefetch.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
@@ -57,6 +60,45 @@ void SaveLevelInPlay() {
 
 void StoreFullScreen() {
   if (TSettings* settings = TSettings::Get()) settings->SaveFullScreen();
+}
+
+// Cursors, the game's window types, "scripts/mainloop.lua", then the event loop until the quit, or
+// at once when the run's end was asked (a later set-up of a display given up asks for it).
+void RunScreens(TPlatform* platform) {
+  platform->SetCursor(TTexture::GetSimple("cursor/cursor"), 0, 0, false);
+  platform->SetCursor(TTexture::Get("cursor/thumb", 0), 0, 0, true);
+  SetConfig("texturememorymax", "250000000");
+
+  TWindowManager* manager = GetWindowManager();
+  bool screensRestartable = false;
+  TDisplayDebugKey displayKey;
+  if (manager != nullptr) {
+    RegisterGameWindowTypes(*manager);
+    if (auto* screen = dynamic_cast<TScreen*>(manager->GetBaseWindow())) {
+      screen->SetAlwaysFill(true);
+      screen->SetFillColor(GameRootColour());
+    }
+    if (TWindowScript* script = manager->GetScript()) screensRestartable = StartScreens(script);
+  }
+
+  TEvent event;
+  event.x = 0;
+  event.y = 0;
+  for (;;) {
+    platform->GetEvent(event);
+    if (event.type == kEventQuit || IsProgramEndRequested()) {
+      // A quit that came without a close request (a termination signal) keeps the level too.
+      SaveLevelInPlay();
+      break;
+    }
+    displayKey.Handle(event);
+    HandleGameEvent(platform, event);
+    if (manager != nullptr) manager->HandleEvent(event);
+    if (event.type == kEventIdle) {
+      displayKey.AfterIdlePass();
+      if (manager != nullptr) KeepScreensRunning(manager, screensRestartable);
+    }
+  }
 }
 
 }  // namespace
@@ -111,41 +153,10 @@ int GameMain(TPlatform* platform, const char*) {
   platform->SetWindowTitle(platform->GetStringTable()->GetString("windowtitle"));
   // The player model reaches the scene cache through the scenes it is given here.
   InstallLevelScenes();
+  // The display is set up here. One that works in no mode has posted the quit (or asked for the
+  // run's end) by now: nothing starts on it.
   TSettings::Create()->ApplyPreferences();
-  platform->SetCursor(TTexture::GetSimple("cursor/cursor"), 0, 0, false);
-  platform->SetCursor(TTexture::Get("cursor/thumb", 0), 0, 0, true);
-  SetConfig("texturememorymax", "250000000");
-
-  TWindowManager* manager = GetWindowManager();
-  bool screensRestartable = false;
-  TDisplayDebugKey displayKey;
-  if (manager != nullptr) {
-    RegisterGameWindowTypes(*manager);
-    if (auto* screen = dynamic_cast<TScreen*>(manager->GetBaseWindow())) {
-      screen->SetAlwaysFill(true);
-      screen->SetFillColor(GameRootColour());
-    }
-    if (TWindowScript* script = manager->GetScript()) screensRestartable = StartScreens(script);
-  }
-
-  TEvent event;
-  event.x = 0;
-  event.y = 0;
-  for (;;) {
-    platform->GetEvent(event);
-    if (event.type == kEventQuit) {
-      // A quit that came without a close request (a termination signal) keeps the level too.
-      SaveLevelInPlay();
-      break;
-    }
-    displayKey.Handle(event);
-    HandleGameEvent(platform, event);
-    if (manager != nullptr) manager->HandleEvent(event);
-    if (event.type == kEventIdle) {
-      displayKey.AfterIdlePass();
-      if (manager != nullptr) KeepScreensRunning(manager, screensRestartable);
-    }
-  }
+  if (!IsQuitPosted() && !IsProgramEndRequested()) RunScreens(platform);
 
   TScene::ClearCache();
   TSettings::Destroy();

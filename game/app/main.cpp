@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   // The platform shuts down inside: the window manager, then the sound manager with its thread,
   // the renderer, the platform's system side; the settings and files are emptied.
   int code = RunApplication(commandLine.CStr(), &GameMain, false);
-  // Requests still running are abandoned and their workers joined: no thread reads the context's
+  // Requests still running are abandoned and their workers joined (one still held in a name
+  // lookup after 3 s is left behind, cut off from the engine): no thread reads the context's
   // parts when they go.
   SimpleHttpStopWorkers();
   return code;

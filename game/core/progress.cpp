@@ -63,7 +63,6 @@ TString FreshLevelStatus(int level) { return level == 1 ? "available" : "locked"
 // ---- Lists ----
 
 void TSettings::FillFreshTables() {
-  mFinishedLevel = 0;
   for (int level = 1; level <= kLevelCount; ++level) {
     mLevelStatus[level] = FreshLevelStatus(level);
     mLevelPoints[level] = 0;
@@ -75,7 +74,6 @@ void TSettings::FillFreshTables() {
 }
 
 void TSettings::LoadLevelStatus() {
-  mFinishedLevel = 0;
   std::vector<TString> items = SplitList(GetPlayerString("level_status", ""));
   for (int level = 1; level <= kLevelCount; ++level)
     mLevelStatus[level] = level <= int(items.size()) ? items[level - 1] : FreshLevelStatus(level);
@@ -132,7 +130,6 @@ TString TSettings::GetLevelStatus(int level) { return IsLevel(level) ? mLevelSta
 void TSettings::SetLevelStatus(int level, const TString& state) {
   if (!IsLevel(level)) return;
   if (state == TString("available") || state == TString("complete")) ForgetSavedPlay(level);
-  if (mLevelStatus[level] != state && mFinishedLevel == level) mFinishedLevel = 0;
   mLevelStatus[level] = state;
   StoreLevelStatus();
 }
@@ -319,15 +316,15 @@ int TSettings::GetStarsFound(int level) {
 
 // ---- Score ----
 
-int TSettings::UpdateLevelScore() { return UpdateLevelScore(GetCurrentLevel()); }
-
-void TSettings::SetLevelPlayFinished(int level) { mFinishedLevel = IsLevel(level) ? level : 0; }
-
-int TSettings::UpdateLevelScore(int level) {
+int TSettings::FinishLevelPlay(int level) {
   TString state = GetLevelStatus(level);
-  if (!(state == TString("playing") || state == TString("replay"))) return GetLevelPoints(level);
-  // A play left before its end (a pause to the map or menu, a restart, a crash) earns nothing.
-  if (!IsLevelPlayFinished(level)) return GetLevelPoints(level);
+  int score = state == TString("playing") || state == TString("replay") ? LevelPlayScore(level) : GetLevelPoints(level);
+  if (score > GetLevelPoints(level)) SetLevelPoints(level, score);
+  SetGameState("lastLevelScore", score);
+  return score;
+}
+
+int TSettings::LevelPlayScore(int level) {
   int stars = GetStarsFound(level);
   int64_t time = int64_t(GetGameState("lastSceneTime").ToInt()) * 1000;
   int score = 5000 * ChapterOfLevel(level);
@@ -339,7 +336,6 @@ int TSettings::UpdateLevelScore(int level) {
     double k = (1.0 - double(time) / double(expert)) * -15000.0;
     score += 10000 - static_cast<int>(k);
   }
-  if (score > GetLevelPoints(level)) SetLevelPoints(level, score);
   return score;
 }
 

@@ -147,15 +147,13 @@ class TSettings : public TGameDelayedTaskListener {
   void SetStarFound(int level, int star, bool found);
   int GetStarsFound(int level);
 
-  // Score. A level's points are stored only once its play is finished (its puzzle won): until
-  // then the update returns the stored points and changes nothing.
-  int UpdateLevelScore();
-  // The score of the given level from "lastSceneTime".
-  int UpdateLevelScore(int level);
-  // The current play of the level is finished: its score may be stored. Forgotten when the
-  // level's state changes or another player is loaded.
-  void SetLevelPlayFinished(int level);
-  bool IsLevelPlayFinished(int level) const { return level >= 1 && mFinishedLevel == level; }
+  // Score. The one call that ends a won play (its puzzle's): while the level is played or
+  // replayed, the play's score (from "lastSceneTime", the stars and the finds) is stored when it
+  // beats the level's points; in another state the stored points stand. Either is returned and
+  // published as game state "lastLevelScore" for the end-of-puzzle pop-up. No other way stores a
+  // level's points, so a play left before its end (a pause to the map or menu, a restart, a
+  // crash) earns nothing and a replay keeps the best.
+  int FinishLevelPlay(int level);
   int GetLevelPoints(int level);
   void SetLevelPoints(int level, int points);
 
@@ -228,6 +226,8 @@ class TSettings : public TGameDelayedTaskListener {
   void SetLevelFlag(const char* key, std::array<bool, kLevelCount + 1>& flags, int level, bool value);
   void LoadFlags(const char* key, std::array<bool, kLevelCount + 1>& flags);
   void StorePoints();
+  // The score a finished play of the level earns.
+  int LevelPlayScore(int level);
   void FillFreshTables();
   void ReloadLevelMap();
   void RunScriptText(const char* text);
@@ -244,8 +244,6 @@ class TSettings : public TGameDelayedTaskListener {
   // Per-level tables of the current player, indexed 1 to 40 (entry 0 unused).
   std::array<TString, kLevelCount + 1> mLevelStatus;
   std::array<int, kLevelCount + 1> mLevelPoints{};
-  // The level whose play is finished and may be scored (0: none).
-  int mFinishedLevel = 0;
   std::array<bool, kLevelCount + 1> mSpecialPieces{};
   std::array<bool, kLevelCount + 1> mMainCharacters{};
   std::array<bool, kLevelCount + 1> mChapterElements{};

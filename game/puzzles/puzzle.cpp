@@ -151,11 +151,8 @@ void TPuzzle::FinishPuzzle() {
     settings->SetExpertGoal(level, true);
     SetGameStateOf("EndState", 1);
   }
-  if (settings) {
-    // The puzzle is won: the level's play is finished and its points count now.
-    settings->SetLevelPlayFinished(level);
-    settings->UpdateLevelScore();
-  }
+  // The puzzle is won: the level's play ends here, and its points count now.
+  if (settings) settings->FinishLevelPlay(level);
   SetGameStateOf("puzzle", "false");
   RunWindowSystemText("DoModal('scripts/endpuzzle.lua')");
   if (mLevelSting) {

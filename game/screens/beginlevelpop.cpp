@@ -18,8 +18,6 @@ namespace {
 constexpr float kOvershootAngle = 1.9634954f;  // 5 pi / 8
 constexpr float kDimAlpha = 0.55f;
 
-int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
-
 }  // namespace
 
 void ShowSceneBriefingNoMore() {
@@ -45,10 +43,10 @@ void TBeginLevelPop::PostCreate(TWindowStyle& style) {
   TWindow* panel = FindChild("backgroundimage", -1);
   TPlatform* platform = GetPlatform();
   if (panel == nullptr || platform == nullptr) return;
-  int x = StyleInt(style, "cellInitPosX");
-  platform->AddTask(new TGenericWindowMovement(mAlive, panel, x, StyleInt(style, "cellInitPosY"), x,
-                                               StyleInt(style, "cellFinalPosY"), StyleInt(style, "animTime"),
-                                               StyleInt(style, "animDelayTime"), kOvershootAngle));
+  int x = style.GetPlace("cellInitPosX");
+  platform->AddTask(new TGenericWindowMovement(mAlive, panel, x, style.GetPlace("cellInitPosY"), x,
+                                               style.GetPlace("cellFinalPosY"), style.GetTime("animTime"),
+                                               style.GetTime("animDelayTime"), kOvershootAngle));
 }
 
 void TBeginLevelPop::Draw() {

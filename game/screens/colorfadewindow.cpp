@@ -17,9 +17,8 @@ TColorFadeWindow::~TColorFadeWindow() = default;
 
 void TColorFadeWindow::PostCreate(TWindowStyle& style) {
   TWindow::PostCreate(style);
-  constexpr int kMaxMs = 60 * 60 * 1000;
-  StartDelayedTask("init", style.GetInt("initDelayTime", 0, 0, kMaxMs), false);
-  mFadeTime = style.GetInt("fadeTime", 0, 0, kMaxMs);
+  StartDelayedTask("init", style.GetTime("initDelayTime"), false);
+  mFadeTime = style.GetTime("fadeTime");
   mColor = style.GetColor("color", TColor(0, 0, 0, 1));
 }
 

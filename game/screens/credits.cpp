@@ -12,8 +12,7 @@
 namespace {
 
 constexpr int kFrameMs = 16;
-constexpr int kMaxPixels = 4096;         // font sizes, column widths and gaps
-constexpr int kMaxMs = 60 * 60 * 1000;  // the pause and the time of one pass
+constexpr int kMaxPixels = 4096;  // font sizes, column widths and gaps
 
 }  // namespace
 
@@ -31,8 +30,8 @@ void TCredits::Init(TWindowStyle& style) {
   TColor headerColour = style.GetColor("headercolor", TColor(1, 1, 1, 1));
   mColumnWidth = style.GetInt("columnwidth", 0, 0, kMaxPixels);
   mColumnGap = style.GetInt("columngap", 0, 0, kMaxPixels);
-  mIntroPause = style.GetInt("intropause", 0, 0, kMaxMs);
-  mTime = style.GetInt("time", 0, 0, kMaxMs);
+  mIntroPause = style.GetTime("intropause");
+  mTime = style.GetTime("time");
 
   TCreditsColumns columns = ReadCreditsFile(file, CreditsHeaderColour(headerColour));
   int height = Height();

@@ -1,5 +1,6 @@
 #include "game/screens/endpuzzle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr uint8_t kEscape = 27;
-
-int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
 
 TString Text(const char* label) {
   TPlatform* platform = GetPlatform();
@@ -108,7 +107,8 @@ void TEndPuzzle::PostCreate(TWindowStyle& style) {
   int64_t expertMs = settings ? settings->GetExpertTime(level) : 0;
   mExpertEarned = sceneMs < expertMs;
   if (mExpertEarned) mExpertSound = TSound::Get("audio/sfx/efx_expert_medal_earned", true, 1000);
-  mFinalScore = settings ? static_cast<unsigned>(settings->UpdateLevelScore()) : 0;
+  // The won play's score, as its finish stored it.
+  mFinalScore = static_cast<unsigned>(std::max(0, GameStateOf("lastLevelScore").ToInt()));
 
   TWindow* panel = Child(this, "backgroundimage");
   if (TText* score = TextChild(panel, "final_level_score")) {
@@ -118,8 +118,8 @@ void TEndPuzzle::PostCreate(TWindowStyle& style) {
   if (panel) {
     if (TPlatform* platform = GetPlatform()) {
       platform->AddTask(new TGenericWindowMovement(mAlive, panel, panel->GetRect().left, panel->GetRect().top,
-                                                   StyleInt(style, "finalPosX"), StyleInt(style, "finalPosY"),
-                                                   StyleInt(style, "animTime"), StyleInt(style, "animDelayTime"),
+                                                   style.GetPlace("finalPosX"), style.GetPlace("finalPosY"),
+                                                   style.GetTime("animTime"), style.GetTime("animDelayTime"),
                                                    (std::numbers::pi_v<float> / 2)));
     }
     for (int star = stars + 1; star <= 5; ++star) SetAlpha(panel, TString::Format("starimage%d", star).CStr(), 0);

@@ -35,8 +35,6 @@ constexpr TAchievementMove kMoves[] = {
     {"trophy_find_5_in_15", "trophy_find_5_in_15", "trophyFind5in15X", "trophyFind5in15Y", "trophyFind5in15Animtime"},
 };
 
-int StyleInt(TWindowStyle& style, const char* key, int def = 0) { return style.GetPlaceOrTime(key, def); }
-
 bool IsChapterElement(const TString& achievement) {
   for (int i = 1; i <= kChapterCount; ++i)
     if (achievement == TString::Format("chapter_element_%d", i)) return true;
@@ -51,7 +49,7 @@ TIngameAchievementScreen::~TIngameAchievementScreen() { *mAlive = 0; }
 
 void TIngameAchievementScreen::Init(TWindowStyle& style) {
   mStatueElapsed = 0;
-  mLifeLeft = StyleInt(style, "windowLifeTime", 3000);
+  mLifeLeft = style.GetTime("windowLifeTime", 3000);
   StartAnimation(10, true, false, true);
   // The lifetime counts from now, also in a modal whose clock has run for a while.
   TWindowAnim* task = GetAnimTask();
@@ -69,22 +67,22 @@ void TIngameAchievementScreen::PostCreate(TWindowStyle& style) {
   auto move = [&](TWindow* child, const char* x, const char* y, const char* time) {
     if (child == nullptr || platform == nullptr) return;
     const TRect& r = child->GetRect();
-    platform->AddTask(new TGenericWindowMovement(mAlive, child, r.left, r.top, StyleInt(style, x),
-                                                 StyleInt(style, y), StyleInt(style, time), 0, kOvershootAngle));
+    platform->AddTask(new TGenericWindowMovement(mAlive, child, r.left, r.top, style.GetPlace(x),
+                                                 style.GetPlace(y), style.GetTime(time), 0, kOvershootAngle));
   };
 
   if (mAchievement == "secret_informer_piece") {
-    mStatueTime = StyleInt(style, "statueAnimTime");
+    mStatueTime = style.GetTime("statueAnimTime");
     move(mStatue, "SecretInfoX", "SecretInfoY", "statueAnimTime");
     TSettings* settings = TSettings::Get();
     if (settings && settings->GetAssetMap())
       mPiece = settings->GetAssetMap()->GetTexture(TString::Format("pieces/%d", mLevel));
     TVec2 half = mPiece ? TVec2(mPiece->GetWidth() / 2.0f, mPiece->GetHeight() / 2.0f) : TVec2(0, 0);
-    mPieceEnd = TVec2(StyleInt(style, "FinalStatuePiecePosX") + half.x, StyleInt(style, "FinalStatuePiecePosY") + half.y);
+    mPieceEnd = TVec2(style.GetPlace("FinalStatuePiecePosX") + half.x, style.GetPlace("FinalStatuePiecePosY") + half.y);
     // The scenes make no sprite for the piece: its flight starts where it ends.
     Log("IngameAchievement: no piece sprite in the scene of level %d, the piece starts on the statue", mLevel);
     mPieceStart = mPieceEnd;
-    mPieceTime = StyleInt(style, "totalStatuePieceAnimTime");
+    mPieceTime = style.GetTime("totalStatuePieceAnimTime");
     mPieceElapsed = 0;
     if (settings) settings->SetSpecialPieceFound(mLevel, true);
     return;

@@ -29,8 +29,6 @@ constexpr float kPersonAngle = 1.9634955f;   // 5 pi / 8: overshoots and settles
 constexpr int kTutorialFirstPlay = 1;
 constexpr int kFirstPlayTipDelay = 1000;
 
-int StyleInt(TWindowStyle& style, const char* key) { return style.GetPlaceOrTime(key); }
-
 int MaxLevelState() {
   return GameStateOf("maxlevel").ToInt();
 }
@@ -84,9 +82,9 @@ void TMetamap::StartMessageAnimation(TWindowStyle& style, int maxLevel) {
   TPlatform* platform = GetPlatform();
   if (!message || !platform) return;
   platform->AddTask(new TBoomerangWindowMovement(
-      GetAliveFlag(), message, StyleInt(style, "messageInitPosX"), StyleInt(style, "messageInitPosY"),
-      StyleInt(style, "messageFinalPosX"), StyleInt(style, "messageFinalPosY"), StyleInt(style, "messageAnimTime"),
-      StyleInt(style, "messageInitDelay"), StyleInt(style, "messageStandDelay"), kMessageAngle));
+      GetAliveFlag(), message, style.GetPlace("messageInitPosX"), style.GetPlace("messageInitPosY"),
+      style.GetPlace("messageFinalPosX"), style.GetPlace("messageFinalPosY"), style.GetTime("messageAnimTime"),
+      style.GetTime("messageInitDelay"), style.GetTime("messageStandDelay"), kMessageAngle));
 }
 
 void TMetamap::StartPersonAnimation(TWindowStyle& style, int maxLevel) {
@@ -94,13 +92,13 @@ void TMetamap::StartPersonAnimation(TWindowStyle& style, int maxLevel) {
   TWindow* person = parent ? parent->FindChild(TString::Format("person_%d", maxLevel), -1) : nullptr;
   TPlatform* platform = GetPlatform();
   if (!person || !platform) return;
-  int x0 = StyleInt(style, "currentPersonInitPosX");
-  int y0 = StyleInt(style, "currentPersonInitPosY");
+  int x0 = style.GetPlace("currentPersonInitPosX");
+  int y0 = style.GetPlace("currentPersonInitPosY");
   person->SetPosition(x0, y0);
   platform->AddTask(new TGenericWindowMovement(GetAliveFlag(), person, x0, y0,
-                                               StyleInt(style, "currentPersonFinalPosX"),
-                                               StyleInt(style, "currentPersonFinalPosY"),
-                                               StyleInt(style, "personAnimTime"), StyleInt(style, "personInitDelay"),
+                                               style.GetPlace("currentPersonFinalPosX"),
+                                               style.GetPlace("currentPersonFinalPosY"),
+                                               style.GetTime("personAnimTime"), style.GetTime("personInitDelay"),
                                                kPersonAngle));
 }
 

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "core/audio/audiostate.h"
 #include "core/audio/soundmutex.h"
 #include "core/platform/file.h"
 
 namespace {
 
-std::map<TString, TSoundDataSourceBuilder*>& Registry() {
-  static std::map<TString, TSoundDataSourceBuilder*> registry;
-  return registry;
-}
+std::map<TString, TSoundDataSourceBuilder*>& Registry() { return AudioState().builders; }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Sound data sources: decoded 16-bit little-endian signed PCM by byte position, and the registry
-// of source builders by file extension.
+// of source builders by file extension (the current engine context's).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,6 @@ class TSoundDataSourceBuilder {
   // The source for a file name: by its own extension when that is registered, else by the first
   // registered extension (in TString order) under which name + "." + extension exists.
   static std::shared_ptr<TSoundDataSource> Find(const TString& name, bool streaming);
-  // Empties the registry (tests).
+  // Empties the current context's registry (tests).
   static void ClearRegistry();
 };

@@ -21,6 +21,8 @@ TExitHook SetExitHook(TExitHook hook) {
   return previous;
 }
 
+bool IsProgramEndRequested() { return PlatformState().exitRequested; }
+
 void RequestProgramEnd(int code) {
   if (!PlatformState().exitRequested) {
     PlatformState().exitRequested = true;

@@ -14,3 +14,6 @@ TExitHook SetExitHook(TExitHook hook);
 // (the first one asked); the program then ends as after any run, its engine context ended.
 // During the start-up it ends the start-up.
 void RequestProgramEnd(int code);
+// The run's end was asked (RequestProgramEnd, or an exit during the start-up): nothing more should
+// start.
+bool IsProgramEndRequested();

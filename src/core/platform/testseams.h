@@ -62,6 +62,8 @@ struct TTestSeams {
   void (*linkOpener)(const TString& link) = nullptr;  // the cross-sell window's links
   // particles
   std::optional<uint32_t> particleSeed;  // every particle system's seed
+  // services
+  TSeam<void (*)()> httpNameLookup;  // called on an HTTP worker as its request's name lookup starts
 };
 
 // The seams in place (all empty in the shipped program).

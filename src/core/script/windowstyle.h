@@ -20,9 +20,13 @@ class TWindowStyle {
   double GetNumber(const char* key, double def);
   // The number through ScriptInt (luawrapper.h): held to [low, high]; def when absent.
   int GetInt(const char* key, int def, int low, int high);
-  // A position (layout coordinates, the far-side and centre codes included) or a time in ms:
-  // through GetInt, held to +-1,000,000.
-  int GetPlaceOrTime(const char* key, int def = 0) { return GetInt(key, def, -1000000, 1000000); }
+  // A position (layout coordinates, the far-side and centre codes included): through GetInt, held
+  // to +-1,000,000.
+  int GetPlace(const char* key, int def = 0) { return GetInt(key, def, -kMaxPlace, kMaxPlace); }
+  // A time in ms (a delay, a duration, a lifetime): through GetInt, held to 0 to one hour.
+  int GetTime(const char* key, int def = 0) { return GetInt(key, def, 0, kMaxTimeMs); }
+  static constexpr int kMaxPlace = 1000000;
+  static constexpr int kMaxTimeMs = 60 * 60 * 1000;
   TString GetString(const char* key, const TString& def);
   TColor GetColor(const char* key, const TColor& def);
   bool GetBool(const char* key, bool def);

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,6 +26,7 @@ struct TSimpleHttpRequest {
   bool post = false;
   int options = 0;
   int maxReply = 0;
+  void (*nameLookup)() = nullptr;  // the seam, read when the request was sent
 
   // Written by the worker only.
   TFile* file = nullptr;
@@ -38,9 +41,18 @@ struct TSimpleHttpRequest {
   std::atomic<bool> ended{false};    // its worker has nothing left to do
   std::atomic<int> status{THttpClient::kRunning};
 
+  // The worker reaches the engine (the log, the file layer) only under this lock and while it is
+  // not left behind; its end is signalled under it.
+  std::mutex engineMutex;
+  std::condition_variable endedSignal;
+  bool leftBehind = false;
+
   void Run();
+  // The worker's end: signalled to a stop that waits for it.
+  void End();
   bool OpenOutput();
   size_t Write(const char* bytes, size_t n);
+  void Report(const std::string& line);
 };
 
 namespace {
@@ -48,7 +60,9 @@ namespace {
 // The HTTP workers of the run (a part of the engine context): the thread of each request, joined
 // before the context's platform parts go. A worker logs and writes files: the parts it reaches are
 // made first, so they go after this one. A stopped request ends at its next callback (curl calls
-// the progress callback at least once a second), so the join is prompt.
+// the progress callback at least once a second), so the join is prompt, except in a name lookup,
+// which libcurl waits out when the request ends: past kHttpWorkerEndWaitMs such a worker is left
+// behind (detached), shut off from the engine.
 class THttpWorkers {
  public:
   THttpWorkers() {
@@ -62,12 +76,13 @@ class THttpWorkers {
     JoinEnded();
     mWorkers.push_back({std::thread([request] {
                           request->Run();
-                          request->ended.store(true);
+                          request->End();
                         }),
                         request});
   }
 
-  // Stops the requests running now (later ones run as usual) and joins their workers.
+  // Stops the requests running now (later ones run as usual) and joins their workers; those not
+  // ended within kHttpWorkerEndWaitMs are left behind.
   void StopAll() {
     std::vector<TWorker> workers;
     {
@@ -75,7 +90,21 @@ class THttpWorkers {
       for (TWorker& worker : mWorkers) worker.request->stopped.store(true);
       workers.swap(mWorkers);
     }
-    for (TWorker& worker : workers) worker.thread.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHttpWorkerEndWaitMs);
+    for (TWorker& worker : workers) {
+      TSimpleHttpRequest& request = *worker.request;
+      std::unique_lock<std::mutex> lock(request.engineMutex);
+      if (request.endedSignal.wait_until(lock, deadline, [&] { return request.ended.load(); })) {
+        lock.unlock();
+        worker.thread.join();
+        continue;
+      }
+      // Its record stays with its thread (which holds it) until the thread ends.
+      request.leftBehind = true;
+      lock.unlock();
+      worker.thread.detach();
+      Log("HTTP request still running %d ms after it was stopped: left to end on its own", kHttpWorkerEndWaitMs);
+    }
   }
 
   int Live() {
@@ -126,6 +155,13 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
   return request->released.load() || request->stopped.load() ? 1 : 0;
 }
 
+// A request stopped before its name lookup starts makes none.
+int ResolverStartCallback(void*, void*, void* user) {
+  auto* request = static_cast<TSimpleHttpRequest*>(user);
+  if (request->nameLookup) request->nameLookup();
+  return request->released.load() || request->stopped.load() ? 1 : 0;
+}
+
 // Why a request failed, for its one log line; never the body.
 std::string FailureReason(CURLcode result, const TSimpleHttpRequest& request, long httpCode) {
   if (request.tooLong || result == CURLE_FILESIZE_EXCEEDED)
@@ -144,11 +180,25 @@ std::string FailureReason(CURLcode result, const TSimpleHttpRequest& request, lo
 
 }  // namespace
 
+void TSimpleHttpRequest::End() {
+  {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    ended.store(true);
+  }
+  endedSignal.notify_all();
+}
+
+void TSimpleHttpRequest::Report(const std::string& line) {
+  std::lock_guard<std::mutex> lock(engineMutex);
+  if (!leftBehind) Log("%s", line.c_str());
+}
+
 bool TSimpleHttpRequest::OpenOutput() {
   if (outputFile.empty()) return true;
   if (!fileTried) {
+    std::lock_guard<std::mutex> lock(engineMutex);
     fileTried = true;
-    file = FileOpen(TString(outputFile.c_str()), kFileWriteBinary);
+    if (!leftBehind) file = FileOpen(TString(outputFile.c_str()), kFileWriteBinary);
     fileFailed = file == nullptr;
   }
   return !fileFailed;
@@ -161,7 +211,8 @@ size_t TSimpleHttpRequest::Write(const char* bytes, size_t n) {
     return 0;
   }
   if (file) {
-    if (FileWrite(file, bytes, static_cast<int>(n)) != static_cast<int>(n)) return 0;
+    std::lock_guard<std::mutex> lock(engineMutex);
+    if (leftBehind || FileWrite(file, bytes, static_cast<int>(n)) != static_cast<int>(n)) return 0;
   } else {
     buffer.insert(buffer.end() - 1, bytes, bytes + n);
   }
@@ -172,16 +223,16 @@ size_t TSimpleHttpRequest::Write(const char* bytes, size_t n) {
 void TSimpleHttpRequest::Run() {
   if (outputFile.empty()) buffer.assign(1, '\0');
   if (!IsHttpUrl(url)) {
-    Log("Error creating connection (%s) %d", post ? "POST" : "InternetOpenUrl", 0);
+    Report(std::string("Error creating connection (") + (post ? "POST" : "InternetOpenUrl") + ") 0");
     status.store(THttpClient::kFailed);
     return;
   }
   bool https = strncasecmp(url.c_str(), "https:", 6) == 0;
-  const char* kind = https ? "HTTPS" : post ? "POST" : "InternetOpenUrl";
+  const std::string kind = https ? "HTTPS" : post ? "POST" : "InternetOpenUrl";
 
   CURL* curl = curl_easy_init();
   if (!curl) {
-    Log("Error creating connection (%s) %d", kind, 0);
+    Report("Error creating connection (" + kind + ") 0");
     status.store(THttpClient::kFailed);
     return;
   }
@@ -209,6 +260,8 @@ void TSimpleHttpRequest::Run() {
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_RESOLVER_START_FUNCTION, ResolverStartCallback);
+  curl_easy_setopt(curl, CURLOPT_RESOLVER_START_DATA, this);
   if (post) {
     headers = curl_slist_append(
         headers, extraHeader.empty() ? "Content-Type: application/x-www-form-urlencoded" : extraHeader.c_str());
@@ -227,22 +280,25 @@ void TSimpleHttpRequest::Run() {
   curl_slist_free_all(headers);
 
   if (result == CURLE_OK && !OpenOutput()) result = CURLE_WRITE_ERROR;
-  if (file) FileClose(file);
+  if (file) {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    if (!leftBehind) FileClose(file);
+  }
   file = nullptr;
 
   // A redirect that was not followed is no reply.
   bool unfollowed = result == CURLE_OK && httpCode >= 300 && httpCode < 400;
   if (fileFailed) {
-    Log("HTTP request failed (%s): the output file could not be opened", kind);
+    Report("HTTP request failed (" + kind + "): the output file could not be opened");
     status.store(THttpClient::kFileNotOpened);
   } else if (result == CURLE_OK && !unfollowed) {
     status.store(THttpClient::kDone);
   } else {
     if ((result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
          result == CURLE_OPERATION_TIMEDOUT) && received == 0) {
-      Log("Error creating connection (%s) %d", kind, static_cast<int>(connectError));
+      Report("Error creating connection (" + kind + ") " + std::to_string(connectError));
     } else {
-      Log("HTTP request failed (%s): %s", kind, FailureReason(result, *this, httpCode).c_str());
+      Report("HTTP request failed (" + kind + "): " + FailureReason(result, *this, httpCode));
     }
     status.store(THttpClient::kFailed);
   }
@@ -296,6 +352,7 @@ TSimpleHttpRequest* TSimpleHttp::Send(int options) {
   request->post = mPost;
   request->options = options;
   request->maxReply = mMaxReply;
+  request->nameLookup = TestSeams().httpNameLookup.Get();
   mRequest = request;
   Context().Part<THttpWorkers>().Start(request);
   return mRequest.get();

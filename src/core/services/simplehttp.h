@@ -10,6 +10,8 @@ struct TSimpleHttpRequest;
 
 // Transfer limits of every request.
 constexpr long kHttpConnectTimeoutMs = 5000;
+// How long a stop waits for the stopped requests' workers to end.
+constexpr int kHttpWorkerEndWaitMs = 3000;
 constexpr long kHttpTotalTimeoutMs = 60000;
 constexpr long kHttpLowSpeedBytes = 1;  // slower than this for kHttpLowSpeedSeconds fails
 constexpr long kHttpLowSpeedSeconds = 20;
@@ -64,7 +66,10 @@ THttpClient* CreateSimpleHttp();
 int SimpleHttpLiveWorkers();
 // Stops the current context's running requests (each at its next callback, logged as abandoned)
 // and joins their workers; requests sent later run as usual. The end of the context does it too,
-// before the parts the workers use (the log, the file layer) go.
+// before the parts the workers use (the log, the file layer) go. A worker that has not ended
+// kHttpWorkerEndWaitMs after the stop (held in a name lookup, which no callback interrupts) is
+// left to end on its own, logged: from then on it touches nothing of the engine (no log line, no
+// file; a reply file it opened stays open), only its own request record and libcurl's handle.
 void SimpleHttpStopWorkers();
 
 // Percent-encodes (upper-case hex) the reserved characters " \"#$%&+,/:;<=>?@[\\]^`{|}", control

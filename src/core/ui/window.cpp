@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "core/platform/config.h"
 #include "core/platform/event.h"
@@ -20,12 +22,8 @@ void InvalidateScreen() {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 }
 
-// Truncates toward zero into the int range; NaN gives 0.
-int ToInt(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
+int ClampToInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -471,10 +469,12 @@ void TWindow::BubbleMessage(TMessage* message) {
     delete message;
 }
 
+// Worked out in 64 bits and held to the int range: no position or extent overflows it.
 int TWindow::ResolveCoordinate(int pos, int size, int parentExtent, bool keepNegative) {
-  if (pos > 106666) return parentExtent + pos - kLayoutMax;
-  if (pos > 40000) return (parentExtent / 2 - size / 2) + (pos - kLayoutCenter);
-  if (pos < 0 && !keepNegative) return parentExtent + pos;
+  const int64_t p = pos, extent = parentExtent;
+  if (pos > 106666) return ClampToInt(extent + p - kLayoutMax);
+  if (pos > 40000) return ClampToInt((extent / 2 - size / 2) + (p - kLayoutCenter));
+  if (pos < 0 && !keepNegative) return ClampToInt(extent + p);
   return pos;
 }
 
@@ -482,56 +482,58 @@ bool TWindow::ResolveAxis(int& pos, int& size, bool vertical, bool centre, bool 
   if (pos < 40000 || pos > 106666) {
     if (centre) {
       if (size == 0) return false;
-      pos -= size / 2;
+      pos = ClampToInt(int64_t{pos} - size / 2);
     } else if (far) {
       if (size == 0) return false;
-      pos -= size;
+      pos = ClampToInt(int64_t{pos} - size);
     }
   }
   if (!mParent) return true;
-  int extent = vertical ? mParent->Height() : mParent->Width();
+  const int extent = vertical ? mParent->Height() : mParent->Width();
+  const int64_t e = extent;
   if (size >= 0 && size <= 80000) {
     pos = ResolveCoordinate(pos, size, extent, keepNegative);
   } else if (size > 80000 && pos <= 40000) {
     pos = ResolveCoordinate(pos, size, extent, keepNegative);
-    size = extent - pos - (kLayoutMax - size);
-  } else if (size < 0 && -size <= 80000) {
+    size = ClampToInt(e - pos - (kLayoutMax - int64_t{size}));
+  } else if (size < 0 && -int64_t{size} <= 80000) {
     size = -size;
-    pos = ResolveCoordinate(pos, size, extent, keepNegative);
-    pos -= size;
+    pos = ClampToInt(int64_t{ResolveCoordinate(pos, size, extent, keepNegative)} - size);
   } else if (size > 80000) {
     // kMax - n at a centred or far position d from the centre: from 2d (0 when d < 0) to n before
     // the far edge, shortened by 2|d| when d < 0.
-    int d = pos > 106666 ? pos - kLayoutMax + extent : pos - kLayoutCenter;
+    const int64_t d = pos > 106666 ? pos - kLayoutMax + e : int64_t{pos} - kLayoutCenter;
     if (d >= 0) {
-      size = size + extent - 2 * d - kLayoutMax;
-      pos = 2 * d;
+      size = ClampToInt(size + e - 2 * d - kLayoutMax);
+      pos = ClampToInt(2 * d);
     } else {
-      size = size + extent + 2 * d - kLayoutMax;
+      size = ClampToInt(size + e + 2 * d - kLayoutMax);
       pos = 0;
     }
   } else if (size < -80000) {
     // -(kMax - n): the window ends at the position and starts n from the near edge.
-    int n = kLayoutMax + size;
+    const int64_t n = kLayoutMax + int64_t{size};
     pos = ResolveCoordinate(pos, 0, extent, keepNegative);
-    size = pos - n;
-    pos = n;
+    size = ClampToInt(pos - n);
+    pos = ClampToInt(n);
   }
   return true;
 }
 
 void TWindow::ApplyLayout(TWindowStyle& style) {
-  int x = ToInt(style.GetNumber("x", 0));
-  int y = ToInt(style.GetNumber("y", 0));
-  int w = ToInt(style.GetNumber("w", Width()));
-  int h = ToInt(style.GetNumber("h", Height()));
+  // Script numbers through the style's readers: positions and sizes, the layout codes included,
+  // are held to +-1,000,000.
+  int x = style.GetPlace("x");
+  int y = style.GetPlace("y");
+  int w = style.GetPlace("w", Width());
+  int h = style.GetPlace("h", Height());
   if (mParent) {
     if ((w < 0 || x < 0 || w > 80000 || x > 40000) && mParent->Width() == 0) return;
     if ((h < 0 || y < 0 || h > 80000 || y > 40000) && mParent->Height() == 0) return;
   }
   if ((x > 40000 || x < 0) && w == 0) return;
   if ((y > 40000 || y < 0) && h == 0) return;
-  int align = ToInt(style.GetNumber("align", -1));
+  int align = style.GetInt("align", -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   bool keepNegative = align != -1;
   int bits = align == -1 ? 0 : align;
   ResolveAxis(x, w, false, bits & 1, bits & 2, keepNegative);

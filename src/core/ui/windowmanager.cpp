@@ -33,14 +33,17 @@ bool TWindowManagerHost::IsFastFrames() {
   return platform->IsForeground() || IsContainerMode() || platform->IsHosted();
 }
 
-int TWindowManagerHost::FastFrameMs() {
+TWindowManagerHost::TWindowManagerHost() : mFastFrameMs(FastFrameMsAsked(std::getenv("LF_FRAME_MS"))) {}
+
+int TWindowManagerHost::FastFrameMsAsked(const char* asked) {
   constexpr long kFast = 12, kSlow = 200;
-  const char* asked = std::getenv("LF_FRAME_MS");
   if (!asked || !*asked) return int(kFast);
   char* end = nullptr;
   long ms = std::strtol(asked, &end, 10);
   return *end ? int(kFast) : int(std::clamp(ms, kFast, kSlow));
 }
+
+int TWindowManagerHost::FastFrameMs() { return mFastFrameMs; }
 
 bool TWindowManagerHost::IsPresentDone() {
   TPlatform* platform = GetPlatform();

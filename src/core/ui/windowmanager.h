@@ -21,13 +21,18 @@ class TTaskList;
 // exists, else from the process-wide time source, with the display ready and in the foreground.
 class TWindowManagerHost {
  public:
+  // Reads LF_FRAME_MS, once for the host's life.
+  TWindowManagerHost();
   virtual ~TWindowManagerHost() = default;
   virtual int GetTime();
   // The frame interval is short (in the foreground, hosted or in container mode).
   virtual bool IsFastFrames();
-  // The short interval: 12 ms, or what LF_FRAME_MS asks (12 to 200): a run under test on a software
-  // rasteriser draws fewer frames for the same game.
+  // The short interval: 12 ms, or what LF_FRAME_MS asked when the host was made (12 to 200): a run
+  // under test on a software rasteriser draws fewer frames for the same game.
   virtual int FastFrameMs();
+  // The short interval a value of LF_FRAME_MS asks (null or empty: not set); what is no number of
+  // milliseconds leaves 12, a number outside 12 to 200 is held to that range.
+  static int FastFrameMsAsked(const char* asked);
   virtual bool IsPresentDone();
   virtual bool IsDisplayReady();
   virtual void Quit(int exitCode);
@@ -36,6 +41,9 @@ class TWindowManagerHost {
   // Gives the heap's freed pages back to the system (after windows were deleted: a screen's
   // pictures and objects went).
   virtual void ReleaseFreedMemory();
+
+ private:
+  int mFastFrameMs;
 };
 
 class TWindowManager : public TWindowManagerService {

@@ -11,6 +11,7 @@
 #include "core/audio/sound.h"
 #include "core/audio/sounddevices.h"
 #include "core/audio/soundmanager.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/log.h"
 #include "core/platform/platformtime.h"
 #include "mutexwatch.h"
@@ -135,6 +136,21 @@ TEST_F(SoundTest, GetParsesTheGroupOptionAndCachesByKey) {
   EXPECT_EQ(TSound::Cast(asset), asset);
   EXPECT_TRUE(asset->IsKindOf(TAsset::ClassId()));
   EXPECT_EQ(std::string(asset->GetClassName().CStr()), "TSound");
+}
+
+// The builders are the engine context's: a fresh context has none of its outer one's, and its own
+// go with it, the outer one's serving again.
+TEST_F(SoundTest, DataSourceBuildersBelongToTheirEngineContext) {
+  TToneBuilder inner;
+  {
+    TEngineContextScope engine;
+    EXPECT_EQ(TSoundDataSourceBuilder::Find("sfx/1.tone", false), nullptr);
+    TSoundDataSourceBuilder::Register("tone", &inner);
+    EXPECT_NE(TSoundDataSourceBuilder::Find("sfx/2.tone", false), nullptr);
+  }
+  EXPECT_NE(TSoundDataSourceBuilder::Find("sfx/3.tone", true), nullptr);
+  EXPECT_EQ(inner.mRequests, std::vector<std::string>{"sfx/2.tone memory"});
+  EXPECT_EQ(mBuilder.mRequests, std::vector<std::string>{"sfx/3.tone stream"});
 }
 
 TEST_F(SoundTest, MissingFileLogsOnEveryGet) {

@@ -18,8 +18,8 @@
 #include "core/platform/runner.h"
 #include "core/platform/testseams.h"
 #include "core/render/directx.h"
-#include "core/render/gl/recording_device.h"
 #include "core/render/rendererlinks.h"
+#include "tests/core/render/nodisplay_seams.h"
 
 namespace {
 
@@ -66,14 +66,7 @@ TEST(DisplayEnd, NoWorkingDisplayModeEndsTheRunThroughTheRunnerWithTheContextEnd
     SetProgramFolder(TString(program.c_str()));
     SetConfig("gamename", "displayend");
     TTestSeamsScope seams;
-    seams->box = &RecordBox;
-    seams->exit = &RecordExit;
-    seams->forceForeground = true;
-    seams->displayDevice = [] {
-      auto device = std::make_unique<TRecordingDevice>();
-      for (int i = 0; i < 4; ++i) device->FailNext("CreateDisplay", DDERR_GENERIC);
-      return std::unique_ptr<TDisplayDevice>(std::move(device));
-    };
+    FillNoDisplaySeams(*seams, &RecordBox, &RecordExit);
     TPlatformLinks links;
     InstallRendererLinks(links);
     SetPlatformLinks(links);

@@ -61,11 +61,17 @@ TEST(UntrustedScriptNumbers, StyleIntsAreHeldToTheirRangeAndAbsentKeysTakeTheDef
     int expected;
   } cases[] = {{"nan", 0}, {"inf", 0}, {"ninf", 0}, {"big", 100}, {"small", -100}, {"some", 12}, {"absent", 7}};
   for (const auto& c : cases) EXPECT_EQ(style.GetInt(c.key, 7, -100, 100), c.expected) << c.key;
-  // Places and times: a million either way.
-  EXPECT_EQ(style.GetPlaceOrTime("big"), 1000000);
-  EXPECT_EQ(style.GetPlaceOrTime("small"), -1000000);
-  EXPECT_EQ(style.GetPlaceOrTime("inf"), 0);
-  EXPECT_EQ(style.GetPlaceOrTime("absent", 5), 5);
+  // Places: a million either way.
+  EXPECT_EQ(style.GetPlace("big"), 1000000);
+  EXPECT_EQ(style.GetPlace("small"), -1000000);
+  EXPECT_EQ(style.GetPlace("inf"), 0);
+  EXPECT_EQ(style.GetPlace("absent", 5), 5);
+  // Times in ms: nothing below 0, an hour at most.
+  EXPECT_EQ(style.GetTime("big"), 3600000);
+  EXPECT_EQ(style.GetTime("small"), 0);
+  EXPECT_EQ(style.GetTime("some"), 12);
+  EXPECT_EQ(style.GetTime("inf"), 0);
+  EXPECT_EQ(style.GetTime("absent", 3000), 3000);
 }
 
 }  // namespace

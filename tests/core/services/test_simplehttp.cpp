@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "core/platform/enginecontext.h"
 #include "core/platform/file.h"
 #include "core/platform/log.h"
+#include "core/platform/testseams.h"
 #include "core/services/simplehttp.h"
 
 namespace fs = std::filesystem;
@@ -388,6 +390,72 @@ TEST_F(SimpleHttp, IsThePlatformsHttpClient) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(FirstLine(requests[0]), "POST /servlet/exitStats HTTP/1.1");
   EXPECT_EQ(Body(requests[0]), "game_data=x%3D1%26y%3D2");
+}
+
+// A name lookup that holds until the test opens it: a resolver that never answers.
+struct TLookupGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool open = false;
+};
+TLookupGate gLookup;
+
+void HeldLookup() {
+  std::unique_lock<std::mutex> lock(gLookup.mutex);
+  gLookup.entered = true;
+  gLookup.changed.notify_all();
+  gLookup.changed.wait(lock, [] { return gLookup.open; });
+}
+
+// A stop gives up on a worker held in its name lookup after its wait and leaves it behind; the
+// worker then ends by itself and touches nothing of the engine: no line of its end reaches any
+// log. The context is ended on a thread of its own, so that a stop that never returns fails the
+// test instead of holding it.
+TEST_F(SimpleHttp, AWorkerHeldInItsNameLookupIsLeftBehindAndTouchesNothingAfter) {
+  {
+    std::lock_guard<std::mutex> lock(gLookup.mutex);
+    gLookup.entered = gLookup.open = false;
+  }
+  TLogCapture outer;
+  auto http = std::make_unique<TSimpleHttp>();
+  std::atomic<bool> stopped{false};
+  bool entered = false;
+  int liveAfterStop = -1;
+  std::vector<std::string> innerLines;
+  std::thread owner([&] {
+    TEngineContextScope engine;
+    TTestSeamsScope seams;
+    seams->httpNameLookup = &HeldLookup;
+    TLogCapture capture;
+    http->SetUrl("http://scores.lookup.test/x", false);
+    http->Send(1);
+    {
+      std::unique_lock<std::mutex> lock(gLookup.mutex);
+      entered = gLookup.changed.wait_for(lock, std::chrono::seconds(10), [] { return gLookup.entered; });
+    }
+    SimpleHttpStopWorkers();
+    stopped = true;
+    liveAfterStop = SimpleHttpLiveWorkers();
+    innerLines = capture.Lines();
+  });
+  Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+  while (!stopped && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(stopped) << "the stop still waits for the worker held in its name lookup";
+  {
+    std::lock_guard<std::mutex> lock(gLookup.mutex);
+    gLookup.open = true;
+  }
+  gLookup.changed.notify_all();
+  owner.join();
+  EXPECT_TRUE(entered);
+  EXPECT_EQ(liveAfterStop, 0);
+  ASSERT_EQ(innerLines.size(), 1u);
+  EXPECT_EQ(innerLines[0], "HTTP request still running 3000 ms after it was stopped: left to end on its own");
+
+  // The lookup answers after all: the worker ends without a line, its context long gone.
+  EXPECT_EQ(Finish(*http), THttpClient::kFailed);
+  EXPECT_EQ(outer.Lines(), std::vector<std::string>());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The window base: rectangles, the tree, z-order, hit tests, enabling, id strings, layout from a
 // style table, event dispatch with sibling bubbling, and the draw traversal.
 
+#include <climits>
+
 #include "core/script/script.h"
 #include "tests/core/render/render_test_util.h"
 #include "tests/core/ui/ui_test_util.h"
@@ -221,6 +223,19 @@ TEST_F(Layout, ResolvesPositionsAndSizes) {
       {"{ x = 80000 + 12, y = 1, w = 160000 - 24, h = 5 }", TRect(24, 1, 1000, 6)},
       // Decided: -(kMax - n) ends at the position and starts n from the near edge.
       {"{ x = 500, y = 1, w = -(160000 - 100), h = 5 }", TRect(100, 1, 500, 6)},
+      // Script numbers far outside any screen are held to a million either way first.
+      // Far-side code: 1024 + 1,000,000 - 160,000.
+      {"{ x = 1e300, y = 1, w = 10, h = 5 }", TRect(841024, 1, 841034, 6)},
+      // From the far edge: 1024 - 1,000,000.
+      {"{ x = -1e300, y = 1, w = 10, h = 5 }", TRect(-998976, 1, -998966, 6)},
+      // kMax - n with n = -840,000: 1024 - 5 + 840,000 wide.
+      {"{ x = 5, y = 1, w = 1e300, h = 5 }", TRect(5, 1, 841024, 6)},
+      // Centred: d = 0, so from 0 and 1,000,000 + 1024 - 160,000 wide.
+      {"{ x = 80000, y = 1, w = 1e300, h = 5 }", TRect(0, 1, 841024, 6)},
+      // -(kMax - n), n = -840,000: ends at the far-side position 841,024.
+      {"{ x = 1e300, y = 1, w = -1e300, h = 5 }", TRect(-840000, 1, 841024, 6)},
+      // Every align bit: centred on 1,000,000 - 5, then 1024 (768 down) + 999,995 - 160,000.
+      {"{ x = 1e300, y = 1e300, w = 10, h = 10, align = 1e300 }", TRect(841019, 840763, 841029, 840773)},
   };
   for (const Case& c : cases) {
     auto* w = new TWindow();
@@ -229,6 +244,12 @@ TEST_F(Layout, ResolvesPositionsAndSizes) {
     w->Init(*mStyle);
     EXPECT_EQ(w->GetRect(), c.rect) << c.style;
   }
+}
+
+// The layout's sums are made in 64 bits and held to the int range.
+TEST(Window, ResolvedCoordinatesStayInTheIntRange) {
+  EXPECT_EQ(TWindow::ResolveCoordinate(INT_MAX, 0, INT_MAX, false), INT_MAX);
+  EXPECT_EQ(TWindow::ResolveCoordinate(-5, 0, INT_MIN, false), INT_MIN);
 }
 
 TEST_F(Layout, SkipsWhatNeedsASizeOrAParentExtent) {

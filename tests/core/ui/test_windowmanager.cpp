@@ -406,24 +406,26 @@ TEST_F(Frames, ThrottleAndInvalidation) {
 }
 
 // A run under test may ask for fewer fast frames (LF_FRAME_MS); what is no number of milliseconds
-// from 12 to 200 is cut into that range or leaves the usual 12.
+// from 12 to 200 is cut into that range or leaves the usual 12. The variable is read once, when
+// the host is made: a later change to it changes nothing.
 TEST_F(Frames, TheFastIntervalFollowsLfFrameMsWithinTwelveToTwoHundred) {
   struct TEnvHost : TTestHost {
     int FastFrameMs() override { return TWindowManagerHost::FastFrameMs(); }
-  } host;
+  };
   const struct {
     const char* asked;
     int ms;
   } cases[] = {{nullptr, 12}, {"", 12}, {"50", 50}, {"5", 12}, {"-40", 12}, {"100000", 200},
                {"99999999999999999999", 200}, {"50ms", 12}, {"fast", 12}};
   for (const auto& c : cases) {
-    if (c.asked)
-      setenv("LF_FRAME_MS", c.asked, 1);
-    else
-      unsetenv("LF_FRAME_MS");
-    EXPECT_EQ(host.FastFrameMs(), c.ms) << (c.asked ? c.asked : "(unset)");
+    EXPECT_EQ(TWindowManagerHost::FastFrameMsAsked(c.asked), c.ms) << (c.asked ? c.asked : "(unset)");
   }
   setenv("LF_FRAME_MS", "50", 1);
+  TEnvHost host;
+  setenv("LF_FRAME_MS", "100", 1);
+  EXPECT_EQ(host.FastFrameMs(), 50) << "read when the host was made";
+  unsetenv("LF_FRAME_MS");
+  EXPECT_EQ(host.FastFrameMs(), 50);
   mManager->SetHost(&host);
   mManager->DrawFrame();
   EXPECT_EQ(Presents(), 1);
@@ -434,7 +436,6 @@ TEST_F(Frames, TheFastIntervalFollowsLfFrameMsWithinTwelveToTwoHundred) {
   gFakeNow += 1;
   mManager->DrawFrame();
   EXPECT_EQ(Presents(), 2);
-  unsetenv("LF_FRAME_MS");
   mManager->SetHost(&mHost);
 }
 

@@ -33,14 +33,14 @@ TEST_F(Progress, LevelScoreTable) {
   for (const Case& c : cases) {
     SetLevel(c.level);
     mSettings->SetLevelStatus(c.level, "playing");
-    mSettings->SetLevelPlayFinished(c.level);
     mSettings->SetMainCharacterFound(c.level, c.mainCharacter);
     mSettings->SetChapterElementFound(c.level, c.chapterElement);
     for (int star = 0; star < 5; ++star) mSettings->SetStarFound(c.level, star, star < c.stars);
     TGameState::Get()->SetState("lastSceneTime", c.seconds);
     mSettings->SetLevelPoints(c.level, 0);
-    EXPECT_EQ(mSettings->UpdateLevelScore(), c.expected) << "level " << c.level << ", " << c.seconds << " s";
+    EXPECT_EQ(mSettings->FinishLevelPlay(c.level), c.expected) << "level " << c.level << ", " << c.seconds << " s";
     EXPECT_EQ(mSettings->GetLevelPoints(c.level), c.expected);
+    EXPECT_EQ(State("lastLevelScore"), TString::Format("%d", c.expected));
     mSettings->SetLevelPoints(c.level, 0);
   }
 }
@@ -48,10 +48,9 @@ TEST_F(Progress, LevelScoreTable) {
 TEST_F(Progress, OnlyABetterScoreIsStoredAndAddsTheSumToTheLocalTable) {
   SetLevel(1);
   mSettings->SetLevelStatus(1, "playing");
-  mSettings->SetLevelPlayFinished(1);
   mSettings->SetLevelPoints(2, 1000);
   TGameState::Get()->SetState("lastSceneTime", 250);
-  EXPECT_EQ(mSettings->UpdateLevelScore(), 22500);
+  EXPECT_EQ(mSettings->FinishLevelPlay(1), 22500);
   EXPECT_EQ(Stored("level_points"), "22500;1000;" + shelltest::Repeat("0;", 38));
   EXPECT_STREQ(State("LastGameHiScore").CStr(), "23500");
   int score = 0;
@@ -59,14 +58,16 @@ TEST_F(Progress, OnlyABetterScoreIsStoredAndAddsTheSumToTheLocalTable) {
   EXPECT_EQ(score, 23500);
 
   TGameState::Get()->SetState("lastSceneTime", 500);  // 5000: lower, returned but not stored
-  EXPECT_EQ(mSettings->UpdateLevelScore(), 5000);
+  EXPECT_EQ(mSettings->FinishLevelPlay(1), 5000);
   EXPECT_EQ(mSettings->GetLevelPoints(1), 22500);
   EXPECT_STREQ(State("LastGameHiScore").CStr(), "23500");
+  EXPECT_STREQ(State("lastLevelScore").CStr(), "5000") << "the pop-up shows this play's score";
 
   // Outside "playing" and "replay" the stored points come back unchanged.
   mSettings->SetLevelStatus(1, "complete");
   TGameState::Get()->SetState("lastSceneTime", 0);
-  EXPECT_EQ(mSettings->UpdateLevelScore(), 22500);
+  EXPECT_EQ(mSettings->FinishLevelPlay(1), 22500);
+  EXPECT_EQ(mSettings->GetLevelPoints(1), 22500);
 }
 
 TEST_F(Progress, FortyNextLevelsCompleteTheGame) {

@@ -64,8 +64,8 @@ TEST_F(PuzzlePoints, AWonPuzzleStoresTheLevelsPointsOnceAndAReplayKeepsTheBest) 
   WinPuzzle();
   EXPECT_EQ(mSettings->GetLevelPoints(1), 22500);
   EXPECT_EQ(Table(), "Ann 34500;");
-  // The end pop-up asks for the score again: the same points, nothing added.
-  EXPECT_EQ(mSettings->UpdateLevelScore(), 22500);
+  // The end pop-up shows the score the finish published: the same points, nothing added.
+  EXPECT_EQ(State("lastLevelScore"), "22500");
   EXPECT_EQ(Table(), "Ann 34500;");
   mSettings->NextLevel();
   ClosePuzzle();

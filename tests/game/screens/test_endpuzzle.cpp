@@ -30,8 +30,8 @@ class EndPuzzle : public shelltest::LiveScreenTest {
     SetGameState("level", TString::Format("%d", level));
     SetGameState("lastSceneTime", sceneSeconds);
     mSettings->SetLevelStatus(level, "playing");
-    // The pop-up follows a won puzzle, which marks the play finished.
-    mSettings->SetLevelPlayFinished(level);
+    // The pop-up follows a won puzzle, whose finish stores and publishes the play's score.
+    mSettings->FinishLevelPlay(level);
   }
   TEndPuzzle* Open() {
     if (mWindowScript->IsYielded())
@@ -106,7 +106,8 @@ TEST_F(EndPuzzle, UnfoundStarsAreHiddenAndThePanelSlidesIn) {
 
 TEST_F(EndPuzzle, TheScoreCountsUpAndItsSoundIsDueOnceAtTick450) {
   TEndPuzzle* pop = Open();
-  ASSERT_GT(pop->GetFinalScore(), 0u);
+  // 499 s on level 1 (expert time 500 s): 5000 + 10000 + trunc(15000 x 1 / 500).
+  ASSERT_EQ(pop->GetFinalScore(), 15030u);
   TickTo(pop, 300);
   EXPECT_EQ(LabelOf("final_level_score"), "0");
   TickTo(pop, 401);  // tick 400 counted half of the way

@@ -25,6 +25,12 @@ void KeepFreedHeapMapped() {
 // driver, and initialising it again costs a driver load per display.
 EGLDisplay gEglDisplay = EGL_NO_DISPLAY;
 
+// The thread's GL state as this back end set it: the context current on the thread, and the
+// newest live context the thread made (each links to the live one made before it). Plain pointers:
+// contexts that end with the process's statics still find them.
+thread_local TGlContext* tCurrent = nullptr;
+thread_local TGlContext* tNewest = nullptr;
+
 EGLDisplay AcquireEglDisplay(std::string& error) {
   if (gEglDisplay != EGL_NO_DISPLAY) return gEglDisplay;
   auto getPlatformDisplay =
@@ -50,9 +56,7 @@ class THeadlessContext final : public TGlContext {
     if (eglGetCurrentContext() == mContext) eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(mDisplay, mContext);
   }
-  bool MakeCurrent() override {
-    return eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext) == EGL_TRUE;
-  }
+  bool Bind() override { return eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext) == EGL_TRUE; }
   void Swap() override {}
   void SetSwapInterval(int) override {}
   void GetDrawableSize(int& width, int& height) override { width = height = 0; }
@@ -67,10 +71,11 @@ class TWindowContext final : public TGlContext {
  public:
   TWindowContext(SDL_Window* window, SDL_GLContext context) : mWindow(window), mContext(context) {}
   ~TWindowContext() override {
-    SDL_GL_MakeCurrent(mWindow, nullptr);
+    // Another context current on the thread stays so.
+    if (IsCurrent()) SDL_GL_MakeCurrent(mWindow, nullptr);
     SDL_GL_DeleteContext(mContext);
   }
-  bool MakeCurrent() override { return SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
+  bool Bind() override { return SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
   void Swap() override { SDL_GL_SwapWindow(mWindow); }
   void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
   void GetDrawableSize(int& width, int& height) override { SDL_GL_GetDrawableSize(mWindow, &width, &height); }
@@ -82,6 +87,30 @@ class TWindowContext final : public TGlContext {
 };
 
 }  // namespace
+
+TGlContext::TGlContext() : mNewest(&tNewest), mBefore(tNewest) {
+  if (mBefore != nullptr) mBefore->mAfter = this;
+  tNewest = this;
+}
+
+TGlContext::~TGlContext() {
+  // The derived end has released the API's context where it was current.
+  if (mBefore != nullptr) mBefore->mAfter = mAfter;
+  if (mAfter != nullptr)
+    mAfter->mBefore = mBefore;
+  else
+    *mNewest = mBefore;
+  if (tCurrent != this) return;
+  tCurrent = nullptr;
+  if (mBefore != nullptr && mNewest == &tNewest) mBefore->MakeCurrent();
+}
+
+bool TGlContext::MakeCurrent() {
+  tCurrent = Bind() ? this : nullptr;
+  return tCurrent == this;
+}
+
+bool TGlContext::IsCurrent() const { return tCurrent == this; }
 
 std::unique_ptr<TGlContext> CreateHeadlessGlContext(std::string& error) {
   KeepFreedHeapMapped();

@@ -8,7 +8,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "core/render/gl/gl_device.h"
 
-#include "core/platform/enginecontext.h"
 #include "core/render/gl/device_base.h"
 #include "core/render/gl/gl_context.h"
 #include "core/render/gl/window_manager.h"
@@ -126,14 +125,6 @@ TDevResult GlResult() {
   return result;
 }
 
-// The GL device whose context was made current last: the devices draw on the main thread, and
-// switching contexts is costly, so a device makes its own current only when another's is.
-struct TCurrentGlDevice {
-  const void* device = nullptr;
-};
-
-const void*& CurrentDevice() { return Context().Part<TCurrentGlDevice>().device; }
-
 class TGlDevice final : public TDeviceBase {
   // What every draw of a batch shares beyond the state.
   struct TBatchTraits {
@@ -144,10 +135,7 @@ class TGlDevice final : public TDeviceBase {
   };
 
  public:
-  ~TGlDevice() override {
-    DestroyDisplay();
-    if (CurrentDevice() == this) CurrentDevice() = nullptr;
-  }
+  ~TGlDevice() override { DestroyDisplay(); }
 
   TDesktopInfo GetDesktop() override {
     SDL_Window* window = mContext ? mContext->Window() : nullptr;
@@ -171,7 +159,6 @@ class TGlDevice final : public TDeviceBase {
     if (params.window) LayOutWindow(params);
     mContext = params.window ? CreateWindowGlContext(SdlWindow(params.window), error) : CreateHeadlessGlContext(error);
     if (!mContext) return DDERR_GENERIC;
-    CurrentDevice() = this;
     glGetError();
 
     TDevFormat format = params.bitsPerPixel == 16 ? TDevFormat::R5G6B5 : TDevFormat::A8R8G8B8;
@@ -246,7 +233,6 @@ class TGlDevice final : public TDeviceBase {
     glDeleteTextures(1, &mStaging);
     mFbo[0] = mFbo[1] = mColour[0] = mColour[1] = mDepth = mCopyFbo = mWhite = mStaging = 0;
     mContext.reset();
-    CurrentDevice() = nullptr;
   }
 
   // Work that reads or changes surfaces or state first draws what the batch holds.
@@ -973,12 +959,10 @@ class TGlDevice final : public TDeviceBase {
   }
 
  private:
+  // Switching contexts is costly: the device's own is made current only when the thread has
+  // another (or none) current.
   void MakeCurrent() const {
-    const void*& current = CurrentDevice();
-    if (current != this && mContext) {
-      mContext->MakeCurrent();
-      current = this;
-    }
+    if (mContext && !mContext->IsCurrent()) mContext->MakeCurrent();
   }
 
   GLuint FboOf(const TSurface& s) const { return s.desc.kind == TSurfaceKind::Front ? mFbo[0] : mFbo[1]; }

@@ -1,5 +1,7 @@
 // ctest-labels: unit device pixel speed
 // The OpenGL device drawing headless (EGL, software renderer): exact pixels read back.
+#include "core/platform/enginecontext.h"
+#include "core/render/gl/gl_context.h"
 #include "core/render/gl/gl_device.h"
 #include "tests/core/render/gl/device_test_util.h"
 
@@ -915,6 +917,51 @@ TEST(GlDevice, SixteenBitDisplayAndDescription) {
   TSurfaceDesc desc;
   EXPECT_EQ(device->GetSurfaceDesc(back, &desc), DDERR_INVALIDOBJECT);
   EXPECT_FALSE(device->HasDisplay());
+}
+
+// Which context is current is the thread's: a current context that ends gives the thread back
+// the live context made just before it; one that ends while another is current changes nothing.
+TEST(GlContext, AContextThatEndsWhileCurrentGivesBackTheOneMadeBeforeIt) {
+  std::string error;
+  std::unique_ptr<TGlContext> a = CreateHeadlessGlContext(error);
+  ASSERT_NE(a, nullptr) << error;
+  std::unique_ptr<TGlContext> b = CreateHeadlessGlContext(error);
+  std::unique_ptr<TGlContext> c = CreateHeadlessGlContext(error);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->IsCurrent());
+  EXPECT_FALSE(a->IsCurrent());
+  ASSERT_TRUE(b->MakeCurrent());
+  EXPECT_FALSE(c->IsCurrent());
+  c.reset();
+  EXPECT_TRUE(b->IsCurrent()) << "c ended while b was current";
+  b.reset();
+  EXPECT_TRUE(a->IsCurrent()) << "made just before b";
+}
+
+// A device made and ended in a nested engine context leaves the outer context's device drawing:
+// its GL context is current again, not the none the nested one's end left.
+TEST(GlDevice, AnOuterDeviceStillDrawsAfterANestedContextsDeviceEnded) {
+  TDisplayParams params;
+  params.width = kW;
+  params.height = kH;
+  auto outer = CreateGlDevice();
+  ASSERT_EQ(outer->CreateDisplay(params), DEV_OK);
+  TSurfaceHandle back = outer->GetBackBuffer();
+  ASSERT_EQ(outer->ColorFill(back, nullptr, 0xFF112233u), DEV_OK);
+  {
+    TEngineContextScope nested;
+    auto inner = CreateGlDevice();
+    ASSERT_EQ(inner->CreateDisplay(params), DEV_OK);
+    ASSERT_EQ(inner->ColorFill(inner->GetBackBuffer(), nullptr, 0xFF445566u), DEV_OK);
+    EXPECT_EQ(ReadPixels(*inner, inner->GetBackBuffer())[0], 0xFF445566u);
+  }
+  const TDevRect left{0, 0, kW / 2, kH};
+  ASSERT_EQ(outer->ColorFill(back, &left, 0xFF778899u), DEV_OK);
+  std::vector<uint32_t> pixels = ReadPixels(*outer, back);
+  ASSERT_EQ(pixels.size(), size_t(kW * kH));
+  EXPECT_EQ(Hex(pixels[0]), Hex(0xFF778899u));
+  EXPECT_EQ(Hex(pixels[kW - 1]), Hex(0xFF112233u));
 }
 
 }  // namespace

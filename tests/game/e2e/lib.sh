@@ -52,10 +52,11 @@ e2e_fail() {
 
 # The run's eyes: e2e_look started once, its requests on descriptor 7 and its answers on 8. Its
 # path is E2E_LOOK, else the tests' build beside the program's (build/<tree>/game/app/<program>).
-# It ends with the shell that started it. It runs under a watcher: when it ends, at its start or
-# later, the watcher answers once "e2e_look ended (status N)", so no open or read waits on a reader
-# that is gone. Both FIFOs are opened for reading and writing (which never waits): requests go to
-# the pipe whoever reads it, and the shell, which never writes answers, reads the watcher's line.
+# It ends with the shell that started it. It runs under a watcher that holds the answers' FIFO
+# open: when the eyes end, at their start or later, the watcher removes the FIFOs and answers once
+# "e2e_look ended (status N)", so no open or read waits on eyes that are gone. The shell opens the
+# requests' FIFO for reading and writing (which never waits, and never meets a pipe with no
+# reader); it never reads there.
 _e2e_look_open() {
   [ -n "${_e2e_look_pid:-}" ] && return 0
   _e2e_look=${E2E_LOOK:-}
@@ -66,14 +67,14 @@ _e2e_look_open() {
   _e2e_look_dir=$(mktemp -d "${TMPDIR:-/tmp}/lf-look.XXXXXX") || e2e_fail "mktemp"
   mkfifo "$_e2e_look_dir/in" "$_e2e_look_dir/out" || e2e_fail "mkfifo"
   (
-    "$_e2e_look" "$_e2e_look_dir/in" "$_e2e_look_dir/out" 7>&- 8<&-
-    _e2e_code=$?
     exec 8<>"$_e2e_look_dir/out"
+    "$_e2e_look" "$_e2e_look_dir/in" "$_e2e_look_dir/out" 8>&-
+    _e2e_code=$?
+    rm -rf "$_e2e_look_dir"
     echo "e2e_look ended (status $_e2e_code)" >&8
   ) &
   _e2e_look_pid=$!
   exec 7<>"$_e2e_look_dir/in" 8<"$_e2e_look_dir/out"
-  rm -rf "$_e2e_look_dir"
 }
 
 _e2e_look_close() {
@@ -81,6 +82,7 @@ _e2e_look_close() {
   exec 7>&- 8<&-
   kill "$_e2e_look_pid" 2>/dev/null
   wait "$_e2e_look_pid" 2>/dev/null
+  rm -rf "$_e2e_look_dir"
   _e2e_look_pid=
 }
 

@@ -56,9 +56,10 @@ scene_over() { banner "$1" || whiteout "$1" || after_scene "$1"; }
 # Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
 # end pop-up itself.
 after_scene() { e2e_puzzle_bar "$1" || e2e_puzzle_dimmed "$1" || e2e_end_popup "$1"; }
-# Found: the background shows again at all five points of the object (a picture may be
-# see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
+# Found: on the scene (its tray shows), the background shows again at all five points of the object
+# (a picture may be see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
 found() {
+  e2e_scene "$1" || return 1
   _shot=$E2E_OUT/$1.png
   shift
   set -- "$@"
@@ -153,12 +154,12 @@ play() {
   done 3< "$elements"
 }
 
-# The image lesson's panel at the top right (560, 96) and its button (816, 194, 166 x 64) on tips
-# 1 and 3; tip 2 has none: it waits for the lesson's object to be clicked in the scene.
+# The image lesson's panel at the top right (560, 96) with its text, and its button (816, 194, 166
+# x 64) on tips 1 and 3; tip 2 has none: it waits for the lesson's object to be clicked in the scene.
 asset_pixel() { convert "$assets/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 tip_panel=$(asset_pixel backgrounds/panel_message_window 60 140)
 tip_button=$(asset_pixel buttons/small_up 14 32)
-tip_shown() { e2e_near "$1" 620 236 "$tip_panel"; }
+tip_shown() { e2e_near "$1" 620 236 "$tip_panel" && e2e_text_in "$1" 650 120 970 190 100; }
 tip_with_button() { tip_shown "$1" && e2e_near "$1" 830 226 "$tip_button"; }
 tip_waiting() { tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
 no_tip() { e2e_scene "$1" && ! tip_shown "$1"; }

@@ -736,12 +736,13 @@ e2e_briefing_or_scene() { e2e_briefing "$1" || e2e_scene_only "$1"; }
 
 # A level's puzzle: its bottom bar, probed at (E2E_BAR_X, 700) (default 20; a run may probe
 # clear of the hint button, whose sparkles may linger), undimmed or dimmed under the intro's and
-# the pause screen's panels; the intro's green Start button; the memory puzzle's background
+# the pause screen's panels; the intro's green Start button on its panel (the level map's grass
+# there is as green); the memory puzzle's background
 # between its cards; the completion picture over the whole screen, bottom bar included.
 e2e_puzzle_bar() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 825622; }
 e2e_puzzle_dimmed() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 402912; }
 e2e_intro() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 200 FDFAF2; }
-e2e_intro_start() { e2e_near "$1" 420 440 7AAA27; }
+e2e_intro_start() { e2e_near "$1" 420 440 7AAA27 && e2e_near "$1" 512 200 FDFAF2; }
 e2e_memory_board() { e2e_puzzle_bar "$1" && e2e_near "$1" 512 200 FAF4E5; }
 e2e_puzzle_paused() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 300 7AAA27; }
 e2e_completion() { e2e_structured "$1" && ! e2e_puzzle_bar "$1" && ! e2e_puzzle_dimmed "$1"; }

@@ -21,7 +21,8 @@ e2e_family_start "$code" puzzletest=1 "Swap Tester" 4
 
 for level in $levels; do
   set -- $(e2e_spot "$level")
-  e2e_click "$1" "$2"
+  # The badge pressed until the intro shows (the map takes no press for a moment after it shows).
+  e2e_open_level "$1" "$2" "swap-$level-intro" 60 e2e_intro_start
   swap_solve "$level" "level$level"
   e2e_shot "level$level-won"
   e2e_wait_shot "level$level-end-popup" 60 e2e_end_popup_ready_bright

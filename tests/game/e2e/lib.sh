@@ -444,10 +444,12 @@ e2e_close() {
 }
 
 # The lines of the run's log in any of the forms the engine writes errors in: script errors
-# ("Lua Error", "Lua error", "lua_resume error"/"ERROR"), missing strings, missing or damaged
-# files, assets, fonts and device failures.
+# ("Lua Error", "Lua error", "lua_resume error"/"ERROR", "Failed to run script", TScript's refusals,
+# PopBool's misuse, a window style's loop), missing strings, missing or damaged files, assets,
+# fonts and device failures.
 e2e_log_errors() {
   grep -n -e 'Lua Error' -e 'Lua error' -e 'lua_resume error' -e 'lua_resume ERROR' -e 'ERROR' -e 'Error' \
+    -e 'TScript::' -e 'PopBool used' -e 'Window style:' \
     -e 'error reading' -e '#####' -e 'Failed to' -e 'failed' -e 'FAILED' -e 'No valid' -e 'could not be opened' \
     -e 'does not contain' -e "can't" -e 'cut short' -e 'damaged' -e 'lies outside' -e 'not found' -e 'Not found' \
     -e 'refused' -e 'too large' -e 'too many' -e 'bad length' -e 'read failed' -e 'bad outline' -e 'Missing' \

@@ -368,24 +368,34 @@ long Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1, dou
   return count;
 }
 
+// One pass of an erosion along rows (step 1) or columns (step width): a pixel stays when no pixel
+// off lies within r of it on its line. Beyond the line's ends the end pixels repeat, so they count
+// as on there (an end pixel that is off is within reach itself).
+void ErodeLines(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, int lines, int length, size_t lineStep,
+                size_t step, int r) {
+  std::vector<int> left(static_cast<size_t>(length));
+  for (int line = 0; line < lines; ++line) {
+    const size_t first = size_t(line) * lineStep;
+    // The distance back to the last pixel off (a long way before the line's start).
+    int last = -r - 1;
+    for (int i = 0; i < length; ++i) {
+      if (!in[first + size_t(i) * step]) last = i;
+      left[size_t(i)] = i - last;
+    }
+    int next = length + r + 1;
+    for (int i = length - 1; i >= 0; --i) {
+      if (!in[first + size_t(i) * step]) next = i;
+      out[first + size_t(i) * step] = left[size_t(i)] > r && next - i > r;
+    }
+  }
+}
+
 DiffMask Eroded(const DiffMask& mask, int r) {
   if (r <= 0 || mask.width == 0) return mask;
-  // Rows, then columns: a pixel stays when the whole square around it is on (edges repeat).
+  // Rows, then columns: a pixel stays when the whole square around it is on.
   DiffMask across = mask, out = mask;
-  for (int y = 0; y < mask.height; ++y) {
-    for (int x = 0; x < mask.width; ++x) {
-      uint8_t all = 1;
-      for (int d = -r; d <= r && all; ++d) all = mask.on[size_t(y) * mask.width + size_t(Clamp(x + d, 0, mask.width - 1))];
-      across.on[size_t(y) * mask.width + size_t(x)] = all;
-    }
-  }
-  for (int y = 0; y < mask.height; ++y) {
-    for (int x = 0; x < mask.width; ++x) {
-      uint8_t all = 1;
-      for (int d = -r; d <= r && all; ++d) all = across.on[size_t(Clamp(y + d, 0, mask.height - 1)) * mask.width + size_t(x)];
-      out.on[size_t(y) * mask.width + size_t(x)] = all;
-    }
-  }
+  ErodeLines(mask.on, across.on, mask.height, mask.width, size_t(mask.width), 1, r);
+  ErodeLines(across.on, out.on, mask.width, mask.height, 1, size_t(mask.width), r);
   return out;
 }
 

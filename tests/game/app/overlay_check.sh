@@ -17,7 +17,8 @@ red_pixels() {
     awk -F'[(),]' 'NR > 1 && $3 > 150 && $4 < 90 && $5 < 90 { n++ } END { print n + 0 }'
 }
 pixel() { e2e_root_pixels "$1" "$2"; }
-plain() { [ "$(pixel "$1" 418,188)" != "$black" ] && [ "$(red_pixels "$1")" -lt 20 ]; }
+# The window with no panel: the root window black beside it, the game's picture where the panel goes.
+plain() { [ "$(pixel "$1" 10,500)" = "$black" ] && [ "$(pixel "$1" 418,188)" != "$black" ] && [ "$(red_pixels "$1")" -lt 20 ]; }
 overlay() { [ "$(pixel "$1" 418,188)" = "$black" ] && [ "$(red_pixels "$1")" -gt 200 ]; }
 
 e2e_start

@@ -44,36 +44,32 @@ tr '\n' '\001' < "$scene_file" | sed "s|<container[^>]*effect=\"chef\"[^>]*/>|$c
   > "$prog/assets/scenes/$level/scene.xml"
 grep -q 'distance_min="3000"' "$prog/assets/scenes/$level/scene.xml" || e2e_fail "the cook's keys were not replaced"
 E2E_PROGRAM=$prog/$(basename "$E2E_PROGRAM")
-figure_h=$(identify -format '%h' "$assets/scenefx/chef1.png")
+_e2e_answer "size $assets/scenefx/chef1.png"
+figure_w=${_e2e_reply% *} figure_h=${_e2e_reply#* }
 
 # The play area above the tray, where the cook shows when up: rows 150 to 639.
-band_y=150
-band_h=490
-# What differs from the scene before the cook, eroded so only solid areas stay: mask SHOT OUT
-mask() {
-  convert "$E2E_OUT/04-scene.png" "$E2E_OUT/$1.png" -crop "1024x$band_h+0+$band_y" +repage \
-    -compose difference -composite -colorspace gray -threshold 8% -morphology Erode Square:2 "$E2E_OUT/$2.png"
-}
-# Sets cook_x cook_y cook_w cook_h (in screen positions) for SHOT to the box of the difference's
-# largest solid area, the cook: the rest of what may differ (the pointer, drawn where the briefing
-# was closed in a first frame of the scene on a slow machine, gone later) is left out, else the
-# box would reach it and the point clicked would land at the cook's edge; true when the cook
-# stands nearly fully up.
+band="0 150 1024 640"
+# What differs from the scene before the cook (04-scene) in the band, as the eyes' "diffarea" takes
+# it: a grey level of the difference above 8 %, eroded by a 5 x 5 square so only solid areas stay.
+# Sets cook_x cook_y cook_w cook_h for SHOT to the box of the difference's largest solid area, the
+# cook: the rest of what may differ (the pointer, drawn where the briefing was closed in a first
+# frame of the scene on a slow machine, gone later) is left out, else the box would reach it and
+# the point clicked would land at the cook's edge. True when the scene shows (its tray) and the
+# cook stands nearly fully up, no wider than its picture.
 cook_up() {
-  mask "$1" mask
-  set -- $(convert "$E2E_OUT/mask.png" -define connected-components:verbose=true -connected-components 8 \
-    null: 2>/dev/null | awk '$5 ~ /255|white/ && $4 > area { area = $4; box = $2 } END { print box }' |
-    tr 'x+' '  ')
-  [ $# -eq 4 ] || return 1
-  cook_w=$1 cook_h=$2 cook_x=$3 cook_y=$(($4 + band_y))
-  [ "$cook_w" -ge 40 ] && [ "$cook_h" -ge $(((figure_h - 128) * 8 / 10)) ]
+  e2e_scene "$1" || return 1
+  _e2e_answer "diffarea $E2E_OUT/04-scene.png $E2E_OUT/$1.png $band 8 2"
+  set -- $_e2e_reply
+  [ "$2" -gt 0 ] || return 1
+  cook_x=$3 cook_y=$4 cook_w=$5 cook_h=$6
+  [ "$cook_w" -ge 40 ] && [ "$cook_w" -le "$figure_w" ] && [ "$cook_h" -ge $(((figure_h - 128) * 8 / 10)) ]
 }
-# True when no more than a few pixels of the cook's box differ from the scene before it.
+# True when the scene shows and no more than a few pixels of the cook's box differ from the scene
+# before it.
 cook_gone() {
-  mask "$1" mask
-  _n=$(convert "$E2E_OUT/mask.png" -crop "${cook_w}x${cook_h}+$cook_x+$((cook_y - band_y))" +repage \
-    -format '%[fx:int(mean*w*h)]' info:)
-  [ "$_n" -le $((cook_w * cook_h / 50)) ]
+  e2e_scene "$1" || return 1
+  _e2e_answer "diffarea $E2E_OUT/04-scene.png $E2E_OUT/$1.png $band 8 2 $cook_x $cook_y $((cook_x + cook_w)) $((cook_y + cook_h))"
+  [ "${_e2e_reply%% *}" -le $((cook_w * cook_h / 50)) ]
 }
 
 e2e_start "--cheat=$code" "options=scenelog=1&seed=$E2E_SEED"
@@ -93,16 +89,14 @@ e2e_wait_shot 05-cook-still-up 30 cook_up
 # A point of the cook itself near the middle of its box and at least 10 pixels inside it (the cook
 # may still rise a little before the click lands, and a point on its outline would then miss), then
 # the click there.
-convert "$E2E_OUT/mask.png" -morphology Erode Square:10 "$E2E_OUT/mask-inside.png"
-set -- $(convert "$E2E_OUT/mask-inside.png" txt:- | awk -F'[,: ]+' -v tx=$((cook_x + cook_w / 2)) \
-  -v ty=$((cook_y - band_y + cook_h / 2)) '/#FFFFFF/ { d = ($1 - tx) ^ 2 + ($2 - ty) ^ 2
-    if (best == "" || d < best) { best = d; x = $1; y = $2 } } END { if (best != "") print x, y }')
-[ $# -eq 2 ] || e2e_fail "no pixel 10 pixels inside the cook in $E2E_OUT/mask-inside.png"
-e2e_click "$1" $(($2 + band_y))
+_e2e_answer "diffpoint $E2E_OUT/04-scene.png $E2E_OUT/05-cook-still-up.png $band 8 2 10 $((cook_x + cook_w / 2)) $((cook_y + cook_h / 2))"
+set -- $_e2e_reply
+[ $# -eq 2 ] || e2e_fail "no pixel 10 pixels inside the cook in $E2E_OUT/05-cook-still-up.png"
+e2e_click "$1" "$2"
 e2e_move 1016 762
 e2e_wait_shot 06-cook-popped 20 cook_gone
 # Still gone a moment later: it doesn't come back up.
-sleep 1
+e2e_pause 1
 e2e_wait_shot 07-cook-stays-gone 1 cook_gone
 
 e2e_quit

@@ -64,7 +64,7 @@ click_until() {
     _i=0
     while [ "$_i" -lt 8 ]; do
       e2e_shot "$_shot"
-      if "$@" "$_shot"; then return 0; fi
+      if e2e_holds "$_shot" "$@"; then return 0; fi
       sleep 1
       _i=$((_i + 1))
     done

@@ -49,7 +49,6 @@ banner_a=$(transition_pixel 150 560)
 banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
-not_scene() { ! banner "$1" && ! e2e_scene "$1"; }
 # After the banner the scene fades to white, then the puzzle comes: a press then may land on it.
 # The white is judged in the upper play area, where neither the scene nor the banner is white; the
 # banner's houses at the bottom still show faintly as the puzzle comes.
@@ -58,9 +57,10 @@ scene_over() { banner "$1" || whiteout "$1" || after_scene "$1"; }
 # Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
 # end pop-up itself.
 after_scene() { e2e_puzzle_bar "$1" || e2e_puzzle_dimmed "$1" || e2e_end_popup "$1"; }
-# Found: the background shows again at all five points of the object (a picture may be
-# see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
+# Found: on the scene (its tray shows), the background shows again at all five points of the object
+# (a picture may be see-through at one of them, hardly at all five): found SHOT LINE-FIELDS...
 found() {
+  e2e_scene "$1" || return 1
   _shot=$E2E_OUT/$1.png
   shift
   set -- "$@"
@@ -84,11 +84,12 @@ open_level1() {
 }
 
 e2e_wait_shot_quiet() {
-  _end=$(($(date +%s) + $2))
-  while [ "$(date +%s)" -lt "$_end" ]; do
+  _e2e_now
+  _end=$((_e2e_reply + $2))
+  while e2e_before "$_end"; do
     e2e_shot "$1"
-    "$3" "$1" && return 0
-    sleep 0.1
+    e2e_holds "$1" "$3" && return 0
+    e2e_pause 0.1
   done
   return 1
 }
@@ -123,7 +124,7 @@ play() {
     [ "$finds" -ge "$limit" ] && return 0
     # No click once the scene is over: it would land on the puzzle's intro.
     e2e_shot pre-click
-    if scene_over pre-click; then return 0; fi
+    if e2e_holds pre-click scene_over; then return 0; fi
     # With four objects left the special items' lesson opens over the scene: its tip, then Let's play.
     if tip_with_button pre-click; then
       cp "$E2E_OUT/pre-click.png" "$E2E_OUT/09-special-lesson.png"
@@ -134,7 +135,7 @@ play() {
     # A find grows, fades and is gone within a second of scene time; a miss leaves the object.
     hit=0
     if seen $line; then hit=1; fi
-    if [ "$hit" -eq 0 ] && scene_end_popup check; then
+    if [ "$hit" -eq 0 ] && e2e_holds check scene_end_popup; then
       e2e_shot 09-extra-objects
       e2e_click 474 440
       e2e_move 1016 762
@@ -150,16 +151,16 @@ play() {
       cp "$E2E_OUT/check.png" "$E2E_OUT/after-find.png"
     fi
     # The banner may pass between two shots: the white and the puzzle after it end the passes as well.
-    scene_over check && return 0
+    e2e_holds check scene_over && return 0
   done 3< "$elements"
 }
 
-# The image lesson's panel at the top right (560, 96) and its button (816, 194, 166 x 64) on tips
-# 1 and 3; tip 2 has none: it waits for the lesson's object to be clicked in the scene.
+# The image lesson's panel at the top right (560, 96) with its text, and its button (816, 194, 166
+# x 64) on tips 1 and 3; tip 2 has none: it waits for the lesson's object to be clicked in the scene.
 asset_pixel() { convert "$assets/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 tip_panel=$(asset_pixel backgrounds/panel_message_window 60 140)
 tip_button=$(asset_pixel buttons/small_up 14 32)
-tip_shown() { e2e_near "$1" 620 236 "$tip_panel"; }
+tip_shown() { e2e_near "$1" 620 236 "$tip_panel" && e2e_text_in "$1" 650 120 970 190 100; }
 tip_with_button() { tip_shown "$1" && e2e_near "$1" 830 226 "$tip_button"; }
 tip_waiting() { tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
 no_tip() { e2e_scene "$1" && ! tip_shown "$1"; }
@@ -260,19 +261,19 @@ fi
 e2e_click_until 899 226 14-stars-lesson-done 20 no_tip
 countdown() { e2e_near "$1" 36 12 5D412F && e2e_text_in "$1" 64 14 164 54 20; }
 countdown_gone() { e2e_scene "$1" && ! countdown "$1"; }
-countdown_gone 14-star || e2e_fail "the countdown's clock before the power-up (14-star.png)"
+e2e_holds 14-star countdown_gone || e2e_fail "the countdown's clock before the power-up (14-star.png)"
 e2e_click 976 44
 e2e_move 512 200
 e2e_wait_shot 15-powerup 30 countdown
 
 for pass in 1 2 3 4 5; do
   play 1000
-  scene_over check && break
+  e2e_holds check scene_over && break
 done
 # The banner shows for a moment only: a fast machine may be on the puzzle (its bottom bar, bright or
 # dimmed under the intro or the end pop-up) before a shot catches it.
 banner_or_after() { banner "$1" || after_scene "$1"; }
-if banner check; then
+if e2e_holds check banner; then
   cp "$E2E_OUT/check.png" "$E2E_OUT/16-scene-clear.png"
 else
   e2e_wait_shot 16-scene-clear 20 banner_or_after

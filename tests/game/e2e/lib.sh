@@ -52,7 +52,11 @@ e2e_fail() {
 
 # The run's eyes: e2e_look started once, its requests on descriptor 7 and its answers on 8. Its
 # path is E2E_LOOK, else the tests' build beside the program's (build/<tree>/game/app/<program>).
-# It ends with the shell that started it.
+# It ends with the shell that started it. It runs under a watcher that holds the answers' FIFO
+# open: when the eyes end, at their start or later, the watcher removes the FIFOs and answers once
+# "e2e_look ended (status N)", so no open or read waits on eyes that are gone. The shell opens the
+# requests' FIFO for reading and writing (which never waits, and never meets a pipe with no
+# reader); it never reads there.
 _e2e_look_open() {
   [ -n "${_e2e_look_pid:-}" ] && return 0
   _e2e_look=${E2E_LOOK:-}
@@ -62,10 +66,15 @@ _e2e_look_open() {
   [ -x "$_e2e_look" ] || e2e_fail "no e2e_look tool (E2E_LOOK='${E2E_LOOK:-}'): build the target e2e_look"
   _e2e_look_dir=$(mktemp -d "${TMPDIR:-/tmp}/lf-look.XXXXXX") || e2e_fail "mktemp"
   mkfifo "$_e2e_look_dir/in" "$_e2e_look_dir/out" || e2e_fail "mkfifo"
-  "$_e2e_look" "$_e2e_look_dir/in" "$_e2e_look_dir/out" &
+  (
+    exec 8<>"$_e2e_look_dir/out"
+    "$_e2e_look" "$_e2e_look_dir/in" "$_e2e_look_dir/out" 8>&-
+    _e2e_code=$?
+    rm -rf "$_e2e_look_dir"
+    echo "e2e_look ended (status $_e2e_code)" >&8
+  ) &
   _e2e_look_pid=$!
-  exec 7>"$_e2e_look_dir/in" 8<"$_e2e_look_dir/out"
-  rm -rf "$_e2e_look_dir"
+  exec 7<>"$_e2e_look_dir/in" 8<"$_e2e_look_dir/out"
 }
 
 _e2e_look_close() {
@@ -73,20 +82,34 @@ _e2e_look_close() {
   exec 7>&- 8<&-
   kill "$_e2e_look_pid" 2>/dev/null
   wait "$_e2e_look_pid" 2>/dev/null
+  rm -rf "$_e2e_look_dir"
   _e2e_look_pid=
 }
 
-# One request to the eyes (see tests/game/e2e/look/main.cpp); its answer in _e2e_reply.
+# One request to the eyes (see tests/game/e2e/look/main.cpp); its answer in _e2e_reply. Eyes that
+# are gone fail the run, named.
 _e2e_ask() {
   _e2e_look_open
   printf '%s\n' "$1" >&7
   _e2e_reply=
-  read -r _e2e_reply <&8 || e2e_fail "e2e_look ended (request: $1)"
+  read -r _e2e_reply <&8 || e2e_fail "the screen reader $_e2e_look is gone (request: $1)"
+  case $_e2e_reply in
+    "e2e_look ended"*) e2e_fail "the screen reader $_e2e_look is gone: $_e2e_reply (request: $1)" ;;
+  esac
+}
+
+# A request whose answer is a value: an answer that is empty or an error fails the run, named.
+_e2e_answer() {
+  _e2e_ask "$1"
+  case $_e2e_reply in
+    '') e2e_fail "the screen reader $_e2e_look answered nothing (request: $1)" ;;
+    error*) e2e_fail "the screen reader $_e2e_look: $_e2e_reply (request: $1)" ;;
+  esac
 }
 
 # The clock in seconds, in _e2e_reply; e2e_before T: true while the clock is below T.
-_e2e_now() { _e2e_ask now; }
-e2e_before() { _e2e_ask now; [ "$_e2e_reply" -lt "$1" ]; }
+_e2e_now() { _e2e_answer now; }
+e2e_before() { _e2e_answer now; [ "$_e2e_reply" -lt "$1" ]; }
 # A pause between polls (SECONDS, as "0.2"), waited out by the eyes: e2e_pause SECONDS
 e2e_pause() {
   case $1 in
@@ -95,7 +118,7 @@ e2e_pause() {
   esac
   _e2e_frac=${_e2e_frac%"${_e2e_frac#???}"}
   _e2e_int=${1%%.*}
-  _e2e_ask "pause $((${_e2e_int:-0} * 1000 + 1$_e2e_frac - 1000))"
+  _e2e_answer "pause $((${_e2e_int:-0} * 1000 + 1$_e2e_frac - 1000))"
 }
 
 # A name of its own for the program, beside it (a hard link): the game lets one copy run per
@@ -285,34 +308,77 @@ e2e_shot() {
   [ "$_e2e_reply" = ok ] || e2e_fail "shot $1: $_e2e_reply"
 }
 
-# RRGGBB of a pixel of a picture file (empty when it can't be read): e2e_file_pixel FILE X Y
+# RRGGBB of a pixel of a picture file (a picture that can't be read fails the run):
+# e2e_file_pixel FILE X Y
 e2e_file_pixel() {
-  _e2e_ask "pixel $1 $2 $3"
-  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
+  _e2e_answer "pixel $1 $2 $3"
+  echo "$_e2e_reply"
 }
 
 # RRGGBB of a game-screen pixel in the last shot NAME: e2e_pixel NAME X Y
 e2e_pixel() { e2e_file_pixel "$E2E_OUT/$1.png" "$2" "$3"; }
 
 # The box W x H at (X, Y) of shot NAME cut into COLS x ROWS cells, each cell's mean colour as
-# RRGGBB, row by row in one line (empty when the shot can't be read):
-# e2e_grid NAME X Y W H COLS ROWS
+# RRGGBB, row by row in one line: e2e_grid NAME X Y W H COLS ROWS
 e2e_grid() {
-  _e2e_ask "grid $E2E_OUT/$1.png $2 $3 $4 $5 $6 $7"
-  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
+  _e2e_answer "grid $E2E_OUT/$1.png $2 $3 $4 $5 $6 $7"
+  echo "$_e2e_reply"
 }
 
 # The pixels of columns X0..X1-1, rows Y0..Y1-1 of shot NAME whose channels lie in the ranges
-# (inclusive): "COUNT FIRST LAST", the first and last columns holding one (-1 without; empty when
-# the shot can't be read).
+# (inclusive): "COUNT FIRST LAST", the first and last columns holding one (-1 without).
 # e2e_tinted NAME X0 Y0 X1 Y1 RMIN RMAX GMIN GMAX BMIN BMAX
 e2e_tinted() {
-  _e2e_ask "tinted $E2E_OUT/$1.png $2 $3 $4 $5 $6 $7 $8 $9 ${10} ${11}"
-  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
+  _e2e_answer "tinted $E2E_OUT/$1.png $2 $3 $4 $5 $6 $7 $8 $9 ${10} ${11}"
+  echo "$_e2e_reply"
+}
+
+# The proof of a screen check where it first holds in a run. The condition that a real shot has
+# just shown is tried on uniform frames of the shot's size (E2E_UNIFORM's colours: black, grey,
+# white, dark and the menu's paper), each in a subshell of the run, with every value its script
+# has worked out: there it must say no, and say nothing on either stream. One that holds on a
+# uniform frame proves nothing, and one that errs (an unset value, an error of the eyes, a bad
+# number) has failed: either fails the run, named. Each condition once a run; OUT/checks-proven.txt
+# lists them with the shot each held on.
+#   _e2e_prove name|path SHOT COMMAND...   (the command gets the shot's name, or path, last)
+E2E_UNIFORM="000000 808080 FFFFFF 202020 F7D6AE"
+_e2e_prove() {
+  _e2e_pv_kind=$1 _e2e_pv_held=$2
+  shift 2
+  case ${_e2e_proven:-} in *"|$*|"*) return 0 ;; esac
+  _e2e_pv_file=$_e2e_pv_held
+  [ "$_e2e_pv_kind" = path ] || _e2e_pv_file=$E2E_OUT/$_e2e_pv_held.png
+  _e2e_answer "size $_e2e_pv_file"
+  _e2e_pv_size=$_e2e_reply
+  mkdir -p "$E2E_OUT/.uniform" || e2e_fail "mkdir $E2E_OUT/.uniform"
+  for _e2e_pv_colour in $E2E_UNIFORM; do
+    _e2e_pv_frame=.uniform/$_e2e_pv_colour-${_e2e_pv_size% *}x${_e2e_pv_size#* }
+    _e2e_answer "fill $E2E_OUT/$_e2e_pv_frame.png $_e2e_pv_size $_e2e_pv_colour"
+    [ "$_e2e_pv_kind" = path ] && _e2e_pv_frame=$E2E_OUT/$_e2e_pv_frame.png
+    _e2e_pv_rc=0
+    _e2e_pv_said=$("$@" "$_e2e_pv_frame" 2>&1) || _e2e_pv_rc=$?
+    if [ -n "$_e2e_pv_said" ] || [ "$_e2e_pv_rc" -gt 1 ]; then
+      e2e_fail "the check '$*' errs on a uniform frame ($_e2e_pv_colour), status $_e2e_pv_rc: $_e2e_pv_said"
+    fi
+    [ "$_e2e_pv_rc" -eq 1 ] ||
+      e2e_fail "the check '$*' holds on a uniform frame ($_e2e_pv_colour) as on $_e2e_pv_held: it proves nothing"
+  done
+  _e2e_proven="${_e2e_proven:-}|$*|"
+  echo "$_e2e_pv_held: $*" >>"$E2E_OUT/checks-proven.txt"
+}
+
+# True when COMMAND holds on the shot NAME, taken already; its first hold in the run is proven as
+# the waits prove theirs (_e2e_prove): e2e_holds NAME COMMAND...
+e2e_holds() {
+  _e2e_hold=$1
+  shift
+  "$@" "$_e2e_hold" || return 1
+  _e2e_prove name "$_e2e_hold" "$@"
 }
 
 # Waits until a condition on a fresh shot holds: e2e_wait_shot NAME SECONDS COMMAND... (the
-# command gets the shot's name as its last argument).
+# command gets the shot's name as its last argument). The condition is proven where it first
+# holds (_e2e_prove), as in every wait below.
 e2e_wait_shot() {
   _e2e_shot=$1
   _e2e_now
@@ -320,7 +386,10 @@ e2e_wait_shot() {
   shift 2
   while :; do
     e2e_shot "$_e2e_shot"
-    if "$@" "$_e2e_shot"; then return 0; fi
+    if "$@" "$_e2e_shot"; then
+      _e2e_prove name "$_e2e_shot" "$@"
+      return 0
+    fi
     e2e_before "$_e2e_end" || break
     e2e_pause 0.2
   done
@@ -338,7 +407,10 @@ e2e_key_until() {
   e2e_key "$_e2e_key"
   while :; do
     e2e_shot "$_e2e_shot"
-    if "$@" "$_e2e_shot"; then return 0; fi
+    if "$@" "$_e2e_shot"; then
+      _e2e_prove name "$_e2e_shot" "$@"
+      return 0
+    fi
     e2e_before "$_e2e_end" || break
     if [ "$_e2e_reply" -ge "$_e2e_next" ]; then
       echo "$_e2e_shot: key $_e2e_key pressed again"
@@ -372,10 +444,12 @@ e2e_close() {
 }
 
 # The lines of the run's log in any of the forms the engine writes errors in: script errors
-# ("Lua Error", "Lua error", "lua_resume error"/"ERROR"), missing strings, missing or damaged
-# files, assets, fonts and device failures.
+# ("Lua Error", "Lua error", "lua_resume error"/"ERROR", "Failed to run script", TScript's refusals,
+# PopBool's misuse, a window style's loop), missing strings, missing or damaged files, assets,
+# fonts and device failures.
 e2e_log_errors() {
   grep -n -e 'Lua Error' -e 'Lua error' -e 'lua_resume error' -e 'lua_resume ERROR' -e 'ERROR' -e 'Error' \
+    -e 'TScript::' -e 'PopBool used' -e 'Window style:' \
     -e 'error reading' -e '#####' -e 'Failed to' -e 'failed' -e 'FAILED' -e 'No valid' -e 'could not be opened' \
     -e 'does not contain' -e "can't" -e 'cut short' -e 'damaged' -e 'lies outside' -e 'not found' -e 'Not found' \
     -e 'refused' -e 'too large' -e 'too many' -e 'bad length' -e 'read failed' -e 'bad outline' -e 'Missing' \
@@ -410,12 +484,12 @@ e2e_quit() {
 }
 
 # RRGGBB of pixels of a picture file (a root-window shot, a game shot, an asset), one per "x,y"
-# argument, in one line (nothing when the picture can't be read): e2e_root_pixels FILE X,Y...
+# argument, in one line (a picture that can't be read fails the run): e2e_root_pixels FILE X,Y...
 e2e_root_pixels() {
   _e2e_file=$1
   shift
-  _e2e_ask "pixels $_e2e_file $*"
-  case $_e2e_reply in error*) ;; *) echo "$_e2e_reply" ;; esac
+  _e2e_answer "pixels $_e2e_file $*"
+  echo "$_e2e_reply"
 }
 
 # The whole root window read once into the picture FILE: e2e_root_shot FILE
@@ -432,7 +506,10 @@ e2e_wait_root_until() {
   _e2e_i=0
   while [ "$_e2e_i" -lt 120 ]; do
     e2e_root_shot "$_e2e_root"
-    "$@" "$_e2e_root" && return 0
+    if "$@" "$_e2e_root"; then
+      _e2e_prove path "$_e2e_root" "$@"
+      return 0
+    fi
     e2e_pause 0.5
     _e2e_i=$((_e2e_i + 1))
   done
@@ -440,12 +517,14 @@ e2e_wait_root_until() {
 }
 
 # True when root-window pixels have (x,y=RRGGBB) or have not (x,y!RRGGBB) the listed colours in
-# the picture FILE: e2e_root_has "x,y=RRGGBB x,y!RRGGBB ..." FILE
+# the picture FILE (a pixel the eyes can't read fails the run, whichever the form):
+# e2e_root_has "x,y=RRGGBB x,y!RRGGBB ..." FILE
 e2e_root_has() {
   for _e2e_item in $1; do
     case $_e2e_item in
-      *!*) [ "$(e2e_root_pixels "$2" "${_e2e_item%!*}")" != "${_e2e_item#*!}" ] || return 1 ;;
-      *) [ "$(e2e_root_pixels "$2" "${_e2e_item%=*}")" = "${_e2e_item#*=}" ] || return 1 ;;
+      *,*!??????) _e2e_answer "pixels $2 ${_e2e_item%!*}"; [ "$_e2e_reply" != "${_e2e_item#*!}" ] || return 1 ;;
+      *,*=??????) _e2e_answer "pixels $2 ${_e2e_item%=*}"; [ "$_e2e_reply" = "${_e2e_item#*=}" ] || return 1 ;;
+      *) e2e_fail "e2e_root_has: '$_e2e_item' is neither x,y=RRGGBB nor x,y!RRGGBB" ;;
     esac
   done
 }
@@ -457,9 +536,12 @@ e2e_wait_root() { e2e_wait_root_until "$1" e2e_root_has "$2"; }
 # True when the game-screen pixel of shot NAME is within 24 of RRGGBB in every channel:
 # e2e_near NAME X Y RRGGBB
 e2e_near() {
-  # A colour that is not six hex digits (a value never worked out) matches nothing.
-  case $4 in [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]) ;; *) return 1 ;; esac
-  _e2e_ask "near $E2E_OUT/$1.png $2 $3 $4"
+  # A colour that is not six hex digits (a value never worked out) is the check's error.
+  case $4 in
+    [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]) ;;
+    *) e2e_fail "e2e_near $*: '$4' is no colour (RRGGBB)" ;;
+  esac
+  _e2e_answer "near $E2E_OUT/$1.png $2 $3 $4"
   [ "$_e2e_reply" = 1 ]
 }
 
@@ -471,15 +553,15 @@ e2e_near() {
 # Columns of the game screen between x0 and x1 with ink in rows y0..y1 of shot NAME, from the first
 # to the last (0 without ink): e2e_ink_width NAME X0 Y0 X1 Y1
 e2e_ink_width() {
-  _e2e_ask "inkwidth $E2E_OUT/$1.png $2 $3 $4 $5"
+  _e2e_answer "inkwidth $E2E_OUT/$1.png $2 $3 $4 $5"
   echo "$_e2e_reply"
 }
 
 # True when rows y0..y1 of shot NAME hold text (ink, e2e_ink_width) at least MIN pixels wide
 # between x0 and x1: e2e_text_in NAME X0 Y0 X1 Y1 MIN
 e2e_text_in() {
-  _e2e_ask "inkwidth $E2E_OUT/$1.png $2 $3 $4 $5"
-  [ "$_e2e_reply" -ge "$6" ] 2>/dev/null
+  _e2e_answer "inkwidth $E2E_OUT/$1.png $2 $3 $4 $5"
+  [ "$_e2e_reply" -ge "$6" ]
 }
 
 # True when shot NAME shows a screen title: text across the top band of the screen, where the
@@ -489,14 +571,14 @@ e2e_title_shown() { e2e_text_in "$1" 0 16 1024 112 120; }
 # True when shot NAME is a picture, not a uniform frame: its grey levels spread (standard deviation)
 # over more than 2 % of their range. For checks that would otherwise only say what is not shown.
 e2e_structured() {
-  _e2e_ask "structured $E2E_OUT/$1.png"
+  _e2e_answer "structured $E2E_OUT/$1.png"
   [ "$_e2e_reply" = 1 ]
 }
 
 # Pixels whose ink (e2e_ink_width) differs between the same region of shots A and B: text that moved
 # or changed, whatever moves in lighter colours around it: e2e_ink_changes A B X0 Y0 X1 Y1
 e2e_ink_changes() {
-  _e2e_ask "inkdiff $E2E_OUT/$1.png $E2E_OUT/$2.png $3 $4 $5 $6"
+  _e2e_answer "inkdiff $E2E_OUT/$1.png $E2E_OUT/$2.png $3 $4 $5 $6"
   echo "$_e2e_reply"
 }
 
@@ -551,13 +633,8 @@ e2e_new_player() {
 #   e2e_family_start CODE OPTS NAME KEY
 e2e_family_start() {
   [ -n "$1" ] || e2e_fail "no developer code on this computer (e2e_cheatcode printed none): the levels can't be opened"
-  _e2e_assets=$(dirname "$E2E_PROGRAM")/assets
-  # shellcheck disable=SC2046
-  set -- "$@" $(awk '/^ *\{ *[0-9]+, *[0-9]+ *\},?/ { i++; if (i == 32) { gsub(/[{},]/, " "); print $1 - 10, $2 - 8; exit } }' \
-    "$_e2e_assets/scripts/mapspots.lua")
-  [ $# -eq 6 ] || e2e_fail "no badge of level 32 in $_e2e_assets/scripts/mapspots.lua"
-  _e2e_done_at="$5 $6"
-  _e2e_done_colour=$(e2e_file_pixel "$_e2e_assets/metamap/images/level_done.png" 22 24)
+  _e2e_asset_colours
+  [ -n "$_e2e_done_at" ] || e2e_fail "no badge of level 32 in $(e2e_assets)/scripts/mapspots.lua"
   e2e_start "--cheat=$1" "options=$2"
   e2e_new_player "$3" 01 60
   e2e_click 504 232
@@ -575,7 +652,10 @@ e2e_open_level() {
   e2e_click "$1" "$2"
   while :; do
     e2e_shot "$3"
-    "$5" "$3" && return 0
+    if "$5" "$3"; then
+      _e2e_prove name "$3" "$5"
+      return 0
+    fi
     e2e_before "$_e2e_open_end" || e2e_fail "$3: '$5' never held after presses at $1,$2 ($E2E_OUT/$3.png)"
     if ! e2e_before "$_e2e_open_next" && e2e_map "$3"; then
       e2e_click "$1" "$2"
@@ -597,7 +677,7 @@ e2e_family_play() {
   e2e_wait_shot "$5-end-popup" 60 e2e_end_popup_ready
 }
 # shellcheck disable=SC2086
-_e2e_map_done() { e2e_map "$1" && e2e_near "$1" $_e2e_done_at "$_e2e_done_colour"; }
+_e2e_map_done() { _e2e_asset_colours; e2e_map "$1" && e2e_near "$1" $_e2e_done_at "$_e2e_badge_done"; }
 
 # The screens the runs wait for, each a check of shot NAME for e2e_wait_shot: e2e_map NAME ...
 
@@ -611,11 +691,13 @@ e2e_spots() {
 e2e_spot() { e2e_spots | sed -n "${1}p"; }
 
 # The colours the checks below read from the program's pictures, read once: the loading bar's
-# ("backgrounds/loadingbarover") and a done badge's ("metamap/images/level_done").
+# ("backgrounds/loadingbarover") and a done badge's ("metamap/images/level_done"), and where
+# level 32's badge shows it when done (10 left of and 8 above the badge's centre).
 _e2e_asset_colours() {
   [ -n "${_e2e_bar:-}" ] || {
     _e2e_bar=$(e2e_file_pixel "$(e2e_assets)/backgrounds/loadingbarover.png" 16 20)
     _e2e_badge_done=$(e2e_file_pixel "$(e2e_assets)/metamap/images/level_done.png" 22 24)
+    _e2e_done_at=$(e2e_spot 32 | awk '{ print $1 - 10, $2 - 8 }')
   }
 }
 
@@ -656,13 +738,13 @@ e2e_briefing_or_scene() { e2e_briefing "$1" || e2e_scene_only "$1"; }
 
 # A level's puzzle: its bottom bar, probed at (E2E_BAR_X, 700) (default 20; a run may probe
 # clear of the hint button, whose sparkles may linger), undimmed or dimmed under the intro's and
-# the pause screen's panels; the intro's green Start button over the dimmed bar (the map's grass
-# is as green there); the memory puzzle's background between its cards; the completion picture
-# over the whole screen, bottom bar included.
+# the pause screen's panels; the intro's green Start button on its panel over the dimmed bar (the
+# level map's grass there is as green); the memory puzzle's background between its cards; the
+# completion picture over the whole screen, bottom bar included.
 e2e_puzzle_bar() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 825622; }
 e2e_puzzle_dimmed() { e2e_near "$1" "${E2E_BAR_X:-20}" 700 402912; }
 e2e_intro() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 200 FDFAF2; }
-e2e_intro_start() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 420 440 7AAA27; }
+e2e_intro_start() { e2e_intro "$1" && e2e_near "$1" 420 440 7AAA27; }
 e2e_memory_board() { e2e_puzzle_bar "$1" && e2e_near "$1" 512 200 FAF4E5; }
 e2e_puzzle_paused() { e2e_puzzle_dimmed "$1" && e2e_near "$1" 512 300 7AAA27; }
 e2e_completion() { e2e_structured "$1" && ! e2e_puzzle_bar "$1" && ! e2e_puzzle_dimmed "$1"; }
@@ -678,14 +760,15 @@ e2e_completion_or_popup() { e2e_end_popup_ready "$1" || e2e_completion "$1"; }
 # A question over the screen (quit, leave): a picture, and the dialog's paper.
 e2e_dialog() { e2e_structured "$1" && e2e_near "$1" 330 300 FDFAF2; }
 # The credits card of "scripts/credits.lua" (kCardX, kCardY, kCardW, kCardH): sets E2E_CARD to
-# "X0 Y0 X1 Y1". e2e_credits_shown NAME: the credits screen, its title and text on its card.
+# "X0 Y0 X1 Y1" (once). e2e_credits_shown NAME: the credits screen, its title and text on its card.
 e2e_credits_card() {
+  [ -z "${E2E_CARD:-}" ] || return 0
   E2E_CARD=$(sed -n 's/^local kCardX, kCardY, kCardW, kCardH = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p' \
     "$(e2e_assets)/scripts/credits.lua" | awk '{ print $1, $2, $1 + $3, $2 + $4 }')
   [ -n "$E2E_CARD" ] || e2e_fail "no card in scripts/credits.lua"
 }
 # shellcheck disable=SC2086
-e2e_credits_shown() { e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_text_in "$1" $E2E_CARD 150; }
+e2e_credits_shown() { e2e_credits_card; e2e_not_menu_screen "$1" && e2e_title_shown "$1" && e2e_text_in "$1" $E2E_CARD 150; }
 
 # Clicks X Y until a fresh shot NAME satisfies COMMAND, clicking again every few seconds (a screen
 # that has just appeared may not take presses yet): e2e_click_until X Y NAME SECONDS COMMAND
@@ -703,7 +786,10 @@ e2e_click_until() {
     while e2e_before "$_e2e_next" || [ "$_e2e_shots" -lt 3 ]; do
       e2e_shot "$3"
       _e2e_shots=$((_e2e_shots + 1))
-      "$5" "$3" && return 0
+      if "$5" "$3"; then
+        _e2e_prove name "$3" "$5"
+        return 0
+      fi
       e2e_pause 0.2
     done
     e2e_before "$_e2e_until" || e2e_fail "$3: '$5' never held after clicks at $1,$2 ($E2E_OUT/$3.png)"

@@ -28,16 +28,15 @@ fresh_home() {
   E2E_LOG=$XDG_DATA_HOME/Quorvanta/vinzor-marquelle-pellund/logfile.txt
 }
 
-# A new player from the first start to level 1's puzzle screen (its intro, or the end pop-up of a
-# puzzle not built), the badge pressed again while the map still shows: to_level1 SHOT_PREFIX
-level1_opened() { e2e_intro "$1" || e2e_end_popup "$1"; }
+# A new player from the first start to level 1's puzzle screen, its badge pressed until the shot
+# NAME shows CHECK (the map takes no press for a moment after it shows): to_level1 PREFIX NAME CHECK
 to_level1() {
   e2e_start "options=puzzletest=2&seed=$E2E_SEED"
   e2e_seed_logged
   e2e_new_player "Flow Tester" "$1-01" 60
   e2e_click 504 232
   e2e_wait_shot "$1-02-map" 60 e2e_map_level1_open
-  e2e_open_level 206 486 "$1-03-opened" 60 level1_opened
+  e2e_open_level 206 486 "$2" 60 "$3"
 }
 
 # Clicks card N once; its turn must come into the log: turn N
@@ -62,8 +61,7 @@ other() {
 
 # --- the memory puzzle with pauses after the wrong pairs
 fresh_home memory
-to_level1 memory
-e2e_wait_shot memory-03-intro 60 e2e_intro
+to_level1 memory memory-03-intro e2e_intro
 e2e_click 512 440
 e2e_wait_shot memory-04-puzzle 60 e2e_memory_board
 _mem_layout 1
@@ -127,8 +125,7 @@ rm "$tree/assets/scripts/puzzles/memory.lua"
 printf 'PuzzleFamilies.memory = function( -- cut short\n' >"$tree/assets/scripts/puzzles/memory.lua"
 E2E_PROGRAM=$tree/$(basename "$E2E_PROGRAM")
 fresh_home unreadable
-to_level1 unreadable
-e2e_wait_shot unreadable-03-end-popup 60 e2e_end_popup_ready
+to_level1 unreadable unreadable-03-end-popup e2e_end_popup_ready
 e2e_wait_log "The puzzle of level 1 was not built: scripts/puzzles/memory.lua is unreadable" 10
 e2e_click 849 652
 e2e_wait_shot unreadable-04-comics 60 e2e_chapter1_comics_first

@@ -25,23 +25,23 @@ pause_screen() { e2e_structured "$1" && ! e2e_scene_only "$1"; }
 # "Leave your level?" when the level before is still in progress: its Start.
 leave_question() { e2e_near "$1" 432 460 E7A859 && e2e_near "$1" 650 400 F5F0E3; }
 
-# Pixels of the region X0 Y0 X1 Y1 that differ by more than 6% between shots A and B.
+# Pixels of the region X0 Y0 X1 Y1 with a channel more than 6 % apart between shots A and B (the
+# eyes' "changed"): changed A B X0 Y0 X1 Y1
 changed() {
-  _geom="$(($5 - $3))x$(($6 - $4))+$3+$4"
-  convert "$E2E_OUT/$1.png" -crop "$_geom" +repage "$E2E_OUT/.a.png"
-  convert "$E2E_OUT/$2.png" -crop "$_geom" +repage "$E2E_OUT/.b.png"
-  compare -metric AE -fuzz 6% "$E2E_OUT/.a.png" "$E2E_OUT/.b.png" null: 2>&1 | cut -d' ' -f1
+  _e2e_answer "changed $E2E_OUT/$1.png $E2E_OUT/$2.png $3 $4 $5 $6 6"
+  echo "$_e2e_reply"
 }
 # Waits until the region has at least MIN pixels changed against the shot REF: NAME SECONDS REF MIN X0 Y0 X1 Y1
 wait_change() {
   _name=$1 _ref=$3 _min=$4 _x0=$5 _y0=$6 _x1=$7 _y1=$8
-  _end=$(($(date +%s) + $2))
+  _e2e_now
+  _end=$((_e2e_reply + $2))
   while :; do
     e2e_shot "$_name"
     _n=$(changed "$_ref" "$_name" "$_x0" "$_y0" "$_x1" "$_y1")
-    [ "${_n%.*}" -ge "$_min" ] 2>/dev/null && return 0
-    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "$_name: only ${_n:-no} pixels changed in $_x0,$_y0-$_x1,$_y1 ($E2E_OUT/$_name.png)"
-    sleep 0.3
+    [ "$_n" -ge "$_min" ] && return 0
+    e2e_before "$_end" || e2e_fail "$_name: only $_n pixels changed in $_x0,$_y0-$_x1,$_y1 ($E2E_OUT/$_name.png)"
+    e2e_pause 0.3
   done
 }
 # The value of KEY in the level's container of the effect: effect_key LEVEL EFFECT KEY
@@ -54,26 +54,30 @@ open_level() {
   set -- "$1" $(e2e_spot "$1")
   # Shots of an earlier opening of this level would answer the waits below.
   rm -f "$E2E_OUT/level$1-"*.png
-  _end=$(($(date +%s) + 180))  # a busy machine loads a big scene slowly
-  until loading_or_briefing "level$1-0-loading"; do
+  _e2e_now
+  _end=$((_e2e_reply + 180))  # a busy machine loads a big scene slowly
+  while :; do
     e2e_click "$2" "$3"
     e2e_shot "level$1-0-loading"
-    if leave_question "level$1-0-loading"; then
+    if e2e_holds "level$1-0-loading" leave_question; then
       e2e_click 432 460
       e2e_shot "level$1-0-loading"
     fi
-    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "level $1 never started loading"
-    sleep 1
+    e2e_holds "level$1-0-loading" loading_or_briefing && break
+    e2e_before "$_end" || e2e_fail "level $1 never started loading"
+    e2e_pause 1
   done
   # A level left in progress comes back without its briefing.
   e2e_scene_only "level$1-0-loading" || e2e_wait_shot "level$1-1-briefing" 120 e2e_briefing_or_scene
-  _end=$(($(date +%s) + 60))
-  until e2e_scene_only "level$1-2-scene"; do
+  _e2e_now
+  _end=$((_e2e_reply + 60))
+  while :; do
     e2e_click 650 522
     e2e_move 1016 762  # the pointer would cover what the shots look at
     e2e_shot "level$1-2-scene"
-    [ "$(date +%s)" -lt "$_end" ] || e2e_fail "level $1: the briefing never closed"
-    sleep 1
+    e2e_holds "level$1-2-scene" e2e_scene_only && break
+    e2e_before "$_end" || e2e_fail "level $1: the briefing never closed"
+    e2e_pause 1
   done
 }
 
@@ -115,7 +119,7 @@ for level in $levels; do
     24) # the balloon: the clock of its arrival, then the balloon at its middle, popped by a click
       # a pixel of the clock's face (its picture is 96 x 96, drawn at half size in the corner's
       # plate), well inside its dark rim, which starts 6 pixels further down in the picture
-      clock=$(convert "$assets/sceneui/distracter_timeout.png" -format '%[hex:p{48,76}]' info: | cut -c1-6)
+      clock=$(e2e_file_pixel "$assets/sceneui/distracter_timeout.png" 48 76)
       # On a busy machine the balloon may be out before the scene's first shot: the level opened
       # again (without its briefing) starts its clock again.
       for attempt in 1 2 3; do
@@ -127,7 +131,8 @@ for level in $levels; do
         open_level 24
       done
       mx=$(effect_key 24 transport middle_x) my=$(effect_key 24 transport middle_y)
-      set -- $(identify -format '%w %h' "$assets/scenes/24/fx_flyer.png")
+      _e2e_answer "size $assets/scenes/24/fx_flyer.png"
+      set -- $_e2e_reply
       cx=$((mx + $1 / 2)) cy=$((my + $2 / 2))
       w=$1 h=$2
       popped() { [ "$(changed "$ref" "$1" "$mx" "$my" $((mx + w)) $((my + h)))" -lt $((w * h / 10)) ]; }
@@ -135,11 +140,12 @@ for level in $levels; do
       for try in 1 2 3; do
         e2e_click "$cx" "$cy"
         e2e_move 1016 762
-        _end=$(($(date +%s) + 3))
-        while [ "$(date +%s)" -lt "$_end" ]; do
+        _e2e_now
+        _end=$((_e2e_reply + 3))
+        while e2e_before "$_end"; do
           e2e_shot level24-4-popped
-          popped level24-4-popped && break 2
-          sleep 0.2
+          e2e_holds level24-4-popped popped && break 2
+          e2e_pause 0.2
         done
         [ "$try" -lt 3 ] || e2e_fail "level 24: the balloon never popped ($E2E_OUT/level24-4-popped.png)"
       done

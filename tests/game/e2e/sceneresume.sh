@@ -27,12 +27,15 @@ points=$E2E_OUT/points-6.txt
 set -- $(grep "^chapterelement " "$points")
 [ $# -ge 3 ] && [ "$2" != none ] || e2e_fail "level 6 has no chapter element with a picture"
 piece_x=$2 piece_y=$3
-# The chapter element's picture on the tray, against the tray as it was before: icon_shown SHOT
+# The chapter element's picture on the scene's tray: chapter 1's ("sceneui/chapterelement1", drawn
+# at half its size with its top-left corner at 826, 703), its colour at 841, 730: icon_shown SHOT
 icon_at="841 730"
-icon_shown() { [ -f "$E2E_OUT/$1.png" ] && ! e2e_near "$1" $icon_at "$tray_colour"; }
-# The expert bar (top centre) nearly out: the bar no longer shows 60 pixels from its left end: expert_out SHOT
-bar_at="390 26"
-expert_out() { ! e2e_near "$1" $bar_at "$bar_colour"; }
+icon_colour=$(e2e_file_pixel "$assets/sceneui/chapterelement1.png" 30 54)
+icon_shown() { e2e_scene "$1" && e2e_near "$1" $icon_at "$icon_colour"; }
+# The expert bar (top centre) nearly out: its frame drawn above and below the bar, as the scene's
+# first shot has it, and the bar no longer shows 60 pixels from its left end: expert_out SHOT
+bar_at="390 26" frame_top="500 6" frame_bottom="500 40"
+expert_out() { e2e_scene "$1" && e2e_near "$1" $frame_top "$frame_top_colour" && e2e_near "$1" $frame_bottom "$frame_bottom_colour" && ! e2e_near "$1" $bar_at "$bar_colour"; }
 
 # Clicks the first card's object until the cards change; a lesson, the word before the extra
 # objects or a pop-up over the scene takes a click first.
@@ -64,17 +67,21 @@ e2e_wait_shot 05-briefing 120 e2e_briefing
 e2e_click_until 650 522 06-scene 60 e2e_scene_only
 scene_cards_change 6 none 60 || e2e_fail "no cards logged"
 e2e_shot 07-tray-before
-tray_colour=$(e2e_pixel 07-tray-before $icon_at)
 bar_colour=$(e2e_pixel 07-tray-before $bar_at)
+frame_top_colour=$(e2e_pixel 07-tray-before $frame_top)
+frame_bottom_colour=$(e2e_pixel 07-tray-before $frame_bottom)
+icon_shown 07-tray-before && e2e_fail "the chapter element's picture is on the tray before it was found (07-tray-before.png)"
 find_first_card
 # The chapter element: a click on it, again while a lesson or pop-up over the scene takes the click.
-_end=$(($(date +%s) + 90))
-until icon_shown 08-piece; do
+_e2e_now
+_end=$((_e2e_reply + 90))
+while :; do
   e2e_click "$piece_x" "$piece_y"
   e2e_move 1016 762
-  sleep 2
+  e2e_pause 2
   e2e_shot 08-piece
-  [ "$(date +%s)" -lt "$_end" ] || e2e_fail "the chapter element at $piece_x,$piece_y was never taken ($E2E_OUT/08-piece.png)"
+  e2e_holds 08-piece icon_shown && break
+  e2e_before "$_end" || e2e_fail "the chapter element at $piece_x,$piece_y was never taken ($E2E_OUT/08-piece.png)"
 done
 # The expert time passes (a lesson the find brought lends the scene its time): the bar nearly out,
 # then finds until one is saved past the expert time.
@@ -120,7 +127,7 @@ e2e_wait_log "Scene 6: first tick at scene time $kept_time ms" 10
 scene_cards_change 6 none 60 || e2e_fail "no cards logged after the restart"
 [ "$(scene_cards 6)" = "$cards_left" ] || e2e_fail "the cards after the restart ($(scene_cards 6)) are not those left ($cards_left)"
 e2e_wait_shot 13-tray-resumed 30 e2e_scene_only
-icon_shown 13-tray-resumed || e2e_fail "the chapter element's picture is not on the tray after the restart ($E2E_OUT/13-tray-resumed.png)"
+e2e_holds 13-tray-resumed icon_shown || e2e_fail "the chapter element's picture is not on the tray after the restart ($E2E_OUT/13-tray-resumed.png)"
 
 # ---- The rest of the level: no expert goal for a play slower than its expert time ----
 while [ -n "$(scene_cards 6 | tr -d ' ')" ]; do find_first_card; done

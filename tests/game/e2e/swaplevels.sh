@@ -23,8 +23,8 @@ e2e_seed_logged
 
 for level in $levels; do
   set -- $(e2e_spot "$level")
-  # The badge again while the map still shows: the map takes no press for a moment after it shows.
-  e2e_open_level "$1" "$2" "level$level-intro" 60 e2e_intro_start
+  # The badge pressed until the intro shows (the map takes no press for a moment after it shows).
+  e2e_open_level "$1" "$2" "swap-$level-intro" 60 e2e_intro_start
   swap_solve "$level" "level$level"
   e2e_shot "level$level-won"
   e2e_wait_shot "level$level-end-popup" 60 e2e_end_popup_ready_bright

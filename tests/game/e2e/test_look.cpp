@@ -1,6 +1,6 @@
 // ctest-labels: e2echecks screenchecks
 // The runs' eyes: the scaling of a window's picture to the game screen, ink at its thresholds, the
-// colour tolerance, and pictures through a PNG file and back.
+// colour tolerance, where two pictures differ, and pictures through a PNG file and back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -201,6 +201,105 @@ TEST(LookFiles, GridMeansAndTintedPixelsOfABox) {
     EXPECT_EQ(reply, c.reply) << c.request;
   }
   std::filesystem::remove(path);
+}
+
+TEST(LookDifference, ChangedPixelsHaveAChannelBeyondThePercentage) {
+  // 6 % of 255 is 15.3: a channel 16 away changes the pixel, 15 in every channel doesn't.
+  look::Frame a = look::Uniform(5, 1, "646464");
+  look::Frame b = a;
+  Paint(b, 0, 0, 115, 115, 115);
+  Paint(b, 1, 0, 116, 100, 100);
+  Paint(b, 2, 0, 100, 84, 100);
+  Paint(b, 4, 0, 100, 100, 200);
+  EXPECT_EQ(look::Changed(a, b, 0, 0, 5, 1, 6), 3);
+  EXPECT_EQ(look::Changed(a, b, 1, 0, 3, 1, 6), 2);
+  EXPECT_EQ(look::Changed(a, b, -9, -9, 99, 99, 30), 1);  // 76.5: only the blue 100 away
+  EXPECT_EQ(look::Changed(a, look::Uniform(4, 1, "646464"), 0, 0, 5, 1, 6), 0);
+  EXPECT_EQ(look::Hex(look::Uniform(2, 2, "F7d6AE"), 1, 1), "F7D6AE");
+  EXPECT_EQ(look::Hex(look::Uniform(2, 2, "nocolour"), 0, 0), "000000");
+}
+
+TEST(LookDifference, SolidAreasOfTheDifferenceAfterErosion) {
+  // On black: a 5 x 4 block of grey 30 (x 1 to 5, rows 2 to 5), a green dot at (9, 1), a red
+  // pixel at (10, 6) whose grey level, 0.212656 x 90 = 19.1, is under 8 % of 255 (20.4).
+  look::Frame a = look::Uniform(12, 8, "000000");
+  look::Frame b = a;
+  for (int y = 2; y <= 5; ++y)
+    for (int x = 1; x <= 5; ++x) Paint(b, x, y, 30, 30, 30);
+  Paint(b, 9, 1, 0, 255, 0);
+  Paint(b, 10, 6, 90, 0, 0);
+  look::DiffMask mask = look::Difference(a, b, 0, 0, 12, 8, 8, 0);
+  EXPECT_EQ(look::CountIn(mask, 0, 0, 12, 8), 21);
+  EXPECT_EQ(look::CountIn(mask, 4, 0, 12, 3), 3);  // (4, 2), (5, 2) and the dot
+  look::Area area = look::LargestArea(mask);
+  EXPECT_EQ(area.count, 20);
+  EXPECT_EQ(area.x, 1);
+  EXPECT_EQ(area.y, 2);
+  EXPECT_EQ(area.width, 5);
+  EXPECT_EQ(area.height, 4);
+  // Eroded by a 3 x 3 square: the block's inside (x 2 to 4, rows 3 and 4); the dot goes.
+  look::DiffMask eroded = look::Difference(a, b, 0, 0, 12, 8, 8, 1);
+  EXPECT_EQ(look::CountIn(eroded, 0, 0, 12, 8), 6);
+  area = look::LargestArea(eroded);
+  EXPECT_EQ(area.count, 6);
+  EXPECT_EQ(area.x, 2);
+  EXPECT_EQ(area.y, 3);
+  EXPECT_EQ(area.width, 3);
+  EXPECT_EQ(area.height, 2);
+  // A region of rows 2 to 5 only: its edge rows repeat beyond it, so the block's rows all stay.
+  EXPECT_EQ(look::CountIn(look::Difference(a, b, 0, 2, 12, 6, 8, 1), 0, 0, 12, 8), 12);
+  // Nearest a point: the first of equals in rows, then columns; none in an empty mask.
+  int x = 0, y = 0;
+  ASSERT_TRUE(look::Nearest(eroded, 0, 0, x, y));
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 3);
+  ASSERT_TRUE(look::Nearest(eroded, 3, 9, x, y));
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+  EXPECT_FALSE(look::Nearest(look::Eroded(eroded, 1), 3, 3, x, y));
+  // Diagonal neighbours join; pictures of different sizes have no difference.
+  look::Frame c = a;
+  Paint(c, 0, 0, 255, 255, 255);
+  Paint(c, 1, 1, 255, 255, 255);
+  EXPECT_EQ(look::LargestArea(look::Difference(a, c, 0, 0, 12, 8, 8, 0)).count, 2);
+  EXPECT_EQ(look::LargestArea(look::Difference(a, look::Uniform(3, 3, "FFFFFF"), 0, 0, 3, 3, 8, 0)).count, 0);
+}
+
+TEST(LookDifference, RequestsAboutTwoPictures) {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/look-diff-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  look::Frame a = look::Uniform(12, 8, "000000");
+  look::Frame b = a;
+  for (int y = 2; y <= 5; ++y)
+    for (int x = 1; x <= 5; ++x) Paint(b, x, y, 30, 30, 30);
+  std::string error;
+  ASSERT_TRUE(look::WritePng(dir + "/a.png", a, error)) << error;
+  ASSERT_TRUE(look::WritePng(dir + "/b.png", b, error)) << error;
+  ASSERT_TRUE(look::WritePng(dir + "/small.png", look::Uniform(3, 3, "000000"), error)) << error;
+  const std::string pair = dir + "/a.png " + dir + "/b.png";
+  look::FrameCache cache;
+  const struct {
+    std::string request, reply;
+  } cases[] = {
+      {"changed " + pair + " 0 0 12 8 6", "20"},
+      {"changed " + pair + " 0 0 12 8 12", "0"},  // 30 is not above 30.6
+      {"diffarea " + pair + " 0 0 12 8 8 0", "20 20 1 2 5 4"},
+      {"diffarea " + pair + " 0 0 12 8 8 1 0 0 3 12", "2 6 2 3 3 2"},
+      {"diffarea " + pair + " 6 0 12 8 8 0", "0 0 -1 -1 0 0"},
+      {"diffpoint " + pair + " 0 0 12 8 8 0 1 11 0", "4 3"},
+      {"diffpoint " + pair + " 0 0 12 8 8 0 2 0 0", "none"},
+      {"diffarea " + pair + " 0 0 12 8 8 1 0 0", "error: diffarea needs two pictures, a region, a percentage, an erosion and maybe a box"},
+      {"changed " + pair + " 0 0 12 8 101", "error: changed needs two pictures, a region, a percentage"},
+      {"diffpoint " + pair + " 0 0 12 8 8 0 1", "error: diffpoint needs two pictures, a region, a percentage, an erosion, a depth and a point"},
+      {"changed " + dir + "/a.png " + dir + "/small.png 0 0 3 3 6", "error: pictures of different sizes"},
+      {"changed " + dir + "/a.png " + dir + "/none.png 0 0 3 3 6", "error: " + dir + "/none.png: can't be read"},
+  };
+  for (const auto& c : cases) {
+    std::string reply;
+    EXPECT_TRUE(look::Answer(cache, c.request, reply)) << c.request;
+    EXPECT_EQ(reply, c.reply) << c.request;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // ctest-labels: unit puzzle
 // The level-to-puzzle table and the level scripts that read it, the game's window types and the
 // tests' stand-ins, the shared intro (each kind of puzzle's own title and instruction) and pause
-// screens, and the road from the map to a puzzle.
+// screens, the road from the map to a puzzle, and the filter of the script layer's error lines that
+// these tests read the log with.
 #include <map>
 #include <set>
 
 #include "core/platform/log.h"
+#include "core/script/script.h"
 #include "core/ui/button.h"
 #include "game/app/windowtypes.h"
 #include "game/screens/metamap.h"
@@ -17,6 +19,27 @@ namespace {
 struct Row {
   std::string klass, style, family;
 };
+
+// The lines of the log in any form the script layer (src/core/script) writes a failure in: the
+// error handler's "Lua error", DoLuaString's and CallGlobal's "Lua Error ... when", a coroutine's
+// "lua_resume error" at its first pass and "lua_resume ERROR" at a later one, "Failed to run
+// script", TScript's refusals (CallGlobal, RunFunction), PopBool's misuse, a window style's loop;
+// and any line that speaks of a yield.
+std::string ScriptErrors(const TLogCapture& log) {
+  static const char* const kForms[] = {"Lua error",      "Lua Error",    "lua_resume error",
+                                       "lua_resume ERROR", "Failed to run script", "TScript::",
+                                       "PopBool used", "Window style:", "yield"};
+  std::string errors;
+  for (const std::string& line : log.Lines()) {
+    for (const char* form : kForms) {
+      if (line.find(form) != std::string::npos) {
+        errors += line + "\n";
+        break;
+      }
+    }
+  }
+  return errors;
+}
 
 // The 29 puzzle classes: the family that builds each and the kind of puzzle it is (the classes of
 // one kind play alike).
@@ -342,14 +365,6 @@ TEST_F(Levels, EachFamilysPuzzlePausesAtAnyMomentOfItsStartWithoutAScriptError) 
     UseScript(script);
   for (const char* family : {"memory", "spotjigsaw", "swap", "codes", "photoshot", "adventure", "guesswho"})
     UseScript(std::string("scripts/puzzles/") + family + ".lua");
-  auto scriptErrors = [](const TLogCapture& log) {
-    std::string errors;
-    for (const std::string& line : log.Lines())
-      if (line.find("Lua error") != std::string::npos || line.find("Lua Error") != std::string::npos ||
-          line.find("yield") != std::string::npos)
-        errors += line + "\n";
-    return errors;
-  };
   auto pressContinue = [this]() {
     auto* resume = dynamic_cast<TButton*>(Find("continue"));
     ASSERT_NE(resume, nullptr);
@@ -385,9 +400,50 @@ TEST_F(Levels, EachFamilysPuzzlePausesAtAnyMomentOfItsStartWithoutAScriptError) 
         pressContinue();
       }
     }
-    EXPECT_EQ(scriptErrors(log), "") << level;
+    EXPECT_EQ(ScriptErrors(log), "") << level;
     ClosePuzzle();
   }
+}
+
+TEST_F(Levels, TheScriptErrorFilterCatchesEachFailureTheScriptLayerLogs) {
+  // Each failure provoked on a script of its own: every line it logs is caught, the first in the
+  // form named; a clean run logs nothing.
+  AddFile("scripts/failing.lua", "error('planted in a file')");
+  const struct {
+    const char* what;
+    void (*provoke)(TScript&);
+    const char* form;
+  } cases[] = {
+      {"a parse error", [](TScript& s) { s.DoLuaString("x = = 1"); }, "DoLuaString Lua Error: "},
+      {"a run-time error", [](TScript& s) { s.DoLuaString("error('planted')"); }, "Lua error: "},
+      {"a coroutine failing at its first pass",
+       [](TScript& s) { s.DoLuaString("return function() error('planted') end"); }, "lua_resume error: "},
+      {"a coroutine failing after a wait",
+       [](TScript& s) {
+         s.DoLuaString("Wait = coroutine.yield");  // (a message naming its text names no yield)
+         s.DoLuaString("return function() Wait() error('planted') end");
+         s.Animate();
+       },
+       "lua_resume ERROR: "},
+      {"a call of no function", [](TScript& s) { s.CallGlobal("NoSuchFunction"); },
+       "TScript::CallGlobal: NoSuchFunction is not a function"},
+      {"a script file failing", [](TScript& s) { s.RunScript("scripts/failing.lua"); }, "Lua error: "},
+  };
+  for (const auto& c : cases) {
+    TLogCapture log;
+    TScript script;
+    c.provoke(script);
+    std::string all;
+    for (const std::string& line : log.Lines()) all += line + "\n";
+    EXPECT_EQ(all.rfind(c.form, 0), 0u) << c.what << ": " << all;
+    EXPECT_EQ(ScriptErrors(log), all) << c.what;
+  }
+  TLogCapture log;
+  TScript script;
+  script.DoLuaString("x = 1");
+  script.DoLuaString("return function() coroutine.yield() x = 2 end");
+  script.Animate();
+  EXPECT_TRUE(log.Lines().empty()) << ScriptErrors(log);
 }
 
 }  // namespace

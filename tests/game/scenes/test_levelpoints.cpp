@@ -141,8 +141,11 @@ TEST_F(LevelPoints, TheLoaderStartsTheLevelAfreshOverASavedPlayOfUnknownElements
   mScene = Load(3, "<scene><container>" + Element("old_1", 3, 100, 200) + Element("old_2", 3, 140, 200) +
                        "</container></scene>");
   mScene->SetupElements(false);
+  // 12 s of play before the save: a restore would bring them back.
+  mSettings->SetTutorialOn(false);
+  Steps(*mScene, 1200);
   mSettings->SaveCurrentLevel();
-  ASSERT_EQ(mSettings->GetCurrentLevelSerialization().Substr(0, 12), "level=3;0;0;");
+  ASSERT_EQ(mSettings->GetCurrentLevelSerialization().Substr(0, 16), "level=3;0;12000;");
   TLogCapture log;
   Resume();
   EXPECT_EQ(Global("gOpened"), "");

@@ -108,6 +108,14 @@ bool Cut(const Frame& frame, int& x0, int& y0, int& x1, int& y1) {
   return x0 < x1 && y0 < y1;
 }
 
+// The second picture of a request about two; null with the reply's error.
+const Frame* Other(FrameCache& cache, const std::string& path, std::string& reply) {
+  std::string error;
+  const Frame* frame = cache.Get(path, error);
+  if (!frame) reply = "error: " + error;
+  return frame;
+}
+
 bool ParseInts(std::istringstream& in, int* values, int count) {
   for (int i = 0; i < count; ++i)
     if (!(in >> values[i])) return false;
@@ -332,6 +340,154 @@ double GreyDeviation(const Frame& frame) {
   return std::sqrt(std::max(0.0, squares / double(n) - mean * mean));
 }
 
+Frame Uniform(int width, int height, const std::string& hex) {
+  Frame frame;
+  frame.width = width;
+  frame.height = height;
+  uint8_t rgb[3] = {0, 0, 0};
+  for (int c = 0; c < 3 && hex.size() == 6; ++c) {
+    int hi = HexDigit(hex[size_t(c) * 2]), lo = HexDigit(hex[size_t(c) * 2 + 1]);
+    rgb[c] = hi < 0 || lo < 0 ? 0 : uint8_t(hi * 16 + lo);
+  }
+  frame.rgb.resize(size_t(width) * height * 3);
+  for (size_t i = 0; i < frame.rgb.size(); i += 3) std::copy(rgb, rgb + 3, &frame.rgb[i]);
+  return frame;
+}
+
+long Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1, double percent) {
+  if (a.width != b.width || a.height != b.height || !Cut(a, x0, y0, x1, y1)) return 0;
+  double limit = percent / 100.0 * 255.0;
+  long count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
+      if (std::abs(p[0] - q[0]) > limit || std::abs(p[1] - q[1]) > limit || std::abs(p[2] - q[2]) > limit) ++count;
+    }
+  }
+  return count;
+}
+
+// One pass of an erosion along rows (step 1) or columns (step width): a pixel stays when no pixel
+// off lies within r of it on its line. Beyond the line's ends the end pixels repeat, so they count
+// as on there (an end pixel that is off is within reach itself).
+void ErodeLines(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, int lines, int length, size_t lineStep,
+                size_t step, int r) {
+  std::vector<int> left(static_cast<size_t>(length));
+  for (int line = 0; line < lines; ++line) {
+    const size_t first = size_t(line) * lineStep;
+    // The distance back to the last pixel off (a long way before the line's start).
+    int last = -r - 1;
+    for (int i = 0; i < length; ++i) {
+      if (!in[first + size_t(i) * step]) last = i;
+      left[size_t(i)] = i - last;
+    }
+    int next = length + r + 1;
+    for (int i = length - 1; i >= 0; --i) {
+      if (!in[first + size_t(i) * step]) next = i;
+      out[first + size_t(i) * step] = left[size_t(i)] > r && next - i > r;
+    }
+  }
+}
+
+DiffMask Eroded(const DiffMask& mask, int r) {
+  if (r <= 0 || mask.width == 0) return mask;
+  // Rows, then columns: a pixel stays when the whole square around it is on.
+  DiffMask across = mask, out = mask;
+  ErodeLines(mask.on, across.on, mask.height, mask.width, size_t(mask.width), 1, r);
+  ErodeLines(across.on, out.on, mask.width, mask.height, 1, size_t(mask.width), r);
+  return out;
+}
+
+DiffMask Difference(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1, double percent, int erode) {
+  DiffMask mask;
+  if (a.width != b.width || a.height != b.height || !Cut(a, x0, y0, x1, y1)) return mask;
+  mask.x0 = x0;
+  mask.y0 = y0;
+  mask.width = x1 - x0;
+  mask.height = y1 - y0;
+  mask.on.assign(size_t(mask.width) * mask.height, 0);
+  double limit = percent / 100.0 * 255.0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
+      double grey = 0.212656 * std::abs(p[0] - q[0]) + 0.715158 * std::abs(p[1] - q[1]) + 0.072186 * std::abs(p[2] - q[2]);
+      mask.on[size_t(y - y0) * mask.width + size_t(x - x0)] = grey > limit;
+    }
+  }
+  return Eroded(mask, erode);
+}
+
+long CountIn(const DiffMask& mask, int bx0, int by0, int bx1, int by1) {
+  bx0 = std::max(bx0, mask.x0);
+  by0 = std::max(by0, mask.y0);
+  bx1 = std::min(bx1, mask.x0 + mask.width);
+  by1 = std::min(by1, mask.y0 + mask.height);
+  long count = 0;
+  for (int y = by0; y < by1; ++y)
+    for (int x = bx0; x < bx1; ++x) count += mask.At(x, y);
+  return count;
+}
+
+Area LargestArea(const DiffMask& mask) {
+  Area best;
+  std::vector<uint8_t> seen(mask.on.size(), 0);
+  std::vector<size_t> stack;
+  for (size_t start = 0; start < mask.on.size(); ++start) {
+    if (!mask.on[start] || seen[start]) continue;
+    Area area;
+    int minX = mask.width, minY = mask.height, maxX = -1, maxY = -1;
+    seen[start] = 1;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      size_t i = stack.back();
+      stack.pop_back();
+      int x = int(i % size_t(mask.width)), y = int(i / size_t(mask.width));
+      ++area.count;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= mask.width || ny >= mask.height) continue;
+          size_t n = size_t(ny) * mask.width + size_t(nx);
+          if (mask.on[n] && !seen[n]) {
+            seen[n] = 1;
+            stack.push_back(n);
+          }
+        }
+      }
+    }
+    if (area.count > best.count) {
+      best = area;
+      best.x = mask.x0 + minX;
+      best.y = mask.y0 + minY;
+      best.width = maxX - minX + 1;
+      best.height = maxY - minY + 1;
+    }
+  }
+  return best;
+}
+
+bool Nearest(const DiffMask& mask, int tx, int ty, int& x, int& y) {
+  long best = -1;
+  for (int py = mask.y0; py < mask.y0 + mask.height; ++py) {
+    for (int px = mask.x0; px < mask.x0 + mask.width; ++px) {
+      if (!mask.At(px, py)) continue;
+      long d = long(px - tx) * (px - tx) + long(py - ty) * (py - ty);
+      if (best < 0 || d < best) {
+        best = d;
+        x = px;
+        y = py;
+      }
+    }
+  }
+  return best >= 0;
+}
+
 FrameCache::Entry* FrameCache::Current(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return nullptr;
@@ -384,7 +540,8 @@ bool Answer(FrameCache& cache, const std::string& line, std::string& reply) {
   std::istringstream in(line);
   std::string verb, path, error;
   in >> verb;
-  static const char* const kVerbs[] = {"pixel", "pixels", "near", "structured", "deviation", "inkwidth", "inkdiff", "size", "grid", "tinted"};
+  static const char* const kVerbs[] = {"pixel", "pixels", "near",  "structured", "deviation", "inkwidth",
+                                       "inkdiff", "size", "grid", "tinted", "changed", "diffarea", "diffpoint"};
   if (std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const char* v) { return verb == v; }) == std::end(kVerbs))
     return false;
   if (!(in >> path)) {
@@ -448,19 +605,63 @@ bool Answer(FrameCache& cache, const std::string& line, std::string& reply) {
     reply = std::to_string(tint.count) + " " + std::to_string(tint.first) + " " + std::to_string(tint.last);
   } else if (verb == "inkwidth") {
     reply = ParseInts(in, v, 4) ? std::to_string(InkWidth(*frame, v[0], v[1], v[2], v[3])) : "error: inkwidth needs a region";
+  } else if (verb == "changed" || verb == "diffarea" || verb == "diffpoint") {
+    // Two pictures, a region, a percentage; the difference's erosion; a box, or a depth and a point.
+    std::string other;
+    double percent = 0;
+    int more[5] = {0, 0, 0, 0, 0};
+    size_t extra = verb == "changed" ? 0 : verb == "diffarea" ? 1 : 4;
+    bool ok = (in >> other) && ParseInts(in, v, 4) && (in >> percent) && percent >= 0 && percent <= 100 &&
+              ParseInts(in, more, int(extra));
+    // diffarea's box is optional: all four or none.
+    bool box = false;
+    if (ok && verb == "diffarea") {
+      std::string rest, word;
+      int words = 0;
+      while (in >> word) {
+        rest += " " + word;
+        ++words;
+      }
+      std::istringstream boxIn(rest);
+      box = words == 4 && ParseInts(boxIn, more + 1, 4);
+      ok = words == 0 || box;
+    }
+    if (!ok || more[0] < 0 || more[0] > 64 || (verb == "diffpoint" && (more[1] < 0 || more[1] > 64))) {
+      reply = "error: " + verb + " needs two pictures, a region, a percentage" +
+              (verb == "changed" ? "" : verb == "diffarea" ? ", an erosion and maybe a box" : ", an erosion, a depth and a point");
+      return true;
+    }
+    // The first picture may leave the cache while the second is read: keep a copy.
+    Frame first = *frame;
+    const Frame* second = Other(cache, other, reply);
+    if (!second) return true;
+    if (first.width != second->width || first.height != second->height) {
+      reply = "error: pictures of different sizes";
+      return true;
+    }
+    if (verb == "changed") {
+      reply = std::to_string(Changed(first, *second, v[0], v[1], v[2], v[3], percent));
+      return true;
+    }
+    DiffMask mask = Difference(first, *second, v[0], v[1], v[2], v[3], percent, more[0]);
+    if (verb == "diffarea") {
+      long n = box ? CountIn(mask, more[1], more[2], more[3], more[4]) : CountIn(mask, v[0], v[1], v[2], v[3]);
+      Area area = LargestArea(mask);
+      reply = std::to_string(n) + " " + std::to_string(area.count) + " " + std::to_string(area.x) + " " +
+              std::to_string(area.y) + " " + std::to_string(area.width) + " " + std::to_string(area.height);
+    } else {
+      int x = 0, y = 0;
+      reply = Nearest(Eroded(mask, more[1]), more[2], more[3], x, y) ? std::to_string(x) + " " + std::to_string(y) : "none";
+    }
   } else {  // inkdiff
     std::string other;
     if (!(in >> other) || !ParseInts(in, v, 4)) {
       reply = "error: inkdiff needs two pictures and a region";
       return true;
     }
-    // The first picture may leave the cache while the second is read: keep a copy.
     Frame first = *frame;
-    const Frame* second = cache.Get(other, error);
-    if (!second) {
-      reply = "error: " + error;
-      return true;
-    }
+    const Frame* second = Other(cache, other, reply);
+    if (!second) return true;
     long n = InkDifferences(first, *second, v[0], v[1], v[2], v[3]);
     reply = n < 0 ? "error: pictures of different sizes" : std::to_string(n);
   }

@@ -60,6 +60,38 @@ Tint Tinted(const Frame& frame, int x0, int y0, int x1, int y1, const int lo[3],
 // Standard deviation of the grey levels (Rec. 709 luma of the stored values), 0 to 1.
 double GreyDeviation(const Frame& frame);
 
+// A picture of one colour (six hex digits; black for any other text).
+Frame Uniform(int width, int height, const std::string& hex);
+
+// Where two pictures of the same size differ, in the region x0..x1-1, y0..y1-1 (cut to the
+// pictures; nothing when their sizes differ):
+// The pixels with a channel that differs by more than percent % of 255.
+long Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1, double percent);
+// The difference's solid areas: a pixel of the region differs when the grey level (as
+// GreyDeviation takes it) of its channels' differences is above percent % of 255; the mask is then
+// eroded by a square of radius `erode` (a pixel stays when every pixel within `erode` columns and
+// rows of it differs; the region's edge pixels repeat beyond it).
+struct DiffMask {
+  int x0 = 0, y0 = 0, width = 0, height = 0;  // the region
+  std::vector<uint8_t> on;                     // row by row
+  bool At(int x, int y) const { return on[size_t(y - y0) * width + size_t(x - x0)] != 0; }
+};
+DiffMask Difference(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1, double percent, int erode);
+// The mask eroded again by a square of radius r.
+DiffMask Eroded(const DiffMask& mask, int r);
+// The mask's pixels within the box bx0..bx1-1, by0..by1-1.
+long CountIn(const DiffMask& mask, int bx0, int by0, int bx1, int by1);
+// The largest area of pixels of the mask joined through their eight neighbours: its pixel count
+// and its box (picture positions; 0 and an empty box at -1, -1 without).
+struct Area {
+  long count = 0;
+  int x = -1, y = -1, width = 0, height = 0;
+};
+Area LargestArea(const DiffMask& mask);
+// The pixel of the mask nearest (tx, ty), the first in rows then columns among equals; false
+// without any.
+bool Nearest(const DiffMask& mask, int tx, int ty, int& x, int& y);
+
 // Pictures read once and kept while their file is unchanged (inode, size and time), the last few.
 class FrameCache {
  public:
@@ -94,6 +126,12 @@ class FrameCache {
 //                                               cells, each cell's mean colour, row by row (a
 //                                               box reaching outside repeats the edge pixels)
 //   tinted FILE X0 Y0 X1 Y1 RMIN RMAX GMIN GMAX BMIN BMAX -> N FIRST LAST   (Tinted)
+//   changed FILE_A FILE_B X0 Y0 X1 Y1 PERCENT -> N                          (Changed)
+//   diffarea FILE_A FILE_B X0 Y0 X1 Y1 PERCENT ERODE [BX0 BY0 BX1 BY1]
+//     -> N AREA X Y W H   the eroded difference's pixels (within the box B when given) and its
+//                         largest area (Difference, LargestArea)
+//   diffpoint FILE_A FILE_B X0 Y0 X1 Y1 PERCENT ERODE DEPTH TX TY -> X Y | none
+//                         the pixel of the difference eroded again by DEPTH nearest (TX, TY)
 // A picture that can't be read, or a malformed request, answers "error: <reason>". False for a
 // request this function doesn't know (the caller may answer it).
 bool Answer(FrameCache& cache, const std::string& line, std::string& reply);

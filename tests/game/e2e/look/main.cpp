@@ -6,6 +6,7 @@
 //                                                 fits) read once, kept and written to FILE
 //   root FILE -> ok | error: ...                  the whole root window, kept and written to FILE
 //   now -> seconds since 1970                     pause MILLISECONDS -> ok (after them)
+//   fill FILE W H RRGGBB -> ok | error: ...       a picture of one colour written to FILE
 //   at WINDOW X Y -> RX RY | gone                 the root-window pixel that reaches the game pixel
 //                                                 X, Y (the first at or after its top-left edge)
 //   and the questions of look::Answer about FILE (pixel, near, inkwidth, inkdiff, structured ...).
@@ -115,6 +116,19 @@ class Eyes {
       timespec span{ms / 1000, (ms % 1000) * 1000000};
       while (nanosleep(&span, &span) != 0) {
       }
+      return "ok";
+    }
+    if (verb == "fill") {
+      // A picture of one colour, for the checks to be tried on.
+      int w = 0, h = 0;
+      std::string colour, error;
+      if (path.empty() || !(in >> w >> h >> colour) || w < 1 || h < 1 || w > look::kMaxSide || h > look::kMaxSide ||
+          colour.size() != 6 || colour.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+        return "error: fill needs a file, a size and a colour RRGGBB";
+      look::Frame frame = look::Uniform(w, h, colour);
+      if (mCache.Holds(path, frame)) return "ok";
+      if (!look::WritePng(path, frame, error)) return "error: " + error;
+      mCache.Put(path, std::move(frame));
       return "ok";
     }
     if (verb != "shot" && verb != "root" && verb != "at") return "error: unknown request \"" + verb + "\"";

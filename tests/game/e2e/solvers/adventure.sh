@@ -86,12 +86,6 @@ _adv_boxroom() {
   _adv_step 876 319 star 372 300 box "box enter_inactive"
 }
 
-# The bottom bar hidden by the completion picture, or already the end pop-up after it (a loaded
-# machine may show the completion picture only between two polls).
-adventure_won() {
-  { ! e2e_near "$1" 20 700 825622 && ! e2e_near "$1" 20 700 402912; } ||
-    { e2e_near "$1" 849 200 E6E0D9 && e2e_near "$1" 849 655 E5A352; }
-}
 
 adventure_solve() {
   _adv_level=$1
@@ -106,6 +100,8 @@ adventure_solve() {
   esac
   e2e_move 1010 620
   e2e_shot "$_adv_prefix-solved"
-  e2e_wait_shot "$_adv_prefix-win" 30 adventure_won
+  # The completion picture over the bottom bar, or already the end pop-up after it (a loaded
+  # machine may show the completion picture only between two polls).
+  e2e_wait_shot "$_adv_prefix-win" 30 e2e_completion_or_popup
   echo "adventure: level $_adv_level won"
 }

@@ -41,7 +41,7 @@ _sj_ring_drawn() {
 
 # The last difference's ring, or already past it: on a busy machine the win's fade may cover the
 # puzzle (its bar darkens) before a shot catches the ring. _sj_ring_drawn_last X Y R BEFORE NAME
-_sj_ring_drawn_last() { _sj_ring_drawn "$@" || ! e2e_near "$5" 20 700 825622; }
+_sj_ring_drawn_last() { _sj_ring_drawn "$@" || e2e_puzzle_dimmed "$5" || e2e_completion_or_popup "$5"; }
 
 # Clicks a difference at (X, Y) and waits for its pencil ring of radius R, counting the red there
 # in the last shot before the click: _sj_spot_click X Y R PREFIX LAST_SHOT [last]

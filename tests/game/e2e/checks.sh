@@ -42,7 +42,7 @@ screen_checks() {
   awk '
   function words(s, w) { gsub(/[;|&(){}!"]/, " ", s); return split(s, w, /[ \t]+/) }
   BEGIN {
-    split("e2e_wait_shot e2e_key_until e2e_open_level e2e_click_until e2e_wait_root_until e2e_wait_root e2e_holds", l, " ")
+    split("e2e_wait_shot e2e_key_until e2e_open_level e2e_click_until e2e_wait_root_until e2e_wait_root e2e_holds e2e_press_at_once", l, " ")
     for (i in l) waits[l[i]] = 1
   }
   FNR == 1 { pass = (FILENAME in seen) ? 2 : 1; seen[FILENAME] = 1; inside = "" }

@@ -854,11 +854,16 @@ e2e_press_at_once() {
   done
   # shellcheck disable=SC2046
   timeout 10 xdotool mousemove $(e2e_at "$1" "$2") click 1 || e2e_fail "xdotool click"
+  # Both conditions are proven as the waits prove theirs, once the press is made.
+  _e2e_prove name "$3" "$5"
   _e2e_now
   _e2e_pnext=$((_e2e_reply + 2))
   while :; do
     e2e_shot "$3-after"
-    "$6" "$3-after" && break
+    if "$6" "$3-after"; then
+      _e2e_prove name "$3-after" "$6"
+      break
+    fi
     e2e_before "$_e2e_pend" || e2e_fail "$3: '$6' never held after presses at $1,$2 ($E2E_OUT/$3-after.png)"
     if ! e2e_before "$_e2e_pnext" && "$5" "$3-after"; then
       # shellcheck disable=SC2046

@@ -17,8 +17,15 @@ e2e_start "$game" "$E2E_OUT" yav -yav
 e2e_wait_shot yav-new-player 120 e2e_new_player_screen
 printf '%s\n' 'LoadBroadcast("<data><percentcomplete>100</percentcomplete></data>")' 'SessionReady("<data></data>")' \
   > "$E2E_OUT/expected.txt"
-cmp -s "$E2E_OUT/expected.txt" "$E2E_OUT/received.txt" || e2e_fail "the host received:
+# The session is announced half a second after the load, and the new-player screen may come first:
+# the host's record is waited for.
+_e2e_now
+until_received=$((_e2e_reply + 30))
+until cmp -s "$E2E_OUT/expected.txt" "$E2E_OUT/received.txt"; do
+  e2e_before "$until_received" || e2e_fail "the host received:
 $(cat "$E2E_OUT/received.txt")"
+  e2e_pause 0.2
+done
 e2e_quit 60
 
 # Container mode: nothing is posted, the game runs on its own and ends when the host goes.

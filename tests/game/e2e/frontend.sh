@@ -69,7 +69,12 @@ same_row() {
   b=$(thumb_x "$2")
   [ -n "$a" ] && [ -n "$b" ] && [ $((a - b)) -le 4 ] && [ $((b - a)) -le 4 ]
 }
-moved() { [ -n "$(thumb_x "$1")" ] && ! same_row 06-options "$1"; }
+# The drag ends past the track's left end, where the thumb rests (its left edge at 468 on a shot);
+# a shot taken before the game has taken the drag's last moves shows it on its way there.
+moved() {
+  _x=$(thumb_x "$1")
+  [ -n "$_x" ] && [ "$_x" -le 472 ] && ! same_row 06-options "$1"
+}
 kept() { options_shown "$1" && same_row 06-options-moved "$1"; }
 
 visit credits.lua "$credits_x" "$credits_y" 05-credits e2e_credits_shown

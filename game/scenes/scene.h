@@ -46,14 +46,31 @@ TSceneCountdownLayout SceneCountdownLayout(const TTexture* picture);
 // A rectangle in one colour, untextured, in the renderer's blend mode.
 void SceneRectQuad(const TRect& rect, const TColor& color);
 
+// What a saved play holds, read from its text ("level=<n>;", which an older save lacks, then the
+// fields of TScene::Serialize) and not yet held against a scene (TScene::SavedPlayProblem).
+struct TSavedPlay {
+  struct TToFind {
+    TString id;
+    long long mode = 0;  // 0 by picture, 1 by description
+  };
+  int level = 0;   // 0 untagged, -1 a tag that names no level
+  TString unread;  // why the text is not a saved play's fields (one missing or not a number); empty when read
+  long long hints = 0;
+  long long time = 0;                   // ms
+  std::vector<long long> specialItems;  // the power-ups' then the clocks' states: 1 still there, 0 taken
+  std::vector<TToFind> toFind;
+  std::vector<TString> found;
+};
+
 class TScene : public TSprite {
  public:
   using TElementList = std::vector<std::shared_ptr<TSceneElement>>;
   static constexpr int kStarSlots = 5;
   // Search elements on the card bar at once.
   static constexpr int kVisibleCards = 8;
-  // The scene time stops at a day of play (milliseconds) and the hints are counted up to a cap:
-  // a saved play beyond either is not one of this scene's.
+  // The scene time stops at a day of play (milliseconds): a saved play's time past it (an older
+  // version let it pass) goes on from the cap. The hints are counted up to a cap: a saved play
+  // beyond it is not one of this scene's.
   static constexpr uint32_t kMaxSceneTime = 86400000;
   static constexpr int kMaxHintsUsed = 10000;
 
@@ -97,18 +114,24 @@ class TScene : public TSprite {
   void ComposeSearchList(bool all);
   std::shared_ptr<TSceneElement> PickRandomElement(const TElementList& list);
   TString Serialize() const;
-  // False when the text was refused: the scene is then reset and composed afresh.
+  // Restores the fields of Serialize as RestorePlay does a play without its level; false when the
+  // text was refused: the scene is then reset and composed afresh.
   bool Deserialize(const TString& text);
   // The saved play as the player's file keeps it: "level=<n>;" then the fields of Serialize.
   TString SavedPlay() const;
-  // Restores a saved play. A play saved for another level, or one that is not a play of this scene
-  // (an id it doesn't hold, a number out of range, lists cut short, nothing named), is refused with
-  // a log line and the level starts afresh; a text without its level (kept from before the level
-  // was stored with it) is checked the same way. False when the level starts afresh.
+  // Restores a saved play, read once (ReadSavedPlay), held against the scene (SavedPlayProblem)
+  // and restored from what was read. A play saved for another level, or one that is not a play of
+  // this scene, is refused with a log line and the level starts afresh; a text without its level
+  // (kept from before the level was stored with it) is checked the same way. False when the level
+  // starts afresh.
   bool RestorePlay(const TString& saved);
-  // Why the fields of Serialize can't be a play of this scene; empty when they can.
-  TString SavedPlayProblem(const TString& text) const;
-  // The level a saved play names; 0 when it names none.
+  // A saved play's text read for a scene of that many power-ups and clocks; with `tagged`, it may
+  // begin with its level's tag.
+  static TSavedPlay ReadSavedPlay(const TString& text, size_t specialItems, bool tagged);
+  // Why what was read can't be a play of this scene (another level, an id it doesn't hold, a
+  // number out of range, nothing named); empty when it can.
+  TString SavedPlayProblem(const TSavedPlay& play) const;
+  // The level a saved play's tag names: 0 without a tag, -1 when the tag names none.
   static int LevelOfSavedPlay(const TString& saved);
   std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
   // The last press HandleFoundObject handled took a special item (it answers null for those too).
@@ -195,6 +218,7 @@ class TScene : public TSprite {
 
   void LoadFirstStep();
   void FinishLoading();
+  bool Restore(const TString& text, bool tagged);
   void BuildTransitionPicture();
   void PlaySound(const std::shared_ptr<TSound>& sound);
   bool TestSpecialItems(int x, int y);

@@ -413,7 +413,7 @@ void TScene::Update() {
   TSettings* settings = Settings();
   bool tutorial = settings && settings->IsTutorialOn();
   if (!tutorial && !mSearchList.empty()) {
-    if (mFreeze == 0 && mSceneTime < kMaxSceneTime) mSceneTime += 10;
+    if (mFreeze == 0) mSceneTime = std::min(mSceneTime + 10, kMaxSceneTime);
     if (mDistracterCountdown > 0) {
       --mDistracterCountdown;
       if (mDistracterCountdown == 0)
@@ -485,73 +485,143 @@ std::vector<TString> SavedFields(const TString& text) {
   return fields;
 }
 
-}  // namespace
-
-int TScene::LevelOfSavedPlay(const TString& saved) {
+// The level of the text's tag (0 without one, -1 when the tag names no level) and where the
+// fields after it begin.
+int ReadLevelTag(const TString& text, int& fieldsStart) {
   const int tag = static_cast<int>(sizeof kLevelTag - 1);
-  if (saved.Substr(0, tag) != TString(kLevelTag)) return 0;
+  fieldsStart = 0;
+  if (text.Substr(0, tag) != TString(kLevelTag)) return 0;
   int end = tag;
-  while (end < saved.Length() && saved.CharAt(end) != ';') ++end;
+  while (end < text.Length() && text.CharAt(end) != ';') ++end;
   long long level = 0;
-  if (end >= saved.Length() || !ParseInt(saved.Substr(tag, end - tag), level) || level < 1 || level > INT_MAX) return -1;
+  if (end >= text.Length() || !ParseInt(text.Substr(tag, end - tag), level) || level < 1 || level > INT_MAX) return -1;
+  fieldsStart = end + 1;
   return static_cast<int>(level);
 }
 
-TString TScene::SavedPlay() const { return TString::Format("%s%d;", kLevelTag, mSceneNumber) + Serialize(); }
-
-bool TScene::RestorePlay(const TString& saved) {
-  int level = LevelOfSavedPlay(saved);
-  if (level != 0 && level != mSceneNumber) {
-    if (level < 0)
-      Log("Scene %d: the saved play names no level it could be; the level starts afresh", mSceneNumber);
-    else
-      Log("Scene %d: the saved play is of level %d; the level starts afresh", mSceneNumber, level);
-    SetupElements(false);
-    return false;
+// The fields of Serialize into the play, for a scene of that many special items; why they can't be
+// read as a play (one missing or not a number), else null. No list reads past the fields.
+const char* ReadPlayFields(const std::vector<TString>& fields, size_t specialItems, TSavedPlay& play) {
+  size_t next = 0;
+  // The next field as a number; false when there is none or it isn't one.
+  auto number = [&](long long& value) { return next < fields.size() && ParseInt(fields[next++], value); };
+  if (!number(play.hints)) return "has no hint count";
+  if (!number(play.time)) return "has no scene time";
+  for (size_t i = 0; i < specialItems; ++i) {
+    long long state = 0;
+    if (!number(state)) return "lacks the special items' states";
+    play.specialItems.push_back(state);
   }
-  TString fields = level == 0 ? saved : saved.Substr(saved.FindChar(';') + 1);
-  TString problem = SavedPlayProblem(fields);
-  if (problem.Length() > 0) {
-    Log("Scene %d: the saved play %s; the level starts afresh", mSceneNumber, problem.CStr());
-    SetupElements(false);
-    return false;
+  long long count = 0;
+  if (!number(count) || count < 0) return "has no count of elements to find";
+  for (long long i = 0; i < count; ++i) {
+    if (next + 2 > fields.size()) return "is cut short in its list of elements to find";
+    TSavedPlay::TToFind entry{fields[next++], 0};
+    if (!number(entry.mode)) return "has no search mode for an element";
+    play.toFind.push_back(entry);
   }
-  return Deserialize(fields);
+  if (!number(count) || count < 0) return "has no count of elements found";
+  for (long long i = 0; i < count; ++i) {
+    if (next >= fields.size()) return "is cut short in its list of elements found";
+    play.found.push_back(fields[next++]);
+  }
+  return nullptr;
 }
 
-TString TScene::SavedPlayProblem(const TString& text) const {
-  std::vector<TString> fields = SavedFields(text);
-  size_t next = 0;
-  // The next field as a number within [low, high]; false when missing, not a number or outside.
-  auto number = [&](long long low, long long high, long long& value) {
-    return next < fields.size() && ParseInt(fields[next++], value) && value >= low && value <= high;
-  };
+}  // namespace
+
+int TScene::LevelOfSavedPlay(const TString& saved) {
+  int fieldsStart = 0;
+  return ReadLevelTag(saved, fieldsStart);
+}
+
+TSavedPlay TScene::ReadSavedPlay(const TString& text, size_t specialItems, bool tagged) {
+  TSavedPlay play;
+  int fieldsStart = 0;
+  if (tagged) play.level = ReadLevelTag(text, fieldsStart);
+  if (play.level < 0)
+    play.unread = "names no level it could be";
+  else if (const char* why = ReadPlayFields(SavedFields(text.Substr(fieldsStart)), specialItems, play))
+    play.unread = why;
+  return play;
+}
+
+TString TScene::SavedPlayProblem(const TSavedPlay& play) const {
+  if (play.level < 0) return "names no level it could be";
+  if (play.level != 0 && play.level != mSceneNumber) return TString::Format("is of level %d", play.level);
+  if (play.unread.Length() > 0) return play.unread;
+  if (play.hints < 0 || play.hints > kMaxHintsUsed)
+    return TString::Format("has no hint count within 0 to %d", kMaxHintsUsed);
+  if (play.time < 0 || play.time > UINT32_MAX) return TString::Format("has no scene time within 0 to %u ms", UINT32_MAX);
+  if (play.specialItems.size() != mPowerups.size() + mClocks.size()) return "lacks the special items' states";
+  for (long long state : play.specialItems)
+    if (state != 0 && state != 1) return "has special items' states other than 0 and 1";
   auto known = [&](const TString& id) {
     for (const std::shared_ptr<TSceneElement>& element : mAllElements)
       if (element->GetId() == id) return true;
     return false;
   };
-  long long value = 0;
-  if (!number(0, kMaxHintsUsed, value)) return TString::Format("has no hint count within 0 to %d", kMaxHintsUsed);
-  if (!number(0, kMaxSceneTime, value)) return TString::Format("has no scene time within 0 to %u ms", kMaxSceneTime);
-  for (size_t i = 0; i < mPowerups.size() + mClocks.size(); ++i)
-    if (!number(0, 1, value)) return "lacks the special items' states";
-  long long left = 0;
-  if (!number(0, static_cast<long long>(mAllElements.size()), left)) return "has no count of elements to find";
-  for (long long i = 0; i < left; ++i) {
-    if (next >= fields.size()) return "is cut short in its list of elements to find";
-    if (!known(fields[next])) return "names an element the scene doesn't hold";
-    ++next;
-    if (!number(0, 1, value)) return "has no search mode for an element";
+  if (play.toFind.size() > mAllElements.size()) return "has no count of elements to find";
+  for (const TSavedPlay::TToFind& entry : play.toFind) {
+    if (!known(entry.id)) return "names an element the scene doesn't hold";
+    if (entry.mode != 0 && entry.mode != 1) return "has no search mode for an element";
   }
-  long long found = 0;
-  if (!number(0, static_cast<long long>(mAllElements.size()), found)) return "has no count of elements found";
-  for (long long i = 0; i < found; ++i) {
-    if (next >= fields.size()) return "is cut short in its list of elements found";
-    if (!known(fields[next++])) return "names an element the scene doesn't hold";
-  }
-  if (left + found == 0 && !mAllElements.empty()) return "names no element";
+  if (play.found.size() > mAllElements.size()) return "has no count of elements found";
+  for (const TString& id : play.found)
+    if (!known(id)) return "names an element the scene doesn't hold";
+  // A play that names no element of a scene that has some would end it at once.
+  if (play.toFind.empty() && play.found.empty() && !mAllElements.empty()) return "names no element";
   return TString();
+}
+
+TString TScene::SavedPlay() const { return TString::Format("%s%d;", kLevelTag, mSceneNumber) + Serialize(); }
+
+bool TScene::RestorePlay(const TString& saved) { return Restore(saved, true); }
+
+bool TScene::Deserialize(const TString& text) { return Restore(text, false); }
+
+bool TScene::Restore(const TString& text, bool tagged) {
+  TSavedPlay play = ReadSavedPlay(text, mPowerups.size() + mClocks.size(), tagged);
+  TString problem = SavedPlayProblem(play);
+  if (problem.Length() > 0) {
+    // Nothing of a text that isn't this scene's play is trusted: the level starts afresh.
+    Log("Scene %d: the saved play %s; the level starts afresh", mSceneNumber, problem.CStr());
+    SetupElements(false);
+    return false;
+  }
+  if (play.time > kMaxSceneTime)
+    Log("Scene %d: the saved play's scene time %lld ms is past the cap; it goes on from %u ms", mSceneNumber, play.time,
+        kMaxSceneTime);
+  ResetPlayState();
+  mHintsUsed = static_cast<int>(play.hints);
+  mSceneTime = static_cast<uint32_t>(std::min<long long>(play.time, kMaxSceneTime));
+  for (size_t i = 0; i < play.specialItems.size(); ++i) {
+    const std::shared_ptr<TSprite>& sprite = i < mPowerups.size() ? mPowerups[i] : mClocks[i - mPowerups.size()];
+    sprite->SetVisible(play.specialItems[i] != 0);
+    if (auto* container = dynamic_cast<TSceneContainer*>(sprite->GetParent())) {
+      container->OnContentChanged();
+      container->RefreshCache(sprite);
+    }
+  }
+  auto element = [&](const TString& id) -> std::shared_ptr<TSceneElement> {
+    for (const std::shared_ptr<TSceneElement>& candidate : mAllElements)
+      if (candidate->GetId() == id) return candidate;
+    return nullptr;
+  };
+  for (const TSavedPlay::TToFind& entry : play.toFind) {
+    std::shared_ptr<TSceneElement> item = element(entry.id);
+    if (item->IsSelected()) continue;  // listed twice
+    item->SetSelected(true);
+    item->SetSearchMode(static_cast<int>(entry.mode));
+    mSearchList.push_back(item);
+  }
+  for (const TString& id : play.found) {
+    std::shared_ptr<TSceneElement> item = element(id);
+    if (std::find(mFoundList.begin(), mFoundList.end(), item) == mFoundList.end()) MarkFound(item, false);
+  }
+  for (const std::shared_ptr<TSceneElement>& item : mSearchList)
+    if (item->IsEndElement()) mEndPhase = true;
+  return true;
 }
 
 TString TScene::Serialize() const {
@@ -564,68 +634,4 @@ TString TScene::Serialize() const {
   text += TString::Format("%d;", static_cast<int>(mFoundList.size()));
   for (const std::shared_ptr<TSceneElement>& element : mFoundList) text += element->GetId() + ";";
   return text;
-}
-
-bool TScene::Deserialize(const TString& text) {
-  ResetPlayState();
-  std::vector<TString> fields = SavedFields(text);
-  size_t next = 0;
-  bool refused = fields.empty();
-  // A missing number reads 0; a field that is there must be a number.
-  auto number = [&](long long low, long long high) -> long long {
-    if (next >= fields.size()) return 0;
-    long long value = 0;
-    if (!ParseInt(fields[next++], value) || value < low || value > high) refused = true;
-    return refused ? 0 : value;
-  };
-  auto element = [&](const TString& id) -> std::shared_ptr<TSceneElement> {
-    for (const std::shared_ptr<TSceneElement>& candidate : mAllElements)
-      if (candidate->GetId() == id) return candidate;
-    return nullptr;
-  };
-  int hints = static_cast<int>(number(0, kMaxHintsUsed));
-  uint32_t time = static_cast<uint32_t>(number(0, kMaxSceneTime));
-  std::vector<bool> shown;
-  for (size_t i = 0; i < mPowerups.size() + mClocks.size() && !refused; ++i) shown.push_back(number(INT_MIN, INT_MAX) != 0);
-  size_t left = refused ? 0 : static_cast<size_t>(number(0, INT_MAX));
-  left = std::min(left, (fields.size() - std::min(next, fields.size())) / 2);
-  std::vector<std::pair<std::shared_ptr<TSceneElement>, int>> search;
-  for (size_t i = 0; i < left && !refused; ++i) {
-    std::shared_ptr<TSceneElement> found = element(fields[next++]);
-    int mode = static_cast<int>(number(0, 1));
-    if (found) search.emplace_back(found, mode);
-  }
-  size_t foundCount = refused ? 0 : static_cast<size_t>(number(0, INT_MAX));
-  foundCount = std::min(foundCount, fields.size() - std::min(next, fields.size()));
-  std::vector<std::shared_ptr<TSceneElement>> found;
-  for (size_t i = 0; i < foundCount && !refused; ++i)
-    if (std::shared_ptr<TSceneElement> item = element(fields[next++])) found.push_back(item);
-  // A play that names no element of a scene that has some would end it at once: not ours either.
-  if (search.empty() && found.empty() && !mAllElements.empty()) refused = true;
-  if (refused) {
-    // Nothing of a text that isn't ours is trusted: the level starts afresh.
-    ComposeSearchList(false);
-    return false;
-  }
-  mHintsUsed = hints;
-  mSceneTime = time;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const std::shared_ptr<TSprite>& sprite = i < mPowerups.size() ? mPowerups[i] : mClocks[i - mPowerups.size()];
-    sprite->SetVisible(shown[i]);
-    if (auto* container = dynamic_cast<TSceneContainer*>(sprite->GetParent())) {
-      container->OnContentChanged();
-      container->RefreshCache(sprite);
-    }
-  }
-  for (const auto& [item, mode] : search) {
-    if (item->IsSelected()) continue;  // listed twice
-    item->SetSelected(true);
-    item->SetSearchMode(mode);
-    mSearchList.push_back(item);
-  }
-  for (const std::shared_ptr<TSceneElement>& item : found)
-    if (std::find(mFoundList.begin(), mFoundList.end(), item) == mFoundList.end()) MarkFound(item, false);
-  for (const std::shared_ptr<TSceneElement>& item : mSearchList)
-    if (item->IsEndElement()) mEndPhase = true;
-  return true;
 }

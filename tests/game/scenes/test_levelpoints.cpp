@@ -104,8 +104,8 @@ TEST_F(LevelPoints, ASavedPlayThatIsNotOneOfTheScenesStartsTheLevelAfresh) {
       {"level=3;0;9000;1;in_7;0;0;", "names an element the scene doesn't hold"},
       {"0;9000;0;1;in_7;", "names an element the scene doesn't hold"},  // untagged, level 5's
       {"level=3;0;9000;0;0;", "names no element"},                   // would end the scene at once
-      {"level=3;0;4294967295;1;in_0;0;1;in_1;", "has no scene time within 0 to 86400000 ms"},
-      {"level=3;0;86400010;1;in_0;0;0;", "has no scene time within 0 to 86400000 ms"},
+      {"level=3;0;-10;1;in_0;0;1;in_1;", "has no scene time"},
+      {"level=3;0;4294967296;1;in_0;0;1;in_1;", "has no scene time"},
       {"level=3;10001;9000;1;in_0;0;0;", "has no hint count within 0 to 10000"},
       {"level=3;-1;9000;1;in_0;0;0;", "has no hint count"},
       {"level=3;0;9000;2;in_0;0;", "is cut short in its list of elements to find"},
@@ -156,12 +156,38 @@ TEST_F(LevelPoints, TheLoaderStartsTheLevelAfreshOverASavedPlayOfUnknownElements
   ExpectUnscored("unknown ids");
 }
 
-TEST_F(LevelPoints, TheSceneTimeStopsAtItsCap) {
+TEST_F(LevelPoints, TheSceneTimeStopsAtItsCapAndAnOlderSaveOverItIsKeptAtTheCap) {
+  // A time restored off the 10 ms steps runs up to the cap and no further; the play saved then is
+  // still taken.
   LoadRow(3, 2);
-  ASSERT_TRUE(mScene->RestorePlay("level=3;0;86399990;2;in_0;0;in_1;0;0;"));
+  ASSERT_TRUE(mScene->RestorePlay("level=3;0;86399995;2;in_0;0;in_1;0;0;"));
   mSettings->SetTutorialOn(false);
-  Steps(*mScene, 5);
+  Steps(*mScene, 1);
   EXPECT_EQ(mScene->GetSceneTime(), TScene::kMaxSceneTime);
+  Steps(*mScene, 3);
+  EXPECT_EQ(mScene->GetSceneTime(), TScene::kMaxSceneTime);
+  const std::string saved = mScene->SavedPlay().CStr();
+  EXPECT_EQ(saved, "level=3;0;86400000;2;in_0;0;in_1;0;0;");
+  LoadRow(3, 2);
+  EXPECT_TRUE(mScene->RestorePlay(saved.c_str()));
+  EXPECT_EQ(mScene->SavedPlay().CStr(), saved);
+  // Saved by a version that let the time pass the cap: the time is kept at the cap, the rest of the
+  // play as it was, tagged or not.
+  const struct {
+    const char* saved;
+    const char* restored;
+  } cases[] = {
+      {"level=3;7;86400005;1;in_1;0;1;in_0;", "level=3;7;86400000;1;in_1;0;1;in_0;"},
+      {"level=3;0;86400010;1;in_0;0;0;", "level=3;0;86400000;1;in_0;0;0;"},
+      {"3;4294967295;1;in_0;1;1;in_1;", "level=3;3;86400000;1;in_0;1;1;in_1;"},
+  };
+  for (const auto& c : cases) {
+    LoadRow(3, 2);
+    TLogCapture log;
+    EXPECT_TRUE(mScene->RestorePlay(c.saved)) << c.saved;
+    EXPECT_STREQ(mScene->SavedPlay().CStr(), c.restored) << c.saved;
+    EXPECT_FALSE(log.Contains("starts afresh")) << c.saved;
+  }
 }
 
 }  // namespace

@@ -344,34 +344,143 @@ TEST_F(SceneSave, TheSavedTextFollowsTheFieldsAndComesBackTheSame) {
   std::shared_ptr<TScene> again = TwoPowerupsOneClock();
   EXPECT_TRUE(again->Deserialize(saved));
   EXPECT_EQ(again->Serialize(), saved);
-  // Ids the scene doesn't hold are skipped; an end element restores the end phase.
-  EXPECT_TRUE(again->Deserialize("0;0;1;1;1;2;zz_gone;0;in_a;0;0;"));
-  EXPECT_EQ(Ids(again->GetSearchList()), std::vector<std::string>{"in_a"});
 }
 
-TEST_F(SceneSave, ShortOrCorruptTextsNeverReadPastTheirFields) {
+// Every way in (the fields alone, the untagged saved play of an older version, the tagged one) takes
+// and refuses the same texts. The texts after "Taken before by the fields' reader alone" were read
+// by the fields' reader (missing numbers as 0, lists cut to the fields left, unknown ids skipped,
+// any number as a special item's state) and refused by the saved play's check.
+TEST_F(SceneSave, EveryWayInTakesAndRefusesTheSameTexts) {
   NoTutorials();
   std::shared_ptr<TScene> scene = TwoPowerupsOneClock();
-  // Refused texts start the level afresh; so does one naming no element the scene holds.
-  for (const char* text : {"", "garbage", "1;x;", "1;2;1;1;1;-3;", "1;2;1;1;1;1;in_a;7;0;",
-                           "1;99999999999;1;1;1;0;0;", ";;;;", "3;", "0;0;1;1;1;1;zz_gone;0;0;"}) {
-    EXPECT_FALSE(scene->Deserialize(text)) << text;
-    EXPECT_EQ(scene->GetHintsUsed(), 0) << text;
-    EXPECT_EQ(scene->GetSearchList().size(), 4u) << text;  // level 3's composition over four elements
-  }
-  // Short texts: missing numbers are 0, counts capped by the fields left.
   const struct {
     const char* text;
-    const char* saved;
+    const char* restored;  // the fields written after it is taken; null when refused
   } cases[] = {
-      {"0;10;1;1;1;5;in_a;0;", "0;10;1;1;1;1;in_a;0;0;"},
-      {"0;10;1;1;1;0;9;in_a;", "0;10;1;1;1;0;1;in_a;"},
+      // Taken alike: the game's own form, a piece after the last ";", fields past the play, an id listed twice.
+      {"2;4560;1;0;1;2;in_a;0;dn_b;1;1;in_c;", "2;4560;1;0;1;2;in_a;0;dn_b;1;1;in_c;"},
       {"0;10;1;1;1;1;in_a;0;0;trailing", "0;10;1;1;1;1;in_a;0;0;"},
-      {"1;2;1;1;1;2;in_a;0;in_c", "1;2;1;1;1;1;in_a;0;0;"},
+      {"0;10;1;1;1;1;in_a;0;0;7;x;", "0;10;1;1;1;1;in_a;0;0;"},
+      {"0;10;1;1;1;2;in_a;0;in_a;0;0;", "0;10;1;1;1;1;in_a;0;0;"},
+      {"0;10;1;1;1;1;in_a;0;1;in_a;", "0;10;1;1;1;0;1;in_a;"},  // listed and found: found
+      // Refused alike.
+      {"", nullptr},
+      {"garbage", nullptr},
+      {";;;;", nullptr},
+      {"1;x;", nullptr},
+      {"1;2;1;1;1;-3;", nullptr},
+      {"1;2;1;1;1;1;in_a;7;0;", nullptr},
+      {"10001;2;1;1;1;1;in_a;0;0;", nullptr},
+      {"1;99999999999;1;1;1;0;0;", nullptr},
+      {"0;0;1;1;1;0;0;", nullptr},
+      {"0;0;1;1;1;1;zz_gone;0;0;", nullptr},
+      {"3;", nullptr},
+      {"0;10;", nullptr},
+      // Taken before by the fields' reader alone.
+      {"0;10;1;1;1;1;in_a;0;", nullptr},                         // no count of elements found
+      {"0;10;1;1;1;5;in_a;0;", nullptr},                         // a list to find cut short
+      {"1;2;1;1;1;2;in_a;0;in_c", nullptr},                      // its last id without its ";"
+      {"0;10;1;1;1;0;9;in_a;", nullptr},                         // a list found cut short
+      {"0;0;2;-1;1;1;in_a;0;0;", nullptr},                       // special items neither 0 nor 1
+      {"0;0;1;1;1;2;zz_gone;0;in_a;0;0;", nullptr},              // an id the scene doesn't hold
+      {"0;0;1;1;1;1;in_a;0;1;zz_gone;", nullptr},
+      {"0;0;1;1;1;5;in_a;0;dn_b;0;in_c;0;in_d;0;in_a;0;0;", nullptr},  // more than the scene holds
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(scene->Deserialize(c.text)) << c.text;
-    EXPECT_EQ(scene->Serialize(), c.saved) << c.text;
+    const std::string text = c.text;
+    const char* const ways[] = {"fields", "untagged", "tagged"};
+    for (int way = 0; way < 3; ++way) {
+      bool taken = way == 0   ? scene->Deserialize(text.c_str())
+                   : way == 1 ? scene->RestorePlay(text.c_str())
+                              : scene->RestorePlay(("level=3;" + text).c_str());
+      EXPECT_EQ(taken, c.restored != nullptr) << ways[way] << " " << text;
+      if (c.restored) {
+        EXPECT_EQ(scene->Serialize(), c.restored) << ways[way] << " " << text;
+      } else {  // afresh: level 3's composition over four elements
+        EXPECT_EQ(scene->GetHintsUsed(), 0) << ways[way] << " " << text;
+        EXPECT_EQ(scene->GetSceneTime(), 0u) << ways[way] << " " << text;
+        EXPECT_EQ(scene->GetSearchList().size(), 4u) << ways[way] << " " << text;
+      }
+    }
+  }
+  // A scene without elements: the fields' reader took a text of missing numbers as zeros.
+  std::shared_ptr<TScene> empty = Load(8, "<scene></scene>");
+  for (const char* text : {"3;", "0;10;", "0;10;0;"}) {
+    EXPECT_FALSE(empty->Deserialize(text)) << text;
+    EXPECT_FALSE(empty->RestorePlay(text)) << text;
+    EXPECT_FALSE(empty->RestorePlay(TString("level=8;") + text)) << text;
+  }
+  EXPECT_TRUE(empty->Deserialize("3;10;0;0;"));
+  EXPECT_TRUE(empty->RestorePlay("level=8;3;10;0;0;"));
+  EXPECT_EQ(empty->GetSceneTime(), 10u);
+}
+
+// Real plays, saved after every press and read back into the scene loaded anew, which plays on (a
+// player who leaves after each find): a search lesson open while its level's play is saved (levels
+// 1, 2 and 4), special items taken, the end phase and a play with nothing left.
+TEST_F(SceneSave, EveryPlayTheGameSavesComesBackTheSame) {
+  AddPicture("sceneui/plaque_background", 120, 40);
+  const struct {
+    int level;
+    const char* lesson;  // the lesson's object, or none
+  } cases[] = {{1, "in_0357"}, {2, "dn_0007"}, {4, "sn_1014"}, {5, nullptr}};
+  for (const auto& c : cases) {
+    const std::string level = std::to_string(c.level);
+    for (int id : {2, 5, 6}) mSettings->SetTutorialDone(id, false);
+    SetGameState("level", level.c_str());
+    AddPicture("scenes/" + level + "/power", 20, 20);
+    AddPicture("scenes/" + level + "/clock", 20, 20);
+    std::vector<std::string> ids = {"in_a", "in_b", "in_c", "dn_a", "dn_b", "sn_a", "sn_b", "en_a", "en_b"};
+    if (c.lesson) ids.insert(ids.begin() + 3, c.lesson);
+    const std::string xml = "<scene><container>" + Elements(ids, c.level) +
+                            "<powerup id=\"power\" xpos=\"0\" ypos=\"300\"/>"
+                            "<clock id=\"clock\" xpos=\"50\" ypos=\"300\"/></container></scene>";
+    TScene::ClearCache();
+    std::shared_ptr<TScene> scene = Load(c.level, xml);
+    scene->SetupElements(false);
+    mSettings->SetTutorialOn(c.lesson != nullptr);
+    // What a player sees of the play besides its saved text: the elements still shown, the end phase
+    // while something is left.
+    auto seen = [](const TScene& s) {
+      std::string out = s.SavedPlay().CStr();
+      for (const auto& element : s.GetAllElements()) out += element->IsVisible() ? " +" : " -";
+      return out + (s.IsEndPhase() && s.GetElementsLeft() > 0 ? " end" : "");
+    };
+    int saves = 0;
+    bool endPhaseSaved = false;
+    auto roundTrip = [&] {
+      const std::string before = seen(*scene);
+      const TString saved = scene->SavedPlay();
+      TScene::ClearCache();
+      scene = Load(c.level, xml);
+      EXPECT_TRUE(scene->RestorePlay(saved)) << saved.CStr();
+      EXPECT_EQ(seen(*scene), before);
+      endPhaseSaved = endPhaseSaved || (scene->IsEndPhase() && scene->GetElementsLeft() > 0);
+      ++saves;
+    };
+    roundTrip();  // saved as the lesson opens
+    if (c.lesson) {
+      ASSERT_EQ(scene->GetSearchList()[0]->GetId(), c.lesson) << level;
+      EXPECT_NE(Click(*scene, scene->GetSearchList()[0]), nullptr) << level;
+      EXPECT_EQ(scene->LessonElementId(), nullptr) << level;
+      roundTrip();  // the lesson's object found, the lesson still showing its last tip
+      mSettings->SetTutorialOn(false);
+    }
+    Steps(*scene, 123);
+    scene->HandleFoundObject(10, 310);  // the power-up
+    scene->HandleFoundObject(60, 310);  // the clock
+    roundTrip();
+    while (scene->GetElementsLeft() > 0) {
+      Steps(*scene, 7);
+      ASSERT_NE(Click(*scene, scene->GetSearchList()[0]), nullptr) << level;
+      roundTrip();
+    }
+    EXPECT_TRUE(endPhaseSaved) << level;
+    EXPECT_GT(saves, 5) << level;
+    std::vector<std::string> found = Ids(scene->GetFoundList());
+    ASSERT_GE(found.size(), 2u) << level;
+    EXPECT_EQ(std::vector<std::string>(found.end() - 2, found.end()), (std::vector<std::string>{"en_a", "en_b"})) << level;
+    mSettings->SetTutorialOn(false);
   }
 }
 

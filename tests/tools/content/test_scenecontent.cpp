@@ -210,7 +210,7 @@ TEST(SceneContent, TheValidatorMeasuresCoverClutterAndTheHitFill) {
 
 // The goals are judged over the whole game: forty copies of the hand-made scene ask for one picture in
 // 40 levels (4 at the most), in one layout (30 at the least) with 2 elements a scene (a median of 80).
-// The cover, 0.39 each, meets its goals. Each chapter's blend, 284, is above its most (165 in chapter 1, 110
+// The cover, 0.39 each, meets its goals. Each chapter's blend, 284, is above its most (165 in chapter 1, 125
 // in chapter 5); the size, 40, is at most every chapter's most (40 in chapter 5) and the cover at least its
 // least (0.34 in chapter 5).
 TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
@@ -223,7 +223,7 @@ TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
   for (const char* missed : {"scenes: goal: levels per picture is 40 (4 needed)", "scenes: goal: layouts is 1 (30 needed)",
                              "scenes: goal: clutter median is 2.0 (80 needed)",
                              "scenes: goal: chapter 1 blend median is 284 (at most 165)",
-                             "scenes: goal: chapter 5 blend median is 284 (at most 110)"})
+                             "scenes: goal: chapter 5 blend median is 284 (at most 125)"})
     EXPECT_NE(out.find(missed), std::string::npos) << missed << " not in:\n" << out;
   EXPECT_EQ(out.find("scenes: goal: cover"), std::string::npos) << out;
   EXPECT_EQ(out.find("scenes: goal: covered"), std::string::npos) << out;

@@ -16,7 +16,8 @@ elements: size (the longest side of their solid pixels), blend (their colour dis
 behind them) and cover, each a median, and the share covered 30 % or more; and a fairness line: its
 image-searched elements against their cards (the colours' nearest-colour distance, the lightness contrast
 kept, the turn) and what a player sees of its searched elements (visible pixels, the longest side and span
-of their box, their colour gap from what lies behind, that gap times the pixels), each beside its bound.
+of their box, their colour gap from what lies behind, the share of them nearly its colour, that gap times the
+pixels), each beside its bound.
 An element past a bound of cb/scenerules.py (card_match, turn, visibility, PLAIN, NO_SILHOUETTE) is a
 broken rule ("looks like its card", "findable"). Checked on all forty scenes, the goals of
 cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet. The levels are checked in parallel
@@ -325,7 +326,7 @@ def findable(pics, i, behind, stats, problems):
     if x0 < 0 or y0 < 0 or x1 > R.W or y1 > R.H:
         return
     v = R.visibility(np.asarray(p.img), covered_mask(pics, i), np.asarray(behind.convert("RGB"))[y0:y1, x0:x1])
-    for key in ("shown", "long", "span", "gap", "seen"):
+    for key in ("shown", "long", "span", "gap", "blended", "seen"):
         stats.setdefault("visible " + key, []).append(v[key])
     for fault in R.visibility_faults(v):
         problems.append(("findable", "%s: %s" % (p.id, fault)))
@@ -575,17 +576,18 @@ def fairness_line(ch, sts):
 
     colours, kept, turns = values("card colours"), values("card contrast"), values("turn")
     shown, long_, span = values("visible shown"), values("visible long"), values("visible span")
-    gap, seen = values("visible gap"), values("visible seen")
+    gap, blended, seen = values("visible gap"), values("visible blended"), values("visible seen")
     if not shown:
         return "scenes: chapter %d fairness: nothing searched" % ch
     return ("scenes: chapter %d fairness: %d against image cards, colours median %.1f most %.1f (at most %d), "
             "contrast kept median %.2f least %.2f (at least %.2f), turn most %d (at most %d); %d searched: "
             "shown median %d px least %d, longest visible side least %d (at least %d), span least %.2f (%.2f), "
-            "gap median %.1f least %.1f (%d), seen median %.0f least %.0f (%d)" %
+            "gap median %.1f least %.1f (%d), nearly its colour most %.2f (%.2f), seen median %.0f least %.0f (%d)" %
             (ch, len(turns), float(np.median(colours or [0])), max(colours or [0]), R.CARD_COLOURS,
              float(np.median(kept or [1])), min(kept or [1]), R.CARD_CONTRAST, max(turns or [0]), R.MAX_TURN,
              len(shown), float(np.median(shown)), min(shown), min(long_), R.MIN_LONG, min(span), R.MIN_SPAN,
-             float(np.median(gap)), min(gap), R.MIN_GAP, float(np.median(seen)), min(seen), R.MIN_SEEN))
+             float(np.median(gap)), min(gap), R.MIN_GAP, max(blended), R.MAX_BLENDED, float(np.median(seen)), min(seen),
+             R.MIN_SEEN))
 
 
 def chapter_figures(per_level):

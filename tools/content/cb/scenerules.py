@@ -12,10 +12,13 @@ MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothi
 MIN_CONTRAST = 0.10              # mean luminance difference between an element and what lies behind it
 # What shows of a searched element tells what it is: its visible solid pixels span at least MIN_SPAN of
 # its width and of its height (not a sliver or a corner) and MIN_LONG on their longest side; they lie at
-# least MIN_GAP (mean CIELAB distance) from what lies right behind them, and their count times that
-# distance (how much a player sees of it) reaches MIN_SEEN.
+# least MIN_GAP (mean CIELAB distance) from what lies right behind them, at most MAX_BLENDED of them within
+# BLEND_NEAR of it (nearly its colour), and their count times that distance (how much a player sees of it)
+# reaches MIN_SEEN.
 MIN_SPAN = 0.5
 MIN_GAP = 15
+BLEND_NEAR = 12
+MAX_BLENDED = 0.4
 MIN_SEEN = 8000
 MAX_QUARTER = 0.4               # no quarter of the play area holds more of the searched elements
 # A click inside a searched picture's outline finds it: the content build fills the see-through pixels
@@ -57,13 +60,14 @@ PREFIX = ("in_", "dn_", "sn_", "in_")
 PLAIN = {num: 48 for num in ("0003", "0017", "0081", "0088", "0091", "0092", "0113", "0115", "0117", "0118",
                              "0121", "0208", "0213", "0230", "0233", "0245", "0262", "0263", "0294", "0315")}
 # Pictures whose outline reads as another thing (a cup and saucer as a top hat, a hat with a feather as a
-# lamp, a table tennis bat as a paddle, a toothbrush as a mallet) or as a mere blob: never a silhouette card.
+# lamp, a table tennis bat as a paddle, a toothbrush as a mallet, a cockerel as a squirrel) or as a mere blob:
+# never a silhouette card.
 NO_SILHOUETTE = {"0009", "0012", "0014", "0034", "0040", "0043", "0045", "0046", "0047", "0050", "0062",
                  "0063", "0064", "0072", "0078", "0084", "0111", "0112", "0114", "0143", "0153", "0157",
                  "0159", "0161", "0162", "0172", "0176", "0179", "0180", "0209", "0211", "0220", "0222",
                  "0240", "0241", "0246", "0250", "0254", "0259", "0267", "0274", "0277", "0278", "0294",
-                 "0295", "0301", "0302", "0308", "0309", "0312", "0313", "0317", "0324", "0326", "0329",
-                 "0337", "0340", "0346", "0349"}
+                 "0295", "0301", "0302", "0308", "0309", "0312", "0313", "0317", "0323", "0324", "0326",
+                 "0329", "0337", "0340", "0346", "0349"}
 
 # Tutorial elements: level -> (id, category index).
 TUTORIAL = {1: ("in_0357", 0), 2: ("dn_0007", 1), 4: ("sn_1014", 2)}
@@ -363,13 +367,13 @@ def visibility(rgba, covered, behind):
     "share" (of its solid pixels uncovered), "shown" (its visible solid pixels), "long" (the longest side of
     their box), "span" (the least of that box's width and height over the whole picture's: 1 when a part
     shows from end to end both ways, small for a sliver or a corner), "gap" (mean CIELAB distance of the
-    visible pixels from what lies behind them) and "seen" (visible pixels times gap; both 0 without
-    behind)."""
+    visible pixels from what lies behind them), "blended" (the share of them within BLEND_NEAR of it) and
+    "seen" (visible pixels times gap; these three 0 without behind)."""
     import numpy as np
     rgba = np.asarray(rgba)
     solid = rgba[..., 3] > SOLID
     vis = solid & ~covered
-    out = {"share": 0.0, "shown": 0, "long": 0, "span": 0.0, "gap": 0.0, "seen": 0.0}
+    out = {"share": 0.0, "shown": 0, "long": 0, "span": 0.0, "gap": 0.0, "blended": 0.0, "seen": 0.0}
     if not vis.any():
         return out
     ys, xs = np.nonzero(solid)
@@ -379,9 +383,8 @@ def visibility(rgba, covered, behind):
     out.update(share=float(vis.sum()) / solid.sum(), shown=int(vis.sum()), long=int(max(vw, vh)),
                span=float(min(vw / w, vh / h)))
     if behind is not None:
-        out["gap"] = float(np.sqrt(((lab(rgba[..., :3][vis]) - lab(np.asarray(behind)[..., :3][vis])) ** 2)
-                                   .sum(-1)).mean())
-        out["seen"] = out["gap"] * out["shown"]
+        d = np.sqrt(((lab(rgba[..., :3][vis]) - lab(np.asarray(behind)[..., :3][vis])) ** 2).sum(-1))
+        out.update(gap=float(d.mean()), blended=float((d < BLEND_NEAR).mean()), seen=float(d.mean()) * out["shown"])
     return out
 
 
@@ -395,4 +398,7 @@ def visibility_faults(v, colours=True):
     if colours and (v["gap"] < MIN_GAP or v["seen"] < MIN_SEEN):
         out.append("what shows of it lies %.1f from the colours behind it, %.0f times its pixels (at least %d and "
                    "%d)" % (v["gap"], v["seen"], MIN_GAP, MIN_SEEN))
+    if colours and v["blended"] > MAX_BLENDED:
+        out.append("%.2f of what shows of it is nearly the colour behind it (at most %.2f)" %
+                   (v["blended"], MAX_BLENDED))
     return out

@@ -13,7 +13,7 @@ import random
 
 import cairo
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageFilter
 
 from cb import clipart as C
 from cb import scenerules as R
@@ -163,9 +163,9 @@ HIDING = {
 }
 # A hard thing to find is turned this far either way (degrees): within R.MAX_TURN of its card, with room
 # for the measure's steps. A long thin thing to find lies propped up at one end, from LIFT[0] degrees
-# up to about LIFT[1] as its size needs; its card shows it at CARD_LIFT.
+# up to about LIFT[1] as its size needs, never far from its card's CARD_LIFT.
 TURN = (10, 24)
-LIFT = (12, 45)
+LIFT = (20, 45)
 SEEN_PIXELS = 520     # the least solid pixels of a thing to find
 chapter = R.chapter
 
@@ -1944,12 +1944,13 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
 
 
 def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
-    """Things to find stand in front of things of their own colours: for hide["backed"] of them, a larger
-    thing only for show of like colours moves to stand right behind one on its surface (behind every
-    searched thing it meets), where that brings the colours right behind it a twentieth or more closer to
-    its own and it still stands out (R.MIN_CONTRAST, R.MIN_GAP and R.MIN_SEEN with room for what will
-    stand in front of it)."""
-    targets = [q for q in placed if q["searched"] and q.get("surface")]
+    """Things to find stand in front of things of their own colours: for hide["backed"] of them (never a
+    silhouette), a larger thing only for show of like colours moves to stand right behind one on its
+    surface (behind every searched thing it meets), where that brings the colours right behind it a
+    twentieth or more closer to its own and it still stands out (R.MIN_CONTRAST, R.MIN_GAP, R.MAX_BLENDED
+    and R.MIN_SEEN with room for what will stand in front of it)."""
+    # Never behind a silhouette: a player looks for its outline.
+    targets = [q for q in placed if q["searched"] and q.get("surface") and q["cat"] != 2]
     rnd.shuffle(targets)
     want = round(hide["backed"] * len(targets))
     pool = [q for q in placed if not q["searched"] and q.get("surface") and not q.get("holds")]
@@ -1999,7 +2000,7 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
                 v = R.visibility(arr, np.zeros(mask.shape, bool), behind)
                 k = contrast_with(a["img"], (0, 0, ax1 - ax0, ay1 - ay0), R.luminance(behind))
                 if new > 0.95 * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + 8 or \
-                        0.55 * v["seen"] < R.MIN_SEEN:
+                        0.55 * v["seen"] < R.MIN_SEEN or v["blended"] > R.MAX_BLENDED - 0.15:
                     continue
                 if best is None or new < best[0]:
                     best = (new, b, img, rect, bm, placed[at])
@@ -2015,8 +2016,8 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
 def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
     """Hides searched objects partly: a thing only for show stands on the same surface just in front of
     one, over one of its sides, so that it covers the share of its solid pixels hide["tuck"] says
-    and little of any other searched object. Returns the things that found no searched object to stand in
-    front of."""
+    and little of any other searched object, solid where it covers it (no glass it would show through).
+    Returns the things that found no searched object to stand in front of."""
     targets = [q for q in placed if q["searched"] and q.get("surface")]
     rnd.shuffle(targets)
     left = list(tuckers)
@@ -2055,6 +2056,9 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                     continue
                 img = img.resize((max(1, round(img.width * 0.75)), max(1, round(img.height * 0.75))), Image.LANCZOS)
             am = np.asarray(img.getchannel("A"))
+            # Its see-through inside (not the soft edge of its outline).
+            glass = (np.asarray(Image.fromarray((am > 40).astype(np.uint8) * 255).filter(ImageFilter.MinFilter(5)))
+                     > 127) & (am < 220)
             yb = int(ay1 + rnd.uniform(2, 6))
             side = rnd.choice((-1, 1))
             for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15, 0.35, 0.45, 0.55, 0.7):
@@ -2071,6 +2075,11 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                         continue
                     h40, h127 = hid40.copy(), hid127.copy()
                     part = am[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]
+                    # Solid where it stands in front of it: no glass that the thing shows through, tinted.
+                    over = solid[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] & (part > 40)
+                    if (over & glass[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]).sum() > \
+                            0.1 * max(1, over.sum()):
+                        continue
                     h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
                     h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
                     share = (h127 & solid).sum() / total
@@ -2347,8 +2356,8 @@ def lit(it, behind, covered, hide):
             continue
         v = R.visibility(np.asarray(img), covered, behind)
         k = contrast_with(img, (0, 0, x1 - x0, y1 - y0), lum)
-        tried.append((min(k / (R.MIN_CONTRAST + 0.03), v["gap"] / (R.MIN_GAP + 3), v["seen"] / (1.1 * R.MIN_SEEN)),
-                      img))
+        tried.append((min(k / (R.MIN_CONTRAST + 0.03), v["gap"] / (R.MIN_GAP + 3), v["seen"] / (1.1 * R.MIN_SEEN),
+                          (R.MAX_BLENDED - 0.1) / max(v["blended"], 1e-3)), img))
         if tried[-1][0] >= 1:
             return tried[-1]
     return max(tried, key=lambda t: t[0])
@@ -2357,10 +2366,11 @@ def lit(it, behind, covered, hide):
 def lighting(bg, placed, hide):
     """The scene's light on the things to find (hide["light"]): each darkens or lightens a little, part of
     the way to the lightness of what lies right behind it, as far as it stays close to its own picture
-    (LIT) and still stands out (R.MIN_CONTRAST + 0.03 in luminance; what shows of it R.MIN_GAP + 3 from the
-    colours behind, R.MIN_SEEN a tenth over). One that stands out too little at its own light lightens or
-    darkens away from what lies behind instead; one that still stands out too little has the thing only
-    for show that hides most of it (not an opening's front) move behind it, up to three times."""
+    (LIT) and still stands out (R.MIN_CONTRAST + 0.03 in luminance; what shows of it R.MIN_GAP + 3 from
+    the colours behind, R.MIN_SEEN a tenth over, R.MAX_BLENDED a tenth under). One that stands out too
+    little at its own light lightens or darkens away from what lies behind instead; one that still stands
+    out too little has the thing only for show that hides most of it (not an opening's front) move behind
+    it, up to three times."""
     canvas = bg.convert("RGBA")
     i = 0
     while i < len(placed):

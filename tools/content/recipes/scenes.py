@@ -1944,13 +1944,12 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
 
 
 def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
-    """Things to find stand in front of things of their own colours: for hide["backed"] of them (never a
-    silhouette), a larger thing only for show of like colours moves to stand right behind one on its
-    surface (behind every searched thing it meets), where that brings the colours right behind it a
-    twentieth or more closer to its own and it still stands out (R.MIN_CONTRAST, R.MIN_GAP, R.MAX_BLENDED
-    and R.MIN_SEEN with room for what will stand in front of it)."""
-    # Never behind a silhouette: a player looks for its outline.
-    targets = [q for q in placed if q["searched"] and q.get("surface") and q["cat"] != 2]
+    """Things to find stand in front of things of their own colours: for hide["backed"] of them, a larger
+    thing only for show of like colours moves to stand right behind one on its surface (behind every
+    searched thing it meets), where that brings the colours right behind it a twentieth or more closer to
+    its own and it still stands out (R.MIN_CONTRAST, R.MIN_GAP, R.MAX_BLENDED and R.MIN_SEEN with room for
+    what will stand in front of it; a silhouette, looked for by its outline, well clear of them)."""
+    targets = [q for q in placed if q["searched"] and q.get("surface")]
     rnd.shuffle(targets)
     want = round(hide["backed"] * len(targets))
     pool = [q for q in placed if not q["searched"] and q.get("surface") and not q.get("holds")]
@@ -1968,8 +1967,10 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
         here = back_rgb[ay0:ay1, ax0:ax1]
         now = R.mean_distance(arr, here, mask)
         mean = arr[..., :3][mask].mean(0)
+        # A silhouette is looked for by its outline: what stands behind it keeps it standing well out.
+        sil = a["cat"] == 2
         best = None
-        for b in sorted(pool, key=lambda q: float(((q["mean"] - mean) ** 2).sum()))[:24]:
+        for b in sorted(pool, key=lambda q: float(((q["mean"] - mean) ** 2).sum()))[:40]:
             kind = b["obj"]["kind"]
             if (s[5] and (kind not in FLOOR_KINDS or kind in FOOD)) or (not s[5] and kind in GROUND_ONLY):
                 continue
@@ -1999,8 +2000,8 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
                 new = R.mean_distance(arr, behind, mask)
                 v = R.visibility(arr, np.zeros(mask.shape, bool), behind)
                 k = contrast_with(a["img"], (0, 0, ax1 - ax0, ay1 - ay0), R.luminance(behind))
-                if new > 0.95 * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + 8 or \
-                        0.55 * v["seen"] < R.MIN_SEEN or v["blended"] > R.MAX_BLENDED - 0.15:
+                if new > 0.95 * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + (20 if sil else 8) or \
+                        0.55 * v["seen"] < R.MIN_SEEN or v["blended"] > (0.1 if sil else R.MAX_BLENDED - 0.15):
                     continue
                 if best is None or new < best[0]:
                     best = (new, b, img, rect, bm, placed[at])

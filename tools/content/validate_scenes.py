@@ -13,8 +13,15 @@ layouts of the backgrounds (two are one where their strongest edges at 64 x 48 o
 the most levels one searched picture is asked for in, and the searchable elements whose outline a click
 finds everywhere (the hit fill). Before it, a line per chapter (levels 1-8, 9-16, ...) over its searched
 elements: size (the longest side of their solid pixels), blend (their colour distance to what lies right
-behind them) and cover, each a median, and the share covered 30 % or more. Checked on all forty scenes,
-the goals of cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet.
+behind them) and cover, each a median, and the share covered 30 % or more; and a fairness line: its
+image-searched elements against their cards (the colours' nearest-colour distance, the lightness contrast
+kept, the turn) and what a player sees of its searched elements (visible pixels, the longest side and span
+of their box, their colour gap from what lies behind, the share of them nearly its colour, that gap times the
+pixels), each beside its bound.
+An element past a bound of cb/scenerules.py (card_match, turn, visibility, PLAIN, NO_SILHOUETTE) is a
+broken rule ("looks like its card", "findable"). Checked on all forty scenes, the goals of
+cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet. The levels are checked in parallel
+(CMAKE_BUILD_PARALLEL_LEVEL workers, else one per processor).
 
 A run that passed leaves ASSETS/.scenes-passed: the digest of what it read (the scenes, the strings, the
 assets' names, these rules) and what it printed. While that digest holds, a run prints the same lines
@@ -25,12 +32,14 @@ import os
 import re
 import sys
 import xml.etree.ElementTree as ET
+from concurrent.futures import ProcessPoolExecutor
 
 import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cb import scenerules as R  # noqa: E402
+from build import default_workers  # noqa: E402
 from cb.core import LISTS  # noqa: E402
 
 SPECIALS = ("maincharacter", "chapterelement", "star", "powerup", "clock")
@@ -182,12 +191,9 @@ def colour_distance(pics, i, behind):
     cx0, cy0, cx1, cy1 = max(0, x0), max(0, y0), min(R.W, x1), min(R.H, y1)
     if cx1 <= cx0 or cy1 <= cy0:
         return 0.0
-    obj = np.asarray(a.img, dtype=np.float32)[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0]
-    back = np.asarray(behind, dtype=np.float32)[cy0:cy1, cx0:cx1]
+    obj = np.asarray(a.img)[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0]
     m = (obj[..., 3] > 127) & ~covered_mask(pics, i, 127)[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0]
-    if not m.any():
-        return 0.0
-    return float(np.sqrt(((obj[..., :3] - back[..., :3]) ** 2).sum(-1))[m].mean())
+    return R.mean_distance(obj, np.asarray(behind)[cy0:cy1, cx0:cx1], m)
 
 
 def hit_fill_misses(pics, i, behind):
@@ -288,9 +294,55 @@ def check_effects(assets, cont, problems):
             problems.append(("asset exists", "%s names %s, which is missing" % (eff, name)))
 
 
+def looks(assets, p, stats, problems):
+    """An image-searched element against its card: its colours and contrast (not for a silhouette) and
+    its turn."""
+    sil = p.node.get("image_type", "") == "silhouette"
+    if sil and p.id[3:] in R.NO_SILHOUETTE:
+        problems.append(("looks like its card", "%s: its outline reads as another thing (cb/scenerules.py "
+                         "NO_SILHOUETTE)" % p.id))
+    path = os.path.join(assets, "scenes/cards/%s.png" % p.id)
+    if not os.path.isfile(path):
+        return
+    card = Image.open(path).convert("RGBA")
+    if not sil:
+        m = R.card_match(p.img, card)
+        stats.setdefault("card colours", []).append(m["colours"])
+        stats.setdefault("card contrast", []).append(m["contrast"])
+        for fault in R.card_faults(m):
+            problems.append(("looks like its card", "%s: %s" % (p.id, fault)))
+    t = R.turn(p.img, card, sil)
+    stats.setdefault("turn", []).append(t)
+    if t > R.MAX_TURN:
+        problems.append(("looks like its card", "%s is turned %d degrees from its card (at most %d)" %
+                         (p.id, t, R.MAX_TURN)))
+
+
+def findable(pics, i, behind, stats, problems):
+    """What shows of searched element i tells what it is and stands out from what lies behind it; a plain
+    picture is large enough to tell."""
+    p = pics[i]
+    x0, y0, x1, y1 = p.rect
+    if x0 < 0 or y0 < 0 or x1 > R.W or y1 > R.H:
+        return
+    v = R.visibility(np.asarray(p.img), covered_mask(pics, i), np.asarray(behind.convert("RGB"))[y0:y1, x0:x1])
+    for key in ("shown", "long", "span", "gap", "blended", "seen"):
+        stats.setdefault("visible " + key, []).append(v[key])
+    for fault in R.visibility_faults(v):
+        problems.append(("findable", "%s: %s" % (p.id, fault)))
+    least = R.PLAIN.get(p.id[3:])
+    ys, xs = np.nonzero(p.alpha)
+    longest = max(xs.max() - xs.min() + 1, ys.max() - ys.min() + 1) if len(xs) else 0
+    if least and longest < least:
+        problems.append(("findable", "%s is %d px on its longest side: too plain a picture to tell under %d" %
+                         (p.id, longest, least)))
+
+
 def check(assets, level, lib, strings, stats=None):
     """The broken rules of a level's scene; stats (a dict) gets its figures: "cover", "distance" (a value
-    per searchable element), "clutter", "searched" (ids), "filled" (elements the hit fill serves)."""
+    per searchable element), "clutter", "searched" (ids), "filled" (elements the hit fill serves), and per
+    searched element its "size" and "visible ..." measures, per image-searched one its "turn" and, but
+    for silhouettes, its "card colours" and "card contrast"."""
     rel = "scenes/%d/scene.xml" % level
     path = os.path.join(assets, rel)
     problems = []
@@ -385,6 +437,9 @@ def check(assets, level, lib, strings, stats=None):
         stats.setdefault("cover", []).append(cover_share(pics, i))
         stats.setdefault("distance", []).append(colour_distance(pics, i, behind))
         stats.setdefault("searched", []).append(p.id)
+        findable(pics, i, behind, stats, problems)
+        if p.cards()[0]:
+            looks(assets, p, stats, problems)
         misses, change = hit_fill_misses(pics, i, behind)
         stats["filled"] = stats.get("filled", 0) + (misses == 0)
         if misses:
@@ -461,13 +516,17 @@ def check_all(assets, argv, out):
         out.append(text + "\n")
 
     levels = [int(a) for a in argv[1:]] or list(range(1, 41))
-    lib = R.library()
-    strings = load_strings(assets)
     bad = 0
     per_level = {}
-    for level in levels:
-        per_level[level] = {}
-        for rel, rule, detail in check(assets, level, lib, strings, per_level[level]):
+    workers = min(len(levels), default_workers(os.environ))
+    if workers > 1:
+        with ProcessPoolExecutor(workers) as pool:
+            results = list(pool.map(check_level, [(assets, lv) for lv in levels]))
+    else:
+        results = [check_level((assets, lv)) for lv in levels]
+    for level, problems, st in results:
+        per_level[level] = st
+        for rel, rule, detail in problems:
             say("%s: %s: %s" % (rel, rule, detail))
             bad += 1
     figures, line = summary(assets, per_level)
@@ -490,8 +549,45 @@ def check_all(assets, argv, out):
     for ch, (size, blend, cover, count, hidden) in sorted(chapters.items()):
         say("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
               "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))
+        say(fairness_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
     say(line)
     return 1 if bad else 0
+
+
+_SHARED = {}
+
+
+def check_level(job):
+    """(level, its broken rules, its figures) for (assets, level); a worker reads the library and the
+    strings once."""
+    assets, level = job
+    if _SHARED.get("assets") != assets:
+        _SHARED.update(assets=assets, lib=R.library(), strings=load_strings(assets))
+    st = {}
+    problems = check(assets, level, _SHARED["lib"], _SHARED["strings"], st)
+    return level, problems, st
+
+
+def fairness_line(ch, sts):
+    """The chapter's searched elements against their cards and as a player sees them: the line that shows
+    the least (or most) of each measure beside its bound."""
+    def values(key):
+        return [v for st in sts for v in st.get(key, [])]
+
+    colours, kept, turns = values("card colours"), values("card contrast"), values("turn")
+    shown, long_, span = values("visible shown"), values("visible long"), values("visible span")
+    gap, blended, seen = values("visible gap"), values("visible blended"), values("visible seen")
+    if not shown:
+        return "scenes: chapter %d fairness: nothing searched" % ch
+    return ("scenes: chapter %d fairness: %d against image cards, colours median %.1f most %.1f (at most %d), "
+            "contrast kept median %.2f least %.2f (at least %.2f), turn most %d (at most %d); %d searched: "
+            "shown median %d px least %d, longest visible side least %d (at least %d), span least %.2f (%.2f), "
+            "gap median %.1f least %.1f (%d), nearly its colour most %.2f (%.2f), seen median %.0f least %.0f (%d)" %
+            (ch, len(turns), float(np.median(colours or [0])), max(colours or [0]), R.CARD_COLOURS,
+             float(np.median(kept or [1])), min(kept or [1]), R.CARD_CONTRAST, max(turns or [0]), R.MAX_TURN,
+             len(shown), float(np.median(shown)), min(shown), min(long_), R.MIN_LONG, min(span), R.MIN_SPAN,
+             float(np.median(gap)), min(gap), R.MIN_GAP, max(blended), R.MAX_BLENDED, float(np.median(seen)), min(seen),
+             R.MIN_SEEN))
 
 
 def chapter_figures(per_level):

@@ -70,7 +70,8 @@ TEST(SceneContent, EveryShippedScenePassesTheValidator) {
   std::string out;
   EXPECT_EQ(RunCommand(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
   // Nothing but the figures of the five chapters and the summary of the forty scenes.
-  EXPECT_TRUE(std::regex_match(out, std::regex("(scenes: chapter [1-5]: [0-9]+ searched; size median [^\n]*\n){5}"
+  EXPECT_TRUE(std::regex_match(out, std::regex("(scenes: chapter [1-5]: [0-9]+ searched; size median [^\n]*\n"
+                                               "scenes: chapter [1-5] fairness: [0-9]+ against image cards, [^\n]*\n){5}"
                                                "scenes: 40 levels, [0-9]+ searchable; cover median [^\n]*\n")))
       << out;
   for (int level = 1; level <= 40; ++level)
@@ -154,20 +155,22 @@ TEST(SceneContent, BrokenScenesAreRefusedWithTheirRule) {
 // top and bottom in 8 more (64), 224 / 576 = 0.39. Inside the outline, the 32 x 32 middle takes no click
 // but where the thing for show covers 8 of its columns: 1024 - 256 = 768 pixels. The ring's red (180, 30, 30)
 // lies (20, 190, 210) from the background's blue: 284.
-// Draws the hand-made scene below into DIR (its pictures and scene.xml).
-void DrawHandMadeScene(const fs::path& work, const fs::path& dir) {
+// Draws the hand-made scene below into DIR (its pictures and scene.xml): the ring's side, and whether the
+// thing for show stands over it (else it stands apart, at (300, 100)).
+void DrawHandMadeScene(const fs::path& work, const fs::path& dir, int side = 40, bool covered = true) {
   fs::create_directories(dir);
   WriteFile(work / "draw.py", R"PY(import sys
 from PIL import Image, ImageDraw
-d = sys.argv[1]
+d, side = sys.argv[1], int(sys.argv[2])
 Image.new("RGB", (1024, 768), (200, 220, 240)).save(d + "/bg.png")
-ring = Image.new("RGBA", (40, 40), (0, 0, 0, 0))
-ImageDraw.Draw(ring).rectangle((0, 0, 39, 39), outline=(180, 30, 30, 255), width=4)
+ring = Image.new("RGBA", (side, side), (0, 0, 0, 0))
+ImageDraw.Draw(ring).rectangle((0, 0, side - 1, side - 1), outline=(180, 30, 30, 255), width=4)
 ring.save(d + "/in_0357.png")
 Image.new("RGBA", (12, 40), (20, 120, 20, 255)).save(d + "/de_0001.png")
 )PY");
   std::string out;
-  ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (work / "draw.py").string() + "' '" + dir.string() + "'",
+  ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (work / "draw.py").string() + "' '" + dir.string() +
+                           "' " + std::to_string(side),
                        &out),
             0)
       << out;
@@ -176,7 +179,8 @@ Image.new("RGBA", (12, 40), (20, 120, 20, 255)).save(d + "/de_0001.png")
             "  <container xpos=\"0\" ypos=\"0\" no_alpha=\"true\">\n    <element id=\"bg\" xpos=\"0\" ypos=\"0\"/>\n"
             "  </container>\n  <container xpos=\"0\" ypos=\"0\">\n"
             "    <element id=\"in_0357\" xpos=\"100\" ypos=\"100\" search_by=\"image\"/>\n"
-            "    <element id=\"de_0001\" xpos=\"128\" ypos=\"100\"/>\n  </container>\n</scene>\n");
+            "    <element id=\"de_0001\" xpos=\"" + std::string(covered ? "128" : "300") +
+                "\" ypos=\"100\"/>\n  </container>\n</scene>\n");
 }
 
 // A one-level scene drawn by hand: a searched ring (40 x 40, its frame 4 px wide, nothing inside) at
@@ -206,7 +210,7 @@ TEST(SceneContent, TheValidatorMeasuresCoverClutterAndTheHitFill) {
 
 // The goals are judged over the whole game: forty copies of the hand-made scene ask for one picture in
 // 40 levels (4 at the most), in one layout (30 at the least) with 2 elements a scene (a median of 80).
-// The cover, 0.39 each, meets its goals. Each chapter's blend, 284, is above its most (165 in chapter 1, 110
+// The cover, 0.39 each, meets its goals. Each chapter's blend, 284, is above its most (165 in chapter 1, 125
 // in chapter 5); the size, 40, is at most every chapter's most (40 in chapter 5) and the cover at least its
 // least (0.34 in chapter 5).
 TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
@@ -219,12 +223,128 @@ TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
   for (const char* missed : {"scenes: goal: levels per picture is 40 (4 needed)", "scenes: goal: layouts is 1 (30 needed)",
                              "scenes: goal: clutter median is 2.0 (80 needed)",
                              "scenes: goal: chapter 1 blend median is 284 (at most 165)",
-                             "scenes: goal: chapter 5 blend median is 284 (at most 110)"})
+                             "scenes: goal: chapter 5 blend median is 284 (at most 125)"})
     EXPECT_NE(out.find(missed), std::string::npos) << missed << " not in:\n" << out;
   EXPECT_EQ(out.find("scenes: goal: cover"), std::string::npos) << out;
   EXPECT_EQ(out.find("scenes: goal: covered"), std::string::npos) << out;
   for (const char* met : {" size median is", " cover median is"})
     EXPECT_EQ(out.find(met), std::string::npos) << met << " in:\n" << out;
+}
+
+// The same forty copies with an 80 px ring that nothing stands over: its size, 80, is above every chapter's
+// most (66 in chapter 1, 40 in chapter 5) and its cover, 0, below every chapter's least (0.20 in chapter 1,
+// 0.34 in chapter 5).
+TEST(SceneContent, TheWholeGameFailsOnTheChaptersSizeAndCover) {
+  TempDir tmp;
+  const fs::path scenes = tmp.Path() / "assets/scenes";
+  DrawHandMadeScene(tmp.Path(), scenes / "1", 80, false);
+  for (int level = 2; level <= 40; ++level) fs::create_directory_symlink(scenes / "1", scenes / std::to_string(level));
+  std::string out;
+  EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "'", &out), 0);
+  for (const char* missed : {"scenes: goal: chapter 1 size median is 80 (at most 66)",
+                             "scenes: goal: chapter 5 size median is 80 (at most 40)",
+                             "scenes: goal: chapter 1 cover median is 0 (at least 0.2)",
+                             "scenes: goal: chapter 5 cover median is 0 (at least 0.34)"})
+    EXPECT_NE(out.find(missed), std::string::npos) << missed << " not in:\n" << out;
+}
+
+// Planted objects the player could not tell from their cards or hardly see, each in a scene of its own on
+// a pale blue background (200, 220, 240), at (100, 100), and the rule line each must raise. The card of
+// in_0357 is 40 x 40: its left half red (200, 30, 30), its right half blue (30, 30, 200).
+//  - as its card: the card's own picture; no rule about cards or finding.
+//  - tinted: the card halfway to the background's colour (the old camouflage): (200, 125, 135) and
+//    (115, 125, 220), far from both card colours.
+//  - washed out: a card of a near-black left half (20, 20, 20, L* 6.3) and a near-white right half (235, 235,
+//    235, L* 93.1), its lightness spread 43.4; the object's halves (90, 90, 90, L* 38.2) and (165, 165, 165,
+//    L* 67.7) spread 14.8: 0.34 of it kept.
+//  - turned: the card turned a quarter, its red half below (mirrored or not, 90 degrees from the card).
+//  - one end: a solid 20 x 40 block with a 60 x 2 line out to its right (920 pixels); a thing for show covers
+//    the line: 800 pixels show (87 %), in a box 20 x 40 of the picture's 80 x 40: it spans 0.25 of its width.
+//  - small part: a solid 28 x 28 square, two things for show over its right 8 columns and its bottom 8 rows:
+//    400 of 784 pixels show (51 %), 20 px on their longest side, spanning 20 / 28 = 0.71.
+//  - plain: the record (library 0245, at least 48 px to be searched) as a plain 40 x 40 disc.
+//  - silhouette: the cup and saucer (0084) searched by its silhouette, which reads as a top hat.
+const char* const kPlantDraw = R"PY(import sys
+from PIL import Image, ImageDraw
+d, case = sys.argv[1], sys.argv[2]
+cards = d + "/../cards"
+Image.new("RGB", (1024, 768), (200, 220, 240)).save(d + "/bg.png")
+def halves(left, right, w=40, h=40):
+    img = Image.new("RGBA", (w, h), right + (255,))
+    img.paste(left + (255,), (0, 0, w // 2, h))
+    return img
+card = halves((200, 30, 30), (30, 30, 200))
+pid, extra, covers = "in_0357", "", []
+if case == "as its card":
+    obj = card
+elif case == "tinted":
+    obj = halves((200, 125, 135), (115, 125, 220))
+elif case == "washed out":
+    card, obj = halves((20, 20, 20), (235, 235, 235)), halves((90, 90, 90), (165, 165, 165))
+elif case == "turned":
+    obj = card.rotate(90)
+elif case == "one end":
+    obj = Image.new("RGBA", (80, 40), (0, 0, 0, 0))
+    obj.paste((180, 30, 30, 255), (0, 0, 20, 40))
+    obj.paste((180, 30, 30, 255), (20, 19, 80, 21))
+    covers = [((60, 40), (120, 100))]
+elif case == "small part":
+    obj = Image.new("RGBA", (28, 28), (180, 30, 30, 255))
+    covers = [((8, 28), (120, 100)), ((28, 8), (100, 120))]
+elif case == "plain":
+    pid, obj = "in_0245", Image.new("RGBA", (40, 40), (0, 0, 0, 0))
+    ImageDraw.Draw(obj).ellipse((0, 0, 39, 39), fill=(120, 60, 40, 255))
+elif case == "silhouette":
+    pid, obj, extra = "sn_0084", card, ' image_type="silhouette"'
+card.save("%s/%s.png" % (cards, pid))
+obj.save("%s/%s.png" % (d, pid))
+xml = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>", '  <container xpos="0" ypos="0" no_alpha="true">',
+       '    <element id="bg" xpos="0" ypos="0"/>', "  </container>", '  <container xpos="0" ypos="0">',
+       '    <element id="%s" xpos="100" ypos="100" search_by="image"%s/>' % (pid, extra)]
+for k, (size, at) in enumerate(covers):
+    Image.new("RGBA", size, (20, 120, 20, 255)).save("%s/de_%04d.png" % (d, k + 1))
+    xml.append('    <element id="de_%04d" xpos="%d" ypos="%d"/>' % (k + 1, at[0], at[1]))
+open(d + "/scene.xml", "w").write("\n".join(xml + ["  </container>", "</scene>", ""]))
+)PY";
+
+TEST(SceneContent, PlantedObjectsUnlikeTheirCardsOrHardToSeeAreRefused) {
+  const struct {
+    const char* name;
+    const char* line;   // empty: no line of the rules about cards and finding
+  } cases[] = {
+      {"as its card", ""},
+      {"tinted", "looks like its card: in_0357: its colours lie "},
+      {"washed out", "looks like its card: in_0357: it keeps 0.34 of its card's lightness contrast (at least 0.60)"},
+      {"turned", "looks like its card: in_0357 is turned 90 degrees from its card (at most 30)"},
+      {"one end", "findable: in_0357: what shows of it is 40 px on its longest side and spans 0.25 of its width or "
+                  "height (at least 24 and 0.50)"},
+      {"small part", "findable: in_0357: what shows of it is 20 px on its longest side and spans 0.71 of its width "
+                     "or height (at least 24 and 0.50)"},
+      {"plain", "findable: in_0245 is 40 px on its longest side: too plain a picture to tell under 48"},
+      {"silhouette", "looks like its card: sn_0084: its outline reads as another thing"},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    const fs::path scene = tmp.Path() / "assets/scenes/1";
+    fs::create_directories(scene);
+    fs::create_directories(tmp.Path() / "assets/scenes/cards");
+    WriteFile(tmp.Path() / "plant.py", kPlantDraw);
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (tmp.Path() / "plant.py").string() + "' '" +
+                             scene.string() + "' '" + c.name + "'",
+                         &out),
+              0)
+        << c.name << ": " << out;
+    // The scene breaks other rules too (its composition, its hit fill): the run fails either way.
+    EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "' 1", &out), 0);
+    if (*c.line) {
+      EXPECT_NE(out.find("scenes/1/scene.xml: " + std::string(c.line)), std::string::npos)
+          << c.name << " gave:\n" << out;
+    } else {
+      EXPECT_EQ(out.find(": looks like its card: "), std::string::npos) << c.name << " gave:\n" << out;
+      EXPECT_EQ(out.find(": findable: "), std::string::npos) << c.name << " gave:\n" << out;
+    }
+  }
 }
 
 // "hash  path" lines of a content manifest.

@@ -10,6 +10,16 @@ BAR_Y = 638                     # the card bar covers y >= 638
 MIN_LONG, MIN_SHORT = 24, 12    # a searched element's solid pixels span at least this much each way
 MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothing drawn later covers
 MIN_CONTRAST = 0.10              # mean luminance difference between an element and what lies behind it
+# What shows of a searched element tells what it is: its visible solid pixels span at least MIN_SPAN of
+# its width and of its height (not a sliver or a corner) and MIN_LONG on their longest side; they lie at
+# least MIN_GAP (mean CIELAB distance) from what lies right behind them, at most MAX_BLENDED of them within
+# BLEND_NEAR of it (nearly its colour), and their count times that distance (how much a player sees of it)
+# reaches MIN_SEEN.
+MIN_SPAN = 0.5
+MIN_GAP = 15
+BLEND_NEAR = 12
+MAX_BLENDED = 0.4
+MIN_SEEN = 8000
 MAX_QUARTER = 0.4               # no quarter of the play area holds more of the searched elements
 # A click inside a searched picture's outline finds it: the content build fills the see-through pixels
 # inside the outline with this alpha, in the colour of what lies behind, so the fill never shows. The game
@@ -23,7 +33,7 @@ ENFORCED = ("cover median", "covered 20%", "clutter median", "layouts", "levels 
 # The search gets harder chapter by chapter: per chapter (levels 1-8, 9-16, ...), over its searched
 # elements, the medians of size (longest side of the solid pixels) and blend (colour distance to what lies
 # right behind, of 441) at most, and of cover at least.
-CHAPTER_GOALS = {1: (66, 165, 0.20), 2: (52, 135, 0.28), 3: (46, 125, 0.30), 4: (42, 115, 0.32), 5: (40, 110, 0.34)}
+CHAPTER_GOALS = {1: (66, 165, 0.20), 2: (52, 140, 0.28), 3: (46, 135, 0.30), 4: (42, 130, 0.32), 5: (40, 125, 0.34)}
 LAYOUT_SAME = 0.75              # two backgrounds whose strongest edges at 64 x 48 overlap this much are one layout
 # The conveyor belt's tile: the belt lays each tile half a tile right and down from the last, so a wide,
 # low tile makes a belt that runs nearly level, towards the player.
@@ -44,6 +54,20 @@ _ROWS = [((1,), (8, 0, 0, 0)), ((2, 3), (7, 2, 0, 0)), ((4,), (6, 2, 2, 0)), ((5
 COMPOSITION = {lv: row for levels, row in _ROWS for lv in levels}
 CATEGORIES = ("easy image", "easy description", "easy silhouette", "hard image")
 PREFIX = ("in_", "dn_", "sn_", "in_")
+
+# Pictures too plain to tell when small (a plain square, oval or blob: a note, a record, an eraser, a plain
+# ball): library number -> the least longest side (px) at which one is searched for.
+PLAIN = {num: 48 for num in ("0003", "0017", "0081", "0088", "0091", "0092", "0113", "0115", "0117", "0118",
+                             "0121", "0208", "0213", "0230", "0233", "0245", "0262", "0263", "0294", "0315")}
+# Pictures whose outline reads as another thing (a cup and saucer as a top hat, a hat with a feather as a
+# lamp, a table tennis bat as a paddle, a toothbrush as a mallet, a cockerel as a squirrel) or as a mere blob:
+# never a silhouette card.
+NO_SILHOUETTE = {"0009", "0012", "0014", "0034", "0040", "0043", "0045", "0046", "0047", "0050", "0062",
+                 "0063", "0064", "0072", "0078", "0084", "0111", "0112", "0114", "0143", "0153", "0157",
+                 "0159", "0161", "0162", "0172", "0176", "0179", "0180", "0209", "0211", "0220", "0222",
+                 "0240", "0241", "0246", "0250", "0254", "0259", "0267", "0274", "0277", "0278", "0294",
+                 "0295", "0301", "0302", "0308", "0309", "0312", "0313", "0317", "0323", "0324", "0326",
+                 "0329", "0337", "0340", "0346", "0349"}
 
 # Tutorial elements: level -> (id, category index).
 TUTORIAL = {1: ("in_0357", 0), 2: ("dn_0007", 1), 4: ("sn_1014", 2)}
@@ -92,6 +116,27 @@ def luminance(rgb):
     return (0.299 * rgb[..., 0] + 0.587 * rgb[..., 1] + 0.114 * rgb[..., 2]) / 255.0
 
 
+def mean_distance(rgb, behind, mask):
+    """Mean RGB distance (0-441) between the pixels of rgb under mask and those of behind: how far a
+    picture's colours lie from the place behind it."""
+    import numpy as np
+    if not mask.any():
+        return 0.0
+    d = np.asarray(rgb, dtype=np.float32)[..., :3] - np.asarray(behind, dtype=np.float32)[..., :3]
+    return float(np.sqrt((d * d).sum(-1))[mask].mean())
+
+
+def lab(rgb):
+    """CIELAB (D65) of sRGB colours 0-255, in a trailing axis of three."""
+    import numpy as np
+    c = np.asarray(rgb, dtype=np.float64) / 255.0
+    c = np.where(c > 0.04045, ((c + 0.055) / 1.055) ** 2.4, c / 12.92)
+    xyz = c @ np.array([[0.4124, 0.3576, 0.1805], [0.2126, 0.7152, 0.0722], [0.0193, 0.1192, 0.9505]]).T
+    xyz = xyz / np.array([0.95047, 1.0, 1.08883])
+    f = np.where(xyz > 216 / 24389, np.cbrt(xyz), (24389 / 27 * xyz + 16) / 116)
+    return np.stack([116 * f[..., 1] - 16, 500 * (f[..., 0] - f[..., 1]), 200 * (f[..., 1] - f[..., 2])], -1)
+
+
 def exists(assets, name):
     return os.path.isfile(os.path.join(assets, name))
 
@@ -121,3 +166,239 @@ def hit_region(alpha):
     ImageDraw.floodfill(img, (0, 0), 128)
     inside = np.asarray(img) != 128
     return (inside[11:-11, 11:-11] | _grow(solid, 5))
+
+
+# An object looks like its card. Against its card seen at its size (the card scaled to the same count of
+# solid pixels), in CIELAB over the solid pixels: the median distance from a colour of one to the nearest
+# colour of the other, the larger of the two ways, at most CARD_COLOURS; the share of the card's lightness
+# contrast (standard deviation of L*) kept at least CARD_CONTRAST; the mean colours within CARD_AB in
+# a*b*, their chroma at least CARD_CHROMA of the card's and their lightness within CARD_LIGHTNESS; and
+# turned at most MAX_TURN degrees from how the card shows it (a mirror image is not turned).
+CARD_COLOURS = 12
+CARD_CONTRAST = 0.6
+CARD_AB = 12
+CARD_CHROMA = 0.6
+CARD_LIGHTNESS = 25
+MAX_TURN = 30
+
+
+def trimmed(img):
+    """The picture cropped to its solid pixels."""
+    box = img.getchannel("A").point(lambda a: 255 if a > SOLID else 0).getbbox()
+    return img.crop(box) if box else img
+
+
+def _solid_count(img):
+    import numpy as np
+    return int((np.asarray(img.getchannel("A")) > 127).sum())
+
+
+def at_size_of(card, count):
+    """The card's picture (trimmed) scaled so that it has count solid pixels, about."""
+    from PIL import Image
+    card = trimmed(card.convert("RGBA"))
+    f = (count / max(1, _solid_count(card))) ** 0.5
+    return card.resize((max(1, round(card.width * f)), max(1, round(card.height * f))), Image.LANCZOS)
+
+
+def _nearest_median(a, b):
+    """Median over the colours a (rows of CIELAB) of the distance to the nearest colour of b."""
+    import numpy as np
+    # Colours to the nearest even CIELAB step (less than 1.8 off): fewer distinct ones to compare.
+    ua, na = np.unique(np.round(a / 2).astype(np.int16), axis=0, return_counts=True)
+    ub = np.unique(np.round(b / 2).astype(np.int16), axis=0).astype(np.float32) * 2
+    ua = ua.astype(np.float32) * 2
+    best = np.empty(len(ua), np.float32)
+    for k in range(0, len(ua), 512):
+        d = ((ua[k:k + 512, None, :] - ub[None, :, :]) ** 2).sum(-1)
+        best[k:k + 512] = np.sqrt(d.min(1))
+    order = np.argsort(best, kind="stable")
+    cum = np.cumsum(na[order])
+    return float(best[order][np.searchsorted(cum, cum[-1] / 2)])
+
+
+def card_match(obj, card):
+    """How an object's picture (PIL RGBA, as drawn in its scene) compares with its card's: a dict of
+    "colours" (the median nearest-colour distance, the larger way), "contrast" (lightness contrast kept),
+    "ab" (distance of the mean a*b*), "chroma" (mean chroma kept; 1 for a card of no colour to lose) and
+    "lightness" (difference of the mean L*)."""
+    import numpy as np
+    obj = trimmed(obj.convert("RGBA"))
+    o = np.asarray(obj, dtype=np.float64)
+    c = np.asarray(at_size_of(card, _solid_count(obj)), dtype=np.float64)
+    lo, lc = lab(o[..., :3])[o[..., 3] > 127], lab(c[..., :3])[c[..., 3] > 127]
+    if not len(lo) or not len(lc):
+        return {"colours": 0.0, "contrast": 1.0, "ab": 0.0, "chroma": 1.0, "lightness": 0.0}
+    mo, mc = lo.mean(0), lc.mean(0)
+    co, cc = float(np.hypot(mo[1], mo[2])), float(np.hypot(mc[1], mc[2]))
+    return {"colours": max(_nearest_median(lo, lc), _nearest_median(lc, lo)),
+            "contrast": float(lo[:, 0].std() / max(lc[:, 0].std(), 1e-6)),
+            "ab": float(np.hypot(mo[1] - mc[1], mo[2] - mc[2])),
+            "chroma": co / cc if cc >= 6 else 1.0,
+            "lightness": float(abs(mo[0] - mc[0]))}
+
+
+def card_faults(m):
+    """The bounds a card_match result breaks, as words."""
+    out = []
+    if m["colours"] > CARD_COLOURS:
+        out.append("its colours lie %.1f from its card's (at most %d)" % (m["colours"], CARD_COLOURS))
+    if m["contrast"] < CARD_CONTRAST:
+        out.append("it keeps %.2f of its card's lightness contrast (at least %.2f)" % (m["contrast"], CARD_CONTRAST))
+    if m["ab"] > CARD_AB:
+        out.append("its mean colour lies %.1f from its card's in a*b* (at most %d)" % (m["ab"], CARD_AB))
+    if m["chroma"] < CARD_CHROMA:
+        out.append("it keeps %.2f of its card's chroma (at least %.2f)" % (m["chroma"], CARD_CHROMA))
+    if m["lightness"] > CARD_LIGHTNESS:
+        out.append("its lightness lies %.1f from its card's (at most %d)" % (m["lightness"], CARD_LIGHTNESS))
+    return out
+
+
+def _premultiplied(img):
+    """The picture premultiplied ("RGBa"), its faint pixels left out, and the centroid of its alpha."""
+    import numpy as np
+    img = img.copy()
+    img.putalpha(img.getchannel("A").point(lambda a: a if a > SOLID else 0))
+    a = np.asarray(img.getchannel("A"), dtype=np.float64)
+    total = a.sum() or 1.0
+    centre = ((a.sum(0) * np.arange(a.shape[1])).sum() / total + 0.5,
+              (a.sum(1) * np.arange(a.shape[0])).sum() / total + 0.5)
+    return img.convert("RGBa"), centre
+
+
+def _laid(pic, angle, size):
+    """A premultiplied picture (with its centroid) turned by angle degrees as PIL turns, its centroid at
+    the middle of a size x size canvas, softened twice by a 3 x 3 box (a match then counts the shapes and
+    colours, not the pixel grid they fell on): an array, 0-1."""
+    import numpy as np
+    from PIL import Image, ImageFilter
+    img, (cx, cy) = pic
+    t = math.radians(angle)
+    a, b, d, e = math.cos(t), -math.sin(t), math.sin(t), math.cos(t)
+    h = size / 2
+    out = img.transform((size, size), Image.AFFINE, (a, b, cx - a * h - b * h, d, e, cy - d * h - e * h),
+                        resample=Image.BILINEAR)
+    out = out.filter(ImageFilter.BoxBlur(1)).filter(ImageFilter.BoxBlur(1))
+    return np.asarray(out, dtype=np.float32) / 255.0
+
+
+def _axis(img):
+    """The angle (degrees) of the main axis of a picture's alpha, or None when it has none to speak of
+    (its spread across is more than 0.8 of its spread along)."""
+    import numpy as np
+    a = np.asarray(img.getchannel("A"), dtype=np.float64)
+    ys, xs = np.nonzero(a > SOLID)
+    if len(xs) < 10:
+        return None
+    values, vectors = np.linalg.eigh(np.cov(np.stack([xs, ys]).astype(np.float64)))
+    if values[0] > 0.64 * values[1]:
+        return None
+    return math.degrees(math.atan2(vectors[1, 1], vectors[0, 1]))
+
+
+def turn(obj, card, shape_only=False):
+    """Degrees (0-180) an object's picture is turned from how its card shows it, a mirror image counting as
+    not turned. The card, scaled to the object's solid pixels, turned and mirrored or not, is laid over
+    the object at their centroids; a match is the mean difference of their softened premultiplied RGBA
+    per solid pixel (of alpha alone with shape_only, for a silhouette card). Turns every 10 degrees and
+    those that line up the main axes are tried at 24 px; the best of each basin within twice the best
+    again at 40 px, 5 degrees either side and 2 either side of the best of those. The turn is the least
+    one that matches about as well as the best (within 50 % and 0.05)."""
+    import numpy as np
+    from PIL import Image
+    obj = trimmed(obj.convert("RGBA"))
+
+    def matcher(longest):
+        f = min(1.0, longest / max(obj.size))
+        o = obj.resize((max(1, round(obj.width * f)), max(1, round(obj.height * f))), Image.LANCZOS) \
+            if f < 1.0 else obj
+        c = at_size_of(card, _solid_count(o))
+        cards = (_premultiplied(c), _premultiplied(c.transpose(Image.FLIP_LEFT_RIGHT)))
+        size = int(1.5 * max(o.size + c.size)) + 8
+        mine = _laid(_premultiplied(o), 0, size)
+        weight = max(1.0, float(mine[..., 3].sum()))
+        scores = {}
+
+        def score(angle):
+            angle = (angle + 180) % 360 - 180
+            if angle not in scores:
+                best = None
+                for base in cards:
+                    r = _laid(base, angle, size)
+                    d = np.abs(mine[..., 3] - r[..., 3]) if shape_only else np.abs(mine - r).sum(-1)
+                    v = float(d.sum()) / weight
+                    best = v if best is None else min(best, v)
+                scores[angle] = best
+            return scores[angle]
+        return o, c, score, scores
+
+    def near(scores, k, plus):
+        best = min(scores.values())
+        return [a for a, v in scores.items() if v <= k * best + plus]
+
+    o, c, score, coarse = matcher(24)
+    for angle in range(-170, 190, 10):
+        score(angle)
+    # A long shape matches only near the turn that lines up its main axis with the card's (either way
+    # round, mirrored or not).
+    ao, ac = _axis(o), _axis(c)
+    if ao is not None and ac is not None:
+        for t in {round(sign * (ao - side * ac)) for sign in (1, -1) for side in (1, -1)}:
+            score(t)
+            score(t + 180)
+    _, _, score, fine = matcher(40)
+    # The best of each basin (turns 10 degrees or more apart), eight at the most.
+    picks = []
+    for a in sorted(near(coarse, 2.0, 0.15), key=lambda a: coarse[a]):
+        if len(picks) < 8 and all(abs((a - b + 180) % 360 - 180) >= 10 for b in picks):
+            picks.append(a)
+    for a in picks:
+        # 5 degrees either side, then 2 either side of the best of those: a long thin shape matches only
+        # within a degree or two.
+        b = min((a - 5, a, a + 5), key=score)
+        score(b - 2)
+        score(b + 2)
+    return min(abs(a) for a in near(fine, 1.5, 0.05))
+
+
+def visibility(rgba, covered, behind):
+    """What a player sees of a searched picture. rgba: the picture (array, H x W x 4); covered: its pixels
+    that pictures drawn after it cover; behind: what lies right behind it (H x W x 3), or None. A dict of
+    "share" (of its solid pixels uncovered), "shown" (its visible solid pixels), "long" (the longest side of
+    their box), "span" (the least of that box's width and height over the whole picture's: 1 when a part
+    shows from end to end both ways, small for a sliver or a corner), "gap" (mean CIELAB distance of the
+    visible pixels from what lies behind them), "blended" (the share of them within BLEND_NEAR of it) and
+    "seen" (visible pixels times gap; these three 0 without behind)."""
+    import numpy as np
+    rgba = np.asarray(rgba)
+    solid = rgba[..., 3] > SOLID
+    vis = solid & ~covered
+    out = {"share": 0.0, "shown": 0, "long": 0, "span": 0.0, "gap": 0.0, "blended": 0.0, "seen": 0.0}
+    if not vis.any():
+        return out
+    ys, xs = np.nonzero(solid)
+    vy, vx = np.nonzero(vis)
+    w, h = xs.max() - xs.min() + 1, ys.max() - ys.min() + 1
+    vw, vh = vx.max() - vx.min() + 1, vy.max() - vy.min() + 1
+    out.update(share=float(vis.sum()) / solid.sum(), shown=int(vis.sum()), long=int(max(vw, vh)),
+               span=float(min(vw / w, vh / h)))
+    if behind is not None:
+        d = np.sqrt(((lab(rgba[..., :3][vis]) - lab(np.asarray(behind)[..., :3][vis])) ** 2).sum(-1))
+        out.update(gap=float(d.mean()), blended=float((d < BLEND_NEAR).mean()), seen=float(d.mean()) * out["shown"])
+    return out
+
+
+def visibility_faults(v, colours=True):
+    """The findability bounds a visibility() result breaks, as words (colours: also those of its colour
+    gap)."""
+    out = []
+    if v["long"] < MIN_LONG or v["span"] < MIN_SPAN:
+        out.append("what shows of it is %d px on its longest side and spans %.2f of its width or height (at "
+                   "least %d and %.2f)" % (v["long"], v["span"], MIN_LONG, MIN_SPAN))
+    if colours and (v["gap"] < MIN_GAP or v["seen"] < MIN_SEEN):
+        out.append("what shows of it lies %.1f from the colours behind it, %.0f times its pixels (at least %d and "
+                   "%d)" % (v["gap"], v["seen"], MIN_GAP, MIN_SEEN))
+    if colours and v["blended"] > MAX_BLENDED:
+        out.append("%.2f of what shows of it is nearly the colour behind it (at most %.2f)" %
+                   (v["blended"], MAX_BLENDED))
+    return out

@@ -167,11 +167,15 @@ def silhouette(img):
     return sil
 
 
+def drawing(rel, num):
+    """The object's drawing as its cards show it (the scenes draw it from the same picture)."""
+    art = S.outlined(colourise(without_strays(C.render(rel, 2 * SCENE, 2 * SCENE, 8)), int(num)), 4)
+    return art.crop(art.getchannel("A").getbbox() or (0, 0, art.width, art.height))
+
+
 def build(out, rows):
     for num, places, kind, rel, name in rows:
-        art = S.outlined(colourise(without_strays(C.render(rel, 2 * SCENE, 2 * SCENE, 8)), int(num)), 4)
-        box = art.getchannel("A").getbbox() or (0, 0, art.width, art.height)
-        art = art.crop(box)
+        art = drawing(rel, num)
         scene = fit(art, SCENE, SCENE)
         save_png(out, "objects/" + num, scene.crop(scene.getchannel("A").getbbox() or (0, 0, SCENE, SCENE)))
         flat = laid_down(art, kind, int(num))

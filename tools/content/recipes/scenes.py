@@ -13,14 +13,14 @@ import random
 
 import cairo
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageFilter
 
 from cb import clipart as C
 from cb import scenerules as R
 from cb import style as S
 from cb.core import Job, save_png, save_text, seed_of
 from recipes import scenefx
-from recipes.objects import colourise, laid_down, propped, without_strays
+from recipes.objects import CARD_LIFT, drawing, laid_down, propped
 
 W, H = R.W, R.H
 FLOOR = 540          # where the back wall meets the floor, indoors
@@ -144,17 +144,29 @@ END_LEVELS = (8, 16, 24, 32, 40)
 CLUTTER = 92          # elements a scene holds, about
 # How hidden the things to find are, chapter by chapter (the first a gentle start, each later one
 # harder): their size (a share of their size in the room; things for show shrink less, so that the
-# room still holds a crowd) and the least shortest side of an easy and of a hard one; how far their
-# colours move towards what lies right behind them (easy, hard); how many of the places they fit they
-# weigh to lie against their own colours; the share of them with something for show standing partly in
-# front and how much of them it hides.
+# room still holds a crowd) and the least shortest side of an easy and of a hard one; the scene's light
+# on them (the share of the way to the lightness of what lies right behind them they go, the most they
+# darken and lighten; their hue and their darks kept); how many of the places they fit they weigh to lie
+# against their own colours; the share of them with something for show standing partly in front and how
+# much of them it hides.
 HIDING = {
-    1: dict(scale=1.0, show=1.0, low=(36, 30), tint=(0.0, 0.3), match=1, tucked=0.7, tuck=(0.22, 0.40)),
-    2: dict(scale=0.86, show=0.92, low=(24, 20), tint=(0.15, 0.35), match=4, tucked=0.8, tuck=(0.27, 0.42)),
-    3: dict(scale=0.78, show=0.88, low=(20, 18), tint=(0.22, 0.4), match=5, tucked=0.9, tuck=(0.29, 0.43)),
-    4: dict(scale=0.74, show=0.85, low=(18, 16), tint=(0.3, 0.5), match=8, tucked=0.95, tuck=(0.31, 0.44)),
-    5: dict(scale=0.72, show=0.84, low=(16, 14), tint=(0.32, 0.5), match=8, tucked=1.0, tuck=(0.33, 0.45)),
+    1: dict(scale=1.0, show=1.0, low=(36, 30), light=(0.0, 0.0, 0.0), match=1, backed=0.0, more=0, tucked=0.7,
+            tuck=(0.22, 0.40)),
+    2: dict(scale=0.86, show=0.92, low=(24, 20), light=(0.3, 0.1, 0.08), match=6, backed=0.4, more=0, tucked=0.8,
+            tuck=(0.27, 0.42)),
+    3: dict(scale=0.76, show=0.88, low=(20, 18), light=(0.4, 0.14, 0.1), match=8, backed=0.55, more=4, tucked=0.9,
+            tuck=(0.29, 0.43)),
+    4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.5, 0.18, 0.12), match=12, backed=0.8, more=10, tucked=0.95,
+            tuck=(0.31, 0.44)),
+    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=20, backed=1.0, more=18, tucked=1.0,
+            tuck=(0.33, 0.45)),
 }
+# A hard thing to find is turned this far either way (degrees): within R.MAX_TURN of its card, with room
+# for the measure's steps. A long thin thing to find lies propped up at one end, from LIFT[0] degrees
+# up to about LIFT[1] as its size needs, never far from its card's CARD_LIFT.
+TURN = (10, 24)
+LIFT = (20, 45)
+SEEN_PIXELS = 520     # the least solid pixels of a thing to find
 chapter = R.chapter
 
 
@@ -167,7 +179,7 @@ def size_of(kind):
 
 
 def silhouette_ok(obj):
-    return obj["kind"] not in ROUNDISH
+    return obj["kind"] not in ROUNDISH and obj["num"] not in R.NO_SILHOUETTE
 
 
 _PLANS = {}
@@ -253,7 +265,7 @@ def plan_one(level, uses):
     taken = {n for c in cats for n in c} | set(ends)
     show, tuck = [], []
     want_tuck = math.ceil(hiding(level)["tucked"] * searched)
-    want_show = max(30, CLUTTER - searched - want_tuck)
+    want_show = max(30, CLUTTER + hiding(level)["more"] - searched - want_tuck)
     spare = [o for o in pool if o["kind"] not in sought and o["num"] not in taken]
     rnd.shuffle(spare)
     # The place's own things first.
@@ -1585,10 +1597,17 @@ BAR = R.BAR_Y
 # ---------------------------------------------------------------------------------------------------
 # Objects and their places.
 
+_DRAWINGS = {}
+
+
 def render_object(obj, longest, angle=0.0):
-    art = S.outlined(colourise(without_strays(C.render(obj["clipart"], 168, 168, 6)), int(obj["num"])), 3)
-    art = art.crop(art.getchannel("A").getbbox())
-    flat = laid_down(art, obj["kind"], int(obj["num"]))
+    """The object's picture, its longest side longest, turned by angle: drawn from its card's own drawing
+    (and laid down as its card lays it), so that what the player finds is what the card shows."""
+    key = (obj["clipart"], obj["num"], obj["kind"])
+    if key not in _DRAWINGS:
+        art = drawing(obj["clipart"], obj["num"])
+        _DRAWINGS[key] = (art, laid_down(art, obj["kind"], int(obj["num"])))
+    art, flat = _DRAWINGS[key]
     if flat is not None:
         # A long thin thing (a pencil, a flute, a broom), however it was drawn, lies down along its
         # shelf; sized() props one end up just enough when it must be found.
@@ -1602,19 +1621,12 @@ def render_object(obj, longest, angle=0.0):
     return art.resize((max(1, round(art.width * scale)), max(1, round(art.height * scale))), Image.LANCZOS)
 
 
-def tint(img, behind, k):
-    """The picture's colours moved k of the way towards the mean colour of what lies behind it."""
+def light(img, f):
+    """The picture under a light f times as bright: its colours scaled, so their hue stays and the darks
+    stay dark."""
     a = np.array(img)
-    rgb = a[..., :3].astype(np.float32)
-    mean = behind.reshape(-1, 3).mean(axis=0)
-    a[..., :3] = np.clip(np.round(rgb * (1 - k) + mean * k), 0, 255).astype(np.uint8)
+    a[..., :3] = np.clip(np.round(a[..., :3].astype(np.float32) * f), 0, 255).astype(np.uint8)
     return Image.fromarray(a, "RGBA")
-
-
-def colour_gap(img, mask, behind):
-    """Mean colour distance between a picture's solid pixels (mask) and the place behind them."""
-    rgb = np.asarray(img, dtype=np.float32)[..., :3]
-    return float(np.sqrt(((rgb - behind) ** 2).sum(-1))[mask].mean()) if mask.any() else 0.0
 
 
 def overlap(a, b):
@@ -1643,6 +1655,24 @@ def shared_pixels(ra, ma, rb, mb):
     return int((a & b).sum())
 
 
+def stands_free(rect, rects, fronts):
+    """A picture at rect overlaps none of rects and seems to stand on no stall's front (resting below its
+    counter top, above its foot)."""
+    return not any(overlap(rect, r) for r in rects) and \
+        not any(rect[0] < f1 - 20 and rect[2] > f0 + 20 and top + 12 < rect[3] < bottom + 4
+                for f0, f1, top, bottom in fronts)
+
+
+def shared_mask(ra, ma, rb, mb):
+    """The opaque pixels of picture a (frame ra, mask ma) that picture b's opaque pixels share, in a's frame."""
+    out = np.zeros(ma.shape, bool)
+    x0, y0, x1, y1 = max(ra[0], rb[0]), max(ra[1], rb[1]), min(ra[2], rb[2]), min(ra[3], rb[3])
+    if x1 > x0 and y1 > y0:
+        out[y0 - ra[1]:y1 - ra[1], x0 - ra[0]:x1 - ra[0]] = (ma[y0 - ra[1]:y1 - ra[1], x0 - ra[0]:x1 - ra[0]] &
+                                                             mb[y0 - rb[1]:y1 - rb[1], x0 - rb[0]:x1 - rb[0]])
+    return out
+
+
 def area(r):
     return (r[2] - r[0]) * (r[3] - r[1])
 
@@ -1666,16 +1696,17 @@ def solid_centre(img):
 
 
 def art_of(obj, hard, searched):
-    """The object's drawing, turned when hard. An object to find is turned a little further when its
-    centre is a hole (a ring, a wagon's handle), so that a click at its middle finds it."""
+    """The object's drawing, turned when hard. An object to find whose centre is a hole (a ring, a wagon's
+    handle) takes the turn nearest its own, within TURN, that makes it solid there, so that a click at its
+    middle finds it."""
     base = obj["angle"] if hard else 0.0
     art = render_object(obj, 160, base)
     if obj.get("thin"):
         return art
     if searched and not solid_centre(art):
-        for turn in (25, -25, 50, -50, 90, 180):
-            other = render_object(obj, 160, base + turn)
-            if solid_centre(other):
+        for turn in sorted(range(-TURN[1], TURN[1] + 1, 8), key=lambda t: (abs(t - base), t)):
+            other = render_object(obj, 160, turn)
+            if turn != base and solid_centre(other):
                 return other
     return art
 
@@ -1687,14 +1718,17 @@ def sized(art, obj, surface, searched, hard, crowd=1.0, hide=HIDING[1]):
     longest = size_of(obj["kind"]) * scale * (0.8 if hard else 1.0) * (crowd * hide["scale"] if searched else hide["show"])
     longest = min(longest, clearance, 140)
     if searched:
-        longest = max(longest, R.MIN_LONG + 6)
+        # The floors hold for the solid part, which a faint shadow or glow may leave smaller than the box.
+        box_ = art.getchannel("A").point(lambda v: 255 if v > R.SOLID else 0).getbbox()
+        part = max(box_[2] - box_[0], box_[3] - box_[1]) / max(art.size) if box_ else 1.0
+        longest = max(longest, (R.MIN_LONG + 6) / part, (R.PLAIN.get(obj["num"], 0) + 2) / part)
     low = hide["low"][hard] if searched else 20
     if obj.get("thin"):
         # Lying flat when only for show; to be found, propped up at the least angle that makes it
         # tall enough to see.
         flat = min(art.size) / max(art.size)
-        lift = 0
-        while searched and lift < 45 and longest * (math.sin(math.radians(lift)) +
+        lift = LIFT[0] if searched else 0
+        while searched and lift < LIFT[1] and longest * (math.sin(math.radians(lift)) +
                                                     flat * math.cos(math.radians(lift))) < low + 2:
             lift += 4
         art = tilted(art, obj, lift)
@@ -1712,6 +1746,13 @@ def sized(art, obj, surface, searched, hard, crowd=1.0, hide=HIDING[1]):
     solid = min(box_[2] - box_[0], box_[3] - box_[1]) if box_ else 0
     if searched and 0 < solid < low - 2:
         f *= (low - 1) / solid
+        if max(art.size) * f > min(clearance, 150):
+            return None
+        img = art.resize((max(1, round(art.width * f)), max(1, round(art.height * f))), Image.LANCZOS)
+    # A thing to find has pixels enough for a player to see it with a part hidden (a thin one grows).
+    count = int((np.asarray(img.getchannel("A")) > R.SOLID).sum())
+    if searched and 0 < count < SEEN_PIXELS:
+        f *= math.sqrt(SEEN_PIXELS / count)
         if max(art.size) * f > min(clearance, 150):
             return None
         img = art.resize((max(1, round(art.width * f)), max(1, round(art.height * f))), Image.LANCZOS)
@@ -1739,7 +1780,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     items = [dict(it) for it in plan_["items"]]
     for it in items:
         it["obj"] = dict(lib[it["num"]])
-        it["obj"]["angle"] = rnd.choice((-1, 1)) * rnd.uniform(18, 40)
+        it["obj"]["angle"] = rnd.choice((-1, 1)) * rnd.uniform(*TURN)
         it["hard"] = it["cat"] == 3
         it["searched"] = it["cat"] is not None
     # The first level teaches the game: what is to be found stands clear of everything else.
@@ -1763,12 +1804,19 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             if o and (searched or o > 0.3 * area(rect)):
                 return False
         pixels = int(mask.sum()) or 1
+        mine = np.zeros(mask.shape, bool)
         for q in placed:
             if not overlap(rect, q["rect"]):
                 continue
             if apart and (searched or q["searched"]):
                 return False
             o = shared_pixels(rect, mask, q["rect"], q["mask"])
+            # A searched thing loses at most touch of its pixels to the searched things around it together.
+            if q["searched"] and searched and o:
+                mine |= shared_mask(rect, mask, q["rect"], q["mask"])
+                if mine.sum() > touch * pixels or \
+                        (q["touched"] | shared_mask(q["rect"], q["mask"], rect, mask)).sum() > touch * q["pixels"]:
+                    return False
             if q["searched"] and o > touch * q["pixels"]:
                 return False
             if searched and o > (touch if q["searched"] else 0.3) * pixels:
@@ -1846,11 +1894,18 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 if contrast_with(img, rect, back) < R.MIN_CONTRAST + 0.03:
                     why["contrast"] = why.get("contrast", 0) + 1
                     continue
+                # Against the place alone it stands out with room for what will stand in front of it.
+                v = R.visibility(np.asarray(img), np.zeros(img.size[::-1], bool),
+                                 back_rgb[rect[1]:rect[3], rect[0]:rect[2]])
+                if v["gap"] < R.MIN_GAP + 6 or 0.55 * v["seen"] < R.MIN_SEEN:
+                    why["contrast"] = why.get("contrast", 0) + 1
+                    continue
             # Shelves and tables may hold a crowd; the floor never piles up.
             crowded = attempt >= 300 and not s[5]
             mask = np.asarray(img.getchannel("A")) > 40
             if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08):
-                found.append((colour_gap(img, mask, back_rgb[rect[1]:rect[3], rect[0]:rect[2]]) if weigh > 1 else 0,
+                gap = R.mean_distance(img, back_rgb[rect[1]:rect[3], rect[0]:rect[2]], mask) if weigh > 1 else 0
+                found.append((gap,
                               len(found), img, rect, crowded, mask, s))
                 if len(found) >= weigh:
                     break
@@ -1860,7 +1915,12 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             _, _, img, rect, crowded, mask, s = min(found, key=lambda f: f[:2])
             # In a crowd it goes to the back of its surface.
             it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
-                      pixels=int(mask.sum()) or 1, surface=s)
+                      pixels=int(mask.sum()) or 1, surface=s, touched=np.zeros(mask.shape, bool))
+            if it["searched"]:
+                for q in placed:
+                    if q["searched"] and overlap(rect, q["rect"]):
+                        q["touched"] |= shared_mask(q["rect"], q["mask"], rect, mask)
+                        it["touched"] |= shared_mask(rect, mask, q["rect"], q["mask"])
             placed.append(it)
             if it["searched"]:
                 counts[quarter(rect)] += 1
@@ -1872,6 +1932,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
         put(it)
     placed.sort(key=lambda q: q["depth"])
     settle(placed)
+    backdrops(placed, rnd, reserved, blocked, p.fronts, back_rgb, hide)
     # Some sit inside an opening; then things for show stand in front of others.
     openings(placed, plan_["level"], rnd, reserved, p.fronts)
     left = tuck(placed, tuckers, rnd, reserved, blocked, p.fronts, hide)
@@ -1882,11 +1943,82 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     return placed
 
 
+def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
+    """Things to find stand in front of things of their own colours: for hide["backed"] of them, a larger
+    thing only for show of like colours moves to stand right behind one on its surface (behind every
+    searched thing it meets), where that brings the colours right behind it a twentieth or more closer to
+    its own and it still stands out (R.MIN_CONTRAST, R.MIN_GAP, R.MAX_BLENDED and R.MIN_SEEN with room for
+    what will stand in front of it; a silhouette, looked for by its outline, well clear of them)."""
+    targets = [q for q in placed if q["searched"] and q.get("surface")]
+    rnd.shuffle(targets)
+    want = round(hide["backed"] * len(targets))
+    pool = [q for q in placed if not q["searched"] and q.get("surface") and not q.get("holds")]
+    for q in pool:
+        solid = np.asarray(q["img"])[..., 3] > 127
+        q["mean"] = np.asarray(q["img"])[..., :3][solid].mean(0) if solid.any() else np.zeros(3)
+    made = 0
+    for a in targets:
+        if made >= want:
+            break
+        ax0, ay0, ax1, ay1 = a["rect"]
+        s = a["surface"]
+        arr = np.asarray(a["img"])
+        mask = arr[..., 3] > 127
+        here = back_rgb[ay0:ay1, ax0:ax1]
+        now = R.mean_distance(arr, here, mask)
+        mean = arr[..., :3][mask].mean(0)
+        # A silhouette is looked for by its outline: what stands behind it keeps it standing well out.
+        sil = a["cat"] == 2
+        best = None
+        for b in sorted(pool, key=lambda q: float(((q["mean"] - mean) ** 2).sum()))[:40]:
+            kind = b["obj"]["kind"]
+            if (s[5] and (kind not in FLOOR_KINDS or kind in FOOD)) or (not s[5] and kind in GROUND_ONLY):
+                continue
+            img = b["img"] if b["surface"][3:5] == s[3:5] else sized(art_of(b["obj"], False, False), b["obj"], s,
+                                                                       False, False, hide=hide)
+            # Larger than it, so that it stands behind it rather than beside it.
+            if img is None or max(img.size) < 1.1 * max(a["img"].size) or img.width < ax1 - ax0:
+                continue
+            bm = np.asarray(img.getchannel("A")) > 40
+            lo, hi = max(0, s[1] - 10), min(W, s[2] + 10) - img.width
+            # Across it, at the middle or off to a side, within its surface.
+            for x in sorted({min(hi, max(lo, int((ax0 + ax1) / 2 - f * img.width)))
+                             for f in (0.5, 0.3, 0.7, 0.15, 0.85)}):
+                rect = (x, ay1 - 2 - img.height, x + img.width, ay1 - 2)
+                if hi < lo or rect[1] < 0 or rect[0] >= ax0 + (ax1 - ax0) / 4 or rect[2] <= ax1 - (ax1 - ax0) / 4:
+                    continue
+                if not stands_free(rect, blocked + list(reserved), fronts):
+                    continue
+                # It goes behind every searched thing it meets, so that it hides none of them.
+                at = min([placed.index(a)] + [k for k, q in enumerate(placed) if q["searched"] and q is not b and
+                                              shared_pixels(rect, bm, q["rect"], q["mask"])])
+                # What lies right behind the thing to find with this one standing there.
+                behind = Image.fromarray(here.astype(np.uint8), "RGB").convert("RGBA")
+                behind.alpha_composite(img, (max(0, rect[0] - ax0), max(0, rect[1] - ay0)),
+                                       (max(0, ax0 - rect[0]), max(0, ay0 - rect[1])))
+                behind = np.asarray(behind.convert("RGB"), dtype=np.float32)
+                new = R.mean_distance(arr, behind, mask)
+                v = R.visibility(arr, np.zeros(mask.shape, bool), behind)
+                k = contrast_with(a["img"], (0, 0, ax1 - ax0, ay1 - ay0), R.luminance(behind))
+                if new > 0.95 * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + (20 if sil else 8) or \
+                        0.55 * v["seen"] < R.MIN_SEEN or v["blended"] > (0.1 if sil else R.MAX_BLENDED - 0.15):
+                    continue
+                if best is None or new < best[0]:
+                    best = (new, b, img, rect, bm, placed[at])
+        if best is not None:
+            _, b, img, rect, bm, before = best
+            b.update(img=img, rect=rect, mask=bm, pixels=int(bm.sum()) or 1, surface=s, depth=a["depth"])
+            placed.remove(b)
+            placed.insert(placed.index(before), b)
+            pool.remove(b)
+            made += 1
+
+
 def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
     """Hides searched objects partly: a thing only for show stands on the same surface just in front of
     one, over one of its sides, so that it covers the share of its solid pixels hide["tuck"] says
-    and little of any other searched object. Returns the things that found no searched object to stand in
-    front of."""
+    and little of any other searched object, solid where it covers it (no glass it would show through).
+    Returns the things that found no searched object to stand in front of."""
     targets = [q for q in placed if q["searched"] and q.get("surface")]
     rnd.shuffle(targets)
     left = list(tuckers)
@@ -1925,6 +2057,9 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                     continue
                 img = img.resize((max(1, round(img.width * 0.75)), max(1, round(img.height * 0.75))), Image.LANCZOS)
             am = np.asarray(img.getchannel("A"))
+            # Its see-through inside (not the soft edge of its outline).
+            glass = (np.asarray(Image.fromarray((am > 40).astype(np.uint8) * 255).filter(ImageFilter.MinFilter(5)))
+                     > 127) & (am < 220)
             yb = int(ay1 + rnd.uniform(2, 6))
             side = rnd.choice((-1, 1))
             for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15, 0.35, 0.45, 0.55, 0.7):
@@ -1933,11 +2068,7 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                     rect = (x, yb - img.height, x + img.width, yb)
                     if rect[0] < 0 or rect[2] > W or rect[1] < 0 or rect[3] > H:
                         continue
-                    if any(overlap(rect, b) for b in blocked + list(reserved)):
-                        continue
-                    # Nothing seems to stand on a stall's front.
-                    if any(rect[0] < f1 - 20 and rect[2] > f0 + 20 and top + 12 < rect[3] < bottom + 4
-                           for f0, f1, top, bottom in fronts):
+                    if not stands_free(rect, blocked + list(reserved), fronts):
                         continue
                     # How much of the target it hides, with what already stands in front of it.
                     x0, y0, x1, y1 = max(ax0, rect[0]), max(ay0, rect[1]), min(ax1, rect[2]), min(ay1, rect[3])
@@ -1945,6 +2076,11 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                         continue
                     h40, h127 = hid40.copy(), hid127.copy()
                     part = am[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]
+                    # Solid where it stands in front of it: no glass that the thing shows through, tinted.
+                    over = solid[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] & (part > 40)
+                    if (over & glass[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]).sum() > \
+                            0.1 * max(1, over.sum()):
+                        continue
                     h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
                     h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
                     share = (h127 & solid).sum() / total
@@ -2160,26 +2296,105 @@ def belt_hatch(x, y, var):
     return S.to_pil(s), int(left) - 4, top
 
 
-def camouflage(bg, placed, hide):
-    """Things to find take on some of the colour of what lies right behind them (its mean under their
-    solid pixels), hard ones more (hide["tint"]), as far as they still stand out from it: the mean
-    luminance difference stays R.MIN_CONTRAST + 0.03 or more."""
+def covered_by_later(placed, i):
+    """The solid pixels (alpha above R.SOLID) of placed[i] that the things drawn after it cover."""
+    a = placed[i]
+    x0, y0, x1, y1 = a["rect"]
+    out = np.zeros((y1 - y0, x1 - x0), bool)
+    for b in placed[i + 1:]:
+        c = cover(a, b)
+        if c is not None:
+            r, m = c
+            out[r[1] - y0:r[3] - y0, r[0] - x0:r[2] - x0] |= m
+    return out
+
+
+def reveal(placed):
+    """What shows of a thing to find tells what it is (R.visibility_faults, its shape alone): where what
+    stands in front leaves too little, a thing only for show in front of it (never an opening's front)
+    moves just behind it, the one hiding most first."""
+    for a in [q for q in placed if q["searched"]]:
+        alpha = np.asarray(a["img"])
+        while True:
+            i = placed.index(a)
+            if not R.visibility_faults(R.visibility(alpha, covered_by_later(placed, i), None), False):
+                break
+            hiding_ = [(int(cover(a, b)[1].sum()), -j, b) for j, b in enumerate(placed[i + 1:])
+                       if not b["searched"] and not b.get("holds") and cover(a, b) is not None]
+            if not hiding_:
+                break
+            b = max(hiding_, key=lambda h: h[:2])[2]
+            placed.remove(b)
+            placed.insert(i, b)
+
+
+# How far the light may take a thing to find from its own picture (R.card_match): well inside the bounds
+# against its card.
+LIT = dict(colours=8, contrast=0.75, ab=7, chroma=0.75, lightness=17)
+
+
+def lit_close(m):
+    return (m["colours"] <= LIT["colours"] and m["contrast"] >= LIT["contrast"] and m["ab"] <= LIT["ab"] and
+            m["chroma"] >= LIT["chroma"] and m["lightness"] <= LIT["lightness"])
+
+
+def lit(it, behind, covered, hide):
+    """The lights tried on a thing to find (lighting): (how far it stands out at the best of them, as the
+    least share of the bounds it reaches, 1 or more when it meets them all; its picture so lit)."""
+    share, darker, lighter = hide["light"]
+    x0, y0, x1, y1 = it["rect"]
+    own = np.asarray(it["img"])
+    solid = own[..., 3] > 127
+    mine = float(R.luminance(own[..., :3].astype(np.float32))[solid].mean())
+    back = float(R.luminance(behind)[solid].mean())
+    want = min(1 + lighter, max(1 - darker, 1 + share * (back / max(mine, 0.05) - 1)))
+    away = 1 - darker if back > mine else 1 + lighter
+    lum = R.luminance(behind)
+    tried = []
+    for f in (want, (1 + want) / 2, 1.0, (1 + away) / 2, away):
+        img = light(it["img"], f) if f != 1.0 else it["img"]
+        if f != 1.0 and not lit_close(R.card_match(img, it["img"])):
+            continue
+        v = R.visibility(np.asarray(img), covered, behind)
+        k = contrast_with(img, (0, 0, x1 - x0, y1 - y0), lum)
+        tried.append((min(k / (R.MIN_CONTRAST + 0.03), v["gap"] / (R.MIN_GAP + 3), v["seen"] / (1.1 * R.MIN_SEEN),
+                          (R.MAX_BLENDED - 0.1) / max(v["blended"], 1e-3)), img))
+        if tried[-1][0] >= 1:
+            return tried[-1]
+    return max(tried, key=lambda t: t[0])
+
+
+def lighting(bg, placed, hide):
+    """The scene's light on the things to find (hide["light"]): each darkens or lightens a little, part of
+    the way to the lightness of what lies right behind it, as far as it stays close to its own picture
+    (LIT) and still stands out (R.MIN_CONTRAST + 0.03 in luminance; what shows of it R.MIN_GAP + 3 from
+    the colours behind, R.MIN_SEEN a tenth over, R.MAX_BLENDED a tenth under). One that stands out too
+    little at its own light lightens or darkens away from what lies behind instead; one that still stands
+    out too little has the thing only for show that hides most of it (not an opening's front) move behind
+    it, up to three times."""
     canvas = bg.convert("RGBA")
-    for it in placed:
+    i = 0
+    while i < len(placed):
+        it = placed[i]
         x0, y0, x1, y1 = it["rect"]
-        k = hide["tint"][1 if it.get("hard") else 0] if it["searched"] else 0.0
-        if k > 0:
-            behind = np.asarray(canvas.crop((x0, y0, x1, y1)).convert("RGB"), dtype=np.float32)
-            solid = np.asarray(it["img"].getchannel("A")) > 127
-            lum = R.luminance(behind)
-            while k > 0.01:
-                img = tint(it["img"], behind[solid], k)
-                if contrast_with(img, (0, 0, x1 - x0, y1 - y0), lum) >= R.MIN_CONTRAST + 0.03:
-                    it["img"] = img
+        if it["searched"]:
+            for _ in range(4):
+                behind = np.asarray(canvas.crop((x0, y0, x1, y1)).convert("RGB"), dtype=np.float32)
+                best = lit(it, behind, covered_by_later(placed, i), hide)
+                hiding_ = [b for b in placed[i + 1:] if not b["searched"] and not b.get("holds") and
+                           cover(it, b) is not None]
+                if best[0] >= 1 or not hiding_:
                     break
-                k -= 0.05
+                b = max(hiding_, key=lambda b: int(cover(it, b)[1].sum()))
+                placed.remove(b)
+                placed.insert(i, b)
+                bx0, by0 = b["rect"][:2]
+                canvas.alpha_composite(b["img"], (max(0, bx0), max(0, by0)), (max(0, -bx0), max(0, -by0)))
+                i += 1
+            it["img"] = best[1]
         if x1 > 0 and y1 > 0 and x0 < W and y0 < H:
             canvas.alpha_composite(it["img"], (max(0, x0), max(0, y0)), (max(0, -x0), max(0, -y0)))
+        i += 1
 
 
 def hit_fill(bg, placed):
@@ -2268,7 +2483,7 @@ def openings_of(level):
 def openings(placed, level, rnd, reserved, fronts):
     """Puts openings_of(level) fronts into the scene, each drawn just after a searched object, hiding OPENING_COVER
     of it (and no more than OPENING_COVER[1] with what else stands in front of it), barely touching any
-    other searched object. The job fails if it cannot make them all."""
+    other searched object. When it cannot make them all, the place is laid out again (NoRoom)."""
     want = openings_of(level)
     if not want:
         return 0
@@ -2312,10 +2527,11 @@ def openings(placed, level, rnd, reserved, fronts):
             h -= 4
         if h < 16 or front_share < least:
             continue
-        if rect[0] < 0 or rect[2] > W or rect[3] > BAR - 2 or any(overlap(rect, r) for r in reserved):
+        # What shows of it above the front still tells what it is.
+        seen_ = (np.asarray(a["img"].getchannel("A")) > R.SOLID) & ~(under | hidden)
+        if R.visibility_faults(R.visibility(np.asarray(a["img"]), ~seen_, None), False):
             continue
-        if any(rect[0] < f1 - 20 and rect[2] > f0 + 20 and top + 12 < rect[3] < bottom + 4
-               for f0, f1, top, bottom in fronts):
+        if rect[0] < 0 or rect[2] > W or rect[3] > BAR - 2 or not stands_free(rect, reserved, fronts):
             continue
         front = opening_front(style, rect[2] - rect[0], rect[3] - rect[1], colour)
         f = {"id": "op_%d" % (made + 1), "num": None, "cat": None, "searched": False, "img": front, "holds": a,
@@ -2328,7 +2544,7 @@ def openings(placed, level, rnd, reserved, fronts):
         placed.insert(i + 1, f)
         made += 1
     if made < want:
-        raise RuntimeError("level %d: only %d of %d openings found a searched object to hold" % (level, made, want))
+        raise NoRoom("level %d: only %d of %d openings found a searched object to hold" % (level, made, want))
     return made
 
 
@@ -2350,12 +2566,11 @@ def build_scene(out, plan_):
     placed = place(p, plan_, rnd, lib, [(r[0] - 4, r[1] - 4, r[2] + 4, r[3] + 4) for _, _, r in specials])
     for it in placed:
         # Nothing may seem to stand on a stall's front: resting below its counter top, above its foot.
-        for fx0, fx1, top, bottom in p.fronts:
-            r = it["rect"]
-            if r[0] < fx1 - 20 and r[2] > fx0 + 20 and top + 12 < r[3] < bottom + 4:
-                raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
+        if not stands_free(it["rect"], [], p.fronts):
+            raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
     bg = p.image().convert("RGB")
-    camouflage(bg, placed, hiding(level))
+    reveal(placed)
+    lighting(bg, placed, hiding(level))
     hit_fill(bg, placed)
     save_png(out, "scenes/%d/bg" % level, bg)
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",

@@ -158,7 +158,7 @@ HIDING = {
             tuck=(0.29, 0.43)),
     4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.5, 0.18, 0.12), match=12, backed=0.8, more=10, tucked=0.95,
             tuck=(0.31, 0.44)),
-    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=20, backed=1.0, more=18, tucked=1.0,
+    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=28, backed=1.0, more=18, tucked=1.0,
             tuck=(0.33, 0.45)),
 }
 # A hard thing to find is turned this far either way (degrees): within R.MAX_TURN of its card, with room

@@ -189,8 +189,8 @@ def spot_areas(row):
 
 def check_rings(style, row):
     """The ring round each area of the rows (centred on it) stays inside the picture's frame."""
-    spec = PENCILS[row["folder"]]
-    reach_x, reach_y = spec["r"][0] + PENCIL_EDGE, spec["r"][1] + PENCIL_EDGE
+    pencil = PENCILS[row["folder"]]
+    reach_x, reach_y = pencil["r"][0] + PENCIL_EDGE, pencil["r"][1] + PENCIL_EDGE
     for name, x, y, w, h, change in row.get("differences", []):
         cx, cy = x - LEFT_X + w / 2, y - PIC_Y + h / 2
         if not (FRAME + reach_x <= cx <= PIC_W - FRAME - reach_x and FRAME + reach_y <= cy <= PIC_H - FRAME - reach_y):

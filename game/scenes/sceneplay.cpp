@@ -485,6 +485,13 @@ std::vector<TString> SavedFields(const TString& text) {
   return fields;
 }
 
+// The element of that id, or null.
+std::shared_ptr<TSceneElement> ElementOf(const TScene::TElementList& elements, const TString& id) {
+  for (const std::shared_ptr<TSceneElement>& element : elements)
+    if (element->GetId() == id) return element;
+  return nullptr;
+}
+
 // The level of the text's tag (0 without one, -1 when the tag names no level) and where the
 // fields after it begin.
 int ReadLevelTag(const TString& text, int& fieldsStart) {
@@ -556,11 +563,7 @@ TString TScene::SavedPlayProblem(const TSavedPlay& play) const {
   if (play.specialItems.size() != mPowerups.size() + mClocks.size()) return "lacks the special items' states";
   for (long long state : play.specialItems)
     if (state != 0 && state != 1) return "has special items' states other than 0 and 1";
-  auto known = [&](const TString& id) {
-    for (const std::shared_ptr<TSceneElement>& element : mAllElements)
-      if (element->GetId() == id) return true;
-    return false;
-  };
+  auto known = [&](const TString& id) { return ElementOf(mAllElements, id) != nullptr; };
   if (play.toFind.size() > mAllElements.size()) return "has no count of elements to find";
   for (const TSavedPlay::TToFind& entry : play.toFind) {
     if (!known(entry.id)) return "names an element the scene doesn't hold";
@@ -603,20 +606,15 @@ bool TScene::Restore(const TString& text, bool tagged) {
       container->RefreshCache(sprite);
     }
   }
-  auto element = [&](const TString& id) -> std::shared_ptr<TSceneElement> {
-    for (const std::shared_ptr<TSceneElement>& candidate : mAllElements)
-      if (candidate->GetId() == id) return candidate;
-    return nullptr;
-  };
   for (const TSavedPlay::TToFind& entry : play.toFind) {
-    std::shared_ptr<TSceneElement> item = element(entry.id);
+    std::shared_ptr<TSceneElement> item = ElementOf(mAllElements, entry.id);
     if (item->IsSelected()) continue;  // listed twice
     item->SetSelected(true);
     item->SetSearchMode(static_cast<int>(entry.mode));
     mSearchList.push_back(item);
   }
   for (const TString& id : play.found) {
-    std::shared_ptr<TSceneElement> item = element(id);
+    std::shared_ptr<TSceneElement> item = ElementOf(mAllElements, id);
     if (std::find(mFoundList.begin(), mFoundList.end(), item) == mFoundList.end()) MarkFound(item, false);
   }
   for (const std::shared_ptr<TSceneElement>& item : mSearchList)

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/game/e2e/look/frames.h"
 
@@ -35,6 +36,20 @@ void Paint(look::Frame& frame, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 int Red(const look::Frame& frame, int x, int y) { return frame.At(x, y)[0]; }
+
+// A request to the eyes and the reply it must get.
+struct Asked {
+  std::string request;
+  std::string reply;
+};
+
+void ExpectReplies(look::FrameCache& cache, const std::vector<Asked>& cases) {
+  for (const Asked& c : cases) {
+    std::string reply;
+    EXPECT_TRUE(look::Answer(cache, c.request, reply)) << c.request;
+    EXPECT_EQ(reply, c.reply) << c.request;
+  }
+}
 
 TEST(LookResample, EachOutputPixelIsTheMeanOfTheAreaItCovers) {
   // Halved: pairs. By 1.25 (a 1280-pixel screen to 1024): shares 0.8/0.2, 0.6/0.4, 0.4/0.6, 0.2/0.8.
@@ -127,11 +142,7 @@ TEST(LookFiles, APictureWrittenIsReadBackAndAnswered) {
   ASSERT_TRUE(look::ReadPng(path, back, error)) << error;
   EXPECT_EQ(back.rgb, frame.rgb);
   look::FrameCache cache;
-  struct Case {
-    std::string request;
-    std::string reply;
-  };
-  const Case cases[] = {
+  const std::vector<Asked> cases = {
       {"pixel " + path + " 5 10", "000000"},
       {"pixels " + path + " 0,0 24,10 99,99", "F7D6AE 000000 F7D6AE"},
       {"near " + path + " 0 0 F0D0B0", "1"},
@@ -142,11 +153,7 @@ TEST(LookFiles, APictureWrittenIsReadBackAndAnswered) {
       {"pixel " + path, "error: pixel needs a position"},
       {"pixel " + path + ".none 1 1", "error: " + path + ".none: can't be read"},
   };
-  for (const Case& c : cases) {
-    std::string reply;
-    EXPECT_TRUE(look::Answer(cache, c.request, reply));
-    EXPECT_EQ(reply, c.reply) << c.request;
-  }
+  ExpectReplies(cache, cases);
   std::string reply;
   EXPECT_FALSE(look::Answer(cache, "shot " + path + " 1", reply));
   // A file changed behind the cache is read again.
@@ -171,11 +178,7 @@ TEST(LookFiles, GridMeansAndTintedPixelsOfABox) {
   ASSERT_TRUE(look::WritePng(path, frame, error)) << error;
   look::FrameCache cache;
   const std::string red = " 193 271 57 135 21 99";
-  struct Case {
-    std::string request;
-    std::string reply;
-  };
-  const Case cases[] = {
+  const std::vector<Asked> cases = {
       // (0 + 40 + 20 + 60) / 4 = 30, (100 + 200 + 100 + 100) / 4 = 125.
       {"grid " + path + " 0 0 4 2 2 1", "1E1E1E 7D7D7D"},
       // Row by row: (40 + 100) / 2 = 70, (60 + 100) / 2 = 80.
@@ -195,11 +198,7 @@ TEST(LookFiles, GridMeansAndTintedPixelsOfABox) {
       {"tinted " + path + " 0 0 6 2 1 2 3", "error: tinted needs a region and three ranges"},
       {"grid", "error: grid without a picture"},
   };
-  for (const Case& c : cases) {
-    std::string reply;
-    EXPECT_TRUE(look::Answer(cache, c.request, reply));
-    EXPECT_EQ(reply, c.reply) << c.request;
-  }
+  ExpectReplies(cache, cases);
   std::filesystem::remove(path);
 }
 
@@ -278,9 +277,7 @@ TEST(LookDifference, RequestsAboutTwoPictures) {
   ASSERT_TRUE(look::WritePng(dir + "/small.png", look::Uniform(3, 3, "000000"), error)) << error;
   const std::string pair = dir + "/a.png " + dir + "/b.png";
   look::FrameCache cache;
-  const struct {
-    std::string request, reply;
-  } cases[] = {
+  const std::vector<Asked> cases = {
       {"changed " + pair + " 0 0 12 8 6", "20"},
       {"changed " + pair + " 0 0 12 8 12", "0"},  // 30 is not above 30.6
       {"diffarea " + pair + " 0 0 12 8 8 0", "20 20 1 2 5 4"},
@@ -294,11 +291,7 @@ TEST(LookDifference, RequestsAboutTwoPictures) {
       {"changed " + dir + "/a.png " + dir + "/small.png 0 0 3 3 6", "error: pictures of different sizes"},
       {"changed " + dir + "/a.png " + dir + "/none.png 0 0 3 3 6", "error: " + dir + "/none.png: can't be read"},
   };
-  for (const auto& c : cases) {
-    std::string reply;
-    EXPECT_TRUE(look::Answer(cache, c.request, reply)) << c.request;
-    EXPECT_EQ(reply, c.reply) << c.request;
-  }
+  ExpectReplies(cache, cases);
   std::filesystem::remove_all(dir);
 }
 

@@ -136,6 +136,11 @@ class TScene : public TSprite {
   std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
   // The last press HandleFoundObject handled took a special item (it answers null for those too).
   bool TookSpecialItem() const { return mTookSpecial; }
+  // The last press of HandleFoundObject fell on another object on the cards while an open search
+  // lesson waits for its own: no find and no miss.
+  bool PressedOtherThanLesson() const { return mOtherThanLesson; }
+  // Whether (x, y) on the screen hits the lesson's object still to be found.
+  bool HitsPendingTutorialElement(int x, int y) const;
   bool HandleEffectClick(int x, int y);
   void MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate);
   void StopDistracters();
@@ -179,10 +184,6 @@ class TScene : public TSprite {
   // once per play, only for a play of this level by the player still current.
   void RecordResults();
 
-  // Ids of the three search tutorials' elements.
-  static const char* GetImageTutorialElementId() { return "in_0357"; }
-  static const char* GetDescriptionTutorialElementId() { return "dn_0007"; }
-  static const char* GetSilhouetteTutorialElementId() { return "sn_1014"; }
   // The id of the level's search lesson's element while that lesson is not done, else null.
   const char* LessonElementId() const;
   // The lesson's element while it is still to be found on the cards, else null: the only object a
@@ -290,6 +291,7 @@ class TScene : public TSprite {
   std::shared_ptr<TFxSprite> mStarTransition;
   bool mPlayed = false;
   bool mTookSpecial = false;
+  bool mOtherThanLesson = false;
   bool mResultsRecorded = false;
   int mPlayedBy = -1;  // the player index when the scene was first stepped
 };

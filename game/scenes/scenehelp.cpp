@@ -7,7 +7,9 @@
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
 #include "core/platform/gamestate.h"
+#include "core/platform/log.h"
 #include "core/platform/platform.h"
 #include "core/render/renderer.h"
 #include "core/render/textsprite.h"
@@ -176,6 +178,7 @@ void TSceneViewer::RegisterMiss() {
   if (mMisclicks.size() == kMissesKept && mStepCount - mMisclicks.back() < kMissWindow) {
     mPenaltyStart = static_cast<int>(mStepCount);
     mMisclicks.clear();
+    if (GetGlobalBool("scenelog")) Log("Scene %d: too many wrong clicks (penalty)", mLevel);
   }
 }
 

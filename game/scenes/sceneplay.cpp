@@ -18,6 +18,7 @@
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/scenehost.h"
+#include "game/scenes/searchlesson.h"
 
 namespace {
 
@@ -124,36 +125,12 @@ void TScene::DropSpriteLists() {
   mStarTransition.reset();
 }
 
-namespace {
-
-// The three search lessons: their level, their object and their done flag.
-struct TSearchLesson {
-  int level;
-  const char* (*id)();
-  bool (TSettings::*done)();
-  void (TSettings::*complete)(bool);
-};
-constexpr TSearchLesson kSearchLessons[] = {
-    {1, &TScene::GetImageTutorialElementId, &TSettings::IsImageTutorialDone, &TSettings::SetImageTutorialDone},
-    {2, &TScene::GetDescriptionTutorialElementId, &TSettings::IsDescriptionTutorialDone,
-     &TSettings::SetDescriptionTutorialDone},
-    {4, &TScene::GetSilhouetteTutorialElementId, &TSettings::IsSilhouetteTutorialDone,
-     &TSettings::SetSilhouetteTutorialDone},
-};
-
-const TSearchLesson* SearchLessonOf(int level) {
-  for (const TSearchLesson& lesson : kSearchLessons)
-    if (lesson.level == level) return &lesson;
-  return nullptr;
-}
-
-}  // namespace
 
 const char* TScene::LessonElementId() const {
   TSettings* settings = Settings();
-  const TSearchLesson* lesson = SearchLessonOf(mSceneNumber);
-  if (!settings || !lesson || (settings->*lesson->done)()) return nullptr;
-  return lesson->id();
+  const TSearchLesson* lesson = SearchLessonOfLevel(mSceneNumber);
+  if (!settings || !lesson || (settings->*lesson->isDone)()) return nullptr;
+  return lesson->elementId;
 }
 
 std::shared_ptr<TSceneElement> TScene::PendingTutorialElement() const {
@@ -162,6 +139,11 @@ std::shared_ptr<TSceneElement> TScene::PendingTutorialElement() const {
   for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements())
     if (element->GetId() == TString(id) && element->IsVisible()) return element;
   return nullptr;
+}
+
+bool TScene::HitsPendingTutorialElement(int x, int y) const {
+  std::shared_ptr<TSprite> element = PendingTutorialElement();
+  return element && Hits(element, x, y, mEndPhase ? -1 : 1);
 }
 
 void TScene::ComposeSearchList(bool all) {
@@ -174,7 +156,7 @@ void TScene::ComposeSearchList(bool all) {
     }
   }
   if (const char* id = LessonElementId()) {
-    int column = mSceneNumber == 1 ? 0 : mSceneNumber == 2 ? 1 : 2;
+    int column = SearchLessonOfLevel(mSceneNumber)->column;
     for (const std::shared_ptr<TSceneElement>& element : mCategories[static_cast<size_t>(column)]) {
       if (element->GetId() != TString(id)) continue;
       element->SetSelected(true);
@@ -317,18 +299,23 @@ std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
   TSettings* settings = Settings();
   std::shared_ptr<TSceneElement> lesson = settings && settings->IsTutorialOn() ? PendingTutorialElement() : nullptr;
   mTookSpecial = !lesson && TestSpecialItems(x, y);
+  mOtherThanLesson = false;
   if (mTookSpecial) return nullptr;
   TSceneHost* host = GetSceneHost();
   std::shared_ptr<TSceneElement> found;
   int threshold = mEndPhase ? -1 : 1;
   for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements()) {
-    if (lesson && element != lesson) continue;
     std::shared_ptr<TSprite> sprite = element;
-    if (Hits(sprite, x, y, threshold)) {
-      found = element;
-      break;
+    if (!Hits(sprite, x, y, threshold)) continue;
+    // Another object on the cards is no wrong click: the lesson shows its own again.
+    if (lesson && element != lesson) {
+      mOtherThanLesson = true;
+      continue;
     }
+    found = element;
+    break;
   }
+  if (!found && mOtherThanLesson) return nullptr;
   if (!found) {
     PlaySound(mSounds[kSoundClick]);
     if (host) host->RegisterMiss();
@@ -376,8 +363,7 @@ void TScene::ShowGossip(const TString& iconId, const TString& text) {
 void TScene::MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate) {
   // The lesson's object found (now or in a restored play) completes its lesson, opened or not.
   if (const char* id = LessonElementId(); id && element->GetId() == TString(id)) {
-    const TSearchLesson* lesson = SearchLessonOf(mSceneNumber);
-    (Settings()->*lesson->complete)(true);
+    (Settings()->*SearchLessonOfLevel(mSceneNumber)->setDone)(true);
   }
   auto it = std::find(mSearchList.begin(), mSearchList.end(), element);
   if (it != mSearchList.end()) mSearchList.erase(it);

@@ -23,6 +23,7 @@
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneui.h"
+#include "game/scenes/searchlesson.h"
 
 namespace {
 
@@ -368,16 +369,8 @@ bool TSceneViewer::SearchTutorialPending() const {
 }
 
 const char* TSceneViewer::SearchLessonName() const {
-  switch (mLevel) {
-    case 1:
-      return "kSearchByImageTut";
-    case 2:
-      return "kSearchByDescriptionTut";
-    case 4:
-      return "kSearchBySilhouetteTut";
-    default:
-      return nullptr;
-  }
+  const TSearchLesson* lesson = SearchLessonOfLevel(mLevel);
+  return lesson ? lesson->screenName : nullptr;
 }
 
 bool TSceneViewer::OnMouseDown(const TPoint& point) {
@@ -410,6 +403,11 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
     if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d took a special item", mLevel, point.x, point.y);
     return false;
   }
+  if (!found && scene->PressedOtherThanLesson()) {
+    if (GetGlobalBool("scenelog"))
+      Log("Scene %d: press at %d,%d on another object, the lesson shows its own", mLevel, point.x, point.y);
+    return false;
+  }
   if (!found) return refuse("no object to find there");
   TScene::TElementList visible = scene->GetVisibleSearchElements();
   if (static_cast<int>(visible.size()) == TScene::kVisibleCards && !scene->IsEndPhase())
@@ -420,10 +418,11 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   // The lesson's object, the only one its open lesson takes: the find moves the lesson on (the
   // scene has already marked it done).
   if (tutorial) {
-    if (mLevel == 1)
-      RunWindowSystemText("EnableTip('kSearchByImageTut', 3)");
-    else
-      RunWindowSystemText(TString::Format("FinishTutorial('%s')", SearchLessonName()).CStr());
+    const TSearchLesson* lesson = SearchLessonOfLevel(mLevel);
+    if (lesson && lesson->tips >= 3)
+      RunWindowSystemText(TString::Format("EnableTip('%s', 3)", lesson->screenName).CStr());
+    else if (lesson)
+      RunWindowSystemText(TString::Format("FinishTutorial('%s')", lesson->screenName).CStr());
     if (mFindTutorialParticle)
       if (TScript* script = mFindTutorialParticle->GetSystem().GetScript()) script->DoLuaString("mElapsed = false;");
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/particles/fxsprite.h"
+#include "core/platform/event.h"
 #include "core/platform/gamestate.h"
 #include "core/render/renderer.h"
 #include "core/script/bindingset.h"
@@ -21,28 +22,14 @@
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/sceneui.h"
 #include "game/scenes/sceneviewer.h"
+#include "game/scenes/searchlesson.h"
 
 namespace {
 
 // More tips than any lesson has; the script's "tipNumber" is held to it.
 constexpr int kMaxTips = 64;
 
-// The lessons this window knows and the setters that complete them.
-struct TLesson {
-  const char* name;
-  void (TSettings::*done)(bool);
-};
-constexpr TLesson kLessons[] = {
-    {"image_tutorial", &TSettings::SetImageTutorialDone},
-    {"description_tutorial", &TSettings::SetDescriptionTutorialDone},
-    {"silhouette_tutorial", &TSettings::SetSilhouetteTutorialDone},
-};
-
-const TLesson* FindLesson(const TString& name) {
-  for (const TLesson& lesson : kLessons)
-    if (name == TString(lesson.name)) return &lesson;
-  return nullptr;
-}
+const TSearchLesson* FindLesson(const TString& name) { return SearchLessonNamed(name); }
 
 bool IsNamed(const TWindow* window, const char* name) { return window && window->GetName() == TString(name); }
 
@@ -126,18 +113,27 @@ void TTutorialWindow::NextTip() {
 
 bool TTutorialWindow::OnMouseDown(const TPoint& point) {
   (void)point;
+  if (mPressingThrough) return false;
   mPressed = true;
   return true;
 }
 
 bool TTutorialWindow::OnMouseUp(const TPoint& point) {
+  if (mPressingThrough) return false;
   if (!mPressed) return true;
   mPressed = false;
-  if (IsWaiting()) {
+  bool onTip = mCurrentTip && RectContains(mCurrentTip->GetScreenRect(), ClientToScreen(point));
+  if (IsWaiting() || (!onTip && OnLessonObject(point))) {
     // The press is the scene's; with no scene under the lesson to take it, it moves the lesson on.
     TSceneViewer* viewer = SceneBelow(false);
-    if (viewer && !viewer->OnMouseDown(point)) return true;
-    Advance();
+    if (!viewer) {
+      Advance();
+    } else if (viewer->OnMouseDown(point)) {
+      AfterFind();
+    } else if (std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt());
+               scene && scene->PressedOtherThanLesson()) {
+      Sparkle();
+    }
     return true;
   }
   // Any click moves the lesson on; one beside its tip counts in the scene's screen too (a star, an
@@ -145,7 +141,6 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   TSettings* settings = TSettings::Get();
   TSceneViewer* viewer = SceneBelow(true);
   TModalWindow* screen = viewer ? viewer->GetModalParent() : nullptr;
-  bool onTip = mCurrentTip && RectContains(mCurrentTip->GetScreenRect(), ClientToScreen(point));
   bool through = screen && !onTip && !(settings && settings->IsTutorialOn());
   TPoint at = ClientToScreen(point);
   Advance();
@@ -153,28 +148,57 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   return true;
 }
 
-void TTutorialWindow::PressThrough(TModalWindow* screen, const TPoint& at) {
-  // The screen's own window under the point (screens opened over it are its children: left out),
-  // then up its parents to the first that takes the press, which gets the release.
-  TWindow* target = screen;
-  for (bool deeper = true; deeper;) {
-    deeper = false;
-    TPoint p = target->ScreenToClient(at);
-    for (auto it = target->GetChildren().begin(); it != target->GetChildren().end(); ++it) {
-      TWindow* child = target->ChildAt(p, it);
-      if (child == target) break;
-      it = std::find(target->GetChildren().begin(), target->GetChildren().end(), child);
-      if (child->IsKindOf(TModalWindow::ClassId())) continue;
-      target = child;
-      deeper = true;
-      break;
+bool TTutorialWindow::OnLessonObject(const TPoint& point) const {
+  if (!FindLesson(mLesson)) return false;
+  TSettings* settings = TSettings::Get();
+  std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt());
+  return settings && settings->IsTutorialOn() && scene && scene->HitsPendingTutorialElement(point.x, point.y);
+}
+
+void TTutorialWindow::AfterFind() {
+  // Found on the tip that shows it, or on the one before: the lesson goes on past the wait.
+  if (!IsNamed(mCurrentTip, "tutorial_tip2")) {
+    auto wait = std::find_if(mTips.begin(), mTips.end(), [](TWindow* tip) { return IsNamed(tip, "tutorial_tip2"); });
+    if (wait != mTips.end()) {
+      ShowWindow(mCurrentTip, false);
+      mCurrentTip = *wait;
     }
   }
-  for (TWindow* w = target; w && w != screen; w = w->GetParent()) {
-    if (!w->OnMouseDown(w->ScreenToClient(at))) continue;
-    w->OnMouseUp(w->ScreenToClient(at));
-    return;
+  Advance();
+}
+
+void TTutorialWindow::PressThrough(TModalWindow* screen, const TPoint& at) {
+  // The screen's own window under the point (screens opened over it are its children: left out),
+  // then the window system's dispatch from there, as for a press with no lesson over the screen:
+  // the windows behind one that doesn't take it, then its parents.
+  auto deepest = [&] {
+    TWindow* target = screen;
+    for (bool deeper = true; deeper;) {
+      deeper = false;
+      TPoint p = target->ScreenToClient(at);
+      for (auto it = target->GetChildren().begin(); it != target->GetChildren().end(); ++it) {
+        TWindow* child = target->ChildAt(p, it);
+        if (child == target) break;
+        it = std::find(target->GetChildren().begin(), target->GetChildren().end(), child);
+        if (child->IsKindOf(TModalWindow::ClassId())) continue;
+        target = child;
+        deeper = true;
+        break;
+      }
+    }
+    return target;
+  };
+  mPressingThrough = true;
+  for (int type : {kEventLeftDown, kEventLeftUp}) {
+    TWindow* target = deepest();
+    TPoint local = target->ScreenToClient(at);
+    TEvent event;
+    event.type = type;
+    event.x = local.x;
+    event.y = local.y;
+    target->DispatchEvent(event, false);
   }
+  mPressingThrough = false;
 }
 
 void TTutorialWindow::Advance() {
@@ -191,8 +215,8 @@ void TTutorialWindow::Advance() {
     }
     break;
   }
-  if (const TLesson* lesson = FindLesson(mLesson))
-    if (TSettings* settings = TSettings::Get()) (settings->*lesson->done)(true);
+  if (const TSearchLesson* lesson = FindLesson(mLesson))
+    if (TSettings* settings = TSettings::Get()) (settings->*lesson->setDone)(true);
   mClosing = true;
   CloseWhenOnTop();
 }
@@ -211,7 +235,7 @@ void TTutorialWindow::TipStep() {
   if (!FindLesson(mLesson)) return;
   if (IsNamed(mCurrentTip, "tutorial_tip2")) {
     Highlight();
-  } else if (IsNamed(mCurrentTip, "tutorial_tip3") && mLesson == TString("image_tutorial")) {
+  } else if (IsNamed(mCurrentTip, "tutorial_tip3")) {
     mHighlightShown = false;
     RunWindowSystemText("SendGameMessage('finish_tutorial_faded_window')");
   }
@@ -220,6 +244,10 @@ void TTutorialWindow::TipStep() {
 void TTutorialWindow::Highlight() {
   RunWindowSystemText("SendGameMessage('init_tutorial_faded_window')");
   mHighlightShown = true;
+  Sparkle();
+}
+
+void TTutorialWindow::Sparkle() {
   if (!mElement || !mHintParticles) return;
   SetSpritePosition(*mHintParticles, ElementScreenPosition(*mElement));
   RunInFxScript(mHintParticles, "mElapsed = 0;");

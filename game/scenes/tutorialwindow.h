@@ -53,9 +53,16 @@ class TTutorialWindow : public TWindow {
   // Closes the lesson's screen once it is the top one (a lesson opened over it goes first).
   void CloseWhenOnTop();
   // A press and release at a screen point, to the window of the scene's screen under it.
-  static void PressThrough(TModalWindow* screen, const TPoint& at);
+  void PressThrough(TModalWindow* screen, const TPoint& at);
+  // The press falls on the search lesson's object, still to be found, while the lesson holds the
+  // scene in tutorial mode.
+  bool OnLessonObject(const TPoint& point) const;
+  // The scene took the lesson's object: on to the tip after the wait, or the lesson's end.
+  void AfterFind();
   void TipStep();
   void Highlight();
+  // The sparkles burst from the lesson's object again.
+  void Sparkle();
   void PointAtTarget();
 
   std::unique_ptr<TLuaBindingSet> mBindings;
@@ -70,6 +77,8 @@ class TTutorialWindow : public TWindow {
   // A release counts only after a press on the overlay: the press that opened the lesson (a find
   // in the scene) must not move it on with its release.
   bool mPressed = false;
+  // A press passed through to the screen under it: should the dispatch come back here, it goes on.
+  bool mPressingThrough = false;
   int mLastTime = 0;
   bool mTimed = false;
   bool mClosing = false;  // its last tip is over: it closes when on top

@@ -91,17 +91,20 @@ TEST_F(ScenePlay, APendingSearchTutorialPutsItsElementFirstAndItsOpenLessonTakes
     scene->SetupElements(false);
     ASSERT_FALSE(scene->GetSearchList().empty()) << c.level;
     EXPECT_EQ(scene->GetSearchList()[0]->GetId(), c.id) << c.level;
-    // While the lesson is open (tutorial mode) another listed element and the star are misses;
-    // the tutorial element is found, and that completes its lesson.
+    // While the lesson is open (tutorial mode) another listed element is neither a find nor a miss,
+    // the star is a miss; the tutorial element is found, and that completes its lesson.
     mSettings->SetTutorialOn(true);
     mHost.calls.clear();
     ASSERT_GT(scene->GetSearchList().size(), 2u) << c.level;
     std::shared_ptr<TSceneElement> tutorial = scene->GetSearchList()[0];
     EXPECT_EQ(scene->PendingTutorialElement(), tutorial) << c.level;
     EXPECT_EQ(Click(*scene, scene->GetSearchList()[1]), nullptr) << c.level;
+    EXPECT_TRUE(scene->PressedOtherThanLesson()) << c.level;
+    EXPECT_EQ(mHost.calls, std::vector<std::string>{}) << c.level;
     EXPECT_EQ(scene->HandleFoundObject(10, 310), nullptr);
+    EXPECT_FALSE(scene->PressedOtherThanLesson()) << c.level;
     EXPECT_NE(scene->GetStar(0), nullptr) << c.level;
-    EXPECT_EQ(mHost.calls, (std::vector<std::string>{"miss", "miss"})) << c.level;
+    EXPECT_EQ(mHost.calls, (std::vector<std::string>{"miss"})) << c.level;
     EXPECT_EQ(Click(*scene, tutorial), tutorial) << c.level;
     EXPECT_EQ(scene->LessonElementId(), nullptr) << c.level;
     EXPECT_EQ(scene->PendingTutorialElement(), nullptr) << c.level;

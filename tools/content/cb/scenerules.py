@@ -69,7 +69,8 @@ NO_SILHOUETTE = {"0009", "0012", "0014", "0034", "0040", "0043", "0045", "0046",
                  "0295", "0301", "0302", "0308", "0309", "0312", "0313", "0317", "0323", "0324", "0326",
                  "0329", "0337", "0340", "0346", "0349"}
 
-# Tutorial elements: level -> (id, category index).
+# Tutorial elements: level -> (id, category index), a copy of the game's table of search lessons
+# (game/scenes/searchlesson.cpp), which a scenes test holds it to.
 TUTORIAL = {1: ("in_0357", 0), 2: ("dn_0007", 1), 4: ("sn_1014", 2)}
 
 

@@ -1,0 +1,188 @@
+// ctest-labels: pixel firstplay
+// A new player's presses during the search lessons of levels 1, 2 and 4, through the real screen
+// scripts: another object on the cards is no wrong click (no miss, no penalty) and the lesson shows
+// its own object again; the lit object is found at the lesson's first tip too; a press beside a
+// lesson's tip reaches the window under it as it would with no lesson (the hint button under the
+// hint bar's frame); the one table of the search lessons and the copies kept outside the C++.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/platform/log.h"
+#include "core/script/script.h"
+#include "game/scenes/searchlesson.h"
+#include "tests/game/scenes/lesson_fixture.h"
+
+namespace {
+
+using lessontest::Early;
+using lessontest::LessonScreens;
+using lessontest::Resume;
+using lessontest::TRaceCase;
+
+struct TGateCase {
+  int level;
+  const char* object;
+  const char* kind;
+  int tips;
+};
+
+void PrintTo(const TGateCase& c, std::ostream* out) { *out << "level " << c.level; }
+
+class LessonGate : public LessonScreens, public ::testing::WithParamInterface<TGateCase> {
+ protected:
+  // The level entered with every lesson still to do, its search lesson open on its first tip.
+  void EnterWithItsLesson() {
+    const TGateCase& c = GetParam();
+    for (int id = 1; id <= kTutorialCount; ++id) mSettings->SetTutorialDone(id, false);
+    mSettings->SetLevelStatus(c.level, "available");
+    AddScene(TRaceCase{c.level, c.object, c.kind, Early::kLessonObject, Resume::kNo});
+    Enter(c.level);
+    ASSERT_NE(TSceneViewer::Current(), nullptr);
+    Tick(1000, 50);
+    ASSERT_EQ(TipName(), "tutorial_tip1");
+    ASSERT_TRUE(mSettings->IsTutorialOn());
+    mObject = mScene->GetSearchList()[0];
+    ASSERT_EQ(mObject->GetId(), TString(c.object));
+    for (const std::shared_ptr<TSceneElement>& element : mScene->GetVisibleSearchElements())
+      if (element != mObject) mOthers.push_back(element);
+    ASSERT_GE(mOthers.size(), 3u);
+  }
+  // Seconds since the lesson's sparkles last burst from its object.
+  double SparkleAge() {
+    TScript* script = Lesson() ? Lesson()->GetHintParticles()->GetSystem().GetScript() : nullptr;
+    return script ? script->GetGlobalNumber("mElapsed") : -1;
+  }
+  std::shared_ptr<TSceneElement> mObject;
+  std::vector<std::shared_ptr<TSceneElement>> mOthers;
+};
+
+TEST_P(LessonGate, OtherObjectsOnTheCardsAreNoWrongClicks) {
+  EnterWithItsLesson();
+  SetConfig("scenelog", "1");
+  TLogCapture log;
+  // On the first tip, another object moves the lesson on to the tip that lights its own.
+  Click(Centre(*mOthers[0]));
+  EXPECT_EQ(TipName(), "tutorial_tip2");
+  EXPECT_TRUE(Lesson()->IsHighlightShown());
+  // Ten presses on the others within a second: five misses in 5 s would bring the penalty.
+  for (int i = 0; i < 10; ++i) {
+    Tick(1000, 50);
+    ASSERT_GT(SparkleAge(), 0.5);  // the last burst is over
+    Click(Centre(*mOthers[static_cast<size_t>(i) % mOthers.size()]));
+    EXPECT_LT(SparkleAge(), 0.1) << "press " << i << ": the lesson's object did not sparkle again";
+  }
+  EXPECT_EQ(TipName(), "tutorial_tip2");
+  EXPECT_EQ(mScene->GetFoundList().size(), 0u);
+  for (const std::shared_ptr<TSceneElement>& other : mOthers) EXPECT_TRUE(other->IsVisible());
+  EXPECT_FALSE(log.Contains("nothing found")) << "a press on an object on the cards was taken as a miss";
+  EXPECT_TRUE(log.Contains("on another object, the lesson shows its own"));
+  // The lesson's object is taken at once: no penalty holds the press back.
+  Click(Centre(*mObject));
+  EXPECT_FALSE(mObject->IsVisible());
+  EXPECT_FALSE(log.Contains("(penalty)"));
+  EXPECT_TRUE(mSettings->IsTutorialDone(GetParam().level == 1 ? 2 : GetParam().level == 2 ? 5 : 6));
+  SetConfig("scenelog", "");
+  EXPECT_GE(PlayToThePuzzle(), 0);
+}
+
+// Empty floor under an open lesson stays a miss, as in the rest of the scene.
+TEST_P(LessonGate, EmptyFloorUnderTheLessonIsStillAMiss) {
+  EnterWithItsLesson();
+  Click(TPoint{150, 600});
+  ASSERT_EQ(TipName(), "tutorial_tip2");
+  SetConfig("scenelog", "1");
+  TLogCapture log;
+  Click(TPoint{150, 300});
+  SetConfig("scenelog", "");
+  EXPECT_TRUE(log.Contains("Scene " + std::to_string(GetParam().level) +
+                           ": press at 150,300, nothing found (no object to find there)"));
+}
+
+TEST_P(LessonGate, TheLitObjectIsFoundAtTheLookStep) {
+  EnterWithItsLesson();
+  Click(Centre(*mObject));
+  EXPECT_FALSE(mObject->IsVisible()) << "the press on the lit object only moved the lesson on";
+  EXPECT_EQ(mScene->GetFoundList().size(), 1u);
+  EXPECT_FALSE(mSettings->IsTutorialOn());
+  if (GetParam().tips == 3) {
+    // The image lesson's closing tip.
+    EXPECT_EQ(TipName(), "tutorial_tip3");
+    EXPECT_FALSE(Lesson()->IsHighlightShown());
+    Click(TPoint{150, 600});
+  }
+  Tick(100, 20);
+  EXPECT_EQ(Lesson(), nullptr);
+  EXPECT_EQ(mManager->GetTopModal(), TSceneViewer::Current()->GetModalParent());
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchLessons, LessonGate,
+                         ::testing::Values(TGateCase{1, "in_0357", "search_by=\"image\"", 3},
+                                           TGateCase{2, "dn_0007", "search_by=\"description\" description=\"a cup\"", 2},
+                                           TGateCase{4, "sn_1014", "search_by=\"image\" image_type=\"silhouette\"", 2}),
+                         [](const ::testing::TestParamInfo<TGateCase>& info) {
+                           return "Level" + std::to_string(info.param.level);
+                         });
+
+// The hint bar's frame (866, 688, 80 x 24) lies over the middle band of the hint button (866, 660,
+// 80 x 80) and takes no press: beside the stars' lesson, a press there gives a hint as it does with
+// no lesson.
+TEST_F(LessonScreens, APressBesideATipOnTheHintBarsFrameGivesAHint) {
+  EnterLevel5WithSpecials();
+  mSettings->SetTutorialDone(3, true);  // the hint's own lesson seen
+  Run("return function() while true do WaitForMessage() end end");  // buttons' commands run here
+  for (bool lesson : {false, true}) {
+    if (lesson) {
+      mSettings->SetTutorialDone(4, false);
+      Click(TPoint{110, 310});
+      ASSERT_EQ(TipName(), "tutorial_tip1") << "the stars' lesson";
+    }
+    int hints = mScene->GetHintsUsed();
+    Click(TPoint{906, 700});
+    Tick(50, 25);
+    EXPECT_EQ(mScene->GetHintsUsed(), hints + 1) << (lesson ? "beside the lesson's tip" : "with no lesson");
+    if (lesson) {
+      EXPECT_EQ(TipName(), "tutorial_tip2");
+    }
+    // Recharged: the button shows again.
+    Tick(31000, 50);
+  }
+}
+
+// The scripts and the content rules keep their own copies of the search lessons (they can't read
+// the C++): each must match the table row for row.
+TEST(SearchLessonTable, ItsCopiesOutsideTheCodeAgree) {
+  std::string viewer = shelltest::SourceText("assets/scripts/sceneviewer.lua");
+  std::string overlay = shelltest::SourceText("assets/scripts/tutorialoverlay.lua");
+  std::string rules = shelltest::SourceText("tools/content/cb/scenerules.py");
+  std::string impatient = shelltest::SourceText("tests/game/e2e/impatient.sh");
+  std::string eager = shelltest::SourceText("tests/game/e2e/eager.sh");
+  std::string overlayRow = "local kSearchLessons = { ";
+  std::string rulesRow = "TUTORIAL = {";
+  std::string shellRow = "lesson_object() { case $1 in";
+  int searchRows = 0;
+  for (size_t i = 0; i < SearchLessons().size(); ++i) {
+    const TSearchLesson& l = SearchLessons()[i];
+    std::string row = std::string(l.screenName) + " = { \"" + l.overlayName + "\", " + std::to_string(l.tips) +
+                      ", search = true },";
+    EXPECT_NE(viewer.find(row), std::string::npos) << "sceneviewer.lua lacks: " << row;
+    overlayRow += std::string(i ? ", " : "") + l.overlayName + " = true";
+    rulesRow += std::string(i ? ", " : "") + std::to_string(l.level) + ": (\"" + l.elementId + "\", " +
+                std::to_string(l.column) + ")";
+    shellRow += " " + std::to_string(l.level) + ") echo " + l.elementId + " ;;";
+    ++searchRows;
+  }
+  // No search lesson in the screen's table beyond these.
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(viewer, "search = true }"), searchRows);
+  EXPECT_NE(overlay.find(overlayRow + " }"), std::string::npos) << overlayRow;
+  EXPECT_NE(rules.find(rulesRow + "}"), std::string::npos) << rulesRow;
+  EXPECT_NE(impatient.find(shellRow + " esac; }"), std::string::npos) << "impatient.sh: " << shellRow;
+  EXPECT_NE(eager.find(shellRow + " esac; }"), std::string::npos) << "eager.sh: " << shellRow;
+}
+
+}  // namespace

@@ -87,7 +87,8 @@ while [ "$level" -le "$last" ]; do
     e2e_wait_log_more "Scene $level: press at" $((shown_before + 8)) 60 ||
       e2e_fail "the scene saw $(($(e2e_log_lines "Scene $level: press at") - shown_before)) of the presses on other objects"
     e2e_wait_shot "$ll-lesson-others" 30 tip_waiting
-    wrong=$(grep -a "Scene $level: press at" "$E2E_LOG" | grep -v "on another object, the lesson shows its own" | tail -n 1)
+    wrong=$(grep -a "Scene $level: press at" "$E2E_LOG" | tail -n +$((shown_before + 1)) |
+      grep -v "on another object, the lesson shows its own" | tail -n 1)
     [ -z "$wrong" ] || e2e_fail "a press on another object was not taken as one: $wrong"
     ! grep -aq "(penalty)" "$E2E_LOG" || e2e_fail "the presses on other objects brought the penalty: $(grep -a "(penalty)" "$E2E_LOG" | head -n 1)"
     echo "level $level: ten presses on other objects during the lesson, no wrong click"

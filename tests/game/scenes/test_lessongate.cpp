@@ -1,7 +1,7 @@
 // ctest-labels: pixel firstplay
 // A new player's presses during the search lessons of levels 1, 2 and 4, through the real screen
 // scripts: another object on the cards is no wrong click (no miss, no penalty) and the lesson shows
-// its own object again; the lit object is found at the lesson's first tip too; a press beside a
+// its own object again, while empty floor stays a miss; the lit object is found at the lesson's first tip too; a press beside a
 // lesson's tip reaches the window under it as it would with no lesson (the hint button under the
 // hint bar's frame); the one table of the search lessons and the copies kept outside the C++.
 #include <regex>
@@ -65,7 +65,7 @@ TEST_P(LessonGate, OtherObjectsOnTheCardsAreNoWrongClicks) {
   Click(Centre(*mOthers[0]));
   EXPECT_EQ(TipName(), "tutorial_tip2");
   EXPECT_TRUE(Lesson()->IsHighlightShown());
-  // Ten presses on the others within a second: five misses in 5 s would bring the penalty.
+  // Ten presses on the others, one a second: five misses within 5 s would bring the penalty.
   for (int i = 0; i < 10; ++i) {
     Tick(1000, 50);
     ASSERT_GT(SparkleAge(), 0.5);  // the last burst is over
@@ -77,6 +77,10 @@ TEST_P(LessonGate, OtherObjectsOnTheCardsAreNoWrongClicks) {
   for (const std::shared_ptr<TSceneElement>& other : mOthers) EXPECT_TRUE(other->IsVisible());
   EXPECT_FALSE(log.Contains("nothing found")) << "a press on an object on the cards was taken as a miss";
   EXPECT_TRUE(log.Contains("on another object, the lesson shows its own"));
+  // Empty floor stays a miss, as anywhere in the scene.
+  Click(TPoint{150, 300});
+  EXPECT_TRUE(log.Contains("Scene " + std::to_string(GetParam().level) +
+                           ": press at 150,300, nothing found (no object to find there)"));
   // The lesson's object is taken at once: no penalty holds the press back.
   Click(Centre(*mObject));
   EXPECT_FALSE(mObject->IsVisible());
@@ -84,19 +88,6 @@ TEST_P(LessonGate, OtherObjectsOnTheCardsAreNoWrongClicks) {
   EXPECT_TRUE(mSettings->IsTutorialDone(GetParam().level == 1 ? 2 : GetParam().level == 2 ? 5 : 6));
   SetConfig("scenelog", "");
   EXPECT_GE(PlayToThePuzzle(), 0);
-}
-
-// Empty floor under an open lesson stays a miss, as in the rest of the scene.
-TEST_P(LessonGate, EmptyFloorUnderTheLessonIsStillAMiss) {
-  EnterWithItsLesson();
-  Click(TPoint{150, 600});
-  ASSERT_EQ(TipName(), "tutorial_tip2");
-  SetConfig("scenelog", "1");
-  TLogCapture log;
-  Click(TPoint{150, 300});
-  SetConfig("scenelog", "");
-  EXPECT_TRUE(log.Contains("Scene " + std::to_string(GetParam().level) +
-                           ": press at 150,300, nothing found (no object to find there)"));
 }
 
 TEST_P(LessonGate, TheLitObjectIsFoundAtTheLookStep) {

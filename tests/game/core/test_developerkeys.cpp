@@ -36,7 +36,7 @@ TEST_F(DeveloperKeys, EachChapterKeyOpensTheNextChapter) {
     EXPECT_EQ(Status(c.last + 1), "available");
     EXPECT_EQ(Status(c.last + 2), "locked");
     EXPECT_EQ(mSettings->GetMaxLevel(), c.last + 1);
-    EXPECT_EQ(State("maxlevel"), TString::Format("%d", c.last + 1));
+    EXPECT_EQ(std::string(State("maxlevel").CStr()), std::to_string(c.last + 1));
     int chapter = c.last / 8 + 1;
     EXPECT_STREQ(mSettings->GetChapterStatus(chapter).CStr(), "available");
     EXPECT_STREQ(mSettings->GetChapterStatus(chapter + 1).CStr(), "locked");

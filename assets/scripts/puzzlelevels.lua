@@ -53,7 +53,7 @@ PuzzleWords = {
   TSwapOrder_1 = "order", TSwapOrder_2 = "order", TSwapOrder_3 = "order",
   TPasswordCracker_4 = "ordercode",
   TPasswordCracker_1 = "codes", TPasswordCracker_2 = "codes", TPasswordCracker_3 = "codes",
-  TPasswordCracker_5 = "codes",
+  TPasswordCracker_5 = "chairs",
   TPictureShot_1 = "photoshot", TPictureShot_2 = "photoshot", TPictureShot_3 = "photoshot",
   TPictureShot_4 = "photoshot", TPictureShot_5 = "photoshot",
   TSpotDif_1 = "spot", TSpotDif_2 = "spot", TSpotDif_3 = "spot",

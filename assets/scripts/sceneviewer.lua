@@ -104,11 +104,12 @@ MakeDialog {
                    DoSceneHint()
                  end },
     Bitmap { name = "hintbuttonfake", image = "buttons/hint_disabled", x = 866, y = 660 },
-    -- While the hint recharges, its bar fills the button's place in the tray over its spent look
-    -- (the viewer slides it in over the frame's width; its right end lies at the frame's right at
-    -- the end).
-    Window { name = "hintbarframe", x = 866, y = 688, w = 80, h = 24,
-      Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 80 - 340, y = 0, align = 0 },
+    -- While the hint recharges, its bar fills a strip across the spent button (the viewer slides
+    -- it in over the frame's width; its right end lies at the frame's right at the end). The frame
+    -- clips the bar and lies inside the button's disc (centre 906, 699, radius 31): 24 high
+    -- through the centre, its corners 28 across and 12 up or down from it.
+    Window { name = "hintbarframe", x = 878, y = 687, w = 56, h = 24,
+      Bitmap { name = "hintbar", image = "sceneui/hintbar_fill", x = 56 - 340, y = 0, align = 0 },
     },
     IconButton { name = "pause", icon = "pause", x = 950, y = 668, scale = 0.8,
                  command = function() OpenScreen("scripts/pause.lua") end },

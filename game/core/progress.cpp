@@ -425,14 +425,10 @@ void TSettings::RunCheat(int command) {
   if (!CheatsEnabled()) return;
   static const int kLastLevels[5] = {8, 16, 24, 32, 40};
   switch (command) {
-    case 0: case 1: case 2: case 3: case 4: {
-      int last = kLastLevels[command];
-      for (int level = 1; level <= last; ++level) mLevelStatus[level] = "complete";
-      StoreLevelStatus();
-      SetMaxLevel(last);
+    case 0: case 1: case 2: case 3: case 4:
+      CompleteChaptersThrough(kLastLevels[command]);
       ReloadLevelMap();
       break;
-    }
     case 5:
       mMainCharacters.fill(true);
       StoreFlags("main_character_found_status", mMainCharacters);
@@ -472,6 +468,22 @@ void TSettings::RunCheat(int command) {
     default:
       break;
   }
+}
+
+void TSettings::CompleteChaptersThrough(int last) {
+  // What a player has who won levels 1 to `last` in turn: those levels done, their comics seen, the
+  // next level open and reached; a level played further on keeps its state.
+  for (int level = 1; level <= last; ++level) {
+    const TString& state = mLevelStatus[level];
+    if (state == TString("playing") || state == TString("replay")) ForgetSavedPlay(level);
+    mLevelStatus[level] = "complete";
+  }
+  if (last < kLevelCount && mLevelStatus[last + 1] == TString("locked")) mLevelStatus[last + 1] = "available";
+  StoreLevelStatus();
+  for (int level : kComicsLevels)
+    if (level <= last) SetShowComics(level, false);
+  if (last == kLevelCount) SetPlayerInt("game_finished", 1);
+  SetMaxLevel(std::min(last + 1, kLevelCount));
 }
 
 void TSettings::CheatCompleteAllLevels() {

@@ -221,6 +221,8 @@ class TSettings : public TGameDelayedTaskListener {
   void SetPlayerString(const TString& key, const TString& value);
   void LoadPlayerTables();
   void StoreLevelStatus();
+  // Levels 1 to `last` won in turn, as the chapter keys leave them.
+  void CompleteChaptersThrough(int last);
   void StoreFlags(const char* key, const std::array<bool, kLevelCount + 1>& flags);
   // Sets one level's flag of FLAGS (nothing for a level out of range) and stores them under KEY.
   void SetLevelFlag(const char* key, std::array<bool, kLevelCount + 1>& flags, int level, bool value);

@@ -111,6 +111,11 @@ void RemovePlaque(TPlaqueList& cards, const std::shared_ptr<TSceneElement>& elem
   }
 }
 
+void DropLeavingPlaques(TPlaqueList& cards) {
+  for (const auto& card : cards)
+    if (card->mLeaving) card->mGone = true;
+}
+
 void ReplacePlaque(TPlaqueList& cards, const std::shared_ptr<TSceneElement>& oldElement,
                    const std::shared_ptr<TSceneElement>& newElement, const std::shared_ptr<TTexture>& overrideTexture) {
   auto it = std::find_if(cards.begin(), cards.end(), [&](const auto& card) { return card->GetElement() == oldElement; });

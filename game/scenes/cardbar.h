@@ -26,6 +26,9 @@ void StepPlaques(const TPlaqueList& cards);
 void DrawPlaques(const TPlaqueList& cards, const TClock* clock, const TVec2& pointer);
 void RetirePlaque(TPlaqueList& cards, const std::shared_ptr<TSceneElementPlaque>& card);
 void RemovePlaque(TPlaqueList& cards, const std::shared_ptr<TSceneElement>& element);
+// The cards of found elements still on their way out go at once (a screen about to hold the scene
+// still would keep them standing in the bar).
+void DropLeavingPlaques(TPlaqueList& cards);
 void ReplacePlaque(TPlaqueList& cards, const std::shared_ptr<TSceneElement>& oldElement,
                    const std::shared_ptr<TSceneElement>& newElement, const std::shared_ptr<TTexture>& overrideTexture);
 TPlaqueList GetActivePlaques(const TPlaqueList& cards);

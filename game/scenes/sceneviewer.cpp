@@ -398,6 +398,7 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
     refuse("taken by an effect");
     return true;
   }
+  bool endPhaseBefore = scene->IsEndPhase();
   std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
   if (!found && scene->TookSpecialItem()) {
     if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d took a special item", mLevel, point.x, point.y);
@@ -414,6 +415,12 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
     ReplacePlaque(mCards, found, visible.back(), nullptr);
   else
     RemovePlaque(mCards, found);
+  if (!endPhaseBefore && scene->IsEndPhase()) {
+    // The word before the extra objects holds the scene still: the bar under it shows only what is
+    // left to find, the found objects' cards gone rather than standing thrown in their slots.
+    DropLeavingPlaques(mCards);
+    SnapPlaques(mCards);
+  }
   UpdateFoundCounters();
   // The lesson's object, the only one its open lesson takes: the find moves the lesson on (the
   // scene has already marked it done).

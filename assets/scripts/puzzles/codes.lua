@@ -63,7 +63,10 @@ CodeBuilders.TPasswordCracker_1 = function(row, level)
       TextButton { name = "test_button", label = "code_test", kind = "green", x = 420, y = 416,
                    command = function()
                      if DoTest() then
-                       EnableWindow("test_button", false)
+                       -- The count goes with the door: the open safe shows only what lies inside.
+                       for _, name in ipairs({ "test_button", "test_caption", "test_number" }) do
+                         EnableWindow(name, false)
+                       end
                        EnableWindow("safe_open", true)
                      end
                    end },

@@ -192,8 +192,8 @@ TEST_F(Progress, CheatsWorkOnlyInCheatMode) {
   SetConfig("cheatmode", "1");
   mSettings->RunCheat(1);
   EXPECT_STREQ(mSettings->GetLevelStatus(16).CStr(), "complete");
-  EXPECT_STREQ(mSettings->GetLevelStatus(17).CStr(), "locked");
-  EXPECT_EQ(mSettings->GetMaxLevel(), 16);
+  EXPECT_STREQ(mSettings->GetLevelStatus(17).CStr(), "available");
+  EXPECT_EQ(mSettings->GetMaxLevel(), 17);
   EXPECT_STREQ(State("loadToModalTarget").CStr(), "levelscreen.lua");
   mSettings->RunCheat(7);
   EXPECT_EQ(mSettings->NumEarnedMedals(), 10);

@@ -9,8 +9,7 @@
 #   playthrough.sh <program> <output folder> <e2e_prefs> <e2e_cheatcode> FIRST LAST
 # FIRST is 1 or a chapter's first level (9, 17, 25, 33): the run then starts from a player saved
 # at that chapter's start, made by the developer code's chapter key on the map (the earlier
-# levels complete) and the program started again without it. The key leaves the chapter's first
-# level locked, so the run first plays the level before it again, which opens it.
+# levels complete, the chapter's first level open) and the program started again without it.
 # Environment: PLAYTHROUGH_CLOCK (the game clock's factor, default 1: at 2 the photo-shot solver misses the peeks on a loaded machine),
 # PLAYTHROUGH_FAULT (a fault put in on purpose, for the run's own check: "victory:LEVEL" plays
 # that level's memory puzzle asking one pair more than its cards hold, so never won,
@@ -127,7 +126,7 @@ all_done() {
 }
 
 # The scenes' object points, worked out while the program starts and plays.
-(trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq $((first > 1 ? first - 1 : 1)) "$last")) &
+(trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq "$first" "$last")) &
 prepare_pid=$!
 # A run that ends early takes the work with it.
 trap 'kill "$prepare_pid" 2>/dev/null; e2e_stop' EXIT
@@ -135,7 +134,7 @@ trap 'kill "$prepare_pid" 2>/dev/null; e2e_stop' EXIT
 # Skipping a puzzle takes the developer code (cheat mode on for the whole run).
 cheat=
 for n in $skip; do
-  if [ "$n" -ge $((first > 1 ? first - 1 : 1)) ] && [ "$n" -le "$last" ]; then
+  if [ "$n" -ge "$first" ] && [ "$n" -le "$last" ]; then
     cheat=$("$cheat_tool")
     [ -n "$cheat" ] || e2e_fail "no developer code on this computer: level $n's puzzle can't be skipped"
     cheat=--cheat=$cheat
@@ -157,7 +156,7 @@ else
   e2e_new_player "Whole Game" 00 120
   e2e_click 504 232
   e2e_wait_shot 00-map 60 e2e_map
-  prefix_done() { e2e_map "$1" && e2e_badge "$1" $((first - 1)) done; }
+  prefix_done() { e2e_map "$1" && e2e_badge "$1" $((first - 1)) done && e2e_badge "$1" "$first" open current; }
   e2e_key_until 00-chapter-start 60 "$key" prefix_done
   e2e_quit
   e2e_check_log
@@ -170,15 +169,10 @@ fi
 e2e_click 504 232
 e2e_wait_shot 00-map 60 e2e_map
 level=$first
-[ "$first" -eq 1 ] || level=$((first - 1))
 while [ "$level" -le "$last" ]; do
   ll=$(printf '%02d' "$level")
   E2E_CONTEXT="level $level: "
-  if [ "$level" -lt "$first" ]; then
-    e2e_badge 00-map "$level" done || e2e_fail "its badge isn't done on the map at the chapter's start (00-map.png)"
-  else
-    e2e_badge 00-map "$level" open current || e2e_fail "its badge isn't open on the map (00-map.png)"
-  fi
+  e2e_badge 00-map "$level" open current || e2e_fail "its badge isn't open on the map (00-map.png)"
   family=$(family_of "$level")
   class=$(class_of "$level")
   echo "level $level: scene, then $class ($family)"
@@ -247,7 +241,7 @@ while [ "$level" -le "$last" ]; do
   [ "$(field "$points" "$level")" -gt 0 ] 2>/dev/null || e2e_fail "no points saved ('$(field "$points" "$level")')"
   chapter_element_saved "$level" || e2e_fail "its chapter element isn't saved as found"
   # A chapter whose eight elements this run found has earned its medal.
-  if [ $((level % 8)) -eq 0 ] && [ "$level" -ge "$first" ]; then
+  if [ $((level % 8)) -eq 0 ]; then
     medal=vinzor-marquelle-pellund$(echo $chapter_medals | cut -d' ' -f$((level / 8)))_ingame
     [ "$(saved "$medal")" = 1 ] || e2e_fail "the chapter's eight elements found, but its medal \"$medal\" is '$(saved "$medal")'"
   fi
@@ -255,8 +249,6 @@ while [ "$level" -le "$last" ]; do
   [ -z "$bad" ] || e2e_fail "the log has errors:
 $bad"
   echo "level $level: done, $(field "$points" "$level") points"
-  # A level played again at a chapter's start is the previous chapter's on the contact sheet.
-  [ "$level" -ge "$first" ] || rm -f "$E2E_OUT/$ll-1-scene.png" "$E2E_OUT/$ll-2-puzzle.png"
   level=$((level + 1))
 done
 if [ "$last" -eq 40 ]; then

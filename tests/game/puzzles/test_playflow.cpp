@@ -204,7 +204,7 @@ TEST_F(PlayFlow, ARingStaysInsideItsPictureAndTheCounterReadsAsALine) {
 }
 
 // The safe of level 4 through its real screen script: a count that no longer holds once a piece
-// moves, and the safe open once the code is right.
+// moves, and the safe open (without the count) once the code is right.
 TEST_F(PlayFlow, TheSafeOpensOnItsCodeAndAMovedPieceClearsTheCount) {
   for (int i = 1; i <= 4; ++i)
     AddFile("puzzles/passwordcrack_1/images/piece" + std::to_string(i) + ".png", EncodePng(97, 105, true, &Opaque));
@@ -240,6 +240,8 @@ TEST_F(PlayFlow, TheSafeOpensOnItsCodeAndAMovedPieceClearsTheCount) {
   EXPECT_EQ(LabelOf("test_number"), "4");
   EXPECT_TRUE(safe->IsSolved());
   EXPECT_TRUE(open->IsEnabled());
+  // The count stood on the door: it goes with it, and the open safe shows no readout.
+  for (const char* name : {"test_caption", "test_number", "test_button"}) EXPECT_FALSE(Find(name)->IsEnabled()) << name;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ const std::map<std::string, ClassOf> kClasses = {
     {"TPasswordCracker_2", {"codes", "code"}},
     {"TPasswordCracker_3", {"codes", "code"}},
     {"TPasswordCracker_4", {"swap", "order code"}},
-    {"TPasswordCracker_5", {"codes", "code"}},
+    {"TPasswordCracker_5", {"codes", "chairs"}},
     {"TPictureShot_1", {"photoshot", "photo"}},
     {"TPictureShot_2", {"photoshot", "photo"}},
     {"TPictureShot_3", {"photoshot", "photo"}},
@@ -261,7 +261,8 @@ TEST_F(Levels, TheIntroHandsThePuzzleItsInput) {
 
 // The intro and the bottom bar of every level, with the real string table: the classes that play
 // alike show one title and one instruction, and no two kinds of puzzle share either (the spot the
-// difference and the jigsaw, the guess-who and the face building are different puzzles).
+// difference and the jigsaw, the guess-who and the face building, the codes and the chairs' seating
+// are different puzzles).
 TEST_F(Levels, EachKindOfPuzzleHasItsOwnTitleAndInstruction) {
   UseScript("scripts/puzzle_intro.lua");
   std::string strings = shelltest::SourceText("assets/strings.xml");
@@ -293,7 +294,7 @@ TEST_F(Levels, EachKindOfPuzzleHasItsOwnTitleAndInstruction) {
     EXPECT_EQ(Shown("puzzlename"), title) << level;
     ClosePuzzle();
   }
-  ASSERT_EQ(words.size(), 11u);
+  ASSERT_EQ(words.size(), 12u);
   for (auto a = words.begin(); a != words.end(); ++a) {
     for (auto b = std::next(a); b != words.end(); ++b) {
       EXPECT_NE(a->second.first, b->second.first) << a->first << " and " << b->first << " share their title";

@@ -153,7 +153,7 @@ TEST_F(Map, CheatKeysAndTheCompleteAllMessageWorkOnlyInCheatMode) {
   EXPECT_FALSE(map->OnKeyDown('X', 0));
   EXPECT_TRUE(map->OnKeyDown('2', 0));  // chapters 1 and 2 complete, and the map reloads
   EXPECT_EQ(mSettings->GetLevelStatus(16), "complete");
-  EXPECT_EQ(mSettings->GetLevelStatus(17), "locked");
+  EXPECT_EQ(mSettings->GetLevelStatus(17), "available");  // the next chapter open
   EXPECT_EQ(State("loadToModalTarget"), "levelscreen.lua");
   Tick(32, 16);
   EXPECT_EQ(Global("gOpened"), "levelscreen");

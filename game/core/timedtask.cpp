@@ -12,6 +12,7 @@ constexpr int kMaxLateMs = 60000;
 
 // Test runs only (setting "latetask", NAME:MS): the delayed task NAME comes MS ms late (at most a
 // minute), as on a computer too busy to run it in time, so a run can put events in that order.
+// A listener's first start of NAME is late; its later starts (a task that tries again) are not.
 int LateBy(const TString& name) {
   TString late = GetConfig("latetask");
   int colon = late.FindChar(':');
@@ -27,7 +28,9 @@ TGameDelayedTaskListener::~TGameDelayedTaskListener() { *mAlive = 0; }
 void TGameDelayedTaskListener::StartDelayedTask(const TString& name, int delay, bool pauseAware) {
   TPlatform* platform = GetPlatform();
   if (platform == nullptr) return;
-  platform->AddTask(new TTimedTrigger(mAlive, this, name, delay + LateBy(name), pauseAware));
+  int late = mLateGiven ? 0 : LateBy(name);
+  if (late > 0) mLateGiven = true;
+  platform->AddTask(new TTimedTrigger(mAlive, this, name, delay + late, pauseAware));
 }
 
 TTimedGameTask::TTimedGameTask(TAliveFlag alive, int delay, bool pauseAware)

@@ -25,6 +25,7 @@ class TGameDelayedTaskListener {
 
  private:
   TAliveFlag mAlive;
+  bool mLateGiven = false;  // the test switch "latetask" already held one of this listener's tasks
 };
 
 // Counts a delay down on its own clock in 10 ms ticks, then calls Fire once and ends.

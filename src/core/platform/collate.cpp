@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
 #include <utility>
 
+#include "core/platform/enginecontext.h"
 #include "core/platform/programfolder.h"
 
 TDllCollateHandler::TDllCollateHandler(void* module, TCollateFn collate)
@@ -33,13 +33,20 @@ int8_t TDllCollateHandler::Compare(const char* a, const char* b) const {
   return static_cast<int8_t>(mCollate(a, b) & 0xFF);
 }
 
-const TDllCollateHandler* GetCollateHandler() {
-  // Kept for the whole run and never unloaded, so late comparisons stay valid.
-  static const TDllCollateHandler* handler = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] {
+namespace {
+
+// The engine context's part: the program folder's module, looked for once, kept to the context's end.
+struct TCollateState {
+  TCollateState() {
     auto loaded = TDllCollateHandler::Load(GetProgramFolder() + kLocaleModuleName);
-    if (loaded) handler = new TDllCollateHandler(std::move(*loaded));
-  });
-  return handler;
+    if (loaded) handler.emplace(std::move(*loaded));
+  }
+  std::optional<TDllCollateHandler> handler;
+};
+
+}  // namespace
+
+const TDllCollateHandler* GetCollateHandler() {
+  std::optional<TDllCollateHandler>& handler = Context().Part<TCollateState>().handler;
+  return handler ? &*handler : nullptr;
 }

@@ -31,6 +31,6 @@ class TDllCollateHandler {
   TCollateFn mCollate;
 };
 
-// The handler of this run, looked for once, at the first call, in the program folder.
-// Null when there is none.
+// The handler of the engine context in place, looked for once, at its first call, in the program
+// folder; kept to the context's end. Null when there is none.
 const TDllCollateHandler* GetCollateHandler();

@@ -5,18 +5,18 @@
 
 #include <mutex>
 
+#include "core/platform/enginecontext.h"
+
 namespace {
 
+// The engine context's part: the folder, found on first use or set.
 struct TFolderState {
   std::mutex mutex;
   bool known = false;
   TString folder;
 };
 
-TFolderState& State() {
-  static TFolderState state;
-  return state;
-}
+TFolderState& State() { return Context().Part<TFolderState>(); }
 
 TString FolderOfExecutable() {
   TString full = GetProgramPath();

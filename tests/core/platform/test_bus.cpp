@@ -88,6 +88,7 @@ class Bus : public ::testing::Test {
   void TearDown() override {
     TGameState::Destroy();
     SetPlatformHooks(nullptr);
+    ClearPortalEditions();  // a test's editions end with it
   }
 
   ScriptedHandler* AddScripted(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/platform/collate.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/programfolder.h"
 #include "core/platform/tstring.h"
 
@@ -27,6 +28,7 @@ TEST(Collate, LoadsOnlyAModuleWithTheExportByAbsolutePath) {
 }
 
 TEST(Collate, ModuleInProgramFolderOrdersEveryComparison) {
+  TEngineContextScope context;  // the folder and the module of this test alone
   SetProgramFolder(LOCALE_REVERSED_DIR);
   // Later folder changes don't matter: the module is looked for once.
   TStringMap map{{"apple", "1"}, {"cherry", "3"}, {"banana", "2"}};

@@ -1,5 +1,6 @@
 // ctest-labels: unit runner
 #include "core/platform/config.h"
+#include "core/platform/enginecontext.h"
 #include "core/platform/folders.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/log.h"
@@ -142,6 +143,8 @@ class RunnerTest : public ::testing::Test {
     return fs::path(std::getenv("XDG_DATA_HOME")) / "Quorvanta" / "runnertest";
   }
 
+  // A run's state (its editions, handlers, settings) ends with the test, as a program's with its main.
+  TEngineContextScope mContext;
   std::string mStartFolder;
   TString mProgramFolder;
   fs::path mRoot;

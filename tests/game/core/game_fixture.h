@@ -21,6 +21,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/platformtime.h"
 #include "core/platform/programfolder.h"
+#include "core/platform/random.h"
 #include "core/platform/sdl/platformimpl.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
@@ -121,6 +122,9 @@ class GameTest : public ::testing::Test {
   // The program's start (the platform's end clears the config); a restart keeps the user folder.
   void MakePlatform() {
     SetGameGlobals();
+    // The platform seeds its draws from the C library's generator, which the runner seeds first:
+    // seeded here alike, a test's draws don't depend on the tests the process ran before it.
+    std::srand(GetStartSeed(PlatformTime()));
     auto* impl = new TPlatformImpl("", true);
     impl->FindDataFolders(impl->GetGameName());
     mPlatform = new TPlatform(impl);

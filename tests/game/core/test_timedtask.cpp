@@ -1,4 +1,4 @@
-// ctest-labels: unit shell
+// ctest-labels: unit shell firstplay
 #include "game/core/timedtask.h"
 #include "core/platform/config.h"
 #include "tests/game/core/game_fixture.h"
@@ -100,8 +100,9 @@ TEST_F(Triggers, ALatePassCatchesUpOrRestartsTheSchedule) {
   EXPECT_EQ(far.calls, Calls{"far"});
 }
 
-// Test runs (setting "latetask", NAME:MS): the task of that name comes MS ms late, at most a minute.
-TEST_F(Triggers, ATestRunMakesTheNamedTaskLate) {
+// Test runs (setting "latetask", NAME:MS): the task of that name comes MS ms late, at most a minute,
+// once: started again by the same listener (as a task that tries again does) it keeps its own delay.
+TEST_F(Triggers, ATestRunMakesTheNamedTaskLateOnce) {
   const struct {
     const char* setting;
     int firesAfter;  // ms of a 100 ms task named "lesson"
@@ -116,6 +117,11 @@ TEST_F(Triggers, ATestRunMakesTheNamedTaskLate) {
     EXPECT_TRUE(listener.calls.empty()) << c.setting;
     Advance(10);
     EXPECT_EQ(listener.calls, Calls{"lesson"}) << c.setting;
+    listener.StartDelayedTask("lesson", 100, false);
+    Advance(100);
+    EXPECT_EQ(listener.calls.size(), 1u) << c.setting;
+    Advance(10);
+    EXPECT_EQ(listener.calls, (Calls{"lesson", "lesson"})) << c.setting << ": started again";
   }
 }
 

@@ -76,6 +76,11 @@ while [ "$level" -le "$last" ]; do
   echo "level $level: the first card $first taken at the press $presses"
   e2e_shot "$ll-scene"
   scene_find_all "$level" "$ll" 1
+  # Taken before its lesson could open (latetask held the lesson's first call 20 s), the object
+  # completed the lesson: it never opened.
+  if [ "$first" = "$(lesson_object "$level")" ] && grep -a "Scene $level: lesson kSearchBy" "$E2E_LOG"; then
+    e2e_fail "level $level: the lesson opened though its object was taken first"
+  fi
 
   # The intro's Start the moment it shows, the puzzle by its solver, Continue the moment the end
   # pop-up shows.

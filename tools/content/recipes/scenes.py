@@ -2044,6 +2044,12 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
         s = a["surface"]
         aim = rnd.uniform(*hide["tuck"])
         done = False
+        # What shows of it keeps the parts that tell it (its outline for a silhouette card, its colours,
+        # its thin part), with room for what else may stand in front of it.
+        sil = a["cat"] == 2
+        colours, thin = R.Colours(a["img"]), R.thin_part(alpha)
+        # A silhouette keeps its outline where the thing in front stands across its middle.
+        middles = (0.5, 0.35, 0.65) if sil else (0.5,)
         # A thing much larger than what it hides stands in front at three quarters of its size.
         for it, smaller in [(it, False) for it in left[:12]] + [(it, True) for it in left[:12]]:
             kind = it["obj"]["kind"]
@@ -2062,42 +2068,49 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                      > 127) & (am < 220)
             yb = int(ay1 + rnd.uniform(2, 6))
             side = rnd.choice((-1, 1))
-            for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15, 0.35, 0.45, 0.55, 0.7):
-                for sd in (side, -side):
+            spots = [(f, sd) for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15, 0.35, 0.45, 0.55, 0.7) for sd in (side, -side)]
+            if img.width < 0.8 * (ax1 - ax0):
+                spots = ([(f, 0) for f in middles] + spots) if sil else (spots + [(f, 0) for f in middles])
+            for f, sd in spots:
+                if sd == 0:
+                    x = int(ax0 + f * (ax1 - ax0) - img.width / 2)
+                else:
                     x = int(ax0 - img.width + f * (ax1 - ax0)) if sd < 0 else int(ax1 - f * (ax1 - ax0))
-                    rect = (x, yb - img.height, x + img.width, yb)
-                    if rect[0] < 0 or rect[2] > W or rect[1] < 0 or rect[3] > H:
-                        continue
-                    if not stands_free(rect, blocked + list(reserved), fronts):
-                        continue
-                    # How much of the target it hides, with what already stands in front of it.
-                    x0, y0, x1, y1 = max(ax0, rect[0]), max(ay0, rect[1]), min(ax1, rect[2]), min(ay1, rect[3])
-                    if x1 <= x0 or y1 <= y0:
-                        continue
-                    h40, h127 = hid40.copy(), hid127.copy()
-                    part = am[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]
-                    # Solid where it stands in front of it: no glass that the thing shows through, tinted.
-                    over = solid[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] & (part > 40)
-                    if (over & glass[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]).sum() > \
-                            0.1 * max(1, over.sum()):
-                        continue
-                    h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
-                    h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
-                    share = (h127 & solid).sum() / total
-                    if not (aim - 0.05 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
-                        continue
-                    mask = am > 40
-                    if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
-                           0.04 * q["pixels"] for q in placed):
-                        continue
-                    it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
-                              surface=s, tucker=True)
-                    placed.insert(i + 1, it)
-                    left.remove(it)
-                    done = True
-                    break
-                if done:
-                    break
+                rect = (x, yb - img.height, x + img.width, yb)
+                if rect[0] < 0 or rect[2] > W or rect[1] < 0 or rect[3] > H:
+                    continue
+                if not stands_free(rect, blocked + list(reserved), fronts):
+                    continue
+                # How much of the target it hides, with what already stands in front of it.
+                x0, y0, x1, y1 = max(ax0, rect[0]), max(ay0, rect[1]), min(ax1, rect[2]), min(ay1, rect[3])
+                if x1 <= x0 or y1 <= y0:
+                    continue
+                h40, h127 = hid40.copy(), hid127.copy()
+                part = am[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]
+                # Solid where it stands in front of it: no glass that the thing shows through, tinted.
+                over = solid[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] & (part > 40)
+                if (over & glass[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]).sum() > \
+                        0.1 * max(1, over.sum()):
+                    continue
+                h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
+                h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
+                share = (h127 & solid).sum() / total
+                if not (aim - 0.05 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
+                    continue
+                k = R.part_kept(a["img"], h40, sil, colours, thin)
+                if k["outline"] < R.MIN_OUTLINE + 0.03 or k["colours"] > R.MAX_COLOUR_GAP - 2 or \
+                        (k["thin"] is not None and k["thin"] < R.MIN_THIN_SHOWN + 0.05):
+                    continue
+                mask = am > 40
+                if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
+                       0.04 * q["pixels"] for q in placed):
+                    continue
+                it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
+                          surface=s, tucker=True)
+                placed.insert(i + 1, it)
+                left.remove(it)
+                done = True
+                break
             if done:
                 break
     return left
@@ -2310,14 +2323,17 @@ def covered_by_later(placed, i):
 
 
 def reveal(placed):
-    """What shows of a thing to find tells what it is (R.visibility_faults, its shape alone): where what
-    stands in front leaves too little, a thing only for show in front of it (never an opening's front)
-    moves just behind it, the one hiding most first."""
+    """What shows of a thing to find tells what it is (R.visibility_faults, its shape alone; R.part_faults,
+    the parts that tell it): where what stands in front leaves too little, a thing only for show in front
+    of it (never an opening's front) moves just behind it, the one hiding most first."""
     for a in [q for q in placed if q["searched"]]:
         alpha = np.asarray(a["img"])
+        colours, thin = R.Colours(alpha), R.thin_part(alpha[..., 3])
         while True:
             i = placed.index(a)
-            if not R.visibility_faults(R.visibility(alpha, covered_by_later(placed, i), None), False):
+            covered = covered_by_later(placed, i)
+            if not R.visibility_faults(R.visibility(alpha, covered, None), False) and \
+                    not R.part_faults(R.part_kept(alpha, covered, a["cat"] == 2, colours, thin)):
                 break
             hiding_ = [(int(cover(a, b)[1].sum()), -j, b) for j, b in enumerate(placed[i + 1:])
                        if not b["searched"] and not b.get("holds") and cover(a, b) is not None]
@@ -2530,6 +2546,11 @@ def openings(placed, level, rnd, reserved, fronts):
         # What shows of it above the front still tells what it is.
         seen_ = (np.asarray(a["img"].getchannel("A")) > R.SOLID) & ~(under | hidden)
         if R.visibility_faults(R.visibility(np.asarray(a["img"]), ~seen_, None), False):
+            continue
+        # And keeps the parts that tell it (its outline for a silhouette card, its colours, its thin part).
+        k = R.part_kept(a["img"], ~seen_, a["cat"] == 2)
+        if k["outline"] < R.MIN_OUTLINE + 0.03 or k["colours"] > R.MAX_COLOUR_GAP - 2 or \
+                (k["thin"] is not None and k["thin"] < R.MIN_THIN_SHOWN + 0.05):
             continue
         if rect[0] < 0 or rect[2] > W or rect[3] > BAR - 2 or not stands_free(rect, reserved, fronts):
             continue

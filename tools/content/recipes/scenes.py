@@ -2030,6 +2030,7 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
     targets = [q for q in placed if q["searched"] and q.get("surface")]
     rnd.shuffle(targets)
     left = list(tuckers)
+    drawn = {}  # a thing for show's picture for a kind of surface
     for a in targets:
         if not left:
             break
@@ -2066,7 +2067,10 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
             kind = it["obj"]["kind"]
             if (s[5] and (kind not in FLOOR_KINDS or kind in FOOD)) or (not s[5] and kind in GROUND_ONLY):
                 continue
-            img = sized(art_of(it["obj"], False, False), it["obj"], s, False, False, hide=hide)
+            key = (id(it), s[3:5])
+            if key not in drawn:
+                drawn[key] = sized(art_of(it["obj"], False, False), it["obj"], s, False, False, hide=hide)
+            img = drawn[key]
             if img is None:
                 continue
             if mode == "smaller":

@@ -38,8 +38,9 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "jackbox", "butter", "tomato", "plum", "radish", "melon", "garlic", "cd", "floppy", "record", "pudding",
             "pancake", "tape", "calendar", "folder", "clipboard", "cube", "bin", "meat", "roast", "brick", "wool",
             "plaster", "till", "printer", "bag", "glass", "bottle", "drinkcup", "game", "chips", "pasta"}
-# Kinds a player would not know by their name from the picture we have: never searched by description.
-NO_WORDS = {"spanner"}
+# Kinds a player would not know by their name from the picture we have (the rake is seen end on and reads
+# as a plunger): never searched by description.
+NO_WORDS = {"spanner", "rake"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
 FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",

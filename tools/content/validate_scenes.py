@@ -17,9 +17,12 @@ behind them) and cover, each a median, and the share covered 30 % or more; and a
 image-searched elements against their cards (the colours' nearest-colour distance, the lightness contrast
 kept, the turn) and what a player sees of its searched elements (visible pixels, the longest side and span
 of their box, their colour gap from what lies behind, the share of them nearly its colour, that gap times the
-pixels), each beside its bound.
-An element past a bound of cb/scenerules.py (card_match, turn, visibility, PLAIN, NO_SILHOUETTE) is a
-broken rule ("looks like its card", "findable"). Checked on all forty scenes, the goals of
+pixels), each beside its bound; and an object-part line: what shows of the parts that tell its searched
+elements (the outline a silhouette keeps, the percentile of its colours' distance to what shows, the share
+of its thin part in view), beside their bounds.
+An element past a bound of cb/scenerules.py (card_match, turn, visibility, PLAIN, NO_SILHOUETTE,
+part_kept) is a broken rule ("looks like its card", "findable", "shows its outline", "shows its colours",
+"shows its thin part"). Checked on all forty scenes, the goals of
 cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet. The levels are checked in parallel
 (CMAKE_BUILD_PARALLEL_LEVEL workers, else one per processor).
 
@@ -330,6 +333,15 @@ def findable(pics, i, behind, stats, problems):
         stats.setdefault("visible " + key, []).append(v[key])
     for fault in R.visibility_faults(v):
         problems.append(("findable", "%s: %s" % (p.id, fault)))
+    sil = p.node.get("image_type", "") == "silhouette"
+    k = R.part_kept(p.img, covered_mask(pics, i), sil)
+    if sil:
+        stats.setdefault("part outline", []).append(k["outline"])
+    stats.setdefault("part colours", []).append(k["colours"])
+    if k["thin"] is not None:
+        stats.setdefault("part thin", []).append(k["thin"])
+    for rule, fault in R.part_faults(k):
+        problems.append((rule, "%s: %s" % (p.id, fault)))
     least = R.PLAIN.get(p.id[3:])
     ys, xs = np.nonzero(p.alpha)
     longest = max(xs.max() - xs.min() + 1, ys.max() - ys.min() + 1) if len(xs) else 0
@@ -550,6 +562,7 @@ def check_all(assets, argv, out):
         say("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
               "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))
         say(fairness_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
+        say(part_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
     say(line)
     return 1 if bad else 0
 
@@ -588,6 +601,20 @@ def fairness_line(ch, sts):
              len(shown), float(np.median(shown)), min(shown), min(long_), R.MIN_LONG, min(span), R.MIN_SPAN,
              float(np.median(gap)), min(gap), R.MIN_GAP, max(blended), R.MAX_BLENDED, float(np.median(seen)), min(seen),
              R.MIN_SEEN))
+
+
+def part_line(ch, sts):
+    """The chapter's searched elements by what shows of the parts that tell them, beside the bounds."""
+    def values(key):
+        return [v for st in sts for v in st.get(key, [])]
+
+    outline, colours, thin = values("part outline"), values("part colours"), values("part thin")
+    return ("scenes: chapter %d object part: %d outline cards, outline kept least %.2f median %.2f (at least %.2f); "
+            "%d searched, colours shown p%d most %.1f median %.1f (at most %d); %d with a thin part, its share "
+            "shown least %.2f (at least %.2f)" %
+            (ch, len(outline), min(outline or [1]), float(np.median(outline or [1])), R.MIN_OUTLINE, len(colours),
+             R.COLOUR_RANK, max(colours or [0]), float(np.median(colours or [0])), R.MAX_COLOUR_GAP, len(thin),
+             min(thin or [1]), R.MIN_THIN_SHOWN))
 
 
 def chapter_figures(per_level):

@@ -71,7 +71,8 @@ TEST(SceneContent, EveryShippedScenePassesTheValidator) {
   EXPECT_EQ(RunCommand(Tool("validate_scenes.py") + " '" + kAssets.string() + "'", &out), 0) << out;
   // Nothing but the figures of the five chapters and the summary of the forty scenes.
   EXPECT_TRUE(std::regex_match(out, std::regex("(scenes: chapter [1-5]: [0-9]+ searched; size median [^\n]*\n"
-                                               "scenes: chapter [1-5] fairness: [0-9]+ against image cards, [^\n]*\n){5}"
+                                               "scenes: chapter [1-5] fairness: [0-9]+ against image cards, [^\n]*\n"
+                                               "scenes: chapter [1-5] object part: [0-9]+ outline cards, [^\n]*\n){5}"
                                                "scenes: 40 levels, [0-9]+ searchable; cover median [^\n]*\n")))
       << out;
   for (int level = 1; level <= 40; ++level)

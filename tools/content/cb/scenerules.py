@@ -403,3 +403,136 @@ def visibility_faults(v, colours=True):
         out.append("%.2f of what shows of it is nearly the colour behind it (at most %.2f)" %
                    (v["blended"], MAX_BLENDED))
     return out
+
+
+# What shows of a searched element keeps the part that tells it. For a silhouette card, its outline: the
+# convex hull of its visible solid pixels over that of all its solid pixels (the one lies inside the
+# other, so the share of area is their intersection over union) at least MIN_OUTLINE. For every card, its
+# colours: for each of its opaque pixels the CIELAB distance to the nearest colour among its visible ones,
+# the COLOUR_RANK percentile of these at most MAX_COLOUR_GAP. For every card, its thin part (a stick, a
+# string, a handle, a tail, a root): the solid pixels an opening by a square of THIN_SIDE of its box's
+# short side takes away, less a fringe of THIN_FRINGE px along what stays; where that is THIN_LEAST to
+# THIN_MOST of its solid pixels (less is the jag of an outline, more is a thing thin all over), at least
+# MIN_THIN_SHOWN of it shows.
+MIN_OUTLINE = 0.85
+MAX_COLOUR_GAP = 12
+COLOUR_RANK = 90
+THIN_SIDE = 0.3
+THIN_FRINGE = 2
+THIN_LEAST, THIN_MOST = 0.04, 0.5
+MIN_THIN_SHOWN = 0.75
+
+
+def hull_area(mask):
+    """Area of the convex hull of a mask's pixels (each a unit square)."""
+    import numpy as np
+    rows = np.nonzero(mask.any(1))[0]
+    if not len(rows):
+        return 0.0
+    m = mask[rows]
+    x0 = m.argmax(1)
+    x1 = m.shape[1] - m[:, ::-1].argmax(1)
+    pts = sorted({(int(x), int(y + d)) for xs in (x0, x1) for x, y in zip(xs, rows) for d in (0, 1)})
+
+    def half(points):
+        out = []
+        for p in points:
+            while len(out) >= 2 and ((out[-1][0] - out[-2][0]) * (p[1] - out[-2][1]) -
+                                     (out[-1][1] - out[-2][1]) * (p[0] - out[-2][0])) <= 0:
+                out.pop()
+            out.append(p)
+        return out
+    hull = half(pts)[:-1] + half(pts[::-1])[:-1]
+    return abs(sum(hull[k][0] * hull[k - 1][1] - hull[k - 1][0] * hull[k][1] for k in range(len(hull)))) / 2.0
+
+
+def outline_kept(solid, visible):
+    """The convex hull of the visible pixels over that of all the solid pixels (1 when all show)."""
+    whole = hull_area(solid)
+    return hull_area(visible & solid) / whole if whole else 1.0
+
+
+class Colours:
+    """A picture's opaque colours (alpha above 127), to measure how many of them its visible part shows.
+    CIELAB to the nearest even step (less than 1.8 off)."""
+
+    def __init__(self, rgba):
+        import numpy as np
+        a = np.asarray(rgba)
+        self.opaque = a[..., 3] > 127
+        q = np.round(lab(a[..., :3][self.opaque]) / 2).astype(np.int16)
+        self.u, self.inv, self.count = np.unique(q, axis=0, return_inverse=True, return_counts=True)
+        self.inv = self.inv.ravel()
+        self.u = self.u.astype(np.float32) * 2
+        self._d = None
+
+    def gap(self, visible):
+        """The COLOUR_RANK percentile over the opaque pixels of the distance to the nearest colour of the
+        visible opaque ones (visible: a mask of the picture's size)."""
+        import numpy as np
+        if not len(self.u):
+            return 0.0
+        shown = np.unique(self.inv[visible[self.opaque]])
+        if not len(shown):
+            return float("inf")
+        if self._d is None and len(self.u) <= 2500:
+            self._d = np.sqrt(((self.u[:, None, :] - self.u[None, :, :]) ** 2).sum(-1))
+        if self._d is not None:
+            near = self._d[:, shown].min(1)
+        else:
+            near = np.empty(len(self.u), np.float32)
+            for k in range(0, len(self.u), 512):
+                near[k:k + 512] = np.sqrt(((self.u[k:k + 512, None, :] - self.u[None, shown, :]) ** 2).sum(-1)).min(1)
+        order = np.argsort(near, kind="stable")
+        cum = np.cumsum(self.count[order])
+        return float(near[order][min(len(order) - 1, np.searchsorted(cum, COLOUR_RANK / 100 * cum[-1]))])
+
+
+def thin_part(alpha):
+    """The thin part of a picture (alpha: its alpha channel) that tells it, a mask, or None when it has
+    none (see THIN_SIDE)."""
+    import numpy as np
+    solid = np.asarray(alpha) > 127
+    ys, xs = np.nonzero(solid)
+    if len(xs) < 20:
+        return None
+    short = min(xs.max() - xs.min() + 1, ys.max() - ys.min() + 1)
+    side = max(3, int(round(THIN_SIDE * short)) | 1)
+    pad = np.zeros((solid.shape[0] + 2 * side, solid.shape[1] + 2 * side), bool)
+    pad[side:-side, side:-side] = solid
+    body = _grow(_grow(pad, side, False), side)
+    thin = pad & ~_grow(body, 2 * THIN_FRINGE + 1)
+    thin = thin[side:-side, side:-side]
+    share = thin.sum() / solid.sum()
+    return thin if THIN_LEAST <= share <= THIN_MOST else None
+
+
+def part_kept(rgba, covered, silhouette, colours=None, thin="measure"):
+    """What a searched picture keeps of the parts that tell it, with its pixels covered (a mask) hidden: a
+    dict of "outline" (outline_kept; 1 for a card not a silhouette), "colours" (Colours.gap) and "thin"
+    (the share of its thin part that shows; None when it has none). colours and thin: their measures made
+    beforehand, for a picture measured many times."""
+    import numpy as np
+    a = np.asarray(rgba)
+    solid = a[..., 3] > SOLID
+    visible = solid & ~covered
+    colours = colours or Colours(a)
+    thin = thin_part(a[..., 3]) if isinstance(thin, str) else thin
+    return {"outline": outline_kept(solid, visible) if silhouette else 1.0,
+            "colours": colours.gap(visible & colours.opaque),
+            "thin": float((thin & visible).sum() / thin.sum()) if thin is not None else None}
+
+
+def part_faults(k):
+    """The bounds a part_kept result breaks, as (rule, words)."""
+    out = []
+    if k["outline"] < MIN_OUTLINE:
+        out.append(("shows its outline", "what shows of it keeps %.2f of its outline (at least %.2f)" %
+                    (k["outline"], MIN_OUTLINE)))
+    if k["colours"] > MAX_COLOUR_GAP:
+        out.append(("shows its colours", "its colours lie %.1f from what shows of it (at most %d)" %
+                    (k["colours"], MAX_COLOUR_GAP)))
+    if k["thin"] is not None and k["thin"] < MIN_THIN_SHOWN:
+        out.append(("shows its thin part", "%.2f of its thin part shows (at least %.2f)" %
+                    (k["thin"], MIN_THIN_SHOWN)))
+    return out

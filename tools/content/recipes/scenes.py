@@ -38,8 +38,9 @@ ROUNDISH = {"ball", "orange", "plate", "coins", "cheese", "present", "box", "bre
             "jackbox", "butter", "tomato", "plum", "radish", "melon", "garlic", "cd", "floppy", "record", "pudding",
             "pancake", "tape", "calendar", "folder", "clipboard", "cube", "bin", "meat", "roast", "brick", "wool",
             "plaster", "till", "printer", "bag", "glass", "bottle", "drinkcup", "game", "chips", "pasta"}
-# Kinds a player would not know by their name from the picture we have: never searched by description.
-NO_WORDS = {"spanner"}
+# Kinds a player would not know by their name from the picture we have (the rake is seen end on and reads
+# as a plunger): never searched by description.
+NO_WORDS = {"spanner", "rake"}
 # Food, drink and tableware: on shelves, tables and counters, never on the floor or the ground.
 FOOD = {"apple", "banana", "bread", "burger", "cake", "cheese", "cherry", "chilli", "corn", "crisps", "croissant",
         "cup", "cupcake", "egg", "grapes", "honey", "hotdog", "icecream", "juice", "lemon", "lollipop", "milk",
@@ -1790,9 +1791,10 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     surfaces = list(p.surfaces)
     blocked = list(p.keep_free)
 
-    def fits(rect, mask, searched, crowded=False, touch=0.08):
+    def fits(rect, mask, searched, crowded=False, touch=0.08, thin=None):
         """Whether a picture may go there. Overlaps count opaque pixels, not frames: a round thing
-        tucks in beside another."""
+        tucks in beside another. Two things to find meet nowhere on the thin part of either (thin:
+        the picture's R.thin_part)."""
         if rect[0] < 0 or rect[2] > W or rect[1] < 0:
             return False
         if searched and rect[3] > BAR - 2:
@@ -1813,6 +1815,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             o = shared_pixels(rect, mask, q["rect"], q["mask"])
             # A searched thing loses at most touch of its pixels to the searched things around it together.
             if q["searched"] and searched and o:
+                if (thin is not None and (shared_mask(rect, mask, q["rect"], q["mask"]) & thin).any()) or \
+                        (q.get("thin") is not None and (shared_mask(q["rect"], q["mask"], rect, mask) & q["thin"]).any()):
+                    return False
                 mine |= shared_mask(rect, mask, q["rect"], q["mask"])
                 if mine.sum() > touch * pixels or \
                         (q["touched"] | shared_mask(q["rect"], q["mask"], rect, mask)).sum() > touch * q["pixels"]:
@@ -1852,6 +1857,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
         # A thing to find weighs several places it fits and takes the one most like its own colours.
         weigh = hide["match"] if it["searched"] else 1
         found = []
+        thins = {}  # a thing to find's thin part, per picture
         # An object only for show that finds no room of its own may stand in a crowd of others like it.
         for attempt in range(900 if it["searched"] else 600):
             s = rnd.choices(surfaces, weights if it["searched"] else show_weights)[0]
@@ -1903,7 +1909,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             # Shelves and tables may hold a crowd; the floor never piles up.
             crowded = attempt >= 300 and not s[5]
             mask = np.asarray(img.getchannel("A")) > 40
-            if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08):
+            if it["searched"] and id(img) not in thins:
+                thins[id(img)] = R.thin_part(np.asarray(img.getchannel("A")))
+            if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08, thins.get(id(img))):
                 gap = R.mean_distance(img, back_rgb[rect[1]:rect[3], rect[0]:rect[2]], mask) if weigh > 1 else 0
                 found.append((gap,
                               len(found), img, rect, crowded, mask, s))
@@ -1915,7 +1923,8 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             _, _, img, rect, crowded, mask, s = min(found, key=lambda f: f[:2])
             # In a crowd it goes to the back of its surface.
             it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
-                      pixels=int(mask.sum()) or 1, surface=s, touched=np.zeros(mask.shape, bool))
+                      pixels=int(mask.sum()) or 1, surface=s, touched=np.zeros(mask.shape, bool),
+                      thin=thins.get(id(img)))
             if it["searched"]:
                 for q in placed:
                     if q["searched"] and overlap(rect, q["rect"]):
@@ -2022,6 +2031,7 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
     targets = [q for q in placed if q["searched"] and q.get("surface")]
     rnd.shuffle(targets)
     left = list(tuckers)
+    drawn = {}  # a thing for show's picture for a kind of surface
     for a in targets:
         if not left:
             break
@@ -2044,60 +2054,86 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
         s = a["surface"]
         aim = rnd.uniform(*hide["tuck"])
         done = False
-        # A thing much larger than what it hides stands in front at three quarters of its size.
-        for it, smaller in [(it, False) for it in left[:12]] + [(it, True) for it in left[:12]]:
+        # What shows of it keeps the parts that tell it (its outline for a silhouette card, its colours,
+        # its thin part), with room for what else may stand in front of it.
+        sil = a["cat"] == 2
+        colours, thin = R.Colours(a["img"]), R.thin_part(alpha)
+        # A thing much larger than what it hides stands in front at three quarters of its size ("smaller").
+        # A silhouette, or a thing with a thin part at its ends, keeps them best where a thing about half
+        # its width stands across its middle ("across"): that is tried first for them, last for others.
+        modes = ("whole", "smaller", "across")
+        if sil or thin is not None:
+            modes = ("across", "whole", "smaller")
+        for mode, it in [(m, it) for m in modes for it in left[:12]]:
             kind = it["obj"]["kind"]
             if (s[5] and (kind not in FLOOR_KINDS or kind in FOOD)) or (not s[5] and kind in GROUND_ONLY):
                 continue
-            img = sized(art_of(it["obj"], False, False), it["obj"], s, False, False, hide=hide)
+            key = (id(it), s[3:5])
+            if key not in drawn:
+                drawn[key] = sized(art_of(it["obj"], False, False), it["obj"], s, False, False, hide=hide)
+            img = drawn[key]
             if img is None:
                 continue
-            if smaller:
+            if mode == "smaller":
                 if img.height < 1.5 * (ay1 - ay0):
                     continue
                 img = img.resize((max(1, round(img.width * 0.75)), max(1, round(img.height * 0.75))), Image.LANCZOS)
+            elif mode == "across":
+                f = min(1.0, 0.55 * (ax1 - ax0) / img.width)
+                if img.height * f < 0.45 * (ay1 - ay0):
+                    continue
+                if f < 1.0:
+                    img = img.resize((max(1, round(img.width * f)), max(1, round(img.height * f))), Image.LANCZOS)
             am = np.asarray(img.getchannel("A"))
             # Its see-through inside (not the soft edge of its outline).
             glass = (np.asarray(Image.fromarray((am > 40).astype(np.uint8) * 255).filter(ImageFilter.MinFilter(5)))
                      > 127) & (am < 220)
             yb = int(ay1 + rnd.uniform(2, 6))
             side = rnd.choice((-1, 1))
-            for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15, 0.35, 0.45, 0.55, 0.7):
-                for sd in (side, -side):
+            if mode == "across":
+                spots = [(f, 0) for f in (0.5, 0.42, 0.58)]
+            else:
+                spots = [(f, sd) for f in (0.3, 0.4, 0.22, 0.5, 0.6, 0.15, 0.35, 0.45, 0.55, 0.7) for sd in (side, -side)]
+            for f, sd in spots:
+                if sd == 0:
+                    x = int(ax0 + f * (ax1 - ax0) - img.width / 2)
+                else:
                     x = int(ax0 - img.width + f * (ax1 - ax0)) if sd < 0 else int(ax1 - f * (ax1 - ax0))
-                    rect = (x, yb - img.height, x + img.width, yb)
-                    if rect[0] < 0 or rect[2] > W or rect[1] < 0 or rect[3] > H:
-                        continue
-                    if not stands_free(rect, blocked + list(reserved), fronts):
-                        continue
-                    # How much of the target it hides, with what already stands in front of it.
-                    x0, y0, x1, y1 = max(ax0, rect[0]), max(ay0, rect[1]), min(ax1, rect[2]), min(ay1, rect[3])
-                    if x1 <= x0 or y1 <= y0:
-                        continue
-                    h40, h127 = hid40.copy(), hid127.copy()
-                    part = am[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]
-                    # Solid where it stands in front of it: no glass that the thing shows through, tinted.
-                    over = solid[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] & (part > 40)
-                    if (over & glass[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]).sum() > \
-                            0.1 * max(1, over.sum()):
-                        continue
-                    h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
-                    h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
-                    share = (h127 & solid).sum() / total
-                    if not (aim - 0.05 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
-                        continue
-                    mask = am > 40
-                    if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
-                           0.04 * q["pixels"] for q in placed):
-                        continue
-                    it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
-                              surface=s, tucker=True)
-                    placed.insert(i + 1, it)
-                    left.remove(it)
-                    done = True
-                    break
-                if done:
-                    break
+                rect = (x, yb - img.height, x + img.width, yb)
+                if rect[0] < 0 or rect[2] > W or rect[1] < 0 or rect[3] > H:
+                    continue
+                if not stands_free(rect, blocked + list(reserved), fronts):
+                    continue
+                # How much of the target it hides, with what already stands in front of it.
+                x0, y0, x1, y1 = max(ax0, rect[0]), max(ay0, rect[1]), min(ax1, rect[2]), min(ay1, rect[3])
+                if x1 <= x0 or y1 <= y0:
+                    continue
+                h40, h127 = hid40.copy(), hid127.copy()
+                part = am[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]
+                # Solid where it stands in front of it: no glass that the thing shows through, tinted.
+                over = solid[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] & (part > 40)
+                if (over & glass[y0 - rect[1]:y1 - rect[1], x0 - rect[0]:x1 - rect[0]]).sum() > \
+                        0.1 * max(1, over.sum()):
+                    continue
+                h40[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 40
+                h127[y0 - ay0:y1 - ay0, x0 - ax0:x1 - ax0] |= part > 127
+                share = (h127 & solid).sum() / total
+                if not (aim - 0.05 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
+                    continue
+                k = R.part_kept(a["img"], h40, sil, colours, thin)
+                if k["outline"] < R.MIN_OUTLINE + 0.03 or k["colours"] > R.MAX_COLOUR_GAP - 2 or \
+                        (k["thin"] is not None and k["thin"] < R.MIN_THIN_SHOWN + 0.05):
+                    continue
+                mask = am > 40
+                if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
+                       0.04 * q["pixels"] for q in placed):
+                    continue
+                it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
+                          surface=s, tucker=True)
+                placed.insert(i + 1, it)
+                left.remove(it)
+                done = True
+                break
             if done:
                 break
     return left
@@ -2309,23 +2345,49 @@ def covered_by_later(placed, i):
     return out
 
 
+def shows_enough(placed, a, measures):
+    """What shows of the thing to find a (at its place in the drawing order) tells what it is
+    (R.visibility_faults, its shape alone; R.part_faults, the parts that tell it). measures: its
+    R.Colours and R.thin_part."""
+    covered = covered_by_later(placed, placed.index(a))
+    alpha = np.asarray(a["img"])
+    return not R.visibility_faults(R.visibility(alpha, covered, None), False) and \
+        not R.part_faults(R.part_kept(alpha, covered, a["cat"] == 2, *measures))
+
+
 def reveal(placed):
-    """What shows of a thing to find tells what it is (R.visibility_faults, its shape alone): where what
-    stands in front leaves too little, a thing only for show in front of it (never an opening's front)
-    moves just behind it, the one hiding most first."""
+    """What shows of a thing to find tells what it is (shows_enough): where what stands in front leaves too
+    little, a thing only for show in front of it (never an opening's front) moves just behind it, the one
+    hiding most first; where only other things to find hide it, one moves behind it when what shows of
+    that one still tells it there."""
+    measures = {}
+    for q in placed:
+        if q["searched"]:
+            alpha = np.asarray(q["img"])
+            measures[id(q)] = (R.Colours(alpha), R.thin_part(alpha[..., 3]))
     for a in [q for q in placed if q["searched"]]:
-        alpha = np.asarray(a["img"])
-        while True:
+        while not shows_enough(placed, a, measures[id(a)]):
             i = placed.index(a)
-            if not R.visibility_faults(R.visibility(alpha, covered_by_later(placed, i), None), False):
-                break
             hiding_ = [(int(cover(a, b)[1].sum()), -j, b) for j, b in enumerate(placed[i + 1:])
-                       if not b["searched"] and not b.get("holds") and cover(a, b) is not None]
-            if not hiding_:
+                       if not b.get("holds") and cover(a, b) is not None and int(cover(a, b)[1].sum())]
+            shows = [h for h in hiding_ if not h[2]["searched"]]
+            if shows:
+                b = max(shows, key=lambda h: h[:2])[2]
+                placed.remove(b)
+                placed.insert(i, b)
+                continue
+            moved = False
+            for _, _, b in sorted(hiding_, key=lambda h: h[:2], reverse=True):
+                j = placed.index(b)
+                placed.remove(b)
+                placed.insert(i, b)
+                if shows_enough(placed, b, measures[id(b)]):
+                    moved = True
+                    break
+                placed.remove(b)
+                placed.insert(j, b)
+            if not moved:
                 break
-            b = max(hiding_, key=lambda h: h[:2])[2]
-            placed.remove(b)
-            placed.insert(i, b)
 
 
 # How far the light may take a thing to find from its own picture (R.card_match): well inside the bounds
@@ -2435,6 +2497,7 @@ def hit_fill(bg, placed):
 # is a picture of its own drawn just after them and hides their lower part.
 
 OPENING_COVER = (0.2, 0.42)   # the share of the object's solid pixels its opening's front hides
+OPENING_LOW = 12              # the least rows (px) of the object its opening's front covers
 
 
 def opening_front(style, w, h, rnd_colour):
@@ -2492,8 +2555,9 @@ def openings(placed, level, rnd, reserved, fronts):
     rnd.shuffle(targets)
     styles = ["basket", "box", "drawer"]
     colour = rnd.choice([S.TEAL, S.BERRY, S.PLUM, S.SKY, WOOD])
-    # Objects little hidden yet first; then ones hidden a little more, behind a lower front.
-    for a, limit, least in [(a, 0.15, OPENING_COVER[0]) for a in targets] + [(a, 0.3, 0.12) for a in targets]:
+    # Objects little hidden yet first; then ones hidden a little more, behind a lower front, and more.
+    for a, limit, least in [(a, 0.15, OPENING_COVER[0]) for a in targets] + [(a, 0.3, 0.12) for a in targets] + \
+            [(a, 0.36, 0.06) for a in targets]:
         if made >= want:
             break
         if any(q.get("holds") is a for q in placed):
@@ -2512,9 +2576,9 @@ def openings(placed, level, rnd, reserved, fronts):
             continue
         # The fewest rows from the bottom up that hide the wanted share: the front covers those.
         rows = solid.sum(axis=1)[::-1].cumsum()
-        h = max(16, int(np.argmax(rows >= 0.3 * total)) + 1)
+        h = max(OPENING_LOW, int(np.argmax(rows >= 0.3 * total)) + 1)
         style = styles[made % len(styles)]
-        while h >= 16:
+        while h >= OPENING_LOW:
             rect = (x0 - 2, y1 - h, x1 + 2, y1 + 6)
             mask = np.zeros((rect[3] - rect[1], rect[2] - rect[0]), bool)
             mask[:] = True
@@ -2525,11 +2589,15 @@ def openings(placed, level, rnd, reserved, fronts):
             if front_share <= OPENING_COVER[1] and all_share <= OPENING_COVER[1]:
                 break
             h -= 4
-        if h < 16 or front_share < least:
+        if h < OPENING_LOW or front_share < least:
             continue
         # What shows of it above the front still tells what it is.
         seen_ = (np.asarray(a["img"].getchannel("A")) > R.SOLID) & ~(under | hidden)
         if R.visibility_faults(R.visibility(np.asarray(a["img"]), ~seen_, None), False):
+            continue
+        # And keeps the parts that tell it (its outline for a silhouette card, its colours, its thin part):
+        # what stands in front of it later counts what the front hides.
+        if R.part_faults(R.part_kept(a["img"], ~seen_, a["cat"] == 2)):
             continue
         if rect[0] < 0 or rect[2] > W or rect[3] > BAR - 2 or not stands_free(rect, reserved, fronts):
             continue
@@ -2537,11 +2605,15 @@ def openings(placed, level, rnd, reserved, fronts):
         f = {"id": "op_%d" % (made + 1), "num": None, "cat": None, "searched": False, "img": front, "holds": a,
              "rect": rect, "mask": np.asarray(front.getchannel("A")) > 40}
         f["pixels"] = int(f["mask"].sum()) or 1
-        # Nothing else that is searched loses more than a trace behind it.
-        if any(q is not a and q["searched"] and cover(q, f) is not None and cover(q, f)[1].sum() > 0.1 * q["pixels"]
-               for q in placed):
+        # Nothing else that is searched loses more than a trace behind it, nor what tells it.
+        others = [q for q in placed if q is not a and q["searched"] and cover(q, f) is not None]
+        if any(cover(q, f)[1].sum() > 0.1 * q["pixels"] for q in others):
             continue
         placed.insert(i + 1, f)
+        if not all(shows_enough(placed, q, (R.Colours(q["img"]), R.thin_part(np.asarray(q["img"].getchannel("A")))))
+                   for q in others if placed.index(q) < i + 1):
+            placed.remove(f)
+            continue
         made += 1
     if made < want:
         raise NoRoom("level %d: only %d of %d openings found a searched object to hold" % (level, made, want))

@@ -20,9 +20,6 @@ last=4
 . "$here/solvers/scene.sh"
 . "$here/solvers/families.sh"
 
-# The search lessons' objects (the game's table, game/scenes/searchlesson.cpp).
-lesson_object() { case $1 in 1) echo in_0357 ;; 2) echo dn_0007 ;; 4) echo sn_1014 ;; esac; }
-lesson_name() { case $1 in 1) echo kSearchByImageTut ;; 2) echo kSearchByDescriptionTut ;; 4) echo kSearchBySilhouetteTut ;; esac; }
 # The lesson's panel at the top right (560, 96, 436 x 166) with its text; its button (816, 194)
 # on the tips that don't wait; the tip that waits for the lit object has none.
 assets=$(e2e_assets)
@@ -31,7 +28,6 @@ tip_panel=$(asset_pixel backgrounds/panel_message_window 60 140)
 tip_button=$(asset_pixel buttons/small_up 14 32)
 tip_shown() { e2e_near "$1" 620 236 "$tip_panel" && e2e_text_in "$1" 650 120 970 190 100; }
 tip_waiting() { e2e_scene "$1" && tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
-end_popup() { e2e_near "$1" 849 685 E0D6BD && e2e_near "$1" 849 600 F1EBDE; }
 
 (trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq 1 "$last")) &
 prepare_pid=$!
@@ -56,9 +52,9 @@ while [ "$level" -le "$last" ]; do
   e2e_press_at_once 650 522 "$ll-briefing" 120 e2e_briefing e2e_scene_only
   scene_cards_change "$level" none 30 || e2e_fail "no cards logged"
   finds=0
-  object=$(lesson_object "$level")
+  object=$(e2e_lesson_object "$level")
   if [ -n "$object" ]; then
-    e2e_wait_log "Scene $level: lesson $(lesson_name "$level") opens" 60
+    e2e_wait_log "Scene $level: lesson $(e2e_lesson_name "$level") opens" 60
     e2e_wait_shot "$ll-lesson" 30 tip_shown
     # The other objects on the cards, each where a press reaches the scene beside the lesson's
     # panel (560..996, 96..262).
@@ -109,7 +105,7 @@ while [ "$level" -le "$last" ]; do
 
   e2e_press_at_once 512 440 "$ll-intro" 90 e2e_intro e2e_puzzle_bar
   SWAP_STARTED=1 "$solve" "$level"
-  e2e_press_at_once 849 652 "$ll-end-popup" 90 end_popup e2e_map_or_comics
+  e2e_press_at_once 849 652 "$ll-end-popup" 90 e2e_end_popup_panel e2e_map_or_comics
   if [ "$level" -eq 1 ]; then
     e2e_wait_shot "$ll-comics" 60 e2e_chapter1_comics_first
     pages=0

@@ -24,11 +24,6 @@ last=${IMPATIENT_LAST:-7}
 . "$here/solvers/scene.sh"
 . "$here/solvers/families.sh"
 
-# The lessons' objects (game/scenes/scene.h): each the first card of its level while its lesson waits.
-lesson_object() { case $1 in 1) echo in_0357 ;; 2) echo dn_0007 ;; 4) echo sn_1014 ;; esac; }
-# The end pop-up's panel in place, its rows still to come: its lower part, where the puzzles show
-# their bottom bar.
-end_popup() { e2e_near "$1" 849 685 E0D6BD && e2e_near "$1" 849 600 F1EBDE; }
 
 # The scenes' object points, worked out while the program starts and plays.
 (trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq 1 "$last")) &
@@ -55,7 +50,7 @@ while [ "$level" -le "$last" ]; do
   e2e_press_at_once "$1" "$2" "$ll-map" 60 e2e_map e2e_loading_or_briefing
   e2e_press_at_once 650 522 "$ll-briefing" 120 e2e_briefing e2e_scene_only
   # The first card's object at the scene's first frame, again until the scene takes it.
-  first=$(lesson_object "$level")
+  first=$(e2e_lesson_object "$level")
   if [ -z "$first" ]; then
     scene_cards_change "$level" none 30 || e2e_fail "no cards logged"
     set -- $(scene_cards "$level")
@@ -78,7 +73,7 @@ while [ "$level" -le "$last" ]; do
   scene_find_all "$level" "$ll" 1
   # Taken before its lesson could open (latetask held the lesson's first call 20 s), the object
   # completed the lesson: it never opened.
-  if [ "$first" = "$(lesson_object "$level")" ] && grep -a "Scene $level: lesson kSearchBy" "$E2E_LOG"; then
+  if [ "$first" = "$(e2e_lesson_object "$level")" ] && grep -a "Scene $level: lesson kSearchBy" "$E2E_LOG"; then
     e2e_fail "level $level: the lesson opened though its object was taken first"
   fi
 
@@ -86,7 +81,7 @@ while [ "$level" -le "$last" ]; do
   # pop-up shows.
   e2e_press_at_once 512 440 "$ll-intro" 90 e2e_intro e2e_puzzle_bar
   SWAP_STARTED=1 "$solve" "$level"
-  e2e_press_at_once 849 652 "$ll-end-popup" 90 end_popup e2e_map_or_comics
+  e2e_press_at_once 849 652 "$ll-end-popup" 90 e2e_end_popup_panel e2e_map_or_comics
 
   # Won: the chapter's comics after level 1 (Next and Continue pressed the moment a page shows),
   # then the map with the level done and the next one open.

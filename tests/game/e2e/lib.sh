@@ -756,6 +756,14 @@ e2e_end_popup_ready_bright() { e2e_near "$1" 849 200 FCF1D6 && e2e_near "$1" 849
 # The completion shows for a moment: a busy machine's first shot after the win may find the end
 # pop-up already up (its dimmed scene reads like the bar at the probe).
 e2e_completion_or_popup() { e2e_end_popup_ready "$1" || e2e_completion "$1"; }
+# The end pop-up's panel in place, its rows still to come: its lower part, where the puzzles show
+# their bottom bar (what a player who presses the moment it shows waits for).
+e2e_end_popup_panel() { e2e_near "$1" 849 685 E0D6BD && e2e_near "$1" 849 600 F1EBDE; }
+
+# The search lessons (the game's table, game/scenes/searchlesson.cpp): each lesson's object, the
+# first card of its level while its lesson waits, and the scene screen's name of the lesson.
+e2e_lesson_object() { case $1 in 1) echo in_0357 ;; 2) echo dn_0007 ;; 4) echo sn_1014 ;; esac; }
+e2e_lesson_name() { case $1 in 1) echo kSearchByImageTut ;; 2) echo kSearchByDescriptionTut ;; 4) echo kSearchBySilhouetteTut ;; esac; }
 
 # A question over the screen (quit, leave): a picture, and the dialog's paper.
 e2e_dialog() { e2e_structured "$1" && e2e_near "$1" 330 300 FDFAF2; }

@@ -146,11 +146,11 @@ TEST(SearchLessonTable, ItsCopiesOutsideTheCodeAgree) {
   std::string viewer = shelltest::SourceText("assets/scripts/sceneviewer.lua");
   std::string overlay = shelltest::SourceText("assets/scripts/tutorialoverlay.lua");
   std::string rules = shelltest::SourceText("tools/content/cb/scenerules.py");
-  std::string impatient = shelltest::SourceText("tests/game/e2e/impatient.sh");
-  std::string eager = shelltest::SourceText("tests/game/e2e/eager.sh");
+  std::string e2e = shelltest::SourceText("tests/game/e2e/lib.sh");
   std::string overlayRow = "local kSearchLessons = { ";
   std::string rulesRow = "TUTORIAL = {";
-  std::string shellRow = "lesson_object() { case $1 in";
+  std::string shellRow = "e2e_lesson_object() { case $1 in";
+  std::string shellNames = "e2e_lesson_name() { case $1 in";
   int searchRows = 0;
   for (size_t i = 0; i < SearchLessons().size(); ++i) {
     const TSearchLesson& l = SearchLessons()[i];
@@ -161,6 +161,7 @@ TEST(SearchLessonTable, ItsCopiesOutsideTheCodeAgree) {
     rulesRow += std::string(i ? ", " : "") + std::to_string(l.level) + ": (\"" + l.elementId + "\", " +
                 std::to_string(l.column) + ")";
     shellRow += " " + std::to_string(l.level) + ") echo " + l.elementId + " ;;";
+    shellNames += " " + std::to_string(l.level) + ") echo " + l.screenName + " ;;";
     ++searchRows;
   }
   // No search lesson in the screen's table beyond these.
@@ -172,8 +173,8 @@ TEST(SearchLessonTable, ItsCopiesOutsideTheCodeAgree) {
   EXPECT_EQ(count(viewer, "search = true }"), searchRows);
   EXPECT_NE(overlay.find(overlayRow + " }"), std::string::npos) << overlayRow;
   EXPECT_NE(rules.find(rulesRow + "}"), std::string::npos) << rulesRow;
-  EXPECT_NE(impatient.find(shellRow + " esac; }"), std::string::npos) << "impatient.sh: " << shellRow;
-  EXPECT_NE(eager.find(shellRow + " esac; }"), std::string::npos) << "eager.sh: " << shellRow;
+  EXPECT_NE(e2e.find(shellRow + " esac; }"), std::string::npos) << "lib.sh: " << shellRow;
+  EXPECT_NE(e2e.find(shellNames + " esac; }"), std::string::npos) << "lib.sh: " << shellNames;
 }
 
 }  // namespace

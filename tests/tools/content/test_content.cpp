@@ -18,6 +18,7 @@
 
 #include "core/platform/file.h"
 #include "core/platform/stringtable.h"
+#include "tests/core/platform/filetest.h"
 
 namespace {
 
@@ -79,18 +80,9 @@ std::string RunBuild(const fs::path& out, const std::string& only, const std::st
                     "' --only " + only);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = std::string(std::getenv("HOME")) + "/content-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    mPath = pattern;
-  }
-  ~TempDir() { fs::remove_all(mPath); }
-  const fs::path& Path() const { return mPath; }
-
- private:
-  fs::path mPath;
+// A fresh folder below $HOME for one test, removed at its end.
+struct TempDir : filetest::TempFolder {
+  TempDir() : TempFolder("content") {}
 };
 
 // One job of each kind: drawn pictures, clip art, the string table, a sound effect, a music piece

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/core/platform/filetest.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,18 +29,9 @@ int RunCommand(const std::string& cmd, std::string* output) {
   return pclose(p);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = std::string(std::getenv("HOME")) + "/objectpart-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    mPath = pattern;
-  }
-  ~TempDir() { fs::remove_all(mPath); }
-  const fs::path& Path() const { return mPath; }
-
- private:
-  fs::path mPath;
+// A fresh folder below $HOME for one test, removed at its end.
+struct TempDir : filetest::TempFolder {
+  TempDir() : TempFolder("objectpart") {}
 };
 
 // One searched object at (100, 100) on a pale blue background (200, 220, 240), its card its own picture,

@@ -17,6 +17,7 @@
 
 #include "core/platform/file.h"
 #include "core/platform/stringtable.h"
+#include "tests/core/platform/filetest.h"
 
 namespace {
 
@@ -52,18 +53,9 @@ std::string Tool(const char* name) {
   return std::string(LF_CONTENT_PYTHON) + " '" + (kSource / "tools/content" / name).string() + "'";
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = std::string(std::getenv("HOME")) + "/scenes-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    mPath = pattern;
-  }
-  ~TempDir() { fs::remove_all(mPath); }
-  const fs::path& Path() const { return mPath; }
-
- private:
-  fs::path mPath;
+// A fresh folder below $HOME for one test, removed at its end.
+struct TempDir : filetest::TempFolder {
+  TempDir() : TempFolder("scenes") {}
 };
 
 TEST(SceneContent, EveryShippedScenePassesTheValidator) {

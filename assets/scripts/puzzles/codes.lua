@@ -233,6 +233,9 @@ CodeLayouts.code_casino = {
 
 CodeLayouts.code_chairs = {
   folder = "puzzles/passwordcrack_5/images/", board = "manor_board", chip = "chair",
+  -- The dashed oval each board draws under a place: 58 px below the seated chair's centre, 62 by
+  -- 19 px from its centre to its edges (the chairs' recipe draws it so).
+  mark = { 58, 62, 19 },
   note = "code_chairs_note", size = { 96, 140 },
   target("chair1", 232, 330),
   target("chair2", 372, 330),
@@ -248,6 +251,9 @@ CodeLayouts.code_chairs = {
 
 CodeLayouts.code_final = {
   folder = "puzzles/passwordcrack_5/images/", board = "banquet_board", chip = "chair",
+  -- The dashed oval each board draws under a place: 58 px below the seated chair's centre, 62 by
+  -- 19 px from its centre to its edges (the chairs' recipe draws it so).
+  mark = { 58, 62, 19 },
   note = "code_final_note", size = { 96, 140 },
   target("chair1", 197, 330),
   target("chair2", 323, 330),
@@ -272,9 +278,12 @@ local function PieceImage(layout, name)
   return layout.folder .. layout.chip .. "_stack"
 end
 
--- Hands the layout's targets and pieces to the class (pieces by their top-left corner).
+-- Hands the layout's place mark, targets and pieces to the class (pieces by their top-left corner).
 local function PlaceBoard(layout)
   local w, h = layout.size[1], layout.size[2]
+  if layout.mark then
+    SetPlaceMark(layout.mark[1], layout.mark[2], layout.mark[3])
+  end
   for _, item in ipairs(layout) do
     if item.kind == "target" then
       AddVictoryPosition(item.name, item.x, item.y)
@@ -315,9 +324,15 @@ CodeBuilders.TPasswordCracker_3 = function(row, level)
   }
 end
 
--- The error pop-up of a wrong seating: how many chairs stand right.
+-- The error pop-up of a wrong seating: how many chairs stand right, in words that fit the count.
 function EnableError(right)
-  SetLabel("errortext", GetString("code_chairs_error", tostring(right)))
+  local key = "code_chairs_error_more"
+  if right == 0 then
+    key = "code_chairs_error_none"
+  elseif right == 1 then
+    key = "code_chairs_error_one"
+  end
+  SetLabel("errortext", GetString(key, tostring(right)))
   EnableWindow("error_pop", true)
 end
 

@@ -554,6 +554,7 @@ TPasswordCracker_3::TPasswordCracker_3() : TDragPuzzle(TDragBoard::TLook{0.5f, 1
   mBindings->Member("DoHint", this, &TPasswordCracker_3::ScriptDoHint);
   mBindings->Member("AddVictoryPosition", this, &TPasswordCracker_3::AddVictoryPosition);
   mBindings->Member("AddPiece", this, &TPasswordCracker_3::AddPiece);
+  mBindings->Member("SetPlaceMark", this, &TPasswordCracker_3::SetPlaceMark);
 }
 
 TPasswordCracker_3::~TPasswordCracker_3() { mBindings.reset(); }
@@ -565,6 +566,10 @@ void TPasswordCracker_3::InitPuzzle(TWindowStyle& style) {
 }
 
 void TPasswordCracker_3::AddVictoryPosition(const TString& name, float x, float y) { mTargets[name] = TVec2(x, y); }
+
+void TPasswordCracker_3::SetPlaceMark(float below, float halfWidth, float halfHeight) {
+  mMark = TPlaceMark{below, std::max(halfWidth, 0.0f), std::max(halfHeight, 0.0f)};
+}
 
 void TPasswordCracker_3::AddPiece(const TString& name, const TString& image, float x, float y) {
   std::shared_ptr<TPuzzleSprite> piece = TPuzzleSprite::Create(name, image, TVec2(x, y));
@@ -587,10 +592,18 @@ TString TPasswordCracker_3::PieceNameAt(const TVec2& position) const {
   return piece ? piece->GetName() : TString();
 }
 
+bool TPasswordCracker_3::OnPlaceMark(const TVec2& target, const TVec2& at) const {
+  // The mark as wide as it is drawn, from the target down to the mark's lower edge: a piece
+  // released on the mark, or standing over it, is where the board shows its place.
+  if (!mMark) return false;
+  return std::abs(at.x - target.x) <= mMark->halfWidth && at.y >= target.y &&
+         at.y <= target.y + mMark->below + mMark->halfHeight;
+}
+
 const TVec2* TPasswordCracker_3::TargetNear(const TPuzzleSprite& piece) const {
   TVec2 at = piece.GetPosition();
   for (const auto& [name, centre] : mTargets)
-    if (Distance(centre, at) < kReach) return &centre;
+    if (Distance(centre, at) < kReach || OnPlaceMark(centre, at)) return &centre;
   return nullptr;
 }
 

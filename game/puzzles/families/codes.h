@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/platform/tstring.h"
@@ -190,12 +191,17 @@ class TPasswordCracker_3 : public TDragPuzzle {
 
   // Script functions.
   void AddVictoryPosition(const TString& name, float x, float y);
+  // The mark the board draws for every place (the chairs' dashed ovals): its centre this far below
+  // the target's, and its half width and height. A piece released with its centre on a place's
+  // mark, or between the mark and the target, takes that place.
+  void SetPlaceMark(float below, float halfWidth, float halfHeight);
   // (x, y) is the picture's top-left corner; the piece's place and home are its centre.
   void AddPiece(const TString& name, const TString& image, float x, float y);
   void ScriptDoHint() { DoHint(); }
 
   TString PieceNameAt(const TVec2& position) const;
-  // The first target in name order nearer than kReach to the piece, or none.
+  // The first target in name order nearer than kReach to the piece, or whose place mark lies under
+  // the piece's centre; none when neither.
   const TVec2* TargetNear(const TPuzzleSprite& piece) const;
 
   // State, for the tests.
@@ -221,7 +227,13 @@ class TPasswordCracker_3 : public TDragPuzzle {
   bool mSolved = false;
 
  private:
+  struct TPlaceMark {
+    float below = 0, halfWidth = 0, halfHeight = 0;
+  };
   std::shared_ptr<TPuzzleSprite> PieceAt(const TVec2& position) const;
+  bool OnPlaceMark(const TVec2& target, const TVec2& at) const;
+
+  std::optional<TPlaceMark> mMark;
   std::unique_ptr<TLuaBindingSet> mBindings;
 };
 

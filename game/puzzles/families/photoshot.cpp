@@ -10,6 +10,8 @@
 #include "core/platform/platform.h"
 #include "core/render/renderer.h"
 #include "core/render/sprite.h"
+#include "core/platform/stringtable.h"
+#include "core/render/textlayout.h"
 #include "core/render/texture.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
@@ -342,6 +344,7 @@ void TPhotoShotCore::Draw() {
   for (const auto& element : mElements) element->Draw();
   DrawFigures();
   if (mMask) mMask->Draw(IdentitySpec(), -1);
+  DrawOverScene();
   for (const auto& [k, photo] : mPhotos) photo->DrawPhoto();
   if (mCamera) mCamera->Draw();
   DrawEffect(mHintEffect);
@@ -732,6 +735,59 @@ void TPictureShot_2::RenderFigures(const TVec2& o) {
   }
 }
 
+void TPictureShot_2::ShowWanted(std::initializer_list<int32_t> states, const TRect& card) {
+  mWanted.clear();
+  for (int32_t state : states) {
+    std::shared_ptr<TTexture> picture = mTargetElement ? mTargetElement->GetStateInfo(state).image : nullptr;
+    if (picture && std::find(mWanted.begin(), mWanted.end(), picture) == mWanted.end()) mWanted.push_back(picture);
+  }
+  mWantedCard = card;
+  TPlatform* platform = GetPlatform();
+  TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+  TString caption = table && table->Has("photo_wanted") ? table->GetString("photo_wanted") : TString("Wanted");
+  mWantedCaption.reset(TTextLayout::Create(caption, card.Width(), kWantedCaptionH,
+                                           TTextLayout::kCenterX | TTextLayout::kCenterY, "fonts/komika.mvec", 22,
+                                           TColor(0.36f, 0.16f, 0.08f, 1)),
+                       TTextLayout::Delete);
+}
+
+// The pictures share the card's width below the caption, each as large as its share allows.
+TVec2 TPictureShot_2::WantedPictureCentre(size_t i) const {
+  float n = static_cast<float>(std::max<size_t>(mWanted.size(), 1));
+  float share = static_cast<float>(mWantedCard.Width() - kWantedMargin) / n;
+  float top = static_cast<float>(mWantedCard.top + kWantedCaptionH);
+  float bottom = static_cast<float>(mWantedCard.bottom - kWantedMargin);
+  return TVec2(static_cast<float>(mWantedCard.left + kWantedMargin) + share * (static_cast<float>(i) + 0.5f) -
+                   static_cast<float>(kWantedMargin) / 2,
+               (top + bottom) / 2);
+}
+
+float TPictureShot_2::WantedPictureScale(size_t i) const {
+  if (i >= mWanted.size() || !mWanted[i]) return 0;
+  float n = static_cast<float>(mWanted.size());
+  float w = static_cast<float>(mWantedCard.Width() - kWantedMargin) / n - static_cast<float>(kWantedMargin);
+  float h = static_cast<float>(mWantedCard.Height() - kWantedCaptionH - kWantedMargin);
+  return std::min({1.0f, w / static_cast<float>(mWanted[i]->GetWidth()), h / static_cast<float>(mWanted[i]->GetHeight())});
+}
+
+void TPictureShot_2::DrawOverScene() {
+  if (mWanted.empty()) return;
+  TRenderer* renderer = TRenderer::Instance();
+  const TRect& c = mWantedCard;
+  // A wooden frame round a paper card, a strip for the caption, the pictures on light paper.
+  renderer->FillRect(c, TColor(0.36f, 0.16f, 0.08f, 1), nullptr);
+  renderer->FillRect(TRect(c.left + 4, c.top + 4, c.right - 4, c.bottom - 4), TColor(1.0f, 0.93f, 0.76f, 1), nullptr);
+  renderer->FillRect(TRect(c.left + kWantedMargin, c.top + kWantedCaptionH, c.right - kWantedMargin,
+                           c.bottom - kWantedMargin),
+                     TColor(1.0f, 0.99f, 0.94f, 1), nullptr);
+  if (mWantedCaption) mWantedCaption->Draw(TVec2(static_cast<float>(c.left), static_cast<float>(c.top + 2)),
+                                           kWantedCaptionH, 1.0f, 0, 1.0f, nullptr);
+  for (size_t i = 0; i < mWanted.size(); ++i) {
+    TVec2 at = WantedPictureCentre(i);
+    mWanted[i]->DrawAt(at.x, at.y, 1.0f, WantedPictureScale(i), 0.0f, 0);
+  }
+}
+
 void TPictureShot_2::DoHint() {
   for (const auto& sprite : mSprites) sprite->SetHintQueued(false);
   mForcedState = PickTargetState();
@@ -820,6 +876,9 @@ void TPictureShot_5::SetupPuzzle() {
       {"fight3", {243, 373}, {243, 233}, "fake", {36, 370}, {36, 200}},
   };
   SetupTargetVariant("pictureshot_5", "fight1", "fake1", kRows, TVec2(512, 489));
+  // Both fighters (states 1 and 3; the fifth is the first one turned round), top right: above
+  // where any figure peeks and clear of the photos' column on the left.
+  ShowWanted({1, 3}, TRect(kWantedLeft, kWantedTop, kWantedLeft + kWantedW, kWantedTop + kWantedH));
 }
 
 TVec2 TPictureShot_5::GetPhotoSlotPosition(int k) const { return SlotFromTable(kTopLeftColumn, k); }

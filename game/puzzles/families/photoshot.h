@@ -7,20 +7,24 @@
 // the restore after a lost display and the cheat keys. The variants supply the figures:
 //   TPictureShot_1       the peeking bride (TBride) and a decoy (TPhotoPuzzleDistractor);
 //   TPictureShot_2       ten photo sprites, five models and five fakes;
-//   TPictureShot_3/4/5   a target element with five states to photograph and a decoy element.
+//   TPictureShot_3/4/5   a target element with five states to photograph and a decoy element;
+//                        TPictureShot_5's target (two guests in a water fight) is shown on a card.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "core/render/rect.h"
 #include "game/puzzles/families/photopieces.h"
 #include "game/puzzles/puzzle.h"
 
 class TFxSprite;
 class TSprite;
+class TTextLayout;
 class TTexture;
 
 // A figure that peeks out along numbered paths: the centre runs from a hiding place to a peak
@@ -138,6 +142,8 @@ class TPhotoShotCore : public TPuzzle {
   virtual void SetFiguresVisible(bool visible) = 0;
   // Drawn between the elements and the mask, on screen and in the viewfinder (offset o).
   virtual void DrawFigures() {}
+  // Drawn over the mask and under the photos and the camera, on screen only.
+  virtual void DrawOverScene() {}
   virtual void RenderFigures(const TVec2& o) { (void)o; }
   virtual void BeforeShot() {}
   virtual uint32_t NextTargetDelay() = 0;
@@ -243,6 +249,13 @@ class TPictureShot_2 : public TPhotoShotCore {
   const std::shared_ptr<TPhotoElement>& GetTargetElement() const { return mTargetElement; }
   const std::shared_ptr<TPhotoElement>& GetDecoyElement() const { return mDecoyElement; }
   const std::vector<int32_t>& GetPhotographedStates() const { return mPhotographedStates; }
+  // The card that shows whom the player is after: the target's own pictures in a corner of the
+  // board, from the start to the win. Empty (no pictures) for the variants without it.
+  const std::vector<std::shared_ptr<TTexture>>& GetWantedPictures() const { return mWanted; }
+  const TRect& GetWantedCard() const { return mWantedCard; }
+  // Where picture i of the card is drawn: its centre and its scale.
+  TVec2 WantedPictureCentre(size_t i) const;
+  float WantedPictureScale(size_t i) const;
 
  protected:
   void UpdateFigures(int ms) override;
@@ -250,8 +263,12 @@ class TPictureShot_2 : public TPhotoShotCore {
   void SetFiguresVisible(bool visible) override;
   void DrawFigures() override;
   void RenderFigures(const TVec2& o) override;
+  void DrawOverScene() override;
   uint32_t NextTargetDelay() override;
   void ListSubjects(std::vector<TSubject>& out) const override;
+
+  // Shows the card of the target's pictures of these states (each picture once) in the rectangle.
+  void ShowWanted(std::initializer_list<int32_t> states, const TRect& card);
 
   // One state of a target or decoy: the texture's top-left corners from and to, as centres.
   static void AddState(const std::shared_ptr<TPhotoElement>& element, int32_t state, const TString& image,
@@ -276,7 +293,14 @@ class TPictureShot_2 : public TPhotoShotCore {
   int32_t mLaunchDelay = 0;
 
  private:
+  static constexpr int kWantedCaptionH = 28;
+  static constexpr int kWantedMargin = 8;
+
   bool TryStart(const std::shared_ptr<TPhotoSprite>& sprite) const;
+
+  std::vector<std::shared_ptr<TTexture>> mWanted;
+  TRect mWantedCard;
+  std::shared_ptr<TTextLayout> mWantedCaption;
 };
 
 class TPictureShot_3 : public TPictureShot_2 {
@@ -295,6 +319,12 @@ class TPictureShot_4 : public TPictureShot_2 {
 
 class TPictureShot_5 : public TPictureShot_2 {
  public:
+  // The card of the fighters: the board's top right corner.
+  static constexpr int kWantedLeft = 832;
+  static constexpr int kWantedTop = 8;
+  static constexpr int kWantedW = 184;
+  static constexpr int kWantedH = 112;
+
   LF_WINDOW_CLASS(TPictureShot_5, TPictureShot_2)
   void SetupPuzzle() override;
   TVec2 GetPhotoSlotPosition(int k) const override;

@@ -9,7 +9,8 @@
 #   - the door (TPasswordCracker_2): learns how often each digit occurs (one test per digit), then
 #     tries the orders of those digits;
 #   - chips and chairs (TPasswordCracker_3, _5): seats every piece but the last two, those two
-#     exchanged (a wrong check: the lights or the error pop-up), then puts them right.
+#     exchanged (a wrong check: the lights or the error pop-up), then puts them right; each chair
+#     is released on the dashed oval its board draws for the place (the layout's "mark").
 # Source it after lib.sh, with the program started and the level's puzzle on screen (intro passed):
 #   . "$(dirname "$0")/solvers/codes.sh"
 #   codes_solve LEVEL [SHOT_PREFIX]
@@ -210,7 +211,12 @@ _cod_board() {
   _cod_pieces=$(_cod_layout | sed -n 's/^ *piece("\([^"][^"]*\)", *\([0-9]*\), *\([0-9]*\)).*/\1 \2 \3/p')
   _cod_count=$(echo "$_cod_targets" | grep -c .)
   [ "$_cod_count" -ge 2 ] || e2e_fail "codes solver: no targets in $_cod_style"
+  # A board that draws a mark under each place (the chairs' ovals) is played by releasing on the
+  # mark, where a player sees the place: a drop there must stay.
+  _cod_below=$(_cod_layout | sed -n 's/^ *mark = { *\([0-9]*\),.*/\1/p')
+  _cod_below=${_cod_below:-0}
   _cod_t() { echo "$_cod_targets" | awk -v n="$1" 'n == NR { print $2, $3 }'; }
+  _cod_drop() { echo "$_cod_targets" | awk -v n="$1" -v d="$_cod_below" 'n == NR { print $2, $3 + d }'; }
   _cod_tname() { echo "$_cod_targets" | awk -v n="$1" 'n == NR { print $1 }'; }
   _cod_home() { echo "$_cod_pieces" | awk -v p="$1" '$1 == p { print $2, $3 }'; }
   _cod_checked="$_cod_class: check,"
@@ -223,7 +229,7 @@ _cod_board() {
     [ "$_cod_i" -eq "$_cod_b" ] && _cod_to=$_cod_a
     [ "$_cod_i" -eq "$_cod_b" ] && _cod_n=$(e2e_log_lines "$_cod_checked")
     # shellcheck disable=SC2046
-    _cod_drag $(_cod_home "$(_cod_tname "$_cod_i")") $(_cod_t "$_cod_to")
+    _cod_drag $(_cod_home "$(_cod_tname "$_cod_i")") $(_cod_drop "$_cod_to")
     # The check's answer (lamps, or the pop-up that goes after 5000 ms) is kept at once.
     [ "$_cod_i" -eq "$_cod_b" ] && _cod_keep mid
     _cod_i=$((_cod_i + 1))
@@ -233,10 +239,10 @@ _cod_board() {
   [ "$_cod_right" -eq $((_cod_count - 2)) ] || e2e_fail "codes solver: expected $((_cod_count - 2)) in place"
   # The piece on target B belongs on A: it takes A and A's piece goes home; then that one takes B.
   # shellcheck disable=SC2046
-  _cod_drag $(_cod_t "$_cod_b") $(_cod_t "$_cod_a")
+  _cod_drag $(_cod_t "$_cod_b") $(_cod_drop "$_cod_a")
   _cod_n=$(e2e_log_lines "$_cod_checked")
   # shellcheck disable=SC2046
-  _cod_drag $(_cod_home "$(_cod_tname "$_cod_b")") $(_cod_t "$_cod_b")
+  _cod_drag $(_cod_home "$(_cod_tname "$_cod_b")") $(_cod_drop "$_cod_b")
   _cod_answer "$_cod_checked" "$_cod_n"
   [ "$_cod_right" -eq "$_cod_count" ] || e2e_fail "codes solver: $_cod_right of $_cod_count in place at the end"
   _cod_keep win

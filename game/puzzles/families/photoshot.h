@@ -320,10 +320,10 @@ class TPictureShot_4 : public TPictureShot_2 {
 class TPictureShot_5 : public TPictureShot_2 {
  public:
   // The card of the fighters: the board's top right corner.
-  static constexpr int kWantedLeft = 832;
+  static constexpr int kWantedLeft = 812;
   static constexpr int kWantedTop = 8;
-  static constexpr int kWantedW = 184;
-  static constexpr int kWantedH = 112;
+  static constexpr int kWantedW = 204;
+  static constexpr int kWantedH = 132;
 
   LF_WINDOW_CLASS(TPictureShot_5, TPictureShot_2)
   void SetupPuzzle() override;

@@ -71,6 +71,7 @@ class Chairs : public FairPlay {
     return dynamic_cast<TPasswordCracker_5*>(Puzzle());
   }
   static TPoint At(const TVec2& v) { return TPoint{static_cast<int>(v.x), static_cast<int>(v.y)}; }
+  static std::string Where(const TVec2& v) { return std::to_string(int(v.x)) + ", " + std::to_string(int(v.y)); }
   std::string ErrorText() {
     auto* text = dynamic_cast<TText*>(Find("errortext"));
     return text ? text->GetText().CStr() : "<none>";
@@ -105,7 +106,7 @@ TEST_F(Chairs, AChairReleasedOnThePlaceTheBoardDrawsStaysThere) {
       for (Drop drop : {Drop{0, 58, true}, Drop{-56, 58, true}, Drop{56, 60, true}, Drop{0, 74, true},
                         Drop{0, 20, true}, Drop{0, 100, false}, Drop{63, 58, false}}) {
         Drag(home.x, home.y, x + drop.dx, y + drop.dy);
-        EXPECT_EQ(chair->GetPosition(), drop.stays ? place : chair->GetHomePosition())
+        EXPECT_EQ(Where(chair->GetPosition()), Where(drop.stays ? place : chair->GetHomePosition()))
             << "released at " << drop.dx << ", " << drop.dy << " from the seat";
         // Back home for the next drop: released on the free floor.
         if (chair->GetPosition() != chair->GetHomePosition()) Drag(x, y, 512, 600);

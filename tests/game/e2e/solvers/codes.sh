@@ -230,11 +230,11 @@ _cod_board() {
     [ "$_cod_i" -eq "$_cod_b" ] && _cod_n=$(e2e_log_lines "$_cod_checked")
     # shellcheck disable=SC2046
     _cod_drag $(_cod_home "$(_cod_tname "$_cod_i")") $(_cod_drop "$_cod_to")
-    # The check's answer (lamps, or the pop-up that goes after 5000 ms) is kept at once.
-    [ "$_cod_i" -eq "$_cod_b" ] && _cod_keep mid
     _cod_i=$((_cod_i + 1))
   done
   _cod_answer "$_cod_checked" "$_cod_n"
+  # The check's answer (lamps, or the pop-up that goes after 5000 ms) is kept once the log has it.
+  _cod_keep mid
   echo "codes solver: $_cod_style with the last two exchanged: $_cod_right of $_cod_of in place"
   [ "$_cod_right" -eq $((_cod_count - 2)) ] || e2e_fail "codes solver: expected $((_cod_count - 2)) in place"
   # The piece on target B belongs on A: it takes A and A's piece goes home; then that one takes B.

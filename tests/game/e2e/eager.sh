@@ -40,16 +40,7 @@ e2e_press_at_once 504 232 00-menu 60 e2e_menu_screen e2e_map
 
 level=1
 while [ "$level" -le "$last" ]; do
-  ll=$(printf '%02d' "$level")
-  scene_points "$level"
-  family=$(family_of "$level")
-  set -- $(solver_of "$family")
-  [ $# -eq 3 ] || e2e_fail "no solver for the $family family"
-  solve=$2
-  echo "level $level: scene, then $(class_of "$level") ($family)"
-  set -- $(e2e_spot "$level")
-  e2e_press_at_once "$1" "$2" "$ll-map" 60 e2e_map e2e_loading_or_briefing
-  e2e_press_at_once 650 522 "$ll-briefing" 120 e2e_briefing e2e_scene_only
+  e2e_level_start "$level"
   scene_cards_change "$level" none 30 || e2e_fail "no cards logged"
   finds=0
   object=$(e2e_lesson_object "$level")
@@ -102,23 +93,7 @@ while [ "$level" -le "$last" ]; do
     finds=1
   fi
   scene_find_all "$level" "$ll" "$finds"
-
-  e2e_press_at_once 512 440 "$ll-intro" 90 e2e_intro e2e_puzzle_bar
-  SWAP_STARTED=1 "$solve" "$level"
-  e2e_press_at_once 849 652 "$ll-end-popup" 90 e2e_end_popup_panel e2e_map_or_comics
-  if [ "$level" -eq 1 ]; then
-    e2e_wait_shot "$ll-comics" 60 e2e_chapter1_comics_first
-    pages=0
-    while e2e_wait_shot "$ll-after" 60 e2e_map_or_comics && e2e_comics "$ll-after"; do
-      pages=$((pages + 1))
-      [ "$pages" -le 12 ] || e2e_fail "the comics never end ($E2E_OUT/$ll-after.png)"
-      if e2e_comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
-      e2e_move 1016 762
-    done
-  fi
-  next_open() { e2e_map "$1" && e2e_badge "$1" "$level" done && e2e_badge "$1" $((level + 1)) open current; }
-  e2e_wait_shot "$ll-won" 60 next_open
-  echo "level $level: won"
+  e2e_level_end "$level"
   level=$((level + 1))
 done
 ! grep -aq "(penalty)" "$E2E_LOG" || e2e_fail "a penalty came: $(grep -a "(penalty)" "$E2E_LOG" | head -n 1)"

@@ -882,3 +882,44 @@ e2e_press_at_once() {
   done
   e2e_move 1016 762
 }
+
+# A player of levels in turn, who presses the moment each screen shows (the scripts that use these
+# read solvers/scene.sh and solvers/families.sh first).
+# e2e_level_start N: the scene's object points read and the puzzle's solver looked up (its function
+# in $solve, the level's two-digit name in $ll), then the level's badge pressed the moment the map
+# shows and Let's go the moment the briefing shows: it returns on the scene.
+e2e_level_start() {
+  ll=$(printf '%02d' "$1")
+  scene_points "$1"
+  _e2e_ofamily=$(family_of "$1")
+  set -- "$1" $(solver_of "$_e2e_ofamily")
+  [ $# -eq 4 ] || e2e_fail "no solver for the $_e2e_ofamily family"
+  solve=$3
+  echo "level $1: scene, then $(class_of "$1") ($_e2e_ofamily)"
+  set -- $(e2e_spot "$1")
+  e2e_press_at_once "$1" "$2" "$ll-map" 60 e2e_map e2e_loading_or_briefing
+  e2e_press_at_once 650 522 "$ll-briefing" 120 e2e_briefing e2e_scene_only
+}
+# e2e_level_end N, once the scene is done: the intro's Start the moment it shows, the puzzle by
+# $solve, Continue the moment the end pop-up shows; after level 1 the first chapter's comics paged
+# through (Next, then Continue on the last page); then the level must be won: the map with its
+# badge done and the next one open.
+e2e_level_end() {
+  e2e_press_at_once 512 440 "$ll-intro" 90 e2e_intro e2e_puzzle_bar
+  SWAP_STARTED=1 "$solve" "$1"
+  e2e_press_at_once 849 652 "$ll-end-popup" 90 e2e_end_popup_panel e2e_map_or_comics
+  if [ "$1" -eq 1 ]; then
+    e2e_wait_shot "$ll-comics" 60 e2e_chapter1_comics_first
+    _e2e_fpages=0
+    while e2e_wait_shot "$ll-after" 60 e2e_map_or_comics && e2e_comics "$ll-after"; do
+      _e2e_fpages=$((_e2e_fpages + 1))
+      [ "$_e2e_fpages" -le 12 ] || e2e_fail "the comics never end ($E2E_OUT/$ll-after.png)"
+      if e2e_comics_last "$ll-after"; then e2e_click 860 710; else e2e_click 968 714; fi
+      e2e_move 1016 762
+    done
+  fi
+  _e2e_flevel=$1
+  e2e_wait_shot "$ll-won" 60 _e2e_next_open
+  echo "level $1: won"
+}
+_e2e_next_open() { e2e_map "$1" && e2e_badge "$1" "$_e2e_flevel" done && e2e_badge "$1" $((_e2e_flevel + 1)) open current; }

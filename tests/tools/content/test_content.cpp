@@ -233,7 +233,7 @@ TEST_F(ContentCheck, EveryNameTheGameAsksForResolves) {
 TEST_F(ContentCheck, EveryScriptLabelIsInTheStringTable) {
   TStringTable table;
   ASSERT_TRUE(table.Load("strings.xml"));
-  EXPECT_STREQ(table.GetString("comic_chapter1_page1_1").CStr(), "A quiet morning in Lumenvale...");
+  EXPECT_STREQ(table.GetString("comic_chapter1_page1_1").CStr(), "Earlier that morning in Lumenvale...");
   for (const auto& entry : fs::recursive_directory_iterator(kSource / "assets")) {
     if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
     std::string text = ReadFile(entry.path());

@@ -336,10 +336,11 @@ def level_spots(path=MAP_SPOTS):
     return [(int(x), int(y)) for x, y in re.findall(r"\{\s*(-?\d+)\s*,\s*(-?\d+)\s*\}", body)]
 
 
-def road_points(spots, steps=24):
-    """A smooth road through the spots (Catmull-Rom), from a little before the first to a little after the last."""
+def road_points(spots, steps=24, tail=0.25):
+    """A smooth road through the spots (Catmull-Rom), from a step before the first to a short stub
+    (tail of a step) after the last: the road ends at the last level, inside the land's frame."""
     first = (2 * spots[0][0] - spots[1][0], 2 * spots[0][1] - spots[1][1])
-    last = (2 * spots[-1][0] - spots[-2][0], 2 * spots[-1][1] - spots[-2][1])
+    last = (spots[-1][0] + tail * (spots[-1][0] - spots[-2][0]), spots[-1][1] + tail * (spots[-1][1] - spots[-2][1]))
     pts = [first] + list(spots) + [last]
     ext = [pts[0]] + pts + [pts[-1]]
     out = []

@@ -1,7 +1,8 @@
 // ctest-labels: pixel fairplay
 // From "Scene clear!" to the puzzle no frame shows a plain white scene: the scene screen of a level
-// with its own script, the built banner picture and the scene-clear stars, played to its end; every
+// with its own script and the built banner picture, font and stars, played to its end; every
 // frame of the end transition is drawn and read until the puzzle replaces the scene.
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -16,10 +16,6 @@ namespace {
 
 float F(double v) { return static_cast<float>(v); }
 
-// The most the end transition's last second adds (additive) and lays over (alpha) of white.
-constexpr double kEndGlow = 0.3;
-constexpr double kEndVeil = 0.4;
-
 }  // namespace
 
 void SceneRectQuad(const TRect& rect, const TColor& color) {
@@ -59,10 +55,8 @@ void TScene::DrawEndTransition() {
     mTransitionPicture->DrawAt(512, 384, c < 50 ? F(1 - std::cos(c / 50.0 * std::numbers::pi / 2)) : 1, 1, 0, 0);
   if (c < 100) SceneScreenQuad(TColor(1, 1, 1, F(0.5 * std::sin(c / 100.0 * std::numbers::pi))), kBlendAdditive);
   if (mStarTransition) mStarTransition->Draw(IdentitySpec(), -1);
-  // The last second brightens the banner, never to a plain white: the puzzle's screen comes over a
-  // banner still in view (however long the puzzle takes to build, that frame stays up).
-  if (c > 300) SceneScreenQuad(TColor(1, 1, 1, F(kEndGlow * std::sin(std::min(c - 300.0, 100.0) / 100.0 * std::numbers::pi / 2))), kBlendAdditive);
-  if (c >= 351) SceneScreenQuad(TColor(1, 1, 1, F(kEndVeil * std::sin(std::min(c - 350.0, 50.0) / 50.0 * std::numbers::pi / 2))), kBlendAlpha);
+  if (c > 300) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 300.0, 100.0) / 100.0 * std::numbers::pi / 2))), kBlendAdditive);
+  if (c >= 351) SceneScreenQuad(TColor(1, 1, 1, F(std::sin(std::min(c - 350.0, 50.0) / 50.0 * std::numbers::pi / 2))), kBlendAlpha);
 }
 
 void TScene::DrawDistracterFlash() {

@@ -49,15 +49,11 @@ banner_a=$(transition_pixel 150 560)
 banner_b=$(transition_pixel 485 550)
 banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
-# In its last second the banner brightens (white added, then a veil of white laid over it), never to
-# a plain white, and stays so until the puzzle comes: a press then may land on the puzzle. Its
-# colours at their brightest, at the same points.
-glow_pixel() { convert "$assets/backgrounds/scene_transition.png" -crop "1x1+$1+$2" +repage -fx "min(u+0.3,1)*0.6+0.4" -format "%[hex:p{0,0}]" info: | cut -c1-6; }
-glow_a=$(glow_pixel 150 560)
-glow_b=$(glow_pixel 485 550)
-glow_c=$(glow_pixel 400 300)
-glow() { e2e_near "$1" 150 560 "$glow_a" && e2e_near "$1" 485 550 "$glow_b" && e2e_near "$1" 400 300 "$glow_c"; }
-scene_over() { banner "$1" || glow "$1" || after_scene "$1"; }
+# After the banner the scene fades to white, then the puzzle comes: a press then may land on it.
+# The white is judged in the upper play area, where neither the scene nor the banner is white; the
+# banner's houses at the bottom still show faintly as the puzzle comes.
+whiteout() { e2e_structured "$1" && e2e_near "$1" 100 120 FFFFFF && e2e_near "$1" 512 330 FFFFFF && e2e_near "$1" 400 300 FFFFFF; }
+scene_over() { banner "$1" || whiteout "$1" || after_scene "$1"; }
 # Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
 # end pop-up itself.
 after_scene() { e2e_puzzle_bar "$1" || e2e_puzzle_dimmed "$1" || e2e_end_popup "$1"; }
@@ -154,7 +150,7 @@ play() {
       [ -f "$E2E_OUT/after-find.png" ] && cp "$E2E_OUT/after-find.png" "$E2E_OUT/08-before-last-find.png"
       cp "$E2E_OUT/check.png" "$E2E_OUT/after-find.png"
     fi
-    # The banner may pass between two shots: its glow and the puzzle after it end the passes as well.
+    # The banner may pass between two shots: the white and the puzzle after it end the passes as well.
     e2e_holds check scene_over && return 0
   done 3< "$elements"
 }

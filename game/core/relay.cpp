@@ -4,6 +4,8 @@
 #include "core/platform/platform.h"
 #include "core/script/gamestatescript.h"
 #include "core/script/script.h"
+#include "core/ui/modalwindow.h"
+#include "core/ui/windowmanager.h"
 
 namespace {
 
@@ -16,6 +18,20 @@ void ShowCursor(bool show) {
 void SwapThroughRelay(const TString& target) {
   SetGameStateOf("loadToModalTarget", target);
   RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
+}
+
+void CloseScreensAbove(TWindow* window) {
+  TWindowManager* manager = GetWindowManager();
+  TModalWindow* own = window ? window->GetModalParent() : nullptr;
+  if (!manager || !own) return;
+  bool onStack = false;
+  for (TWindow* w = manager->GetTopModal(); w && !onStack; w = w->GetParent()) onStack = w == own;
+  if (!onStack) return;
+  while (TModalWindow* top = manager->GetTopModal()) {
+    if (top == own) break;
+    manager->DoPopModal(top->GetIdString());
+    if (manager->GetTopModal() == top) break;
+  }
 }
 
 LoadToModal::LoadToModal() { ShowCursor(false); }

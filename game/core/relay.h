@@ -19,3 +19,9 @@ class LoadToModal : public TWindow {
 
 // Sets "loadToModalTarget" and swaps the top modal to the relay, which opens "scripts/" + target.
 void SwapThroughRelay(const TString& target);
+
+// Closes every screen opened over the one that holds `window` (a pause, a lesson, a puzzle's
+// intro), so that a swap of the top screen replaces that screen itself: a level left from under
+// another screen leaves nothing of itself running. Nothing closes when `window` is in no screen
+// on the stack.
+void CloseScreensAbove(TWindow* window);

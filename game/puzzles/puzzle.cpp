@@ -14,6 +14,7 @@
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
+#include "game/core/relay.h"
 #include "game/core/settings.h"
 
 namespace {
@@ -174,6 +175,10 @@ void TPuzzle::OnDelayedTask(TString name) {
 
 void TPuzzle::SendPuzzleGameMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
+  // Every way out of the level swaps the puzzle's own screen, even when asked from under another
+  // screen (a pause over the puzzle's intro).
+  for (const char* leave : {"quit", "quitToCareerLevelScreen", "restart level", "finishlevel", "showsfinalcomics"})
+    if (message == TString(leave)) CloseScreensAbove(this);
   if (message == TString("quit")) {
     if (settings) settings->QuitToMainMenu();
     SetGameStateOf("EndState", 3);
@@ -187,20 +192,17 @@ void TPuzzle::SendPuzzleGameMessage(const TString& message) {
       mPauseRequested = true;
   } else if (message == TString("quitToCareerLevelScreen")) {
     SetGameStateOf("EndState", 2);
-    SetGameStateOf("loadToModalTarget", "levelscreen.lua");
-    RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
+    SwapThroughRelay("levelscreen.lua");
   } else if (message == TString("restart level")) {
     if (settings) settings->RestartLevel();
   } else if (message == TString("finishlevel")) {
     if (settings && settings->IsShowComics()) {
       RunWindowSystemText("SwapToModal('scripts/comicsviewer.lua')");
     } else {
-      SetGameStateOf("loadToModalTarget", "levelscreen.lua");
-      RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
+      SwapThroughRelay("levelscreen.lua");
     }
   } else if (message == TString("showsfinalcomics")) {
-    SetGameStateOf("loadToModalTarget", "comicsviewer.lua");
-    RunWindowSystemText("SwapToModal('scripts/loadtomodal.lua')");
+    SwapThroughRelay("comicsviewer.lua");
   } else if (message == TString("setvictory")) {
     SetVictory(true);
   }

@@ -85,7 +85,11 @@ TSceneViewer::~TSceneViewer() {
   bool replaced = gCurrent != nullptr && gCurrent != this;
   if (gCurrent == this) gCurrent = nullptr;
   if (GetSceneHost() == this) SetSceneHost(nullptr);
-  if (!replaced) SetGameStateOf("TimeHOG", "0");
+  if (!replaced) {
+    SetGameStateOf("TimeHOG", "0");
+    // A lesson's mode belongs to this play: a level left in a lesson leaves none behind.
+    if (TSettings* settings = TSettings::Get()) settings->SetTutorialOn(false);
+  }
   if (!replaced && GameStateOf("cheat_jump_to_scene") != TString("true")) {
     // A finished scene's time and hints stay on the bus for its puzzle (they score nothing yet).
     if (std::shared_ptr<TScene> scene = Scene()) scene->RecordResults();
@@ -475,7 +479,11 @@ void TSceneViewer::RebuildCards(int firstIndex) {
 void TSceneViewer::SendGameMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
   // Leaving the level (to the menu, to the map, or to start it again) scores nothing: only a won
-  // puzzle stores the level's points.
+  // puzzle stores the level's points. It may be asked from under another screen (a pause over a
+  // lesson): the swap that follows replaces this scene's screen, never the one above it.
+  bool leaving = message == TString("quit") || message == TString("quitToCareerLevelScreen") ||
+                 message == TString("restart level");
+  if (leaving && settings) CloseScreensAbove(this);
   if (message == TString("quit") && settings) {
     SetGameStateOf("EndState", "3");
     settings->QuitToMainMenu();

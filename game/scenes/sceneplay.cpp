@@ -293,33 +293,32 @@ bool TScene::TestSpecialItems(int x, int y) {
   return false;
 }
 
-std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
+TScenePress TScene::Press(int x, int y) {
   // An open search lesson (tutorial mode) waits for its object alone; before it opens, or once its
   // object is found, every press counts.
   TSettings* settings = Settings();
   std::shared_ptr<TSceneElement> lesson = settings && settings->IsTutorialOn() ? PendingTutorialElement() : nullptr;
-  mTookSpecial = !lesson && TestSpecialItems(x, y);
-  mOtherThanLesson = false;
-  if (mTookSpecial) return nullptr;
+  if (!lesson && TestSpecialItems(x, y)) return {TPressOn::kSpecialItem, nullptr};
   TSceneHost* host = GetSceneHost();
   std::shared_ptr<TSceneElement> found;
+  bool otherThanLesson = false;
   int threshold = mEndPhase ? -1 : 1;
   for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements()) {
     std::shared_ptr<TSprite> sprite = element;
     if (!Hits(sprite, x, y, threshold)) continue;
     // Another object on the cards is no wrong click: the lesson shows its own again.
     if (lesson && element != lesson) {
-      mOtherThanLesson = true;
+      otherThanLesson = true;
       continue;
     }
     found = element;
     break;
   }
-  if (!found && mOtherThanLesson) return nullptr;
+  if (!found && otherThanLesson) return {TPressOn::kOtherObject, nullptr};
   if (!found) {
     PlaySound(mSounds[kSoundClick]);
     if (host) host->RegisterMiss();
-    return nullptr;
+    return {};
   }
   MarkFound(found, true);
   if (!mEndPhase) {
@@ -349,7 +348,7 @@ std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
     PlaySound(mSounds[kSoundExtra]);
   }
   if (host) host->AfterFind();
-  return found;
+  return {TPressOn::kFind, found};
 }
 
 void TScene::ShowGossip(const TString& iconId, const TString& text) {

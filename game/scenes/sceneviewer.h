@@ -15,6 +15,7 @@
 #include "core/ui/window.h"
 #include "game/core/timedtask.h"
 #include "game/scenes/cardbar.h"
+#include "game/scenes/scene.h"
 #include "game/scenes/scenehost.h"
 
 class TFxSprite;
@@ -56,7 +57,11 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void Draw() override;
   void PostDraw() override;
   bool OnTaskAnimate() override;
+  // A press in the scene (Press): true for a find or a press an effect took.
   bool OnMouseDown(const TPoint& point) override;
+  // A press at a point of the screen, through the penalty, the cards' rise and a search lesson's
+  // hold on the scene: what it fell on.
+  TScenePress Press(const TPoint& point);
   bool OnMouseMove(const TPoint& point) override;
   bool OnChar(uint8_t character) override;
   bool OnKeyDown(uint8_t key, int flags) override;
@@ -99,6 +104,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   int GetTransportReturnsCopy() const override { return mReturnCountCopy; }
 
   int GetLevel() const { return mLevel; }
+  // The shimmer round a search lesson's object, running while that lesson waits for it.
+  const std::shared_ptr<TFxSprite>& GetLessonShimmer() const { return mFindTutorialParticle; }
   const TPlaqueList& GetCards() const { return mCards; }
   bool IsEndHandled() const { return mEndHandled; }
   uint32_t GetAccumulatedTime() const { return mAccumulated; }

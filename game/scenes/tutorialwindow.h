@@ -45,6 +45,8 @@ class TTutorialWindow : public TWindow {
 
  private:
   bool IsWaiting() const;
+  // A search lesson's tips moved together off its object (the script's place when that is clear).
+  void PlaceTipsClearOfObject();
   // The scene viewer of the nearest screen under this lesson's, looked up at every use; with
   // rightUnder, only the one whose screen lies right under it (only that one is lent the lesson's
   // time). Null when there is none.

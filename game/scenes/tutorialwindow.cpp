@@ -133,8 +133,10 @@ void TTutorialWindow::PlaceTipsClearOfObject() {
     if (area == 0) break;
   }
   const int dx = best.x - panel.left, dy = best.y - panel.top;
-  if (dx == 0 && dy == 0) return;
   for (TWindow* tip : mTips) tip->SetPosition(tip->GetRect().left + dx, tip->GetRect().top + dy);
+  // Test runs (setting "scenelog"): where the tips stand, so an automated player finds them.
+  if (GetGlobalBool("scenelog"))
+    Log("Scene %s: lesson tips at %d,%d (%d x %d)", GameStateOf("level").CStr(), best.x, best.y, w, h);
 }
 
 bool TTutorialWindow::IsWaiting() const {

@@ -36,6 +36,8 @@ constexpr int kOpaqueAlpha = 16;
 constexpr int kObjectMargin = 12;
 constexpr int kSceneEdge = 28;
 constexpr int kTrayTop = 634;
+// The lesson's sparkles burst from its object this often (ms) until it is found.
+constexpr int kBurstMs = 1200;
 
 const TSearchLesson* FindLesson(const TString& name) { return SearchLessonNamed(name); }
 
@@ -295,6 +297,8 @@ void TTutorialWindow::Highlight() {
 
 void TTutorialWindow::Sparkle() {
   if (!mElement || !mHintParticles) return;
+  mLastBurst = mLastTime;
+  mBurst = true;
   SetSpritePosition(*mHintParticles, ElementScreenPosition(*mElement));
   RunInFxScript(mHintParticles, "mElapsed = 0;");
 }
@@ -381,6 +385,11 @@ bool TTutorialWindow::OnTaskAnimate() {
   }
   mLastTime = now;
   mTimed = true;
+  // Until its object is found the search lesson keeps it sparkling, at every tip.
+  if (FindLesson(mLesson) && (!mBurst || now - mLastBurst >= kBurstMs))
+    if (std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt());
+        scene && mElement && scene->PendingTutorialElement() == mElement)
+      Sparkle();
   if (manager) manager->Invalidate();
   return true;
 }

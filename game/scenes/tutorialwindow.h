@@ -63,7 +63,7 @@ class TTutorialWindow : public TWindow {
   void AfterFind();
   void TipStep();
   void Highlight();
-  // The sparkles burst from the lesson's object again.
+  // The sparkles burst from the lesson's object again (and again every kBurstMs until it is found).
   void Sparkle();
   void PointAtTarget();
 
@@ -82,6 +82,8 @@ class TTutorialWindow : public TWindow {
   // A press passed through to the screen under it: should the dispatch come back here, it goes on.
   bool mPressingThrough = false;
   int mLastTime = 0;
+  int mLastBurst = 0;  // when the sparkles last burst from the lesson's object
+  bool mBurst = false;
   bool mTimed = false;
   bool mClosing = false;  // its last tip is over: it closes when on top
 };

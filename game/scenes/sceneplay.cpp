@@ -235,7 +235,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     int level = settings ? settings->GetCurrentLevel() : mSceneNumber;
     if (host) {
       host->PresentItem(item, ScreenPosition(item), TVec2(844, 720),
-                        TString::Format("chapterelement%d", (level - 1) / 8 + 1), 0, false);
+                        TString::Format("chapterelement%d", (level - 1) / 8 + 1), 0, "found_chapterelement");
       host->ShowChildWindow("chapterelementfound");
     }
     mChapterElement.reset();
@@ -249,7 +249,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     FindSpecial(item, false);
     PlaySound(mSounds[kSoundStar]);
     int found = settings ? settings->GetStarsFound(mSceneNumber) : 0;
-    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(174, 655 + 20 * static_cast<float>(found)), "star_scene", 0, true);
+    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(174, 655 + 20 * static_cast<float>(found)), "star_scene", 0, "bonus");
     mStars[static_cast<size_t>(n)].reset();
     EnableTutorialOnce(4, "EnableTutorial('kStarsTut', true)");
     if (settings) {
@@ -271,7 +271,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     mFreeze += kClockFreezeSteps;
     FindSpecial(item, false);
     PlaySound(mSounds[kSoundClock]);
-    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(512, 768), "clock_scene", 1, false);
+    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(512, 768), "clock_scene", 1, "found_clock");
     EnableTutorialOnce(14, "EnableTutorial('kClocksTut', true)");
     if (host) host->AfterFind();
     return true;
@@ -282,7 +282,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     FindSpecial(item, true);
     PlaySound(mSounds[kSoundMainCharacter]);
     if (host) {
-      host->PresentItem(item, ScreenPosition(item), TVec2(844, 660), "maincharacter", 0, false);
+      host->PresentItem(item, ScreenPosition(item), TVec2(844, 660), "maincharacter", 0, "found_maincharacter");
       host->ShowChildWindow("gabyfound");
     }
     mMainCharacter.reset();

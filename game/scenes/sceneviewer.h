@@ -35,8 +35,9 @@ struct TSceneFlyingItem {
   int startTime = 0;
 };
 
-// A "bonus" label rising from a found star for 150 steps.
+// A word rising from a found special item for 150 steps ("bonus" from a star).
 struct TSceneBonusPopup {
+  TString word;  // its string-table label
   uint32_t startStep = 0;
   std::shared_ptr<TSprite> root;
   float baseY = 0;
@@ -94,7 +95,7 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void AfterFind() override;
   void RegisterMiss() override;
   void PresentItem(const std::shared_ptr<TSprite>& item, const TVec2& from, const TVec2& to, const TString& picture,
-                   int rotation, bool bonus) override;
+                   int rotation, const char* word) override;
   void PrepareEndPhase() override;
   void RebuildCards(int firstIndex) override;
   void ShowChildWindow(const char* name) override;
@@ -107,6 +108,8 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   // The shimmer round a search lesson's object, running while that lesson waits for it.
   const std::shared_ptr<TFxSprite>& GetLessonShimmer() const { return mFindTutorialParticle; }
   const TPlaqueList& GetCards() const { return mCards; }
+  // The words rising from found special items.
+  const std::list<TSceneBonusPopup>& GetRisingWords() const { return mBonusPopups; }
   bool IsEndHandled() const { return mEndHandled; }
   uint32_t GetAccumulatedTime() const { return mAccumulated; }
   const std::shared_ptr<TSound>& GetAmbient() const { return mAmbient; }

@@ -2,7 +2,7 @@
 // A search lesson never tricks the player (levels 1, 2 and 4, through the real screen scripts): a
 // press on the lesson's own tip is the lesson's, never a wrong click; the lesson's tips stand clear
 // of its object wherever that lies; and the object stays lit by its sparkles at every tip until it
-// is found.
+// is found; a special item found (it has no card) says what it was.
 #include <string>
 #include <tuple>
 #include <vector>
@@ -113,6 +113,38 @@ TEST_P(LessonClear, TheObjectStandsClearOfItsTipsAndStaysLit) {
   EXPECT_EQ(TipName(), "tutorial_tip2");
   Click(TPoint{object.left + 40, object.top + 30});
   EXPECT_FALSE(mObject->IsVisible()) << "the object was not taken";
+}
+
+// A special item counts without a card: a press on it finds no object (the count and the cards
+// stay) and a word rises from it saying what it was, also once its lesson has been seen.
+TEST_F(LessonFairScreens, ASpecialItemSaysWhatItWas) {
+  for (int id = 1; id <= kTutorialCount; ++id) mSettings->SetTutorialDone(id, true);
+  for (const char* item : {"mc", "chapter", "clock"}) AddPicture(std::string("scenes/5/") + item, 30, 30);
+  AddScene(lessontest::TRaceCase{5, lessontest::Early::kNoLessonObject, lessontest::Resume::kNo},
+           "<maincharacter id=\"mc\" xpos=\"100\" ypos=\"300\"/><chapterelement id=\"chapter\" xpos=\"200\" "
+           "ypos=\"300\"/><clock id=\"clock\" xpos=\"300\" ypos=\"300\"/>");
+  mSettings->SetLevelStatus(5, "available");
+  Enter(5);
+  Tick(2000, 50);
+  TSceneViewer* viewer = TSceneViewer::Current();
+  ASSERT_NE(viewer, nullptr);
+  struct TCase {
+    TPoint at;
+    const char* word;
+    const char* text;
+  };
+  for (const TCase& c : {TCase{{115, 315}, "found_maincharacter", "Pellund!"},
+                         TCase{{215, 315}, "found_chapterelement", "Chapter piece!"},
+                         TCase{{315, 315}, "found_clock", "Time stands still!"}}) {
+    size_t words = viewer->GetRisingWords().size();
+    Click(c.at);
+    EXPECT_EQ(mScene->GetFoundList().size(), 0u) << c.word;
+    EXPECT_EQ(mScene->GetElementsLeft(), 5) << c.word;
+    ASSERT_EQ(viewer->GetRisingWords().size(), words + 1) << "nothing said what " << c.word << " was";
+    EXPECT_EQ(viewer->GetRisingWords().back().word, TString(c.word));
+    EXPECT_EQ(SceneString(c.word), TString(c.text));
+    Tick(100, 20);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SearchLessons, LessonFair, ::testing::ValuesIn(SearchLessons()), lessontest::LessonCaseName);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene->Deserialize(scene->Serialize());
     scene->SetupElements(true);
     DrawScene(*scene);
-    scene->HandleFoundObject(10, 10);
+    scene->Press(10, 10);
     scene->HandleEffectClick(10, 10);
     for (int i = 0; i < 3; ++i) {
       scene->Update();

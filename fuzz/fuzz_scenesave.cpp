@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (scene->GetElementsLeft() == 0) scene->FinishEndTransition();
     if (scene->GetSceneTime() > TScene::kMaxSceneTime) __builtin_trap();
     for (int i = 0; i < 4; ++i) {
-      scene->HandleFoundObject(10 + 30 * i, 0);
-      scene->HandleFoundObject(10 + 30 * i, 50);
+      scene->Press(10 + 30 * i, 0);
+      scene->Press(10 + 30 * i, 50);
       scene->Update();
       if (scene->GetSceneTime() > TScene::kMaxSceneTime) __builtin_trap();
       TString again = scene->SavedPlay();

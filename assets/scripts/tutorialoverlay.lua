@@ -1,5 +1,5 @@
--- A scene lesson over the running scene: one tip at a time, in a panel at the top right where no
--- lesson's object lies. The caller sets currentTutorial (the lesson), tipNumber (its tips) and
+-- A scene lesson over the running scene: one tip at a time, in a panel at the top right (the
+-- overlay moves a search lesson's tips elsewhere when its object lies there). The caller sets currentTutorial (the lesson), tipNumber (its tips) and
 -- tipTargets (what the tips point at, or nil); the tips are "tut_<lesson>_<n>" in the string
 -- table. On the second tip of a search lesson the overlay waits for the highlighted object to be
 -- clicked in the scene, so that tip has no button.

@@ -48,6 +48,20 @@ void SceneRectQuad(const TRect& rect, const TColor& color);
 
 // What a saved play holds, read from its text ("level=<n>;", which an older save lacks, then the
 // fields of TScene::Serialize) and not yet held against a scene (TScene::SavedPlayProblem).
+// What a press in the scene fell on.
+enum class TPressOn {
+  kNothing,       // no object there (a miss), or a press the scene refused
+  kFind,          // an object on the cards, now found
+  kSpecialItem,   // a star, a clock, a power-up, the main character or the chapter piece, taken
+  kOtherObject,   // another object on the cards while the open search lesson waits for its own: no miss
+  kEffect,        // a container's effect took it
+  kLessonWindow,  // the open lesson's own window: the lesson's press, never the scene's
+};
+struct TScenePress {
+  TPressOn on = TPressOn::kNothing;
+  std::shared_ptr<TSceneElement> found;  // the object found, with kFind
+};
+
 struct TSavedPlay {
   struct TToFind {
     TString id;
@@ -133,12 +147,9 @@ class TScene : public TSprite {
   TString SavedPlayProblem(const TSavedPlay& play) const;
   // The level a saved play's tag names: 0 without a tag, -1 when the tag names none.
   static int LevelOfSavedPlay(const TString& saved);
-  std::shared_ptr<TSceneElement> HandleFoundObject(int x, int y);
-  // The last press HandleFoundObject handled took a special item (it answers null for those too).
-  bool TookSpecialItem() const { return mTookSpecial; }
-  // The last press of HandleFoundObject fell on another object on the cards while an open search
-  // lesson waits for its own: no find and no miss.
-  bool PressedOtherThanLesson() const { return mOtherThanLesson; }
+  // A press at (x, y) on the screen: a special item, else an object on the cards, else a miss
+  // (the host told); what it fell on.
+  TScenePress Press(int x, int y);
   // Whether (x, y) on the screen hits the lesson's object still to be found.
   bool HitsPendingTutorialElement(int x, int y) const;
   bool HandleEffectClick(int x, int y);
@@ -290,8 +301,6 @@ class TScene : public TSprite {
   std::deque<uint32_t> mFindTimes;
   std::shared_ptr<TFxSprite> mStarTransition;
   bool mPlayed = false;
-  bool mTookSpecial = false;
-  bool mOtherThanLesson = false;
   bool mResultsRecorded = false;
   int mPlayedBy = -1;  // the player index when the scene was first stepped
 };

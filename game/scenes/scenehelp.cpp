@@ -33,6 +33,9 @@ constexpr uint32_t kMissWindow = 500;
 constexpr size_t kMissesKept = 5;
 constexpr double kFlightMs = 1200;
 constexpr uint32_t kPopupSteps = 150;
+// The box of a word rising from a found special item: the longest word fits it.
+constexpr unsigned kWordWidth = 360;
+constexpr float kWordHalf = kWordWidth / 2.0f;
 constexpr uint32_t kBannerSteps = 250;
 // The medal window rises to just above the tray and stands there about 6 s (a boomerang movement
 // stands half its stand time), long enough to read the medal's name.
@@ -198,14 +201,18 @@ void TSceneViewer::DrawPenalty() {
 // ---- Found items ----
 
 void TSceneViewer::PresentItem(const std::shared_ptr<TSprite>& item, const TVec2& from, const TVec2& to,
-                               const TString& picture, int rotation, bool bonus) {
+                               const TString& picture, int rotation, const char* word) {
   (void)item;
-  if (bonus) {
+  if (word) {
+    // A star's bonus bursts; every word keeps clear of the screen's sides.
+    const bool bonus = TString(word) == TString("bonus");
     TSceneBonusPopup popup;
+    popup.word = word;
     popup.startStep = mStepCount;
     popup.root = TSprite::Create(0);
-    if (std::shared_ptr<TFxSprite> burst = TFxSprite::Create(0, "fx/bonus.lua", mFxTask)) popup.root->AddChild(burst);
-    TString text = SceneString("bonus");
+    if (std::shared_ptr<TFxSprite> burst = bonus ? TFxSprite::Create(0, "fx/bonus.lua", mFxTask) : nullptr)
+      popup.root->AddChild(burst);
+    TString text = SceneString(word);
     struct Layer {
       int size;
       TColor color;
@@ -213,18 +220,19 @@ void TSceneViewer::PresentItem(const std::shared_ptr<TSprite>& item, const TVec2
     };
     for (const Layer& layer : {Layer{52, TColor(0, 0, 0, 0.8f), 3}, Layer{50, TColor(1, 1, 0, 1), 0},
                                Layer{48, TColor(1, 1, 1, 1), 0}}) {
-      std::shared_ptr<TTextSprite> label = TTextSprite::Create(200, 70, 5, "fonts/komika.mvec", layer.size, layer.color, 0);
+      std::shared_ptr<TTextSprite> label =
+          TTextSprite::Create(kWordWidth, 70, 5, "fonts/komika.mvec", layer.size, layer.color, 0);
       if (!label) continue;
       label->SetText(text);
       label->mSpec.mTransform.m[2][1] = layer.dy;
       popup.root->AddChild(label);
     }
-    SetSpritePosition(*popup.root, from);
+    SetSpritePosition(*popup.root, std::clamp(from.x, kWordHalf, 1024 - kWordHalf), from.y);
     popup.savedTransform = popup.root->mSpec.mTransform;
     popup.baseY = from.y;
     mBonusPopups.push_back(popup);
     TSettings* settings = TSettings::Get();
-    if (settings && settings->GetStarsFound(mLevel) == 4) {
+    if (bonus && settings && settings->GetStarsFound(mLevel) == 4) {
       if (TScript* script = FxScript(mFiveStars)) script->SetGlobalNumber("mTotalTime", 1);
       mFiveStarStart = static_cast<int>(mStepCount);
       Play(mAllStarsSound);

@@ -29,9 +29,10 @@ class TSceneHost {
   // A press that found nothing.
   virtual void RegisterMiss() = 0;
   // A special item was found: it flies from `from` (the item's own position) to `to` showing
-  // `picture`, turning when rotation is not 0; a bonus item shows its bonus.
+  // `picture`, turning when rotation is not 0, and the word of the string-table label `word` rises
+  // from its place, saying what it was (none for null); a star's word is "bonus".
   virtual void PresentItem(const std::shared_ptr<TSprite>& item, const TVec2& from, const TVec2& to,
-                           const TString& picture, int rotation, bool bonus) = 0;
+                           const TString& picture, int rotation, const char* word) = 0;
   // The end elements are about to join the search list.
   virtual void PrepareEndPhase() = 0;
   // Cards for the visible search elements, their indices counted from firstIndex.

@@ -235,7 +235,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     int level = settings ? settings->GetCurrentLevel() : mSceneNumber;
     if (host) {
       host->PresentItem(item, ScreenPosition(item), TVec2(844, 720),
-                        TString::Format("chapterelement%d", (level - 1) / 8 + 1), 0, false);
+                        TString::Format("chapterelement%d", (level - 1) / 8 + 1), 0, "found_chapterelement");
       host->ShowChildWindow("chapterelementfound");
     }
     mChapterElement.reset();
@@ -249,7 +249,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     FindSpecial(item, false);
     PlaySound(mSounds[kSoundStar]);
     int found = settings ? settings->GetStarsFound(mSceneNumber) : 0;
-    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(174, 655 + 20 * static_cast<float>(found)), "star_scene", 0, true);
+    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(174, 655 + 20 * static_cast<float>(found)), "star_scene", 0, "bonus");
     mStars[static_cast<size_t>(n)].reset();
     EnableTutorialOnce(4, "EnableTutorial('kStarsTut', true)");
     if (settings) {
@@ -271,7 +271,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     mFreeze += kClockFreezeSteps;
     FindSpecial(item, false);
     PlaySound(mSounds[kSoundClock]);
-    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(512, 768), "clock_scene", 1, false);
+    if (host) host->PresentItem(item, ScreenPosition(item), TVec2(512, 768), "clock_scene", 1, "found_clock");
     EnableTutorialOnce(14, "EnableTutorial('kClocksTut', true)");
     if (host) host->AfterFind();
     return true;
@@ -282,7 +282,7 @@ bool TScene::TestSpecialItems(int x, int y) {
     FindSpecial(item, true);
     PlaySound(mSounds[kSoundMainCharacter]);
     if (host) {
-      host->PresentItem(item, ScreenPosition(item), TVec2(844, 660), "maincharacter", 0, false);
+      host->PresentItem(item, ScreenPosition(item), TVec2(844, 660), "maincharacter", 0, "found_maincharacter");
       host->ShowChildWindow("gabyfound");
     }
     mMainCharacter.reset();
@@ -293,33 +293,32 @@ bool TScene::TestSpecialItems(int x, int y) {
   return false;
 }
 
-std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
+TScenePress TScene::Press(int x, int y) {
   // An open search lesson (tutorial mode) waits for its object alone; before it opens, or once its
   // object is found, every press counts.
   TSettings* settings = Settings();
   std::shared_ptr<TSceneElement> lesson = settings && settings->IsTutorialOn() ? PendingTutorialElement() : nullptr;
-  mTookSpecial = !lesson && TestSpecialItems(x, y);
-  mOtherThanLesson = false;
-  if (mTookSpecial) return nullptr;
+  if (!lesson && TestSpecialItems(x, y)) return {TPressOn::kSpecialItem, nullptr};
   TSceneHost* host = GetSceneHost();
   std::shared_ptr<TSceneElement> found;
+  bool otherThanLesson = false;
   int threshold = mEndPhase ? -1 : 1;
   for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements()) {
     std::shared_ptr<TSprite> sprite = element;
     if (!Hits(sprite, x, y, threshold)) continue;
     // Another object on the cards is no wrong click: the lesson shows its own again.
     if (lesson && element != lesson) {
-      mOtherThanLesson = true;
+      otherThanLesson = true;
       continue;
     }
     found = element;
     break;
   }
-  if (!found && mOtherThanLesson) return nullptr;
+  if (!found && otherThanLesson) return {TPressOn::kOtherObject, nullptr};
   if (!found) {
     PlaySound(mSounds[kSoundClick]);
     if (host) host->RegisterMiss();
-    return nullptr;
+    return {};
   }
   MarkFound(found, true);
   if (!mEndPhase) {
@@ -349,7 +348,7 @@ std::shared_ptr<TSceneElement> TScene::HandleFoundObject(int x, int y) {
     PlaySound(mSounds[kSoundExtra]);
   }
   if (host) host->AfterFind();
-  return found;
+  return {TPressOn::kFind, found};
 }
 
 void TScene::ShowGossip(const TString& iconId, const TString& text) {

@@ -29,3 +29,7 @@ inline void SetSpritePosition(TSprite& sprite, const TVec2& at) { SetSpritePosit
 TScript* FxScript(const std::shared_ptr<TFxSprite>& sprite);
 // Runs a line in that script (nothing without one).
 void RunInFxScript(const std::shared_ptr<TFxSprite>& sprite, const char* text);
+
+// The screen rectangle round the sprite's pixels whose alpha reaches `threshold`, drawn through
+// `parent` (its whole tree); empty when none is on the screen.
+TRect OpaqueScreenRect(TSprite& sprite, const TDrawSpec& parent, int threshold);

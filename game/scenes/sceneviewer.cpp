@@ -378,14 +378,19 @@ const char* TSceneViewer::SearchLessonName() const {
 }
 
 bool TSceneViewer::OnMouseDown(const TPoint& point) {
+  TPressOn on = Press(point).on;
+  return on == TPressOn::kFind || on == TPressOn::kEffect;
+}
+
+TScenePress TSceneViewer::Press(const TPoint& point) {
   std::shared_ptr<TScene> scene = Scene();
   TSettings* settings = TSettings::Get();
   bool tutorial = settings && settings->IsTutorialOn();
-  if (!scene || scene->GetElementsLeft() == 0) return false;
+  if (!scene || scene->GetElementsLeft() == 0) return {};
   // Test runs (setting "scenelog"): why a press found nothing, so an automated player can say.
   auto refuse = [&](const char* why) {
     if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d, nothing found (%s)", mLevel, point.x, point.y, why);
-    return false;
+    return TScenePress{};
   };
   if (PenaltyRuns()) return refuse("penalty");
   if (scene->IsEndTransitionStarted()) return refuse("the scene is ending");
@@ -397,23 +402,24 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
   }
   // The lesson's press comes from its tip, which shows the object: the cards' rise doesn't hold it.
   if (!tutorial && mStepCount < FirstPressStep()) return refuse("too early");
-  if (point.y >= kCardBarTop) return false;
+  if (point.y >= kCardBarTop) return {};
   if (!tutorial && scene->HandleEffectClick(point.x, point.y)) {
     refuse("taken by an effect");
-    return true;
+    return {TPressOn::kEffect, nullptr};
   }
   bool endPhaseBefore = scene->IsEndPhase();
-  std::shared_ptr<TSceneElement> found = scene->HandleFoundObject(point.x, point.y);
-  if (!found && scene->TookSpecialItem()) {
+  TScenePress press = scene->Press(point.x, point.y);
+  if (press.on == TPressOn::kSpecialItem) {
     if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d took a special item", mLevel, point.x, point.y);
-    return false;
+    return press;
   }
-  if (!found && scene->PressedOtherThanLesson()) {
+  if (press.on == TPressOn::kOtherObject) {
     if (GetGlobalBool("scenelog"))
       Log("Scene %d: press at %d,%d on another object, the lesson shows its own", mLevel, point.x, point.y);
-    return false;
+    return press;
   }
-  if (!found) return refuse("no object to find there");
+  if (press.on != TPressOn::kFind) return refuse("no object to find there");
+  const std::shared_ptr<TSceneElement>& found = press.found;
   TScene::TElementList visible = scene->GetVisibleSearchElements();
   if (static_cast<int>(visible.size()) == TScene::kVisibleCards && !scene->IsEndPhase())
     ReplacePlaque(mCards, found, visible.back(), nullptr);
@@ -437,7 +443,7 @@ bool TSceneViewer::OnMouseDown(const TPoint& point) {
     if (mFindTutorialParticle)
       if (TScript* script = mFindTutorialParticle->GetSystem().GetScript()) script->DoLuaString("mElapsed = false;");
   }
-  return true;
+  return press;
 }
 
 bool TSceneViewer::OnChar(uint8_t character) {

@@ -15,6 +15,7 @@
 #include "core/ui/window.h"
 #include "game/core/timedtask.h"
 #include "game/scenes/cardbar.h"
+#include "game/scenes/scene.h"
 #include "game/scenes/scenehost.h"
 
 class TFxSprite;
@@ -34,8 +35,9 @@ struct TSceneFlyingItem {
   int startTime = 0;
 };
 
-// A "bonus" label rising from a found star for 150 steps.
+// A word rising from a found special item for 150 steps ("bonus" from a star).
 struct TSceneBonusPopup {
+  TString word;  // its string-table label
   uint32_t startStep = 0;
   std::shared_ptr<TSprite> root;
   float baseY = 0;
@@ -56,7 +58,11 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void Draw() override;
   void PostDraw() override;
   bool OnTaskAnimate() override;
+  // A press in the scene (Press): true for a find or a press an effect took.
   bool OnMouseDown(const TPoint& point) override;
+  // A press at a point of the screen, through the penalty, the cards' rise and a search lesson's
+  // hold on the scene: what it fell on.
+  TScenePress Press(const TPoint& point);
   bool OnMouseMove(const TPoint& point) override;
   bool OnChar(uint8_t character) override;
   bool OnKeyDown(uint8_t key, int flags) override;
@@ -89,7 +95,7 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   void AfterFind() override;
   void RegisterMiss() override;
   void PresentItem(const std::shared_ptr<TSprite>& item, const TVec2& from, const TVec2& to, const TString& picture,
-                   int rotation, bool bonus) override;
+                   int rotation, const char* word) override;
   void PrepareEndPhase() override;
   void RebuildCards(int firstIndex) override;
   void ShowChildWindow(const char* name) override;
@@ -99,7 +105,11 @@ class TSceneViewer : public TWindow, public TGameDelayedTaskListener, public TSc
   int GetTransportReturnsCopy() const override { return mReturnCountCopy; }
 
   int GetLevel() const { return mLevel; }
+  // The shimmer round a search lesson's object, running while that lesson waits for it.
+  const std::shared_ptr<TFxSprite>& GetLessonShimmer() const { return mFindTutorialParticle; }
   const TPlaqueList& GetCards() const { return mCards; }
+  // The words rising from found special items.
+  const std::list<TSceneBonusPopup>& GetRisingWords() const { return mBonusPopups; }
   bool IsEndHandled() const { return mEndHandled; }
   uint32_t GetAccumulatedTime() const { return mAccumulated; }
   const std::shared_ptr<TSound>& GetAmbient() const { return mAmbient; }

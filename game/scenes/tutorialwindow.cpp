@@ -7,8 +7,10 @@
 #include <string>
 
 #include "core/particles/fxsprite.h"
+#include "core/platform/config.h"
 #include "core/platform/event.h"
 #include "core/platform/gamestate.h"
+#include "core/platform/log.h"
 #include "core/render/renderer.h"
 #include "core/script/bindingset.h"
 #include "core/script/gamestatescript.h"
@@ -28,6 +30,14 @@ namespace {
 
 // More tips than any lesson has; the script's "tipNumber" is held to it.
 constexpr int kMaxTips = 64;
+// A search lesson's tips stand clear of its object: the pixels of the object counted as seen, the
+// room kept round it, the tips' distance from the scene's edges and where the tray begins.
+constexpr int kOpaqueAlpha = 16;
+constexpr int kObjectMargin = 12;
+constexpr int kSceneEdge = 28;
+constexpr int kTrayTop = 634;
+// The lesson's sparkles burst from its object this often (ms) until it is found.
+constexpr int kBurstMs = 1200;
 
 const TSearchLesson* FindLesson(const TString& name) { return SearchLessonNamed(name); }
 
@@ -93,9 +103,42 @@ void TTutorialWindow::PostCreate(TWindowStyle& style) {
   }
   mCurrentTip = mTips.empty() ? nullptr : mTips.front();
   for (size_t i = 1; i < mTips.size(); ++i) ShowWindow(mTips[i], false);
+  PlaceTipsClearOfObject();
   SetFlags(GetFlags() & ~kWindowOpaque);
   PointAtTarget();
   TWindow::PostCreate(style);
+}
+
+void TTutorialWindow::PlaceTipsClearOfObject() {
+  if (!FindLesson(mLesson) || !mElement || mTips.empty()) return;
+  TRect object = OpaqueScreenRect(*mElement, TSceneViewer::ParentSpecOf(*mElement), kOpaqueAlpha);
+  if (object.IsEmpty()) return;
+  // A margin round the object, so its sparkles and edge stay in the open too.
+  object = TRect(object.left - kObjectMargin, object.top - kObjectMargin, object.right + kObjectMargin,
+                 object.bottom + kObjectMargin);
+  // The script's place first, then the other corners and edges of the scene above the tray: the
+  // first place clear of the object, else the one that covers least of it.
+  TRect panel = mTips.front()->GetScreenRect();
+  const int w = panel.Width(), h = panel.Height();
+  const int right = panel.left, top = panel.top, left = kSceneEdge, bottom = kTrayTop - kSceneEdge - h;
+  const int middleX = (1024 - w) / 2, middleY = (top + bottom) / 2;
+  const TPoint places[] = {{right, top},    {left, top},       {right, bottom}, {left, bottom},
+                           {middleX, top}, {middleX, bottom}, {right, middleY}, {left, middleY}};
+  TPoint best = places[0];
+  long long bestCover = -1;
+  for (const TPoint& place : places) {
+    TRect cover = Intersect(TRect(place.x, place.y, place.x + w, place.y + h), object);
+    long long area = static_cast<long long>(cover.Width()) * cover.Height();
+    if (bestCover >= 0 && area >= bestCover) continue;
+    best = place;
+    bestCover = area;
+    if (area == 0) break;
+  }
+  const int dx = best.x - panel.left, dy = best.y - panel.top;
+  for (TWindow* tip : mTips) tip->SetPosition(tip->GetRect().left + dx, tip->GetRect().top + dy);
+  // Test runs (setting "scenelog"): where the tips stand, so an automated player finds them.
+  if (GetGlobalBool("scenelog"))
+    Log("Scene %s: lesson tips at %d,%d (%d x %d)", GameStateOf("level").CStr(), best.x, best.y, w, h);
 }
 
 bool TTutorialWindow::IsWaiting() const {
@@ -124,14 +167,19 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   mPressed = false;
   bool onTip = mCurrentTip && RectContains(mCurrentTip->GetScreenRect(), ClientToScreen(point));
   if (IsWaiting() || (!onTip && OnLessonObject(point))) {
-    // The press is the scene's; with no scene under the lesson to take it, it moves the lesson on.
+    // The press is the scene's, unless it fell on the lesson's own window; with no scene under the
+    // lesson to take it, it moves the lesson on.
     TSceneViewer* viewer = SceneBelow(false);
-    if (!viewer) {
+    TPressOn on = onTip ? TPressOn::kLessonWindow : viewer ? viewer->Press(point).on : TPressOn::kNothing;
+    if (!viewer && !onTip) {
       Advance();
-    } else if (viewer->OnMouseDown(point)) {
+    } else if (on == TPressOn::kFind) {
       AfterFind();
-    } else if (std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt());
-               scene && scene->PressedOtherThanLesson()) {
+    } else if (on == TPressOn::kOtherObject || on == TPressOn::kLessonWindow) {
+      // No wrong click: the lesson shows its object again.
+      if (on == TPressOn::kLessonWindow && GetGlobalBool("scenelog"))
+        Log("Scene %s: press at %d,%d on the lesson's tip, the lesson shows its object", GameStateOf("level").CStr(),
+            point.x, point.y);
       Sparkle();
     }
     return true;
@@ -249,6 +297,8 @@ void TTutorialWindow::Highlight() {
 
 void TTutorialWindow::Sparkle() {
   if (!mElement || !mHintParticles) return;
+  mLastBurst = mLastTime;
+  mBurst = true;
   SetSpritePosition(*mHintParticles, ElementScreenPosition(*mElement));
   RunInFxScript(mHintParticles, "mElapsed = 0;");
 }
@@ -269,7 +319,12 @@ void TTutorialWindow::Draw() {
   if (!element && mTargetRect.IsEmpty()) return;
   TRenderer* renderer = TRenderer::Instance();
   bool in2d = renderer->Begin2d();
-  if (element) mElement->Draw(TSceneViewer::ParentSpecOf(*mElement), -1);
+  if (element) {
+    mElement->Draw(TSceneViewer::ParentSpecOf(*mElement), -1);
+    // The object drawn again would hide the scene's shimmer on it: the shimmer goes on above it.
+    if (TSceneViewer* viewer = SceneBelow(false); viewer && viewer->GetLessonShimmer())
+      viewer->GetLessonShimmer()->Draw(IdentitySpec(), -1);
+  }
   if (!mTargetRect.IsEmpty()) {
     // A frame round the target, pulsing once a second.
     float alpha = 0.8f + 0.2f * static_cast<float>(std::sin(mLastTime / 1000.0 * 2 * 3.14159265358979));
@@ -330,6 +385,11 @@ bool TTutorialWindow::OnTaskAnimate() {
   }
   mLastTime = now;
   mTimed = true;
+  // Until its object is found the search lesson keeps it sparkling, at every tip.
+  if (FindLesson(mLesson) && (!mBurst || now - mLastBurst >= kBurstMs))
+    if (std::shared_ptr<TScene> scene = TScene::Find(GameStateOf("level").ToInt());
+        scene && mElement && scene->PendingTutorialElement() == mElement)
+      Sparkle();
   if (manager) manager->Invalidate();
   return true;
 }

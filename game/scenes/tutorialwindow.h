@@ -45,6 +45,8 @@ class TTutorialWindow : public TWindow {
 
  private:
   bool IsWaiting() const;
+  // A search lesson's tips moved together off its object (the script's place when that is clear).
+  void PlaceTipsClearOfObject();
   // The scene viewer of the nearest screen under this lesson's, looked up at every use; with
   // rightUnder, only the one whose screen lies right under it (only that one is lent the lesson's
   // time). Null when there is none.
@@ -61,7 +63,7 @@ class TTutorialWindow : public TWindow {
   void AfterFind();
   void TipStep();
   void Highlight();
-  // The sparkles burst from the lesson's object again.
+  // The sparkles burst from the lesson's object again (and again every kBurstMs until it is found).
   void Sparkle();
   void PointAtTarget();
 
@@ -80,6 +82,8 @@ class TTutorialWindow : public TWindow {
   // A press passed through to the screen under it: should the dispatch come back here, it goes on.
   bool mPressingThrough = false;
   int mLastTime = 0;
+  int mLastBurst = 0;  // when the sparkles last burst from the lesson's object
+  bool mBurst = false;
   bool mTimed = false;
   bool mClosing = false;  // its last tip is over: it closes when on top
 };

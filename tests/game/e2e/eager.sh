@@ -4,7 +4,8 @@
 # its lit object, presses the other objects on the cards ten times first: the first press moves the
 # lesson from its first tip to the one that waits, each other press must be neither a find nor a
 # wrong click (the log's "on another object, the lesson shows its own"), and no penalty may come
-# (no "(penalty)" in the log, the waiting tip still over the scene after the presses). Then the
+# (no "(penalty)" in the log, the waiting tip still over the scene after the presses); three presses
+# on the waiting tip's text are the lesson's (the log's "on the lesson's tip"), never the scene's. Then the
 # lesson's object, the rest of the scene (solvers/scene.sh) and the puzzle by its family's solver
 # (solvers/families.sh); every level must end won, the map showing its badge done and the next open.
 #   eager.sh <program> <output folder>
@@ -20,14 +21,20 @@ last=4
 . "$here/solvers/scene.sh"
 . "$here/solvers/families.sh"
 
-# The lesson's panel at the top right (560, 96, 436 x 166) with its text; its button (816, 194)
-# on the tips that don't wait; the tip that waits for the lit object has none.
+# The lesson's panel (436 x 166) where the game logs it ("lesson tips at X,Y"), off the lesson's
+# object: its text, its button (+256, +98) on the tips that don't wait; the tip that waits for the
+# lit object has none. tip_at LEVEL sets px, py from the log.
 assets=$(e2e_assets)
 asset_pixel() { convert "$assets/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 tip_panel=$(asset_pixel backgrounds/panel_message_window 60 140)
 tip_button=$(asset_pixel buttons/small_up 14 32)
-tip_shown() { e2e_near "$1" 620 236 "$tip_panel" && e2e_text_in "$1" 650 120 970 190 100; }
-tip_waiting() { e2e_scene "$1" && tip_shown "$1" && ! e2e_near "$1" 830 226 "$tip_button"; }
+tip_at() {
+  set -- $(grep -a "Scene $1: lesson tips at " "$E2E_LOG" | tail -n 1 | sed 's/.*lesson tips at \([0-9]*\),\([0-9]*\) .*/\1 \2/')
+  [ $# -eq 2 ] || e2e_fail "the lesson's tips were not logged"
+  px=$1 py=$2
+}
+tip_shown() { e2e_near "$1" $((px + 60)) $((py + 140)) "$tip_panel" && e2e_text_in "$1" $((px + 90)) $((py + 24)) $((px + 410)) $((py + 94)) 100; }
+tip_waiting() { e2e_scene "$1" && tip_shown "$1" && ! e2e_near "$1" $((px + 270)) $((py + 130)) "$tip_button"; }
 
 (trap - EXIT; SCENE_PREPARE_TAG=ahead scene_prepare $(seq 1 "$last")) &
 prepare_pid=$!
@@ -46,15 +53,17 @@ while [ "$level" -le "$last" ]; do
   object=$(e2e_lesson_object "$level")
   if [ -n "$object" ]; then
     e2e_wait_log "Scene $level: lesson $(e2e_lesson_name "$level") opens" 60
+    e2e_wait_log "Scene $level: lesson tips at " 30
+    tip_at "$level"
     e2e_wait_shot "$ll-lesson" 30 tip_shown
     # The other objects on the cards, each where a press reaches the scene beside the lesson's
-    # panel (560..996, 96..262).
+    # panel (and 10 pixels round it).
     others=
     for id in $(scene_cards "$level"); do
       [ "$id" = "$object" ] && continue
       set -- $(grep "^$id " "$_sc_points")
       [ $# -ge 3 ] || continue
-      [ "$2" -ge 550 ] && [ "$2" -le 1006 ] && [ "$3" -ge 86 ] && [ "$3" -le 272 ] && continue
+      [ "$2" -ge $((px - 10)) ] && [ "$2" -le $((px + 446)) ] && [ "$3" -ge $((py - 10)) ] && [ "$3" -le $((py + 176)) ] && continue
       others="$others $2,$3"
     done
     set -- $others
@@ -79,6 +88,19 @@ while [ "$level" -le "$last" ]; do
     [ -z "$wrong" ] || e2e_fail "a press on another object was not taken as one: $wrong"
     ! grep -aq "(penalty)" "$E2E_LOG" || e2e_fail "the presses on other objects brought the penalty: $(grep -a "(penalty)" "$E2E_LOG" | head -n 1)"
     echo "level $level: ten presses on other objects during the lesson, no wrong click"
+    # Three presses on the waiting tip's text, as its first tip taught: the lesson's, no wrong click.
+    on_tip=$(e2e_log_lines "Scene $level: press at")
+    for i in 1 2 3; do
+      e2e_click $((px + 250)) $((py + 60))
+      e2e_pause 0.3
+    done
+    e2e_move 1016 762
+    e2e_wait_log_more "Scene $level: press at" $((on_tip + 2)) 60 ||
+      e2e_fail "the game saw $(($(e2e_log_lines "Scene $level: press at") - on_tip)) of the presses on the lesson's tip"
+    wrong=$(grep -a "Scene $level: press at" "$E2E_LOG" | tail -n +$((on_tip + 1)) | grep -v "on the lesson's tip" | tail -n 1)
+    [ -z "$wrong" ] || e2e_fail "a press on the lesson's tip went to the scene: $wrong"
+    e2e_wait_shot "$ll-lesson-tip" 30 tip_waiting
+    echo "level $level: three presses on the waiting tip, the lesson's"
     # The lesson's lit object, again until the scene takes it.
     set -- $(grep "^$object " "$_sc_points")
     [ $# -ge 3 ] || e2e_fail "no point for the lesson's object $object"

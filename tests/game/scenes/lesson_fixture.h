@@ -5,15 +5,27 @@
 #include <list>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/particles/fxsprite.h"
 #include "core/platform/config.h"
+#include "core/script/script.h"
 #include "core/ui/modalwindow.h"
+#include "game/core/settings.h"
 #include "game/scenes/sceneviewer.h"
+#include "game/scenes/searchlesson.h"
 #include "game/scenes/tutorialwindow.h"
 #include "tests/game/scenes/scene_fixture.h"
 
+// A search lesson as a test's parameter: its level.
+inline void PrintTo(const TSearchLesson& lesson, std::ostream* out) { *out << "level " << lesson.level; }
+
 namespace lessontest {
+
+// The test name of a search lesson's case: "Level<n>".
+inline std::string LessonCaseName(const ::testing::TestParamInfo<TSearchLesson>& info) {
+  return "Level" + std::to_string(info.param.level);
+}
 
 // How the play goes before the rest of the scene is played.
 enum class Early {
@@ -27,12 +39,23 @@ enum class Resume {
   kOlderSave,      // the same, the lesson still marked not done (a save of an earlier version)
 };
 
+// The scene file's attributes of an object searched from that card column (0 picture, 1
+// description, 2 outline).
+inline std::string KindOfColumn(int column) {
+  const char* kinds[] = {"search_by=\"image\"", "search_by=\"description\" description=\"a cup\"",
+                         "search_by=\"image\" image_type=\"silhouette\""};
+  return column >= 0 && column < 3 ? kinds[column] : "";
+}
+
 struct TRaceCase {
   int level;
-  const char* object;  // the lesson's object
-  const char* kind;    // its attributes
   Early early;
   Resume resume;
+  // The level's lesson (the game's table), its object and that object's attributes; none for a
+  // level without a lesson.
+  const TSearchLesson* Lesson() const { return SearchLessonOfLevel(level); }
+  std::string Object() const { return Lesson() ? Lesson()->elementId : ""; }
+  std::string Kind() const { return Lesson() ? KindOfColumn(Lesson()->column) : ""; }
 };
 
 inline std::string Name(const TRaceCase& c) {
@@ -64,11 +87,11 @@ class LessonScreens : public scenetest::SceneTest {
     Run("function DoModal(s) PushModal(s) ReadFile(s) DoFitToChildren() end");
   }
 
-  // The level's scene: the lesson's object at (300, 200) unless left out, five image objects in a
-  // row at y 400, and `extra` children.
-  void AddScene(const TRaceCase& c, const std::string& extra = "") {
+  // The level's scene: the lesson's object with its top-left at `object` (a 20 x 20 picture unless
+  // given another) unless left out, five image objects in a row at y 400, and `extra` children.
+  void AddScene(const TRaceCase& c, const std::string& extra = "", TPoint object = {300, 200}) {
     std::string xml = "<scene><container xpos=\"0\" ypos=\"0\">";
-    if (c.early != Early::kNoLessonObject) xml += Element(c.object, c.level, 300, 200, c.kind);
+    if (c.early != Early::kNoLessonObject) xml += Element(c.Object(), c.level, object.x, object.y, c.Kind());
     for (int i = 0; i < 5; ++i) xml += Element("in_" + std::to_string(i), c.level, 600 + 40 * i, 400);
     AddFile("scenes/" + std::to_string(c.level) + "/scene.xml", xml + extra + "</container></scene>");
   }
@@ -80,10 +103,35 @@ class LessonScreens : public scenetest::SceneTest {
     std::string extra;
     for (int x : {100, 150, 200}) extra += "<star id=\"star\" xpos=\"" + std::to_string(x) + "\" ypos=\"300\"/>";
     extra += "<clock id=\"clock\" xpos=\"250\" ypos=\"300\"/>";
-    AddScene(TRaceCase{5, "", "", Early::kNoLessonObject, Resume::kNo}, extra);
+    AddScene(TRaceCase{5, Early::kNoLessonObject, Resume::kNo}, extra);
     mSettings->SetLevelStatus(5, "available");
     Enter(5);
     Tick(2000, 50);
+  }
+  // The level of that lesson entered with every lesson still to do, its object (a w x h picture,
+  // its top-left at `object`) first on the cards, and the lesson open on its first tip; the other
+  // objects on the cards in mOthers.
+  void EnterWithItsLesson(const TSearchLesson& lesson, TPoint object = {300, 200}, int w = 20, int h = 20) {
+    for (int id = 1; id <= kTutorialCount; ++id) mSettings->SetTutorialDone(id, false);
+    mSettings->SetLevelStatus(lesson.level, "available");
+    AddScene(TRaceCase{lesson.level, Early::kLessonObject, Resume::kNo}, "", object);
+    AddPicture("scenes/" + std::to_string(lesson.level) + "/" + lesson.elementId, w, h);
+    Enter(lesson.level);
+    ASSERT_NE(TSceneViewer::Current(), nullptr);
+    Tick(1000, 50);
+    ASSERT_EQ(TipName(), "tutorial_tip1");
+    ASSERT_TRUE(mSettings->IsTutorialOn());
+    mObject = mScene->GetSearchList()[0];
+    ASSERT_EQ(mObject->GetId(), TString(lesson.elementId));
+    mOthers.clear();
+    for (const std::shared_ptr<TSceneElement>& element : mScene->GetVisibleSearchElements())
+      if (element != mObject) mOthers.push_back(element);
+    ASSERT_GE(mOthers.size(), 3u);
+  }
+  // Seconds since the lesson's sparkles last burst from its object.
+  double SparkleAge() {
+    TScript* script = Lesson() ? Lesson()->GetHintParticles()->GetSystem().GetScript() : nullptr;
+    return script ? script->GetGlobalNumber("mElapsed") : -1;
   }
   std::string TipName() {
     TTutorialWindow* lesson = Lesson();
@@ -124,10 +172,7 @@ class LessonScreens : public scenetest::SceneTest {
       if (child->IsKindOf(TTutorialWindow::ClassId())) return static_cast<TTutorialWindow*>(child);
     return nullptr;
   }
-  bool LessonDone(int level) {
-    return level == 1 ? mSettings->IsImageTutorialDone()
-                      : level == 2 ? mSettings->IsDescriptionTutorialDone() : mSettings->IsSilhouetteTutorialDone();
-  }
+  bool LessonDone(int level) { return (mSettings->*SearchLessonOfLevel(level)->isDone)(); }
   // Plays on as a player does: a lesson's tip lit on an object gets a press where its sparkles
   // are, any other tip a press in the open; the scene a press on the first object of its cards.
   // The number of presses made before the level's puzzle opens; -1 when it never does.
@@ -148,6 +193,9 @@ class LessonScreens : public scenetest::SceneTest {
     }
     return Global("gOpened") == "puzzle" ? 60 : -1;
   }
+
+  std::shared_ptr<TSceneElement> mObject;
+  std::vector<std::shared_ptr<TSceneElement>> mOthers;
 };
 
 }  // namespace lessontest

@@ -29,9 +29,9 @@ class TFakeHost : public TSceneHost {
   void AfterFind() override { calls.push_back("after find"); }
   void RegisterMiss() override { calls.push_back("miss"); }
   void PresentItem(const std::shared_ptr<TSprite>&, const TVec2& from, const TVec2& to, const TString& picture,
-                   int rotation, bool bonus) override {
+                   int rotation, const char* word) override {
     (void)rotation;
-    (void)bonus;
+    (void)word;
     froms.push_back(from);
     calls.push_back(TString::Format("present %s to %g,%g", picture.CStr(), double(to.x), double(to.y)).CStr());
   }

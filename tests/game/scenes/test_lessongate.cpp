@@ -15,50 +15,12 @@
 
 namespace {
 
-using lessontest::Early;
 using lessontest::LessonScreens;
-using lessontest::Resume;
-using lessontest::TRaceCase;
 
-struct TGateCase {
-  int level;
-  const char* object;
-  const char* kind;
-  int tips;
-};
-
-void PrintTo(const TGateCase& c, std::ostream* out) { *out << "level " << c.level; }
-
-class LessonGate : public LessonScreens, public ::testing::WithParamInterface<TGateCase> {
- protected:
-  // The level entered with every lesson still to do, its search lesson open on its first tip.
-  void EnterWithItsLesson() {
-    const TGateCase& c = GetParam();
-    for (int id = 1; id <= kTutorialCount; ++id) mSettings->SetTutorialDone(id, false);
-    mSettings->SetLevelStatus(c.level, "available");
-    AddScene(TRaceCase{c.level, c.object, c.kind, Early::kLessonObject, Resume::kNo});
-    Enter(c.level);
-    ASSERT_NE(TSceneViewer::Current(), nullptr);
-    Tick(1000, 50);
-    ASSERT_EQ(TipName(), "tutorial_tip1");
-    ASSERT_TRUE(mSettings->IsTutorialOn());
-    mObject = mScene->GetSearchList()[0];
-    ASSERT_EQ(mObject->GetId(), TString(c.object));
-    for (const std::shared_ptr<TSceneElement>& element : mScene->GetVisibleSearchElements())
-      if (element != mObject) mOthers.push_back(element);
-    ASSERT_GE(mOthers.size(), 3u);
-  }
-  // Seconds since the lesson's sparkles last burst from its object.
-  double SparkleAge() {
-    TScript* script = Lesson() ? Lesson()->GetHintParticles()->GetSystem().GetScript() : nullptr;
-    return script ? script->GetGlobalNumber("mElapsed") : -1;
-  }
-  std::shared_ptr<TSceneElement> mObject;
-  std::vector<std::shared_ptr<TSceneElement>> mOthers;
-};
+class LessonGate : public LessonScreens, public ::testing::WithParamInterface<TSearchLesson> {};
 
 TEST_P(LessonGate, OtherObjectsOnTheCardsAreNoWrongClicks) {
-  EnterWithItsLesson();
+  EnterWithItsLesson(GetParam());
   SetConfig("scenelog", "1");
   TLogCapture log;
   // On the first tip, another object moves the lesson on to the tip that lights its own.
@@ -85,13 +47,13 @@ TEST_P(LessonGate, OtherObjectsOnTheCardsAreNoWrongClicks) {
   Click(Centre(*mObject));
   EXPECT_FALSE(mObject->IsVisible());
   EXPECT_FALSE(log.Contains("(penalty)"));
-  EXPECT_TRUE(mSettings->IsTutorialDone(GetParam().level == 1 ? 2 : GetParam().level == 2 ? 5 : 6));
+  EXPECT_TRUE((mSettings->*GetParam().isDone)());
   SetConfig("scenelog", "");
   EXPECT_GE(PlayToThePuzzle(), 0);
 }
 
 TEST_P(LessonGate, TheLitObjectIsFoundAtTheLookStep) {
-  EnterWithItsLesson();
+  EnterWithItsLesson(GetParam());
   Click(Centre(*mObject));
   EXPECT_FALSE(mObject->IsVisible()) << "the press on the lit object only moved the lesson on";
   EXPECT_EQ(mScene->GetFoundList().size(), 1u);
@@ -107,17 +69,11 @@ TEST_P(LessonGate, TheLitObjectIsFoundAtTheLookStep) {
   EXPECT_EQ(mManager->GetTopModal(), TSceneViewer::Current()->GetModalParent());
 }
 
-INSTANTIATE_TEST_SUITE_P(SearchLessons, LessonGate,
-                         ::testing::Values(TGateCase{1, "in_0357", "search_by=\"image\"", 3},
-                                           TGateCase{2, "dn_0007", "search_by=\"description\" description=\"a cup\"", 2},
-                                           TGateCase{4, "sn_1014", "search_by=\"image\" image_type=\"silhouette\"", 2}),
-                         [](const ::testing::TestParamInfo<TGateCase>& info) {
-                           return "Level" + std::to_string(info.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(SearchLessons, LessonGate, ::testing::ValuesIn(SearchLessons()), lessontest::LessonCaseName);
 
-// The hint bar's frame (866, 688, 80 x 24) lies over the middle band of the hint button (866, 660,
-// 80 x 80) and takes no press: beside the stars' lesson, a press there gives a hint as it does with
-// no lesson.
+// The hint bar's frame (a 56 x 24 strip across the middle of the spent hint button, inside its disc
+// of centre (906, 699) and radius 31) takes no press: beside the stars' lesson, a press there gives
+// a hint as it does with no lesson.
 TEST_F(LessonScreens, APressBesideATipOnTheHintBarsFrameGivesAHint) {
   EnterLevel5WithSpecials();
   mSettings->SetTutorialDone(3, true);  // the hint's own lesson seen

@@ -85,7 +85,7 @@ class LessonRace : public LessonScreens, public ::testing::WithParamInterface<TR
 // Tutorial mode holds the scene for its search lesson only: left on with no lesson waiting (no
 // lesson on the screen to say why), the next press ends it and counts.
 TEST_F(LessonScreens, TutorialModeLeftOnEndsAtTheNextPress) {
-  AddScene(TRaceCase{5, "", "", Early::kNoLessonObject, Resume::kNo});
+  AddScene(TRaceCase{5, Early::kNoLessonObject, Resume::kNo});
   mSettings->SetLevelStatus(5, "available");
   Enter(5);
   ASSERT_NE(TSceneViewer::Current(), nullptr);
@@ -133,7 +133,7 @@ TEST_P(LessonRace, TheLevelStillReachesItsPuzzle) {
     TPoint object = Centre(*mScene->GetSearchList()[0]);
     EXPECT_EQ(static_cast<int>(at.m[2][0]), object.x);
     EXPECT_EQ(static_cast<int>(at.m[2][1]), object.y);
-    EXPECT_EQ(mScene->GetSearchList()[0]->GetId(), TString(c.object));
+    EXPECT_EQ(mScene->GetSearchList()[0]->GetId(), TString(c.Object().c_str()));
   }
 
   if (c.resume != Resume::kNo) {
@@ -161,23 +161,19 @@ TEST_P(LessonRace, TheLevelStillReachesItsPuzzle) {
   }
 }
 
-const char* kImage = "search_by=\"image\"";
-const char* kDescription = "search_by=\"description\" description=\"a cup\"";
-const char* kSilhouette = "search_by=\"image\" image_type=\"silhouette\"";
-
 INSTANTIATE_TEST_SUITE_P(
     Lessons, LessonRace,
-    ::testing::Values(TRaceCase{1, "in_0357", kImage, Early::kLessonObject, Resume::kNo},
-                      TRaceCase{2, "dn_0007", kDescription, Early::kLessonObject, Resume::kNo},
-                      TRaceCase{4, "sn_1014", kSilhouette, Early::kLessonObject, Resume::kNo},
-                      TRaceCase{1, "in_0357", kImage, Early::kLessonObject, Resume::kFromTheMap},
-                      TRaceCase{2, "dn_0007", kDescription, Early::kLessonObject, Resume::kFromTheMap},
-                      TRaceCase{4, "sn_1014", kSilhouette, Early::kLessonObject, Resume::kFromTheMap},
-                      TRaceCase{1, "in_0357", kImage, Early::kLessonObject, Resume::kOlderSave},
-                      TRaceCase{1, "in_0357", kImage, Early::kAnotherObject, Resume::kNo},
-                      TRaceCase{2, "dn_0007", kDescription, Early::kAnotherObject, Resume::kNo},
-                      TRaceCase{4, "sn_1014", kSilhouette, Early::kAnotherObject, Resume::kFromTheMap},
-                      TRaceCase{1, "in_0357", kImage, Early::kNoLessonObject, Resume::kNo}),
+    ::testing::Values(TRaceCase{1, Early::kLessonObject, Resume::kNo},
+                      TRaceCase{2, Early::kLessonObject, Resume::kNo},
+                      TRaceCase{4, Early::kLessonObject, Resume::kNo},
+                      TRaceCase{1, Early::kLessonObject, Resume::kFromTheMap},
+                      TRaceCase{2, Early::kLessonObject, Resume::kFromTheMap},
+                      TRaceCase{4, Early::kLessonObject, Resume::kFromTheMap},
+                      TRaceCase{1, Early::kLessonObject, Resume::kOlderSave},
+                      TRaceCase{1, Early::kAnotherObject, Resume::kNo},
+                      TRaceCase{2, Early::kAnotherObject, Resume::kNo},
+                      TRaceCase{4, Early::kAnotherObject, Resume::kFromTheMap},
+                      TRaceCase{1, Early::kNoLessonObject, Resume::kNo}),
     [](const ::testing::TestParamInfo<TRaceCase>& info) { return Name(info.param); });
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(SceneFlow, FoundSpecialItemsStartFromTheirPlaceOnTheScreen) {
           "<chapterelement id=\"chapter\" xpos=\"110\" ypos=\"20\"/>",
           100, 50);
   mScene->SetupElements(false);
-  for (int x : {120, 170, 220}) EXPECT_EQ(mScene->HandleFoundObject(x, 80), nullptr) << x;
+  for (int x : {120, 170, 220}) EXPECT_EQ(mScene->Press(x, 80).on, TPressOn::kSpecialItem) << x;
   ASSERT_EQ(mHost.froms.size(), 3u);
   EXPECT_EQ(mHost.froms[0], TVec2(120, 80));
   EXPECT_EQ(mHost.froms[1], TVec2(170, 80));

@@ -37,7 +37,7 @@ class ScenePlay : public SceneTest {
   }
   std::shared_ptr<TSceneElement> Click(TScene& scene, const std::shared_ptr<TSceneElement>& element) {
     TPoint p = Centre(element);
-    return scene.HandleFoundObject(p.x, p.y);
+    return scene.Press(p.x, p.y).found;
   }
   void NoTutorials() {
     mSettings->SetImageTutorialDone(true);
@@ -98,11 +98,10 @@ TEST_F(ScenePlay, APendingSearchTutorialPutsItsElementFirstAndItsOpenLessonTakes
     ASSERT_GT(scene->GetSearchList().size(), 2u) << c.level;
     std::shared_ptr<TSceneElement> tutorial = scene->GetSearchList()[0];
     EXPECT_EQ(scene->PendingTutorialElement(), tutorial) << c.level;
-    EXPECT_EQ(Click(*scene, scene->GetSearchList()[1]), nullptr) << c.level;
-    EXPECT_TRUE(scene->PressedOtherThanLesson()) << c.level;
+    TPoint another = Centre(scene->GetSearchList()[1]);
+    EXPECT_EQ(scene->Press(another.x, another.y).on, TPressOn::kOtherObject) << c.level;
     EXPECT_EQ(mHost.calls, std::vector<std::string>{}) << c.level;
-    EXPECT_EQ(scene->HandleFoundObject(10, 310), nullptr);
-    EXPECT_FALSE(scene->PressedOtherThanLesson()) << c.level;
+    EXPECT_EQ(scene->Press(10, 310).on, TPressOn::kNothing) << c.level;
     EXPECT_NE(scene->GetStar(0), nullptr) << c.level;
     EXPECT_EQ(mHost.calls, (std::vector<std::string>{"miss"})) << c.level;
     EXPECT_EQ(Click(*scene, tutorial), tutorial) << c.level;
@@ -182,21 +181,21 @@ TEST_F(ScenePlay, SpecialItemsAreTakenBeforeElements) {
   scene->SetupElements(false);
   EXPECT_EQ(mSettings->GetStoredPowerups(), 1);  // the stars found so far
   mHost.calls.clear();
-  EXPECT_EQ(scene->HandleFoundObject(110, 310), nullptr);  // star 1
+  EXPECT_EQ(scene->Press(110, 310).on, TPressOn::kSpecialItem);  // star 1
   EXPECT_EQ(scene->GetStar(1), nullptr);
   EXPECT_TRUE(mSettings->IsStarFound(3, 1));
   EXPECT_EQ(mSettings->GetStoredPowerups(), 2);
   EXPECT_EQ(mHost.calls, (std::vector<std::string>{"present star_scene to 174,675", "after find"}));
   mHost.calls.clear();
-  EXPECT_EQ(scene->HandleFoundObject(310, 310), nullptr);  // the clock: 15 s of freeze
+  EXPECT_EQ(scene->Press(310, 310).on, TPressOn::kSpecialItem);  // the clock: 15 s of freeze
   EXPECT_EQ(scene->GetFreeze(), 1500);
   EXPECT_EQ(mHost.calls, (std::vector<std::string>{"present clock_scene to 512,768", "after find"}));
-  EXPECT_EQ(scene->HandleFoundObject(210, 310), nullptr);  // the power-up: a distracter stop
+  EXPECT_EQ(scene->Press(210, 310).on, TPressOn::kSpecialItem);  // the power-up: a distracter stop
   EXPECT_EQ(scene->GetDistracterCountdown(), 6000);
   EXPECT_FALSE(scene->GetPowerups()[0]->IsVisible());
   // A taken clock takes no press: it goes on to the elements and is a miss.
   mHost.calls.clear();
-  EXPECT_EQ(scene->HandleFoundObject(310, 310), nullptr);
+  EXPECT_EQ(scene->Press(310, 310).on, TPressOn::kNothing);
   EXPECT_EQ(mHost.calls, std::vector<std::string>{"miss"});
   EXPECT_EQ(scene->GetFreeze(), 1500);
 }
@@ -470,8 +469,8 @@ TEST_F(SceneSave, EveryPlayTheGameSavesComesBackTheSame) {
       mSettings->SetTutorialOn(false);
     }
     Steps(*scene, 123);
-    scene->HandleFoundObject(10, 310);  // the power-up
-    scene->HandleFoundObject(60, 310);  // the clock
+    scene->Press(10, 310);  // the power-up
+    scene->Press(60, 310);  // the clock
     roundTrip();
     while (scene->GetElementsLeft() > 0) {
       Steps(*scene, 7);

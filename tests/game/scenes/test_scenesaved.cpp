@@ -18,7 +18,7 @@ class SceneSaved : public ViewerTest {
   // Finds the first element of the search list, the scene's way.
   void FindFirst() {
     TVec2 p = ElementScreenPosition(*mScene->GetSearchList()[0]);
-    ASSERT_NE(mScene->HandleFoundObject(static_cast<int>(p.x), static_cast<int>(p.y)), nullptr);
+    ASSERT_EQ(mScene->Press(static_cast<int>(p.x), static_cast<int>(p.y)).on, TPressOn::kFind);
   }
 };
 

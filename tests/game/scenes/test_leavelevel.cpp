@@ -75,10 +75,10 @@ TEST_F(LeaveLevel, TheMapFromAPauseOverALessonEndsTheLevel) {
   const struct {
     TRaceCase level;
     bool stars;  // the stars' lesson, opened by a star found
-  } cases[] = {{{1, "in_0357", "search_by=\"image\"", Early::kAnotherObject, Resume::kNo}, false},
-               {{2, "dn_0007", "search_by=\"description\" description=\"a cup\"", Early::kAnotherObject, Resume::kNo}, false},
-               {{4, "sn_1014", "search_by=\"image\" image_type=\"silhouette\"", Early::kAnotherObject, Resume::kNo}, false},
-               {{5, "", "", Early::kNoLessonObject, Resume::kNo}, true}};
+  } cases[] = {{{1, Early::kAnotherObject, Resume::kNo}, false},
+               {{2, Early::kAnotherObject, Resume::kNo}, false},
+               {{4, Early::kAnotherObject, Resume::kNo}, false},
+               {{5, Early::kNoLessonObject, Resume::kNo}, true}};
   for (const auto& c : cases) {
     const int level = c.level.level;
     SCOPED_TRACE("level " + std::to_string(level));
@@ -122,7 +122,7 @@ TEST_F(LeaveLevel, RestartOrTheMenuFromAPauseOverALessonLeaveNothingBehind) {
   for (bool restart : {true, false}) {
     SCOPED_TRACE(restart ? "restart" : "main menu");
     SetUpLevel(1);
-    AddScene(TRaceCase{1, "in_0357", "search_by=\"image\"", Early::kAnotherObject, Resume::kNo});
+    AddScene(TRaceCase{1, Early::kAnotherObject, Resume::kNo});
     Enter(1);
     Tick(1000, 50);
     ASSERT_TRUE(PauseOverTheLessonAndPress(restart ? kRestartButton : kMenuButton));

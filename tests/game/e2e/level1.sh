@@ -51,8 +51,14 @@ banner_c=$(transition_pixel 400 300)
 banner() { e2e_near "$1" 150 560 "$banner_a" && e2e_near "$1" 485 550 "$banner_b" && e2e_near "$1" 400 300 "$banner_c"; }
 # After the banner the scene fades to white, then the puzzle comes: a press then may land on it.
 # The white is judged in the upper play area, where neither the scene nor the banner is white; the
-# banner's houses at the bottom still show faintly as the puzzle comes.
-whiteout() { e2e_structured "$1" && e2e_near "$1" 100 120 FFFFFF && e2e_near "$1" 512 330 FFFFFF && e2e_near "$1" 400 300 FFFFFF; }
+# banner's houses at the bottom still show faintly as the puzzle comes. The power-up's flash, added
+# white, whitens the wall there too but leaves the objects' darker colours: the white covers all but
+# a hundredth of the band.
+whiteout() {
+  e2e_structured "$1" && e2e_near "$1" 100 120 FFFFFF && e2e_near "$1" 512 330 FFFFFF && e2e_near "$1" 400 300 FFFFFF || return 1
+  set -- $(e2e_tinted "$1" 0 100 1024 330 240 255 240 255 240 255)
+  [ "$1" -ge $((1024 * 230 * 99 / 100)) ]
+}
 scene_over() { banner "$1" || whiteout "$1" || after_scene "$1"; }
 # Past the scene: the puzzle's bottom bar (bright or dimmed under its intro or end pop-up), or the
 # end pop-up itself.
@@ -265,6 +271,15 @@ e2e_holds 14-star countdown_gone || e2e_fail "the countdown's clock before the p
 e2e_click 976 44
 e2e_move 512 200
 e2e_wait_shot 15-powerup 30 countdown
+# The power-up's stop flashes the scene white for two seconds; the scene's checks after it (the
+# banner, the white before the puzzle, the end pop-up) read its own colours, so the play goes on once
+# the flash has faded: the upper play area white in under a third of it again.
+unflashed() {
+  e2e_scene "$1" || return 1
+  set -- $(e2e_tinted "$1" 0 100 1024 330 240 255 240 255 240 255)
+  [ "$1" -lt $((1024 * 230 * 3 / 10)) ]
+}
+e2e_wait_shot 15-powerup-faded 30 unflashed
 
 for pass in 1 2 3 4 5; do
   play 1000

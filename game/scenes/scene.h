@@ -46,8 +46,6 @@ TSceneCountdownLayout SceneCountdownLayout(const TTexture* picture);
 // A rectangle in one colour, untextured, in the renderer's blend mode.
 void SceneRectQuad(const TRect& rect, const TColor& color);
 
-// What a saved play holds, read from its text ("level=<n>;", which an older save lacks, then the
-// fields of TScene::Serialize) and not yet held against a scene (TScene::SavedPlayProblem).
 // What a press in the scene fell on.
 enum class TPressOn {
   kNothing,       // no object there (a miss), or a press the scene refused
@@ -62,6 +60,8 @@ struct TScenePress {
   std::shared_ptr<TSceneElement> found;  // the object found, with kFind
 };
 
+// What a saved play holds, read from its text ("level=<n>;", which an older save lacks, then the
+// fields of TScene::Serialize) and not yet held against a scene (TScene::SavedPlayProblem).
 struct TSavedPlay {
   struct TToFind {
     TString id;

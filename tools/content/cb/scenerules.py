@@ -551,12 +551,27 @@ def part_faults(k):
 MIN_EDGE = 0.75
 
 
+_EDGES = {}
+
+
 def outline_edge(solid):
-    """The pixels along the outline of a mask: its pixels (holes filled) with a 4-neighbour outside it."""
+    """The pixels along the outline of a mask: its pixels (holes filled) with a 4-neighbour outside it.
+    Kept for the masks measured again and again while a scene is laid out."""
+    import hashlib
+    import numpy as np
+    key = (solid.shape, hashlib.sha1(np.packbits(solid).tobytes()).digest()) if solid.any() else None
+    if key is None:
+        return solid
+    if key not in _EDGES:
+        if len(_EDGES) > 4096:
+            _EDGES.clear()
+        _EDGES[key] = _outline_edge(solid)
+    return _EDGES[key]
+
+
+def _outline_edge(solid):
     import numpy as np
     from PIL import Image, ImageDraw
-    if not solid.any():
-        return solid
     h, w = solid.shape
     pad = np.zeros((h + 2, w + 2), bool)
     pad[1:-1, 1:-1] = solid
@@ -686,9 +701,13 @@ LOST_ALONG = 0.5
 LOST_COLOUR = 20
 
 
+_NEAR = {}
+
+
 def lost_along(a_rgba, a_xy, a_thin, b_rgba, b_xy, b_thin):
     """Whether the thin part a_thin (a mask of picture a, placed at a_xy) runs along b's thin pixels (b_thin,
     a mask of picture b placed at b_xy, R.thin_part(.., any_share=True)) of its colour."""
+    import hashlib
     import numpy as np
     if a_thin is None or b_thin is None or not a_thin.any():
         return False
@@ -699,7 +718,12 @@ def lost_along(a_rgba, a_xy, a_thin, b_rgba, b_xy, b_thin):
     x0, y0, x1, y1 = max(0, dx), max(0, dy), min(aw, dx + bw), min(ah, dy + bh)
     if x1 <= x0 or y1 <= y0:
         return False
-    near = _grow(a_thin, 2 * LOST_NEAR + 1)[y0:y1, x0:x1]
+    key = (a_thin.shape, hashlib.sha1(np.packbits(a_thin).tobytes()).digest())
+    if key not in _NEAR:
+        if len(_NEAR) > 4096:
+            _NEAR.clear()
+        _NEAR[key] = _grow(a_thin, 2 * LOST_NEAR + 1)
+    near = _NEAR[key][y0:y1, x0:x1]
     theirs = b_thin[y0 - dy:y1 - dy, x0 - dx:x1 - dx] & near
     if theirs.sum() < LOST_ALONG * a_thin.sum():
         return False

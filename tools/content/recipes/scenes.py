@@ -2025,7 +2025,7 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
                 if new > 0.95 * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + (20 if sil else 8) or \
                         0.55 * v["seen"] < R.MIN_SEEN or v["blended"] > (0.1 if sil else R.MAX_BLENDED - 0.15):
                     continue
-                if any(q["searched"] and lost_together(img, rect, q) for q in placed):
+                if any(q["searched"] and lost_together(img, rect, q, False) for q in placed):
                     continue
                 if best is None or new < best[0]:
                     best = (new, b, img, rect, bm, placed[at])
@@ -2144,7 +2144,7 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                 if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
                        0.04 * q["pixels"] for q in placed):
                     continue
-                if any(q["searched"] and lost_together(img, rect, q) for q in placed):
+                if any(q["searched"] and lost_together(img, rect, q, False) for q in placed):
                     continue
                 it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
                           surface=s, tucker=True)
@@ -2412,11 +2412,13 @@ _OUTLINES = {}
 
 
 def outline_card(obj):
-    """The outline card's R.outline_shapes of a library object, and its own drawing's fit to them."""
+    """The outline card's R.outline_shapes of a library object and the fit of its own drawing, as the scenes
+    draw a thing to find, to them."""
     if obj["num"] not in _OUTLINES:
-        art = drawing(obj["clipart"], obj["num"])
+        own = art_of(dict(obj, angle=0.0), False, True)
+        art = _DRAWINGS[(obj["clipart"], obj["num"], obj["kind"])][0]
         shapes = R.outline_shapes(silhouette(card_art(art, obj["kind"], obj["num"])))
-        _OUTLINES[obj["num"]] = shapes
+        _OUTLINES[obj["num"]] = shapes, R.outline_fit(own, shapes)
     return _OUTLINES[obj["num"]]
 
 
@@ -2437,8 +2439,7 @@ def _passes_for_outline(it, order):
     mine = R.outline_of(art_of(it["obj"], False, False))
     for a in order:
         if a["cat"] == 2:
-            shapes = outline_card(a["obj"])
-            own = R.outline_fit(art_of(a["obj"], a["hard"], True), shapes)
+            shapes, own = outline_card(a["obj"])
             if R.outline_lookalike(max(own, 0.03), R.outline_fit(mine, shapes, R.outline_bound(max(own, 0.03), 0.03)),
                                    0.03):
                 return True
@@ -2456,15 +2457,19 @@ def thin_pixels_of(img):
     return _THIN_PIXELS[key][1]
 
 
-def lost_together(img, rect, q):
-    """Whether a picture at rect and the placed thing q lie along each other's thin pixels in their colour."""
+def lost_together(img, rect, q, both=True):
+    """Whether the placed thing q's thin pixels run along those of a picture at rect in their colour, or
+    (both: the picture is a thing to find too) the other way round."""
     n = R.LOST_NEAR
     if rect[2] <= q["rect"][0] - n or rect[0] >= q["rect"][2] + n or rect[3] <= q["rect"][1] - n or \
             rect[1] >= q["rect"][3] + n:
         return False
-    mine, theirs = thin_pixels_of(img), thin_pixels_of(q["img"])
-    return R.lost_along(img, rect[:2], mine, q["img"], q["rect"][:2], theirs) or \
-        R.lost_along(q["img"], q["rect"][:2], theirs, img, rect[:2], mine)
+    theirs = thin_pixels_of(q["img"])
+    if theirs is None and not both:
+        return False
+    mine = thin_pixels_of(img)
+    return R.lost_along(q["img"], q["rect"][:2], theirs, img, rect[:2], mine) or \
+        (both and R.lost_along(img, rect[:2], mine, q["img"], q["rect"][:2], theirs))
 
 
 def passing_for_searched(placed, lib):
@@ -2476,8 +2481,7 @@ def passing_for_searched(placed, lib):
     gone = []
     for a in [q for q in placed if q["searched"]]:
         if a["cat"] == 2:
-            shapes = R.outline_shapes(silhouette(card_art(drawing(a["obj"]["clipart"], a["obj"]["num"]),
-                                                          a["obj"]["kind"], a["obj"]["num"])))
+            shapes = outline_card(a["obj"])[0]
             own = R.outline_fit(a["img"], shapes)
             for b in shows:
                 if id(b) not in outlines:

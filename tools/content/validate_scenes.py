@@ -20,9 +20,14 @@ of their box, their colour gap from what lies behind, the share of them nearly i
 pixels), each beside its bound; and an object-part line: what shows of the parts that tell its searched
 elements (the outline a silhouette keeps, the percentile of its colours' distance to what shows, the share
 of its thin part in view), beside their bounds.
+Then a look-alike line: the things not searched that pass for a searched one (of its group, of what a word
+card's words cover, or fitting an outline card nearly as well as its object) and the thin parts running along
+a thin thing of their colour, none being fair, and the least edge an outline card's object keeps.
 An element past a bound of cb/scenerules.py (card_match, turn, visibility, PLAIN, NO_SILHOUETTE,
-part_kept) is a broken rule ("looks like its card", "findable", "shows its outline", "shows its colours",
-"shows its thin part"). Checked on all forty scenes, the goals of
+part_kept, lookalike_kinds, outline_lookalike, lost_along) is a broken rule ("looks like its card",
+"findable", "shows its outline", "shows its edge", "shows its colours", "shows its thin part", "no
+look-alike", "thin part not lost"). The screen's fixed windows (R.screen_windows) cover what lies under
+them. Checked on all forty scenes, the goals of
 cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet. The levels are checked in parallel
 (CMAKE_BUILD_PARALLEL_LEVEL workers, else one per processor).
 

@@ -2784,9 +2784,15 @@ def build_scene(out, plan_):
         lines.append("    <element%s/>" % attr(**keys))
         save_png(out, "scenes/%d/%s" % (level, it["id"]), it["img"])
     lines.append("  </container>")
-    # What would pass for a thing to find leaves the scene; its picture is kept, as the plan names it.
+    # What would pass for a thing to find left the scene (before it was placed, or after); its picture is
+    # still written, as the plan names it.
     for it in gone:
         save_png(out, "scenes/%d/%s" % (level, it["id"]), it["img"])
+    shown = {it["id"] for it in placed + gone}
+    for it in plan_["items"]:
+        if it["id"] not in shown:
+            obj = lib[it["num"]]
+            save_png(out, "scenes/%d/%s" % (level, it["id"]), render_object(dict(obj), size_of(obj["kind"])))
     lines += ["  " + c for c in fx_after if 'effect="keyhole"' not in c]
     lines.append('  <container xpos="0" ypos="0">')
     for tag, pid, rect in specials:

@@ -621,6 +621,7 @@ GROUPS = {
     "bowed string instruments": ("violin", "cello", "guitar"),
     "crowns and tiaras": ("crown", "tiara"),
     "sweets on sticks": ("lollipop", "toffee", "cane", "icelolly"),
+    "balls on handles": ("lollipop", "toffee", "maracas"),
     "ice creams": ("icecream", "icelolly"),
     "writing sticks": ("pencil", "pen", "crayon", "quill", "brush", "palette"),
     "brass horns": ("trumpet", "trombone", "horn", "saxophone", "megaphone"),

@@ -38,13 +38,16 @@ def main(argv):
         path = os.path.join(assets, "scenes/%d/scene.xml" % level)
         if not os.path.exists(path):
             continue
-        pics = V.draw_list(assets, level, V.parse(path), [])
+        # The screen's fixed windows count as cover in the validator; the sheets outline them (grey).
+        pics = [p for p in V.draw_list(assets, level, V.parse(path), []) if p.tag != "window"]
         img = V.composite(pics).convert("RGB")
         thumbs.append((level, img.resize((256, 192), Image.LANCZOS)))
         img.save(os.path.join(out, "scene_%02d_plain.png" % level))
         d = ImageDraw.Draw(img)
         for x in range(0, R.W, 16):
             d.line((x, R.BAR_Y, x + 8, R.BAR_Y), fill=(255, 255, 255), width=2)
+        for rect in R.screen_windows().values():
+            d.rectangle((rect[0], rect[1], rect[2] - 1, rect[3] - 1), outline=(128, 128, 128), width=2)
         for p in pics:
             if p.searchable:
                 col = COLOURS[kind(p)]

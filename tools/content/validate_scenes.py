@@ -20,9 +20,14 @@ of their box, their colour gap from what lies behind, the share of them nearly i
 pixels), each beside its bound; and an object-part line: what shows of the parts that tell its searched
 elements (the outline a silhouette keeps, the percentile of its colours' distance to what shows, the share
 of its thin part in view), beside their bounds.
+Then a look-alike line: the things not searched that pass for a searched one (of its group, of what a word
+card's words cover, or fitting an outline card nearly as well as its object) and the thin parts running along
+a thin thing of their colour, none being fair, and the least edge an outline card's object keeps.
 An element past a bound of cb/scenerules.py (card_match, turn, visibility, PLAIN, NO_SILHOUETTE,
-part_kept) is a broken rule ("looks like its card", "findable", "shows its outline", "shows its colours",
-"shows its thin part"). Checked on all forty scenes, the goals of
+part_kept, lookalike_kinds, outline_lookalike, lost_along) is a broken rule ("looks like its card",
+"findable", "shows its outline", "shows its edge", "shows its colours", "shows its thin part", "no
+look-alike", "thin part not lost"). The screen's fixed windows (R.screen_windows) cover what lies under
+them. Checked on all forty scenes, the goals of
 cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet. The levels are checked in parallel
 (CMAKE_BUILD_PARALLEL_LEVEL workers, else one per processor).
 
@@ -138,6 +143,10 @@ def draw_list(assets, level, root, problems):
             else:
                 x, y = cx + num(child, "xpos"), cy + num(child, "ypos")
             out.append(Picture(child.tag, child, img, x, y))
+    # The screen's fixed windows, drawn over the scene: they cover what lies under them.
+    for name, (x0, y0, x1, y1) in sorted(R.screen_windows().items()):
+        out.append(Picture("window", ET.Element("window", id=name),
+                           Image.new("RGBA", (x1 - x0, y1 - y0), (0, 0, 0, 255)), x0, y0))
     return out
 
 
@@ -337,6 +346,7 @@ def findable(pics, i, behind, stats, problems):
     k = R.part_kept(p.img, covered_mask(pics, i), sil)
     if sil:
         stats.setdefault("part outline", []).append(k["outline"])
+        stats.setdefault("part edge", []).append(k["edge"])
     stats.setdefault("part colours", []).append(k["colours"])
     if k["thin"] is not None:
         stats.setdefault("part thin", []).append(k["thin"])
@@ -348,6 +358,59 @@ def findable(pics, i, behind, stats, problems):
     if least and longest < least:
         problems.append(("findable", "%s is %d px on its longest side: too plain a picture to tell under %d" %
                          (p.id, longest, least)))
+
+
+def lookalikes(assets, pics, searched, lib, stats, problems):
+    """Nothing in the scene that is not searched passes for a searched thing: no thing of its group (and for
+    a word card, of what its words cover), and for an outline card nothing whose outline fits the card
+    nearly as well as its object's; a thin part never runs along a thin thing of its colour."""
+    found = 0
+    outlines = {}
+    others = [p for p in pics if p.tag == "element" and not p.searchable and p.id != "bg" and
+              not p.id.startswith("fx_")]
+    for i in searched:
+        p = pics[i]
+        obj = lib.get(p.id[3:])
+        if obj is not None and re.match(r"^[a-z]{2}_\d{4}$", p.id):
+            kinds = R.lookalike_kinds(obj, p.cards()[1])
+            for q in others:
+                other = lib.get(q.id[3:])
+                if other is not None and other["kind"] in kinds:
+                    found += 1
+                    problems.append(("no look-alike", "%s (%s, not searched) passes for %s (%s)" %
+                                     (q.id, other["name"], p.id, obj["name"])))
+        card = os.path.join(assets, "scenes/cards/%s.png" % p.id)
+        if p.node.get("image_type", "") == "silhouette" and os.path.isfile(card):
+            shapes = R.outline_shapes(Image.open(card))
+            own = R.outline_fit(p.img, shapes)
+            for q in others:
+                if q.id not in outlines:
+                    outlines[q.id] = R.outline_of(q.img)
+                fit = R.outline_fit(outlines[q.id], shapes, R.outline_bound(own))
+                if R.outline_lookalike(own, fit):
+                    found += 1
+                    problems.append(("no look-alike", "%s (not searched) fits the outline card of %s: %.3f, its "
+                                     "object %.3f" % (q.id, p.id, fit, own)))
+    thins = {}
+    for i in searched:
+        p = pics[i]
+        thin = R.thin_pixels(np.asarray(p.img.getchannel("A")))
+        if thin is None:
+            continue
+        x0, y0, x1, y1 = p.rect
+        for q in pics:
+            if q is p or q.tag != "element" or q.id == "bg" or not q.img:
+                continue
+            qx0, qy0, qx1, qy1 = q.rect
+            if qx1 <= x0 - R.LOST_NEAR or qx0 >= x1 + R.LOST_NEAR or qy1 <= y0 - R.LOST_NEAR or qy0 >= y1 + R.LOST_NEAR:
+                continue
+            if q.id not in thins:
+                thins[q.id] = R.thin_pixels(np.asarray(q.img.getchannel("A")))
+            if R.lost_along(p.img, (x0, y0), thin, q.img, (qx0, qy0), thins[q.id]):
+                found += 1
+                problems.append(("thin part not lost", "%s: its thin part runs along the thin part of %s, of its "
+                                 "colour" % (p.id, q.id)))
+    stats["lookalikes"] = found
 
 
 def check(assets, level, lib, strings, stats=None):
@@ -466,6 +529,7 @@ def check(assets, level, lib, strings, stats=None):
             if min(x1, sx1) > max(x0, sx0) and min(y1, sy1) > max(y0, sy0):
                 problems.append(("not under a special item", "%s lies under the %s at %s" % (p.id, s.tag, s.rect)))
         quarters[int((x0 + x1) / 2 >= R.W / 2) + 2 * int((y0 + y1) / 2 >= R.BAR_Y / 2)] += 1
+    lookalikes(assets, pics, searched, lib, stats, problems)
     stats["clutter"] = sum(1 for p in pics if p.tag == "element" and p.id != "bg" and not p.id.startswith("fx_"))
     if searched and max(quarters) > R.MAX_QUARTER * len(searched):
         problems.append(("spread", "one quarter holds %d of the %d searched elements" % (max(quarters), len(searched))))
@@ -479,7 +543,7 @@ def inputs_digest(assets, argv):
     """SHA-256 of what a run reads: the rules' code and object list, the arguments, every asset's
     name, and the contents of the scenes and the strings."""
     h = hashlib.sha256()
-    for src in (__file__, R.__file__, os.path.join(LISTS, "objects.txt")):
+    for src in (__file__, R.__file__, os.path.join(LISTS, "objects.txt"), R.SCREEN_SCRIPT):
         with open(src, "rb") as f:
             h.update(f.read())
     h.update(repr(argv[1:]).encode())
@@ -563,6 +627,7 @@ def check_all(assets, argv, out):
               "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))
         say(fairness_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
         say(part_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
+        say(lookalike_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
     say(line)
     return 1 if bad else 0
 
@@ -615,6 +680,14 @@ def part_line(ch, sts):
             (ch, len(outline), min(outline or [1]), float(np.median(outline or [1])), R.MIN_OUTLINE, len(colours),
              R.COLOUR_RANK, max(colours or [0]), float(np.median(colours or [0])), R.MAX_COLOUR_GAP, len(thin),
              min(thin or [1]), R.MIN_THIN_SHOWN))
+
+
+def lookalike_line(ch, sts):
+    """The chapter's look-alikes found (none is fair) and the least edge an outline card's object keeps."""
+    edge = [v for st in sts for v in st.get("part edge", [])]
+    return ("scenes: chapter %d look-alikes: %d found (0); %d outline cards, edge kept least %.2f median %.2f "
+            "(at least %.2f)" % (ch, sum(st.get("lookalikes", 0) for st in sts), len(edge), min(edge or [1]),
+                                 float(np.median(edge or [1])), R.MIN_EDGE))
 
 
 def chapter_figures(per_level):

@@ -3,36 +3,12 @@
 // outline, every object shows its colours and its thin part (a stick, a handle, a root).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
-#include "tests/core/platform/filetest.h"
+#include "tests/tools/content/planting.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path kSource = std::getenv("LF_SOURCE_DIR");
-
-int RunCommand(const std::string& cmd, std::string* output) {
-  output->clear();
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) output->append(buffer, n);
-  return pclose(p);
-}
-
-// A fresh folder below $HOME for one test, removed at its end.
-struct TempDir : filetest::TempFolder {
-  TempDir() : TempFolder("objectpart") {}
-};
 
 // One searched object at (100, 100) on a pale blue background (200, 220, 240), its card its own picture,
 // and green blocks for show drawn after it.
@@ -43,13 +19,8 @@ struct TempDir : filetest::TempFolder {
 //  - radish: 40 x 40, its top 20 rows green leaves (0, 128, 0), its bottom 20 rows a red root (255, 0, 0).
 //    In CIELAB red is (53.24, 80.09, 67.20) and green (46.23, -51.70, 49.90): 133.1 apart.
 // "without ..." covers the stick (a block over x 100-139, y 140-179) or the root (y 120-139).
-const char* const kPlant = R"PY(import sys
-from PIL import Image
-d, case = sys.argv[1], sys.argv[2]
-Image.new("RGB", (1024, 768), (200, 220, 240)).save(d + "/bg.png")
-extra, covers = "", []
-if case.startswith("radish"):
-    pid, obj = "in_0357", Image.new("RGBA", (40, 40), (255, 0, 0, 255))
+const char* const kCases = R"PY(if case.startswith("radish"):
+    obj = Image.new("RGBA", (40, 40), (255, 0, 0, 255))
     obj.paste((0, 128, 0, 255), (0, 0, 40, 20))
     if case == "radish without its root":
         covers = [((40, 20), (100, 120))]
@@ -64,38 +35,9 @@ else:
     obj.paste(stick, (18, 40, 22, 80))
     if case.endswith("without its stick") or case.endswith("without its handle"):
         covers = [((40, 40), (100, 140))]
-obj.save("%s/../cards/%s.png" % (d, pid))
-obj.save("%s/%s.png" % (d, pid))
-xml = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>", '  <container xpos="0" ypos="0" no_alpha="true">',
-       '    <element id="bg" xpos="0" ypos="0"/>', "  </container>", '  <container xpos="0" ypos="0">',
-       '    <element id="%s" xpos="100" ypos="100" search_by="image"%s/>' % (pid, extra)]
-for k, (size, at) in enumerate(covers):
-    Image.new("RGBA", size, (20, 120, 20, 255)).save("%s/de_%04d.png" % (d, k + 1))
-    xml.append('    <element id="de_%04d" xpos="%d" ypos="%d"/>' % (k + 1, at[0], at[1]))
-open(d + "/scene.xml", "w").write("\n".join(xml + ["  </container>", "</scene>", ""]))
 )PY";
 
-// Plants the case in a one-level assets folder and returns what the validator printed (it fails either
-// way: the scene breaks the composition rules).
-std::string Validate(const char* name) {
-  TempDir tmp;
-  const fs::path scene = tmp.Path() / "assets/scenes/1";
-  fs::create_directories(scene);
-  fs::create_directories(tmp.Path() / "assets/scenes/cards");
-  std::ofstream(tmp.Path() / "plant.py") << kPlant;
-  std::string out;
-  EXPECT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (tmp.Path() / "plant.py").string() + "' '" +
-                           scene.string() + "' '" + name + "'",
-                       &out),
-            0)
-      << name << ": " << out;
-  EXPECT_NE(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (kSource / "tools/content/validate_scenes.py").string() +
-                           "' '" + (tmp.Path() / "assets").string() + "' 1",
-                       &out),
-            0)
-      << name;
-  return out;
-}
+std::string Validate(const char* name) { return planting::PlantAndValidate("objectpart", kCases, name); }
 
 TEST(ObjectPart, PlantedObjectsWithoutTheirTellingPartAreRefused) {
   const struct {

@@ -18,6 +18,7 @@
 #include "core/platform/file.h"
 #include "core/platform/stringtable.h"
 #include "tests/core/platform/filetest.h"
+#include "tests/tools/content/planting.h"
 
 namespace {
 
@@ -38,16 +39,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-// Runs a command; returns its exit status and fills output with what it printed.
-int RunCommand(const std::string& cmd, std::string* output) {
-  output->clear();
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) output->append(buffer, n);
-  return pclose(p);
-}
+using planting::RunCommand;
 
 std::string Tool(const char* name) {
   return std::string(LF_CONTENT_PYTHON) + " '" + (kSource / "tools/content" / name).string() + "'";
@@ -64,7 +56,8 @@ TEST(SceneContent, EveryShippedScenePassesTheValidator) {
   // Nothing but the figures of the five chapters and the summary of the forty scenes.
   EXPECT_TRUE(std::regex_match(out, std::regex("(scenes: chapter [1-5]: [0-9]+ searched; size median [^\n]*\n"
                                                "scenes: chapter [1-5] fairness: [0-9]+ against image cards, [^\n]*\n"
-                                               "scenes: chapter [1-5] object part: [0-9]+ outline cards, [^\n]*\n){5}"
+                                               "scenes: chapter [1-5] object part: [0-9]+ outline cards, [^\n]*\n"
+                                               "scenes: chapter [1-5] look-alikes: 0 found \\(0\\); [^\n]*\n){5}"
                                                "scenes: 40 levels, [0-9]+ searchable; cover median [^\n]*\n")))
       << out;
   for (int level = 1; level <= 40; ++level)
@@ -257,17 +250,11 @@ TEST(SceneContent, TheWholeGameFailsOnTheChaptersSizeAndCover) {
 //    400 of 784 pixels show (51 %), 20 px on their longest side, spanning 20 / 28 = 0.71.
 //  - plain: the record (library 0245, at least 48 px to be searched) as a plain 40 x 40 disc.
 //  - silhouette: the cup and saucer (0084) searched by its silhouette, which reads as a top hat.
-const char* const kPlantDraw = R"PY(import sys
-from PIL import Image, ImageDraw
-d, case = sys.argv[1], sys.argv[2]
-cards = d + "/../cards"
-Image.new("RGB", (1024, 768), (200, 220, 240)).save(d + "/bg.png")
-def halves(left, right, w=40, h=40):
+const char* const kPlantDraw = R"PY(def halves(left, right, w=40, h=40):
     img = Image.new("RGBA", (w, h), right + (255,))
     img.paste(left + (255,), (0, 0, w // 2, h))
     return img
 card = halves((200, 30, 30), (30, 30, 200))
-pid, extra, covers = "in_0357", "", []
 if case == "as its card":
     obj = card
 elif case == "tinted":
@@ -289,15 +276,6 @@ elif case == "plain":
     ImageDraw.Draw(obj).ellipse((0, 0, 39, 39), fill=(120, 60, 40, 255))
 elif case == "silhouette":
     pid, obj, extra = "sn_0084", card, ' image_type="silhouette"'
-card.save("%s/%s.png" % (cards, pid))
-obj.save("%s/%s.png" % (d, pid))
-xml = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>", '  <container xpos="0" ypos="0" no_alpha="true">',
-       '    <element id="bg" xpos="0" ypos="0"/>', "  </container>", '  <container xpos="0" ypos="0">',
-       '    <element id="%s" xpos="100" ypos="100" search_by="image"%s/>' % (pid, extra)]
-for k, (size, at) in enumerate(covers):
-    Image.new("RGBA", size, (20, 120, 20, 255)).save("%s/de_%04d.png" % (d, k + 1))
-    xml.append('    <element id="de_%04d" xpos="%d" ypos="%d"/>' % (k + 1, at[0], at[1]))
-open(d + "/scene.xml", "w").write("\n".join(xml + ["  </container>", "</scene>", ""]))
 )PY";
 
 TEST(SceneContent, PlantedObjectsUnlikeTheirCardsOrHardToSeeAreRefused) {
@@ -317,19 +295,8 @@ TEST(SceneContent, PlantedObjectsUnlikeTheirCardsOrHardToSeeAreRefused) {
       {"silhouette", "looks like its card: sn_0084: its outline reads as another thing"},
   };
   for (const auto& c : cases) {
-    TempDir tmp;
-    const fs::path scene = tmp.Path() / "assets/scenes/1";
-    fs::create_directories(scene);
-    fs::create_directories(tmp.Path() / "assets/scenes/cards");
-    WriteFile(tmp.Path() / "plant.py", kPlantDraw);
-    std::string out;
-    ASSERT_EQ(RunCommand(std::string(LF_CONTENT_PYTHON) + " '" + (tmp.Path() / "plant.py").string() + "' '" +
-                             scene.string() + "' '" + c.name + "'",
-                         &out),
-              0)
-        << c.name << ": " << out;
     // The scene breaks other rules too (its composition, its hit fill): the run fails either way.
-    EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "' 1", &out), 0);
+    std::string out = planting::PlantAndValidate("scenes", kPlantDraw, c.name);
     if (*c.line) {
       EXPECT_NE(out.find("scenes/1/scene.xml: " + std::string(c.line)), std::string::npos)
           << c.name << " gave:\n" << out;

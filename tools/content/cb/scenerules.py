@@ -67,7 +67,7 @@ NO_SILHOUETTE = {"0009", "0012", "0014", "0034", "0040", "0043", "0045", "0046",
                  "0159", "0161", "0162", "0172", "0176", "0179", "0180", "0209", "0211", "0220", "0222",
                  "0240", "0241", "0246", "0250", "0254", "0259", "0267", "0274", "0277", "0278", "0294",
                  "0295", "0301", "0302", "0308", "0309", "0312", "0313", "0317", "0323", "0324", "0326",
-                 "0329", "0337", "0340", "0346", "0349"}
+                 "0329", "0337", "0340", "0345", "0346", "0349"}
 
 # Tutorial elements: level -> (id, category index), a copy of the game's table of search lessons
 # (game/scenes/searchlesson.cpp), which a scenes test holds it to.
@@ -488,9 +488,9 @@ class Colours:
         return float(near[order][min(len(order) - 1, np.searchsorted(cum, COLOUR_RANK / 100 * cum[-1]))])
 
 
-def thin_part(alpha):
+def thin_part(alpha, any_share=False):
     """The thin part of a picture (alpha: its alpha channel) that tells it, a mask, or None when it has
-    none (see THIN_SIDE)."""
+    none (see THIN_SIDE); with any_share, whatever is thin in it, however much or little of it."""
     import numpy as np
     solid = np.asarray(alpha) > 127
     ys, xs = np.nonzero(solid)
@@ -504,12 +504,15 @@ def thin_part(alpha):
     thin = pad & ~_grow(body, 2 * THIN_FRINGE + 1)
     thin = thin[side:-side, side:-side]
     share = thin.sum() / solid.sum()
+    if any_share:
+        return thin if thin.any() else None
     return thin if THIN_LEAST <= share <= THIN_MOST else None
 
 
 def part_kept(rgba, covered, silhouette, colours=None, thin="measure"):
     """What a searched picture keeps of the parts that tell it, with its pixels covered (a mask) hidden: a
-    dict of "outline" (outline_kept; 1 for a card not a silhouette), "colours" (Colours.gap) and "thin"
+    dict of "outline" (outline_kept), "edge" (edge_kept; both 1 for a card not a silhouette), "colours"
+    (Colours.gap) and "thin"
     (the share of its thin part that shows; None when it has none). colours and thin: their measures made
     beforehand, for a picture measured many times."""
     import numpy as np
@@ -519,6 +522,7 @@ def part_kept(rgba, covered, silhouette, colours=None, thin="measure"):
     colours = colours or Colours(a)
     thin = thin_part(a[..., 3]) if isinstance(thin, str) else thin
     return {"outline": outline_kept(solid, visible) if silhouette else 1.0,
+            "edge": edge_kept(solid, visible) if silhouette else 1.0,
             "colours": colours.gap(visible & colours.opaque),
             "thin": float((thin & visible).sum() / thin.sum()) if thin is not None else None}
 
@@ -529,6 +533,9 @@ def part_faults(k):
     if k["outline"] < MIN_OUTLINE:
         out.append(("shows its outline", "what shows of it keeps %.2f of its outline (at least %.2f)" %
                     (k["outline"], MIN_OUTLINE)))
+    if k.get("edge", 1.0) < MIN_EDGE:
+        out.append(("shows its edge", "what shows of it keeps %.2f of the pixels along its outline (at least %.2f)" %
+                    (k["edge"], MIN_EDGE)))
     if k["colours"] > MAX_COLOUR_GAP:
         out.append(("shows its colours", "its colours lie %.1f from what shows of it (at most %d)" %
                     (k["colours"], MAX_COLOUR_GAP)))
@@ -536,3 +543,269 @@ def part_faults(k):
         out.append(("shows its thin part", "%.2f of its thin part shows (at least %.2f)" %
                     (k["thin"], MIN_THIN_SHOWN)))
     return out
+
+
+# What a silhouette card shows is its edge: what shows of its object keeps at least MIN_EDGE of the pixels
+# along its outline (the border of its solid pixels with their holes filled). A thing standing across its
+# middle leaves its convex hull whole but hides its edge where it crosses it.
+MIN_EDGE = 0.75
+
+
+_EDGES = {}
+
+
+def outline_edge(solid):
+    """The pixels along the outline of a mask: its pixels (holes filled) with a 4-neighbour outside it.
+    Kept for the masks measured again and again while a scene is laid out."""
+    import hashlib
+    import numpy as np
+    key = (solid.shape, hashlib.sha1(np.packbits(solid).tobytes()).digest()) if solid.any() else None
+    if key is None:
+        return solid
+    if key not in _EDGES:
+        if len(_EDGES) > 4096:
+            _EDGES.clear()
+        _EDGES[key] = _outline_edge(solid)
+    return _EDGES[key]
+
+
+def _outline_edge(solid):
+    import numpy as np
+    from PIL import Image, ImageDraw
+    h, w = solid.shape
+    pad = np.zeros((h + 2, w + 2), bool)
+    pad[1:-1, 1:-1] = solid
+    # A copy: a picture made from an array is read-only, and a fill of it does nothing.
+    img = Image.fromarray(pad.astype("uint8") * 255).copy()
+    ImageDraw.floodfill(img, (0, 0), 128)
+    filled = np.asarray(img) != 128
+    inner = filled[1:-1, 1:-1] & filled[:-2, 1:-1] & filled[2:, 1:-1] & filled[1:-1, :-2] & filled[1:-1, 2:]
+    return filled[1:-1, 1:-1] & ~inner & solid
+
+
+def edge_kept(solid, visible):
+    """The share of a mask's outline pixels that show (1 when it has none)."""
+    edge = outline_edge(solid)
+    total = int(edge.sum())
+    return float((edge & visible).sum()) / total if total else 1.0
+
+
+# The screen's fixed windows drawn over the scene, where a rule counts what covers a thing: the expert bar
+# and the power-up button of assets/scripts/sceneviewer.lua (the power-up button's size is that of its
+# picture, buttons/powerup_*, POWERUP_SIDE square), and the hint bar (in the card bar, below the play
+# area). name -> (x0, y0, x1, y1).
+SCREEN_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets", "scripts",
+                             "sceneviewer.lua")
+POWERUP_SIDE = 80
+READS = [SCREEN_SCRIPT]
+
+
+def screen_windows(path=SCREEN_SCRIPT):
+    """The windows the scene screen draws over the scene, read from its script: name -> rect."""
+    import re
+    text = open(path, encoding="utf-8").read()
+    out = {}
+    for name, key in (("expert bar", "overexpert"), ("power-up", "powerup"), ("hint bar", "hintbarframe")):
+        m = re.search(r'name = "%s",[^\n]*?x = (-?\d+), y = (-?\d+)(?:, w = (\d+), h = (\d+))?' % key, text)
+        if not m:
+            raise ValueError("%s: no window \"%s\"" % (path, key))
+        x, y = int(m.group(1)), int(m.group(2))
+        w, h = (int(m.group(3)), int(m.group(4))) if m.group(3) else (POWERUP_SIDE, POWERUP_SIDE)
+        out[name] = (x, y, x + w, y + h)
+    return out
+
+
+# Kinds a player takes for one another at the size the scenes show them. A thing not searched for never
+# shares a scene with a searched thing of its group: a press on it would fit the card and be refused.
+GROUPS = {
+    "bowed string instruments": ("violin", "cello", "guitar"),
+    "crowns and tiaras": ("crown", "tiara"),
+    "sweets on sticks": ("lollipop", "toffee", "cane", "icelolly"),
+    "balls on handles": ("lollipop", "toffee", "maracas"),
+    "ice creams": ("icecream", "icelolly"),
+    "writing sticks": ("pencil", "pen", "crayon", "quill", "brush", "palette"),
+    "brass horns": ("trumpet", "trombone", "horn", "saxophone", "megaphone"),
+    "cameras": ("camera", "filmcam", "videocam"),
+    "lamps and lanterns": ("lamp", "lantern", "oillamp"),
+    "cups": ("cup", "drinkcup", "glass"),
+    "teapots and kettles": ("teapot", "kettle", "coffeemaker"),
+    "discs": ("cd", "record"),
+    "papers and letters": ("letter", "note", "newspaper", "scroll", "ticket", "calendar"),
+    "hats and caps": ("hat", "cap", "helmet"),
+    "cakes in paper cases": ("muffin", "cupcake"),
+    "shoes and boots": ("shoe", "boot", "skate"),
+    "telephones": ("phone", "telephone"),
+    "round red fruit": ("apple", "peach", "plum", "tomato"),
+    "drawing pins and safety pins": ("pin", "safetypin"),
+    "bats and rackets": ("bat", "bats", "racket"),
+    "boats": ("boat", "ship"),
+    "record players": ("gramophone", "recordplayer", "jukebox"),
+    "hammers": ("hammer", "mallet"),
+    "melons": ("melon", "watermelon"),
+    "bulbs of garlic and onions": ("onion", "garlic"),
+    "gloves": ("glove", "mitten"),
+    "cubes": ("dice", "cube", "blocks"),
+    "small birds": ("bird", "duck"),
+    "bottles": ("bottle", "flask"),
+    "flowers": ("flower", "rose"),
+    "pots of flowers": ("flowerpot", "vase"),
+    "spades": ("shovel", "trowel"),
+}
+# What the words of a word card cover beyond its own group: a "striped sweet" is any sweet, a candy cane
+# too. word -> kinds.
+_SWEETS = ("sweet", "lollipop", "toffee", "cane", "icelolly")
+_FLOWERS = ("flower", "rose", "flowerpot", "vase")
+WORDS = {
+    "sweet": _SWEETS, "sweets": _SWEETS, "candy": _SWEETS, "lollipop": _SWEETS,
+    "apple": ("apple", "toffee"), "apples": ("apple", "toffee"),
+    "lamp": ("lamp", "lantern", "oillamp", "bulb"), "lantern": ("lamp", "lantern", "oillamp", "pumpkin"),
+    "cup": ("cup", "drinkcup", "glass"), "mug": ("cup", "drinkcup"), "teacup": ("cup",),
+    "glass": ("glass", "cup", "drinkcup"), "cake": ("cake", "cupcake", "muffin"), "cupcake": ("cupcake", "muffin"),
+    "muffin": ("cupcake", "muffin"), "pen": ("pen", "pencil", "crayon", "quill"),
+    "pencil": ("pen", "pencil", "crayon"), "pencils": ("pen", "pencil", "crayon"), "crayon": ("pencil", "crayon"),
+    "hat": ("hat", "cap", "helmet", "crown"), "cap": ("hat", "cap", "helmet"), "ball": ("ball", "wool"),
+    "bird": ("bird", "duck", "owl", "puffin", "penguin", "hen", "flamingo", "turkey"), "duck": ("duck", "bird"),
+    "camera": ("camera", "filmcam", "videocam"), "phone": ("phone", "telephone"),
+    "telephone": ("phone", "telephone"), "letter": ("letter", "note"), "envelope": ("letter", "note"),
+    "note": ("letter", "note", "ticket"), "flower": _FLOWERS, "flowers": _FLOWERS, "roses": _FLOWERS,
+    "tulips": _FLOWERS, "daisies": _FLOWERS, "daffodil": _FLOWERS, "geraniums": _FLOWERS,
+    "ice": ("icecream", "icelolly"), "lolly": ("icecream", "icelolly"), "box": ("box", "present", "jackbox"),
+    "present": ("present", "box"), "bag": ("bag", "basket", "suitcase"), "boat": ("boat", "ship"),
+    "sailboat": ("boat", "ship"), "ship": ("boat", "ship"), "shoe": ("shoe", "boot", "skate"),
+    "boot": ("shoe", "boot", "skate"), "trainer": ("shoe", "boot"), "pin": ("pin", "safetypin"),
+    "bat": ("bat", "bats", "racket"), "bats": ("bat", "bats", "racket"), "horn": ("horn", "trumpet", "trombone"),
+    "pot": ("flowerpot", "teapot", "vase"), "teapot": ("teapot", "kettle"), "kettle": ("teapot", "kettle"),
+    "guitar": ("guitar", "violin", "cello"), "drum": ("drum",),
+}
+_GROUP_OF = {}
+for _kinds in GROUPS.values():
+    for _k in _kinds:
+        _GROUP_OF.setdefault(_k, set()).update(_kinds)
+
+
+def lookalike_kinds(obj, words=False):
+    """The kinds a player takes for a searched object (a library entry): those of its groups, and with
+    words (a word card) those its name's words cover. Its own kind among them."""
+    import re
+    out = {obj["kind"]} | _GROUP_OF.get(obj["kind"], set())
+    if words:
+        for w in re.split(r"[\s-]+", obj["name"].lower()):
+            out |= set(WORDS.get(w, ()))
+    return out
+
+
+# A thin part lost in a thing of its shape: another thing's thin pixels (a pole, a stick) running along at
+# least LOST_ALONG of a searched thing's thin part, within LOST_NEAR px of it, their mean colour within
+# LOST_COLOUR (CIELAB) of its: the eye follows the one pole and misses the other.
+LOST_NEAR = 4
+LOST_ALONG = 0.5
+LOST_COLOUR = 20
+
+
+_NEAR = {}
+
+
+def lost_along(a_rgba, a_xy, a_thin, b_rgba, b_xy, b_thin):
+    """Whether the thin part a_thin (a mask of picture a, placed at a_xy) runs along b's thin pixels (b_thin,
+    a mask of picture b placed at b_xy, R.thin_part(.., any_share=True)) of its colour."""
+    import hashlib
+    import numpy as np
+    if a_thin is None or b_thin is None or not a_thin.any():
+        return False
+    a, b = np.asarray(a_rgba), np.asarray(b_rgba)
+    ah, aw = a_thin.shape
+    bh, bw = b_thin.shape
+    dx, dy = b_xy[0] - a_xy[0], b_xy[1] - a_xy[1]
+    x0, y0, x1, y1 = max(0, dx), max(0, dy), min(aw, dx + bw), min(ah, dy + bh)
+    if x1 <= x0 or y1 <= y0:
+        return False
+    key = (a_thin.shape, hashlib.sha1(np.packbits(a_thin).tobytes()).digest())
+    if key not in _NEAR:
+        if len(_NEAR) > 4096:
+            _NEAR.clear()
+        _NEAR[key] = _grow(a_thin, 2 * LOST_NEAR + 1)
+    near = _NEAR[key][y0:y1, x0:x1]
+    theirs = b_thin[y0 - dy:y1 - dy, x0 - dx:x1 - dx] & near
+    if theirs.sum() < LOST_ALONG * a_thin.sum():
+        return False
+    mine = lab(a[..., :3][a_thin].astype(np.float64)).mean(0)
+    other = lab(b[y0 - dy:y1 - dy, x0 - dx:x1 - dx, :3][theirs].astype(np.float64)).mean(0)
+    return float(np.sqrt(((mine - other) ** 2).sum())) <= LOST_COLOUR
+
+
+# An outline card's look-alike: another thing whose outline fits the card within OUTLINE_NEAR (a factor
+# and a margin) of how well its own object's does, at any turn or mirror. The fit: both outlines scaled
+# to OUTLINE_PIXELS solid pixels, laid at their centroids, the mean difference of their softened alpha per
+# solid pixel at the best of OUTLINE_TURNS turns, mirrored or not.
+OUTLINE_PIXELS = 300
+OUTLINE_TURNS = range(0, 360, 10)
+OUTLINE_NEAR = (1.25, 0.05)
+_OUTLINE_SIDE = 88
+
+
+def _outline_pic(img):
+    from PIL import Image
+    img = trimmed(img.convert("RGBA"))
+    f = (OUTLINE_PIXELS / max(1, _solid_count(img))) ** 0.5
+    img = img.resize((max(1, round(img.width * f)), max(1, round(img.height * f))), Image.LANCZOS)
+    a = img.getchannel("A")
+    shape = Image.new("RGBA", img.size, (255, 255, 255, 0))
+    shape.putalpha(a)
+    return shape
+
+
+def _coarse(a):
+    """Means over 4 x 4 blocks of the trailing two axes: a difference of these, times 16, is never more
+    than that of the full arrays, so a fit far off shows at a sixteenth of the work."""
+    s = a.shape
+    return a.reshape(s[:-2] + (s[-2] // 4, 4, s[-1] // 4, 4)).mean((-3, -1))
+
+
+def outline_shapes(card):
+    """A card's outline at every turn of OUTLINE_TURNS, mirrored and not: (an array (turns, side, side),
+    its _coarse)."""
+    import numpy as np
+    from PIL import Image
+    c = _outline_pic(card)
+    bases = (_premultiplied(c), _premultiplied(c.transpose(Image.FLIP_LEFT_RIGHT)))
+    full = np.stack([_laid(b, t, _OUTLINE_SIDE)[..., 3] for b in bases for t in OUTLINE_TURNS])
+    return full, _coarse(full)
+
+
+def outline_of(img):
+    """A picture's outline as outline_fit compares it, made once for a picture compared with many cards."""
+    return _laid(_premultiplied(_outline_pic(img)), 0, _OUTLINE_SIDE)[..., 3]
+
+
+def outline_fit(img, shapes, bound=None):
+    """How far a picture's outline (or its outline_of) lies from a card's (outline_shapes) at the best
+    turn: 0 the same. With bound, a fit plainly above it is only measured far enough to tell it is above."""
+    import numpy as np
+    mine = img if isinstance(img, np.ndarray) else outline_of(img)
+    weight = max(1.0, float(mine.sum()))
+    full, coarse = shapes
+    if bound is not None:
+        low = 16 * float(np.abs(coarse - _coarse(mine)[None]).sum((1, 2)).min()) / weight
+        if low > bound:
+            return low
+    return float(np.abs(full - mine[None]).sum((1, 2)).min()) / weight
+
+
+def outline_bound(own, slack=0.0):
+    """The fit under which a thing passes for an outline card whose object fits it by own."""
+    return OUTLINE_NEAR[0] * own + OUTLINE_NEAR[1] + slack
+
+
+def outline_lookalike(own, other, slack=0.0):
+    """Whether a thing fitting an outline card by other fits it nearly as well as its object (by own);
+    slack widens the bound (the scenes keep clear of it with room for the hit fill's change)."""
+    return other <= outline_bound(own, slack)
+
+
+def thin_pixels(alpha):
+    """What is thin in a picture (a stick, a pole, a handle, or the whole of a thing thin all over), a mask,
+    or None when that is less than THIN_LEAST of it (the jag of an outline)."""
+    import numpy as np
+    thin = thin_part(alpha, any_share=True)
+    solid = int((np.asarray(alpha) > 127).sum())
+    return thin if thin is not None and thin.sum() >= THIN_LEAST * solid else None

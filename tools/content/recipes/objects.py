@@ -173,13 +173,18 @@ def drawing(rel, num):
     return art.crop(art.getchannel("A").getbbox() or (0, 0, art.width, art.height))
 
 
+def card_art(art, kind, num):
+    """The picture a card shows of an object's drawing: a long thin thing laid down and propped up."""
+    flat = laid_down(art, kind, int(num))
+    return fit(art if flat is None else propped(flat, int(num), CARD_LIFT), CARD_W - 6, CARD_H - 6)
+
+
 def build(out, rows):
     for num, places, kind, rel, name in rows:
         art = drawing(rel, num)
         scene = fit(art, SCENE, SCENE)
         save_png(out, "objects/" + num, scene.crop(scene.getchannel("A").getbbox() or (0, 0, SCENE, SCENE)))
-        flat = laid_down(art, kind, int(num))
-        card = fit(art if flat is None else propped(flat, int(num), CARD_LIFT), CARD_W - 6, CARD_H - 6)
+        card = card_art(art, kind, num)
         full = Image.new("RGBA", (CARD_W, CARD_H), (0, 0, 0, 0))
         full.alpha_composite(card, (3, 3))
         save_png(out, "scenes/cards/in_" + num, full)

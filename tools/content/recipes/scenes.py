@@ -20,7 +20,7 @@ from cb import scenerules as R
 from cb import style as S
 from cb.core import Job, save_png, save_text, seed_of
 from recipes import scenefx
-from recipes.objects import CARD_LIFT, drawing, laid_down, propped
+from recipes.objects import CARD_LIFT, card_art, drawing, laid_down, propped, silhouette
 
 W, H = R.W, R.H
 FLOOR = 540          # where the back wall meets the floor, indoors
@@ -159,7 +159,7 @@ HIDING = {
             tuck=(0.29, 0.43)),
     4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.5, 0.18, 0.12), match=12, backed=0.8, more=10, tucked=0.95,
             tuck=(0.31, 0.44)),
-    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=28, backed=1.0, more=18, tucked=1.0,
+    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=36, backed=1.0, more=18, tucked=1.0,
             tuck=(0.33, 0.45)),
 }
 # A hard thing to find is turned this far either way (degrees): within R.MAX_TURN of its card, with room
@@ -264,6 +264,12 @@ def plan_one(level, uses):
     # (tuck); the rest fill the place.
     sought = set(kinds)
     taken = {n for c in cats for n in c} | set(ends)
+    # Nothing for show passes for a thing to find: no thing of its group, nor what a word card's words cover.
+    for c, nums in enumerate(cats):
+        for num in nums:
+            sought |= R.lookalike_kinds(lib[num], c == 1)
+    for num in ends:
+        sought |= R.lookalike_kinds(lib[num])
     show, tuck = [], []
     want_tuck = math.ceil(hiding(level)["tucked"] * searched)
     want_show = max(30, CLUTTER + hiding(level)["more"] - searched - want_tuck)
@@ -275,7 +281,7 @@ def plan_one(level, uses):
         if len(show) >= want_show and len(tuck) >= want_tuck:
             break
         # One of each kind in a scene: nothing looks like anything else.
-        if obj["kind"] in kinds or not take(obj):
+        if obj["kind"] in sought or not take(obj):
             continue
         (tuck if len(tuck) < want_tuck and obj["kind"] not in GROUND_ONLY else show).append(obj["num"])
     items = []
@@ -1791,10 +1797,11 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     surfaces = list(p.surfaces)
     blocked = list(p.keep_free)
 
-    def fits(rect, mask, searched, crowded=False, touch=0.08, thin=None):
+    def fits(rect, mask, searched, crowded=False, touch=0.08, thin=None, img=None):
         """Whether a picture may go there. Overlaps count opaque pixels, not frames: a round thing
         tucks in beside another. Two things to find meet nowhere on the thin part of either (thin:
-        the picture's R.thin_part)."""
+        the picture's R.thin_part), nor lie along each other's thin pixels in their colour (img: the
+        picture, R.lost_along)."""
         if rect[0] < 0 or rect[2] > W or rect[1] < 0:
             return False
         if searched and rect[3] > BAR - 2:
@@ -1811,6 +1818,8 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             if not overlap(rect, q["rect"]):
                 continue
             if apart and (searched or q["searched"]):
+                return False
+            if img is not None and q["searched"] and lost_together(img, rect, q):
                 return False
             o = shared_pixels(rect, mask, q["rect"], q["mask"])
             # A searched thing loses at most touch of its pixels to the searched things around it together.
@@ -1911,7 +1920,8 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             mask = np.asarray(img.getchannel("A")) > 40
             if it["searched"] and id(img) not in thins:
                 thins[id(img)] = R.thin_part(np.asarray(img.getchannel("A")))
-            if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08, thins.get(id(img))):
+            if fits(rect, mask, it["searched"], crowded, 0.2 if attempt >= 600 else 0.08, thins.get(id(img)),
+                    img if it["searched"] else None):
                 gap = R.mean_distance(img, back_rgb[rect[1]:rect[3], rect[0]:rect[2]], mask) if weigh > 1 else 0
                 found.append((gap,
                               len(found), img, rect, crowded, mask, s))
@@ -1937,6 +1947,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
             raise NoRoom("level %d: no place for %s (%s, %s; %s)" % (plan_["level"], it["id"], it["obj"]["name"],
                                                                   it["obj"]["kind"], why))
 
+    # Nothing for show whose outline passes for an outline card's object.
+    shows = [it for it in shows if not passes_for_outline(it, order)]
+    tuckers = [it for it in tuckers if not passes_for_outline(it, order)]
     for it in order + shows:
         put(it)
     placed.sort(key=lambda q: q["depth"])
@@ -2011,6 +2024,8 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
                 k = contrast_with(a["img"], (0, 0, ax1 - ax0, ay1 - ay0), R.luminance(behind))
                 if new > 0.95 * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + (20 if sil else 8) or \
                         0.55 * v["seen"] < R.MIN_SEEN or v["blended"] > (0.1 if sil else R.MAX_BLENDED - 0.15):
+                    continue
+                if any(q["searched"] and lost_together(img, rect, q, False) for q in placed):
                     continue
                 if best is None or new < best[0]:
                     best = (new, b, img, rect, bm, placed[at])
@@ -2121,12 +2136,15 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                 if not (aim - 0.05 <= share <= aim + 0.08) or (h40 & a["mask"]).sum() > 0.42 * pixels:
                     continue
                 k = R.part_kept(a["img"], h40, sil, colours, thin)
-                if k["outline"] < R.MIN_OUTLINE + 0.03 or k["colours"] > R.MAX_COLOUR_GAP - 2 or \
+                if k["outline"] < R.MIN_OUTLINE + 0.03 or k["edge"] < R.MIN_EDGE + 0.03 or \
+                        k["colours"] > R.MAX_COLOUR_GAP - 2 or \
                         (k["thin"] is not None and k["thin"] < R.MIN_THIN_SHOWN + 0.05):
                     continue
                 mask = am > 40
                 if any(q is not a and q["searched"] and shared_pixels(rect, mask, q["rect"], q["mask"]) >
                        0.04 * q["pixels"] for q in placed):
+                    continue
+                if any(q["searched"] and lost_together(img, rect, q, False) for q in placed):
                     continue
                 it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
                           surface=s, tucker=True)
@@ -2390,6 +2408,104 @@ def reveal(placed):
                 break
 
 
+_OUTLINES = {}
+
+
+def outline_card(obj):
+    """The outline card's R.outline_shapes of a library object and the fit of its own drawing, as the scenes
+    draw a thing to find, to them."""
+    if obj["num"] not in _OUTLINES:
+        own = art_of(dict(obj, angle=0.0), False, True)
+        art = _DRAWINGS[(obj["clipart"], obj["num"], obj["kind"])][0]
+        shapes = R.outline_shapes(silhouette(card_art(art, obj["kind"], obj["num"])))
+        _OUTLINES[obj["num"]] = shapes, R.outline_fit(own, shapes)
+    return _OUTLINES[obj["num"]]
+
+
+_PASSES = {}
+
+
+def passes_for_outline(it, order):
+    """Whether a thing only for show (its drawing as the scenes draw it) passes for one of the outline cards
+    among the things to find (order): it fits the card within R.outline_bound of the card's own drawing
+    turned as far as the scenes turn a thing to find, with room for the change of size."""
+    key = (it["num"], tuple(sorted(a["num"] for a in order if a["cat"] == 2)))
+    if key not in _PASSES:
+        _PASSES[key] = _passes_for_outline(it, order)
+    return _PASSES[key]
+
+
+def _passes_for_outline(it, order):
+    mine = R.outline_of(art_of(it["obj"], False, False))
+    for a in order:
+        if a["cat"] == 2:
+            shapes, own = outline_card(a["obj"])
+            if R.outline_lookalike(max(own, 0.03), R.outline_fit(mine, shapes, R.outline_bound(max(own, 0.03), 0.03)),
+                                   0.03):
+                return True
+    return False
+
+
+_THIN_PIXELS = {}
+
+
+def thin_pixels_of(img):
+    """R.thin_pixels of a picture, made once per picture."""
+    key = id(img)
+    if key not in _THIN_PIXELS or _THIN_PIXELS[key][0] is not img:
+        _THIN_PIXELS[key] = (img, R.thin_pixels(np.asarray(img.getchannel("A"))))
+    return _THIN_PIXELS[key][1]
+
+
+def lost_together(img, rect, q, both=True):
+    """Whether the placed thing q's thin pixels run along those of a picture at rect in their colour, or
+    (both: the picture is a thing to find too) the other way round."""
+    n = R.LOST_NEAR
+    if rect[2] <= q["rect"][0] - n or rect[0] >= q["rect"][2] + n or rect[3] <= q["rect"][1] - n or \
+            rect[1] >= q["rect"][3] + n:
+        return False
+    theirs = thin_pixels_of(q["img"])
+    if theirs is None and not both:
+        return False
+    mine = thin_pixels_of(img)
+    return R.lost_along(q["img"], q["rect"][:2], theirs, img, rect[:2], mine) or \
+        (both and R.lost_along(img, rect[:2], mine, q["img"], q["rect"][:2], theirs))
+
+
+def passing_for_searched(placed, lib):
+    """Takes out of the scene the things only for show that pass for a thing to find: one whose outline fits
+    an outline card nearly as well as its object (R.outline_lookalike), one whose thin pixels run along a
+    thing to find's thin part in its colour (R.lost_along). Returns them."""
+    shows = [q for q in placed if not q["searched"] and not q.get("holds") and q["id"].startswith("de_")]
+    fits, outlines = {}, {}
+    gone = []
+    for a in [q for q in placed if q["searched"]]:
+        if a["cat"] == 2:
+            shapes = outline_card(a["obj"])[0]
+            own = R.outline_fit(a["img"], shapes)
+            for b in shows:
+                if id(b) not in outlines:
+                    outlines[id(b)] = R.outline_of(b["img"])
+                if b not in gone and R.outline_lookalike(own, R.outline_fit(outlines[id(b)], shapes, R.outline_bound(own, 0.02)), 0.02):
+                    gone.append(b)
+        thin = R.thin_pixels(np.asarray(a["img"].getchannel("A")))
+        if thin is None:
+            continue
+        x0, y0, x1, y1 = a["rect"]
+        n = R.LOST_NEAR
+        for b in shows:
+            bx0, by0, bx1, by1 = b["rect"]
+            if b in gone or bx1 <= x0 - n or bx0 >= x1 + n or by1 <= y0 - n or by0 >= y1 + n:
+                continue
+            if id(b) not in fits:
+                fits[id(b)] = R.thin_pixels(np.asarray(b["img"].getchannel("A")))
+            if R.lost_along(a["img"], a["rect"][:2], thin, b["img"], b["rect"][:2], fits[id(b)]):
+                gone.append(b)
+    for b in gone:
+        placed.remove(b)
+    return gone
+
+
 # How far the light may take a thing to find from its own picture (R.card_match): well inside the bounds
 # against its card.
 LIT = dict(colours=8, contrast=0.75, ab=7, chroma=0.75, lightness=17)
@@ -2635,7 +2751,9 @@ def build_scene(out, plan_):
     pictures.update({k: v for k, v in scenefx.specials(chapter(level)).items()
                      if k in plan_["specials"] or k == "star"})
     specials = place_specials(plan_, p, rnd, pictures)
-    placed = place(p, plan_, rnd, lib, [(r[0] - 4, r[1] - 4, r[2] + 4, r[3] + 4) for _, _, r in specials])
+    # Nothing to find goes under the specials or the screen's fixed windows.
+    placed = place(p, plan_, rnd, lib, [(r[0] - 4, r[1] - 4, r[2] + 4, r[3] + 4) for _, _, r in specials] +
+                   list(R.screen_windows().values()))
     for it in placed:
         # Nothing may seem to stand on a stall's front: resting below its counter top, above its foot.
         if not stands_free(it["rect"], [], p.fronts):
@@ -2643,6 +2761,7 @@ def build_scene(out, plan_):
     bg = p.image().convert("RGB")
     reveal(placed)
     lighting(bg, placed, hiding(level))
+    gone = passing_for_searched(placed, lib)
     hit_fill(bg, placed)
     save_png(out, "scenes/%d/bg" % level, bg)
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>",
@@ -2665,6 +2784,15 @@ def build_scene(out, plan_):
         lines.append("    <element%s/>" % attr(**keys))
         save_png(out, "scenes/%d/%s" % (level, it["id"]), it["img"])
     lines.append("  </container>")
+    # What would pass for a thing to find left the scene (before it was placed, or after); its picture is
+    # still written, as the plan names it.
+    for it in gone:
+        save_png(out, "scenes/%d/%s" % (level, it["id"]), it["img"])
+    shown = {it["id"] for it in placed + gone}
+    for it in plan_["items"]:
+        if it["id"] not in shown:
+            obj = lib[it["num"]]
+            save_png(out, "scenes/%d/%s" % (level, it["id"]), render_object(dict(obj), size_of(obj["kind"])))
     lines += ["  " + c for c in fx_after if 'effect="keyhole"' not in c]
     lines.append('  <container xpos="0" ypos="0">')
     for tag, pid, rect in specials:

@@ -71,7 +71,7 @@ TEST_P(LessonFair, PressesOnTheWaitingTipAreTheLessons) {
   Click(Centre(*mObject));
   EXPECT_FALSE(mObject->IsVisible());
   EXPECT_FALSE(log.Contains("(penalty)"));
-  EXPECT_TRUE((mSettings->*GetParam().isDone)());
+  EXPECT_TRUE(LessonDone(GetParam().level));
 }
 
 // Where the lesson's object lies (80 x 60, opaque: its top-left) and where the tips' panel must

@@ -47,7 +47,7 @@ TEST_P(LessonGate, OtherObjectsOnTheCardsAreNoWrongClicks) {
   Click(Centre(*mObject));
   EXPECT_FALSE(mObject->IsVisible());
   EXPECT_FALSE(log.Contains("(penalty)"));
-  EXPECT_TRUE((mSettings->*GetParam().isDone)());
+  EXPECT_TRUE(LessonDone(GetParam().level));
   SetConfig("scenelog", "");
   EXPECT_GE(PlayToThePuzzle(), 0);
 }

@@ -20,8 +20,12 @@ void DeclareMetricsPlan();
 TPoint MousePos();
 void SetMousePos(const TPoint& point);
 
+// The screen's layout, read also by the content rules (tools/content/cb/scenerules.py): the
+// screen's size, and the top of the tray along the screen's foot (the card bar and the buttons). A
+// press at or below the tray's top never reaches the scene; a scene's tips end above it.
 inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;
+inline constexpr int kTrayTop = 634;
 
 inline constexpr const char kGameId[] = "vinzor-marquelle-pellund";
 // The game mode's and the ten medals' names are the game identifier followed by these.

@@ -154,6 +154,15 @@ function(_lf_tests_finish program)
     set(limit 1800)
   endif()
   set_tests_properties(${program} PROPERTIES LABELS "${labels}" TIMEOUT ${limit} ENVIRONMENT "${env}")
+  # A whole run that needs no window, no fuzzer and no long run already runs every one of its files'
+  # suites in the optimised build's tests: its files' own tests carry "inwhole", which that stage
+  # leaves out (the sanitised build's tests run them file by file).
+  if(NOT labels MATCHES "(^|;)(window|longrun|familyrun|fuzz)(;|$)")
+    foreach(object ${ARGN})
+      get_test_property(${object} LABELS file_labels)
+      set_tests_properties(${object} PROPERTIES LABELS "${file_labels};inwhole")
+    endforeach()
+  endif()
   if(locks)
     list(REMOVE_DUPLICATES locks)
     set_tests_properties(${program} PROPERTIES RESOURCE_LOCK "${locks}")

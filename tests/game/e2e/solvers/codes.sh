@@ -44,13 +44,17 @@ _cod_sig() {
   e2e_grid .codes $(($1 - 20)) $(($2 - 20)) 40 40 4 4
 }
 
-# Drags from (X0, Y0) to (X1, Y1), then waits until the screen around (X1, Y1) changed. The steps
-# are paced as e2e_click paces its click, so a loaded machine takes them in order; the outcome is
-# polled. A drag that changed nothing (the puzzle not yet taking input) is made again, up to three
-# times.
+# Drags from (X0, Y0) to (X1, Y1), then waits until the screen changed around the place dropped on:
+# (X1, Y1 - _cod_watch_up), where a board that takes its pieces on a mark below the place shows the
+# piece itself (two chairs' legs on an oval look alike: one chair taking another's place changes
+# only the backs). The steps are paced as e2e_click paces its click, so a loaded machine takes them
+# in order; the outcome is polled. A drag that changed nothing (the puzzle not yet taking input) is
+# made again, up to three times.
+_cod_watch_up=0
 _cod_drag() {
   e2e_move 1010 630
-  _cod_before=$(_cod_sig "$3" "$4")
+  _cod_wy=$(($4 - _cod_watch_up))
+  _cod_before=$(_cod_sig "$3" "$_cod_wy")
   _cod_try_n=0
   while [ "$_cod_try_n" -lt 3 ]; do
     e2e_move "$1" "$2"
@@ -65,7 +69,7 @@ _cod_drag() {
     e2e_move 1010 630
     _cod_end=$(($(date +%s) + 8))
     while [ "$(date +%s)" -lt "$_cod_end" ]; do
-      [ "$(_cod_sig "$3" "$4")" != "$_cod_before" ] && return 0
+      [ "$(_cod_sig "$3" "$_cod_wy")" != "$_cod_before" ] && return 0
     done
     _cod_try_n=$((_cod_try_n + 1))
   done
@@ -215,6 +219,7 @@ _cod_board() {
   # mark, where a player sees the place: a drop there must stay.
   _cod_below=$(_cod_layout | sed -n 's/^ *mark = { *\([0-9]*\),.*/\1/p')
   _cod_below=${_cod_below:-0}
+  _cod_watch_up=$_cod_below
   _cod_t() { echo "$_cod_targets" | awk -v n="$1" 'n == NR { print $2, $3 }'; }
   _cod_drop() { echo "$_cod_targets" | awk -v n="$1" -v d="$_cod_below" 'n == NR { print $2, $3 + d }'; }
   _cod_tname() { echo "$_cod_targets" | awk -v n="$1" 'n == NR { print $1 }'; }
@@ -251,6 +256,7 @@ _cod_board() {
 codes_solve() {
   _cod_row "$1"
   _cod_prefix=${2:-}
+  _cod_watch_up=0
   case "$_cod_class" in
     TPasswordCracker_1) _cod_safe ;;
     TPasswordCracker_2) _cod_door ;;

@@ -56,7 +56,6 @@ class LeaveLevel : public LessonScreens {
     TSceneViewer::Current()->Pause();
     if (mManager->GetTopModal()->GetName() != TString("pause"))
       return ::testing::AssertionFailure() << "no pause screen on top";
-    Run("return function() while true do WaitForMessage() end end");  // buttons' commands run here
     Tick(50, 25);
     Click(button);
     Tick(100, 16);

@@ -5,7 +5,7 @@
 # is started, its scene left at once through its pause button and the pause screen's "Level map",
 # and the local table must read as before: the same text in the same place. Screenshots of every
 # screen stay in the output folder.
-# On the way (label "waysout"): level 3's expert-bar tip, which closes on a press, pressed ten times
+# Then (label "waysout"), from the map: level 3's expert-bar tip, which closes on a press, pressed ten times
 # 0.3 s apart is no wrong click; then, for each way out of the pause (the map, restarting, the main
 # menu), a player whose hint lesson is still to come opens level 5, presses the hint button (its
 # lesson opens, and the button's command waits for it), Alt+Enter pauses the game over the lesson
@@ -59,12 +59,22 @@ e2e_click_until 982 700 09-paused 30 scene_paused
 e2e_click 620 370
 e2e_wait_shot 10-map-again 60 e2e_map
 
+e2e_key Escape
+e2e_wait_shot 11-menu-again 60 e2e_menu_screen
+e2e_click_until "$hiscores_x" "$hiscores_y" 12-table-after 40 table_as_before
+e2e_click_until "$back_x" "$back_y" 13-menu-last 30 e2e_menu_screen
+e2e_click_until "$play_x" "$play_y" 14-map 60 e2e_map
+
 # The lesson tips' panel at the top right (560, 96, 436 x 166): its paper on the right of its
 # portrait, and a line of its text.
 tip_shown() { e2e_near "$1" 900 115 FDF9EE && e2e_near "$1" 620 230 E4DAC1 && [ "$(e2e_ink_width "$1" 660 124 950 140)" -gt 100 ]; }
 # The map's question before another level in progress is left: its paper and its "Start".
 leave_question() { e2e_near "$1" 512 300 FDFAF2 && e2e_near "$1" 470 460 E7A85A; }
-loading_or_leave_question() { e2e_loading_or_briefing "$1" || leave_question "$1"; }
+loading_or_leave_question() { loading_or_briefing "$1" || leave_question "$1"; }
+# The briefing, its "Let's go!" lit or not (after Alt+Enter's changes of the display the button
+# may show lit under a pointer that rests elsewhere).
+briefing() { e2e_near "$1" 260 220 FEFCF5 && { e2e_near "$1" 650 522 BB8547 || e2e_near "$1" 650 522 D49851; }; }
+loading_or_briefing() { e2e_loading "$1" || briefing "$1"; }
 # Opens level N from the map to its scene, and waits for the scene's first tick: shots PREFIX-...
 open_scene() {
   _first=$(e2e_log_lines "Scene $1: first tick")
@@ -72,9 +82,9 @@ open_scene() {
   e2e_click_until "$3" "$4" "$2-loading" 90 loading_or_leave_question
   if leave_question "$2-loading"; then
     e2e_click 432 460
-    e2e_wait_shot "$2-loading-2" 90 e2e_loading_or_briefing
+    e2e_wait_shot "$2-loading-2" 90 loading_or_briefing
   fi
-  e2e_wait_shot "$2-briefing" 120 e2e_briefing
+  e2e_wait_shot "$2-briefing" 120 briefing
   e2e_click 650 522
   e2e_move 1016 762
   e2e_wait_shot "$2-scene" 60 e2e_scene_only
@@ -133,8 +143,8 @@ hint_then_leave() {
 }
 hint_then_leave 30-map 636 374 e2e_map
 new_player Bea 31
-hint_then_leave 32-restart 388 374 e2e_loading_or_briefing
-e2e_wait_shot 33-briefing-again 120 e2e_briefing
+hint_then_leave 32-restart 388 374 loading_or_briefing
+e2e_wait_shot 33-briefing-again 120 briefing
 e2e_click 650 522
 e2e_wait_shot 34-scene-again 60 e2e_scene_only
 e2e_click_until 982 700 35-paused 30 scene_paused
@@ -143,10 +153,6 @@ e2e_wait_shot 36-map 60 e2e_map
 new_player Cai 37
 hint_then_leave 38-menu 512 460 e2e_menu_screen
 echo "ways out: $(($(date +%s) - waysout_start)) s"
-
-e2e_wait_shot 11-menu-again 60 e2e_menu_screen
-e2e_click_until "$hiscores_x" "$hiscores_y" 12-table-after 40 table_as_before
-e2e_click_until "$back_x" "$back_y" 13-menu-last 30 e2e_menu_screen
 e2e_quit
 e2e_check_log
 echo "ok"

@@ -4,7 +4,8 @@
 -- tooltips above. The level's briefing opens over it when the player still wants to see it.
 ReadFile("scripts/screenkit.lua")
 
-local kTrayTop = 634
+-- The tray's top: presses at or below it never reach the scene, and the lessons' tips end above it.
+local kTrayTop = GetTrayTop()
 -- The chapter of the level: levels 1 to 8 are chapter 1, 9 to 16 chapter 2, and so on.
 local kChapter = 1
 while GetCurrentLevel() > 8 * kChapter do

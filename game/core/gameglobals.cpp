@@ -5,6 +5,7 @@
 #include "core/platform/datacipher.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/tstring.h"
+#include "core/ui/windowmanager.h"
 
 namespace {
 
@@ -17,6 +18,36 @@ TPoint gMousePos;
 
 TPoint MousePos() { return gMousePos; }
 void SetMousePos(const TPoint& point) { gMousePos = point; }
+
+namespace {
+
+struct TClosedTip {
+  TRect rect;
+  int lastPress = 0;
+  bool open = false;
+};
+TClosedTip gClosedTip;
+
+int ManagerTime() {
+  TWindowManager* manager = GetWindowManager();
+  return manager ? manager->Host().GetTime() : 0;
+}
+
+}  // namespace
+
+void TipClosedByPress(const TRect& tip) { gClosedTip = {tip, ManagerTime(), !tip.IsEmpty()}; }
+
+bool IsPressOfClosedTip(const TPoint& point) {
+  if (!gClosedTip.open) return false;
+  int now = ManagerTime();
+  if (now - gClosedTip.lastPress > kTipBurstMs || now < gClosedTip.lastPress) {
+    gClosedTip.open = false;
+    return false;
+  }
+  if (!RectContains(gClosedTip.rect, point)) return false;
+  gClosedTip.lastPress = now;
+  return true;
+}
 
 void SetGameGlobals() {
   SetConfig("gamename", kGameId);

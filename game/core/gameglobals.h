@@ -20,6 +20,16 @@ void DeclareMetricsPlan();
 TPoint MousePos();
 void SetMousePos(const TPoint& point);
 
+// A tip that closes on a press keeps the burst that press began: a press within kTipBurstMs of the
+// closing press (or of the last press it kept), where the tip stood, is still the tip's, never a
+// miss in the scene under it. The window manager's clock times it.
+inline constexpr int kTipBurstMs = 1000;
+// The tip at that screen rectangle has closed on a press just now.
+void TipClosedByPress(const TRect& tip);
+// True when a press at that screen point belongs to a tip that closed on a press: the burst goes
+// on from this press. False (and the tip forgotten once its burst is over) otherwise.
+bool IsPressOfClosedTip(const TPoint& point);
+
 // The screen's layout, read also by the content rules (tools/content/cb/scenerules.py): the
 // screen's size, and the top of the tray along the screen's foot (the card bar and the buttons). A
 // press at or below the tray's top never reaches the scene; a scene's tips end above it.

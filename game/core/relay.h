@@ -20,8 +20,21 @@ class LoadToModal : public TWindow {
 // Sets "loadToModalTarget" and swaps the top modal to the relay, which opens "scripts/" + target.
 void SwapThroughRelay(const TString& target);
 
-// Closes every screen opened over the one that holds `window` (a pause, a lesson, a puzzle's
-// intro), so that a swap of the top screen replaces that screen itself: a level left from under
-// another screen leaves nothing of itself running. Nothing closes when `window` is in no screen
-// on the stack.
-void CloseScreensAbove(TWindow* window);
+// The ways out of a level, the same from its scene and from its puzzle.
+enum class TLevelExit {
+  kNone,
+  kMainMenu,     // "quit"
+  kMap,          // "quitToCareerLevelScreen"
+  kRestart,      // "restart level"
+  kFinish,       // "finishlevel": the level's comics when they are due, else the map
+  kFinalComics,  // "showsfinalcomics"
+};
+
+// The way out a level's message names, else kNone.
+TLevelExit LevelExitOf(const TString& message);
+
+// Leaves the level whose screen holds `level` by that way out, even from under other screens (a
+// pause over a lesson, the puzzle's intro): the commands waiting over the level are dropped where
+// they wait (nothing of theirs runs after their wait), every screen opened over the level's closes,
+// then the level's screen gives way to the exit's. Quitting and restarting need the settings.
+void LeaveLevel(TWindow* level, TLevelExit exit);

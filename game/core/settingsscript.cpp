@@ -6,12 +6,16 @@
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
+#include "game/core/gameglobals.h"
 #include "game/core/onlinescores.h"
 #include "game/core/settings.h"
 
 namespace {
 
 bool OnlineScoresSetUpFor(TSettings* settings) { return OnlineScoresSetUp(settings->GetHiscores()); }
+
+// The screen's layout for the screens' scripts (gameglobals.h).
+int TrayTopFor(TSettings*) { return kTrayTop; }
 
 }  // namespace
 
@@ -52,6 +56,7 @@ void TSettings::RegisterScriptFunctions() {
   b.Member("GetLevelPoints", this, &TSettings::GetLevelPoints);
   b.Member("UpdateGameState", this, &TSettings::UpdateGameState);
   b.Member("GetCurrentLevel", this, &TSettings::GetCurrentLevel);
+  b.ObjectFunction("GetTrayTop", this, &TrayTopFor);
   b.Member("GetMaxLevel", this, &TSettings::GetMaxLevel);
   b.Member("GetCurrentPuzzle", this, &TSettings::GetCurrentPuzzle);
   b.Member("NextLevel", this, &TSettings::NextLevel);

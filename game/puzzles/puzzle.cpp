@@ -174,14 +174,10 @@ void TPuzzle::OnDelayedTask(TString name) {
 }
 
 void TPuzzle::SendPuzzleGameMessage(const TString& message) {
-  TSettings* settings = TSettings::Get();
   // Every way out of the level swaps the puzzle's own screen, even when asked from under another
   // screen (a pause over the puzzle's intro).
-  for (const char* leave : {"quit", "quitToCareerLevelScreen", "restart level", "finishlevel", "showsfinalcomics"})
-    if (message == TString(leave)) CloseScreensAbove(this);
-  if (message == TString("quit")) {
-    if (settings) settings->QuitToMainMenu();
-    SetGameStateOf("EndState", 3);
+  if (TLevelExit exit = LevelExitOf(message); exit != TLevelExit::kNone) {
+    LeaveLevel(this, exit);
   } else if (message == TString("dopause")) {
     // The pause screen waits for its close, which only the window script's waiting coroutine
     // may do: asked from inside a running script, it opens on the next tick.
@@ -190,19 +186,6 @@ void TPuzzle::SendPuzzleGameMessage(const TString& message) {
       RunInPuzzle("DoModal('scripts/pause.lua')");
     else
       mPauseRequested = true;
-  } else if (message == TString("quitToCareerLevelScreen")) {
-    SetGameStateOf("EndState", 2);
-    SwapThroughRelay("levelscreen.lua");
-  } else if (message == TString("restart level")) {
-    if (settings) settings->RestartLevel();
-  } else if (message == TString("finishlevel")) {
-    if (settings && settings->IsShowComics()) {
-      RunWindowSystemText("SwapToModal('scripts/comicsviewer.lua')");
-    } else {
-      SwapThroughRelay("levelscreen.lua");
-    }
-  } else if (message == TString("showsfinalcomics")) {
-    SwapThroughRelay("comicsviewer.lua");
   } else if (message == TString("setvictory")) {
     SetVictory(true);
   }

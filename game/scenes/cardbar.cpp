@@ -7,11 +7,11 @@
 #include "core/platform/platform.h"
 #include "core/platform/tasks.h"
 #include "core/render/texture.h"
+#include "game/core/gameglobals.h"
 #include "game/scenes/sceneelement.h"
 
 namespace {
 
-constexpr float kScreenHeight = 768;
 constexpr float kEase = 40;
 constexpr float kThrowSpeed = -2;
 constexpr float kGravity = 0.075f;
@@ -59,7 +59,7 @@ void StepPlaques(const TPlaqueList& cards) {
       c.mX -= (c.mX - c.mTargetX) / kEase;
     float h = CardHeight(c);
     if (c.mLeaving) {
-      if (c.mY - h < kScreenHeight) {
+      if (c.mY - h < static_cast<float>(kScreenHeight)) {
         c.mY += c.mSpeed;
         c.mSpeed += kGravity;
       } else {
@@ -123,7 +123,7 @@ void ReplacePlaque(TPlaqueList& cards, const std::shared_ptr<TSceneElement>& old
   std::shared_ptr<TSceneElementPlaque> old = *it;
   std::shared_ptr<TSceneElementPlaque> fresh = TSceneElementPlaque::Create(newElement, old->mIndex, true, overrideTexture);
   std::shared_ptr<TTexture> picture = fresh->GetCardPicture();
-  fresh->mY = (picture ? static_cast<float>(picture->GetHeight()) : 0) / 2 + kScreenHeight + 45;
+  fresh->mY = (picture ? static_cast<float>(picture->GetHeight()) : 0) / 2 + static_cast<float>(kScreenHeight) + 45;
   fresh->mX = old->mX;
   fresh->mTargetX = old->mTargetX;
   cards.insert(it, fresh);
@@ -142,7 +142,7 @@ std::shared_ptr<TSceneElement> PickHintPlaque(const TPlaqueList& cards) {
   for (const auto& card : GetActivePlaques(cards)) {
     if (!card->GetElement()) continue;
     TVec2 p = ElementScreenPosition(*card->GetElement());
-    if (p.x < 0 || p.x > 1024 || p.y < 0 || p.y > kScreenHeight) continue;
+    if (p.x < 0 || p.x > kScreenWidth || p.y < 0 || p.y > kScreenHeight) continue;
     candidates.push_back(card);
   }
   if (candidates.empty()) return nullptr;

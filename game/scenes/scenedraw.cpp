@@ -8,6 +8,7 @@
 #include "core/render/renderer.h"
 #include "core/render/textlayout.h"
 #include "core/render/texture.h"
+#include "game/core/gameglobals.h"
 #include "game/core/settings.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneelement.h"
@@ -35,7 +36,7 @@ void SceneRectQuad(const TRect& rect, const TColor& color) {
 void SceneScreenQuad(const TColor& color, int blend) {
   TRenderer* renderer = TRenderer::Instance();
   renderer->SetBlendMode(blend);
-  SceneRectQuad(TRect(0, 0, 1024, 768), color);
+  SceneRectQuad(TRect(0, 0, kScreenWidth, kScreenHeight), color);
   renderer->SetBlendMode(kBlendAlpha);
 }
 

@@ -18,6 +18,7 @@
 #include "core/script/script.h"
 #include "core/ui/image.h"
 #include "core/ui/text.h"
+#include "game/core/gameglobals.h"
 #include "game/core/settings.h"
 #include "game/core/windowmovement.h"
 #include "game/scenes/scene.h"
@@ -227,7 +228,7 @@ void TSceneViewer::PresentItem(const std::shared_ptr<TSprite>& item, const TVec2
       label->mSpec.mTransform.m[2][1] = layer.dy;
       popup.root->AddChild(label);
     }
-    SetSpritePosition(*popup.root, std::clamp(from.x, kWordHalf, 1024 - kWordHalf), from.y);
+    SetSpritePosition(*popup.root, std::clamp(from.x, kWordHalf, kScreenWidth - kWordHalf), from.y);
     popup.savedTransform = popup.root->mSpec.mTransform;
     popup.baseY = from.y;
     mBonusPopups.push_back(popup);

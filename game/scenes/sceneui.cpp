@@ -7,6 +7,7 @@
 #include "core/render/texture.h"
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
+#include "game/core/gameglobals.h"
 
 void ShowWindow(TWindow* window, bool shown) {
   if (window) window->SetFlags(shown ? window->GetFlags() | kWindowShown : window->GetFlags() & ~uint32_t(kWindowShown));
@@ -29,7 +30,7 @@ void RunInFxScript(const std::shared_ptr<TFxSprite>& sprite, const char* text) {
 TRect OpaqueScreenRect(TSprite& sprite, const TDrawSpec& parent, int threshold) {
   TRect bounds;
   sprite.GetBounds(bounds, parent, -1);
-  bounds = Intersect(bounds, TRect(0, 0, 1024, 768));
+  bounds = Intersect(bounds, TRect(0, 0, kScreenWidth, kScreenHeight));
   if (bounds.IsEmpty()) return TRect();
   std::shared_ptr<TTexture> target = TTexture::Create(bounds.Width(), bounds.Height(), true);
   TRenderer* renderer = TRenderer::Instance();

@@ -31,7 +31,6 @@ namespace {
 TSceneViewer* gCurrent = nullptr;
 
 constexpr int kStepMs = 10;
-constexpr int kCardBarTop = 638;
 // The most scene steps one tick runs; after a longer stall the rest are dropped, as after a pause.
 constexpr uint32_t kMaxStepsPerTick = 25;
 
@@ -392,6 +391,13 @@ TScenePress TSceneViewer::Press(const TPoint& point) {
     if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d, nothing found (%s)", mLevel, point.x, point.y, why);
     return TScenePress{};
   };
+  // The tray (the cards and the buttons) is never the scene's.
+  if (point.y >= kTrayTop) return {};
+  // The rest of a burst of presses on a tip that closed on the first: the tip's, never a miss.
+  if (IsPressOfClosedTip(point)) {
+    if (GetGlobalBool("scenelog")) Log("Scene %d: press at %d,%d on a tip that just closed", mLevel, point.x, point.y);
+    return {TPressOn::kLessonWindow, nullptr};
+  }
   if (PenaltyRuns()) return refuse("penalty");
   if (scene->IsEndTransitionStarted()) return refuse("the scene is ending");
   // Tutorial mode holds the scene only while its search lesson waits for its object: left on past
@@ -402,7 +408,6 @@ TScenePress TSceneViewer::Press(const TPoint& point) {
   }
   // The lesson's press comes from its tip, which shows the object: the cards' rise doesn't hold it.
   if (!tutorial && mStepCount < FirstPressStep()) return refuse("too early");
-  if (point.y >= kCardBarTop) return {};
   if (!tutorial && scene->HandleEffectClick(point.x, point.y)) {
     refuse("taken by an effect");
     return {TPressOn::kEffect, nullptr};
@@ -486,19 +491,11 @@ void TSceneViewer::SendGameMessage(const TString& message) {
   TSettings* settings = TSettings::Get();
   // Leaving the level (to the menu, to the map, or to start it again) scores nothing: only a won
   // puzzle stores the level's points. It may be asked from under another screen (a pause over a
-  // lesson): the swap that follows replaces this scene's screen, never the one above it.
-  bool leaving = message == TString("quit") || message == TString("quitToCareerLevelScreen") ||
-                 message == TString("restart level");
-  if (leaving && settings) CloseScreensAbove(this);
-  if (message == TString("quit") && settings) {
-    SetGameStateOf("EndState", "3");
-    settings->QuitToMainMenu();
+  // lesson): the level's one way out replaces this scene's screen, never the one above it.
+  if (TLevelExit exit = LevelExitOf(message); exit != TLevelExit::kNone) {
+    LeaveLevel(this, exit);
+    return;
   }
-  if (message == TString("quitToCareerLevelScreen") && settings) {
-    SetGameStateOf("EndState", "2");
-    SwapThroughRelay("levelscreen.lua");
-  }
-  if (message == TString("restart level") && settings) settings->RestartLevel();
   if (message == TString("startMedalAnim")) StartMedalAnimation();
   if (message == TString("init_hint_tutorial") && settings && !settings->IsTutorialDone(3))
     RunWindowSystemText("EnableWindow('tutorial_tip1',true)");

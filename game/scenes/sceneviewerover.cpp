@@ -2,6 +2,7 @@
 
 #include "core/render/renderer.h"
 #include "core/ui/modalwindow.h"
+#include "game/core/gameglobals.h"
 #include "game/scenes/sceneviewer.h"
 
 // The window may be as small as a pixel, so that it takes no presses from the windows below; the
@@ -10,7 +11,7 @@ void TSceneViewerOver::Draw() {
   TSceneViewer* viewer = TSceneViewer::InScreen(GetModalParent());
   if (!viewer) return;
   TRenderer* renderer = TRenderer::Instance();
-  const TRect screen(0, 0, 1024, 768);
+  const TRect screen(0, 0, kScreenWidth, kScreenHeight);
   renderer->PushViewport(screen);
   renderer->PushClipRect(screen);
   viewer->DrawOverlay();

@@ -18,6 +18,7 @@
 #include "core/script/windowstyle.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
+#include "game/core/gameglobals.h"
 #include "game/core/settings.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/scene.h"
@@ -35,7 +36,6 @@ constexpr int kMaxTips = 64;
 constexpr int kOpaqueAlpha = 16;
 constexpr int kObjectMargin = 12;
 constexpr int kSceneEdge = 28;
-constexpr int kTrayTop = 634;
 // The lesson's sparkles burst from its object this often (ms) until it is found.
 constexpr int kBurstMs = 1200;
 
@@ -121,7 +121,7 @@ void TTutorialWindow::PlaceTipsClearOfObject() {
   TRect panel = mTips.front()->GetScreenRect();
   const int w = panel.Width(), h = panel.Height();
   const int right = panel.left, top = panel.top, left = kSceneEdge, bottom = kTrayTop - kSceneEdge - h;
-  const int middleX = (1024 - w) / 2, middleY = (top + bottom) / 2;
+  const int middleX = (kScreenWidth - w) / 2, middleY = (top + bottom) / 2;
   const TPoint places[] = {{right, top},    {left, top},       {right, bottom}, {left, bottom},
                            {middleX, top}, {middleX, bottom}, {right, middleY}, {left, middleY}};
   TPoint best = places[0];
@@ -151,13 +151,16 @@ bool TTutorialWindow::IsWaiting() const {
 void TTutorialWindow::NextTip() {
   if (IsWaiting()) return;
   RunWindowSystemText("SendGameMessage('finish_tutorial_faded_window')");
+  // Its button's press: the presses that follow it on the tip are the tip's too.
+  if (mCurrentTip) TipClosedByPress(mCurrentTip->GetScreenRect());
   Advance();
 }
 
 bool TTutorialWindow::OnMouseDown(const TPoint& point) {
-  (void)point;
   if (mPressingThrough) return false;
   mPressed = true;
+  // A press is the tip's when it goes down on it, wherever it is released.
+  mDownOnTip = mCurrentTip && RectContains(mCurrentTip->GetScreenRect(), ClientToScreen(point));
   return true;
 }
 
@@ -165,7 +168,8 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   if (mPressingThrough) return false;
   if (!mPressed) return true;
   mPressed = false;
-  bool onTip = mCurrentTip && RectContains(mCurrentTip->GetScreenRect(), ClientToScreen(point));
+  bool onTip = mDownOnTip || (mCurrentTip && RectContains(mCurrentTip->GetScreenRect(), ClientToScreen(point)));
+  mDownOnTip = false;
   if (IsWaiting() || (!onTip && OnLessonObject(point))) {
     // The press is the scene's, unless it fell on the lesson's own window; with no scene under the
     // lesson to take it, it moves the lesson on.
@@ -191,6 +195,7 @@ bool TTutorialWindow::OnMouseUp(const TPoint& point) {
   TModalWindow* screen = viewer ? viewer->GetModalParent() : nullptr;
   bool through = screen && !onTip && !(settings && settings->IsTutorialOn());
   TPoint at = ClientToScreen(point);
+  if (onTip && mCurrentTip) TipClosedByPress(mCurrentTip->GetScreenRect());
   Advance();
   if (through) PressThrough(screen, at);
   return true;
@@ -352,7 +357,7 @@ TRect TTutorialWindow::GetFrameRect() const {
   constexpr int kOut = 6 + 5;  // the gap and the frame's width
   const TRect& r = mTargetRect;
   // On the screen however near its edge the target lies.
-  return Intersect(TRect(r.left - kOut, r.top - kOut, r.right + kOut, r.bottom + kOut), TRect(0, 0, 1024, 768));
+  return Intersect(TRect(r.left - kOut, r.top - kOut, r.right + kOut, r.bottom + kOut), TRect(0, 0, kScreenWidth, kScreenHeight));
 }
 
 TSceneViewer* TTutorialWindow::SceneBelow(bool rightUnder) const {

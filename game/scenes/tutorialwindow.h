@@ -79,6 +79,8 @@ class TTutorialWindow : public TWindow {
   // A release counts only after a press on the overlay: the press that opened the lesson (a find
   // in the scene) must not move it on with its release.
   bool mPressed = false;
+  // The press went down on the current tip: it is the tip's wherever it is released.
+  bool mDownOnTip = false;
   // A press passed through to the screen under it: should the dispatch come back here, it goes on.
   bool mPressingThrough = false;
   int mLastTime = 0;

@@ -330,12 +330,48 @@ function WaitForMessage(timeout, skipQueue)
     m, command = HandleGetMessage()
   end
   if command then
-    gYieldResult = command()
+    gYieldResult = RunCommand(command)
   elseif table.getn(gCommandQueue) > 0 then
     local queued = table.remove(gCommandQueue)
-    gYieldResult = queued()
+    gYieldResult = RunCommand(queued)
   end
   return m
+end
+
+-- Commands started before the last DropWaitingCommands() are dropped where they wait.
+gCommandEra = 0
+
+-- Drops every command that waits now (a button's command waiting for a screen it opened, a call
+-- handed to the waiting script): when its wait ends, nothing after the wait runs. Called when the
+-- screens those commands act on are torn down under them.
+function DropWaitingCommands()
+  gCommandEra = gCommandEra + 1
+end
+
+-- Runs a command as a coroutine of its own whose waits pass through this one: the values each
+-- resume brings go on to it, unless the command was dropped meanwhile, when they stay queued for
+-- the wait that goes on here. An error in the command is this script's own.
+function RunCommand(command)
+  local era = gCommandEra
+  local co = coroutine.create(command)
+  local ok, result = coroutine.resume(co)
+  while ok and coroutine.status(co) == "suspended" do
+    local m, queued = coroutine.yield(result)
+    if era ~= gCommandEra then
+      if m then
+        table.insert(gMessageQueue, m)
+      end
+      if queued then
+        table.insert(gCommandQueue, queued)
+      end
+      return nil
+    end
+    ok, result = coroutine.resume(co, m, queued)
+  end
+  if not ok then
+    error(result, 0)
+  end
+  return result
 end
 
 function Yield()

@@ -325,6 +325,12 @@ void TWindowScript::AbortMovie() {
   lua_settop(mState, top);
 }
 
+lua_State* TWindowScript::OwnThread(lua_State* L, int n) {
+  if (L == mState) return L;
+  lua_xmove(L, mState, n);
+  return mState;
+}
+
 TWindow* TWindowScript::FindUnderTop(const TString& name) const {
   TModalWindow* top = TopModal();
   return top ? top->FindChild(name, -1) : nullptr;
@@ -334,7 +340,7 @@ int TWindowScript::ScriptPostCreate(lua_State* L) {
   TWindow* current = GetCurrentWindow();
   if (!current || !lua_istable(L, 1)) return 0;
   lua_pushvalue(L, 1);
-  TLuaTable table(L);
+  TLuaTable table(OwnThread(L, 1));
   TWindowStyle style(&table);
   current->PostCreate(style);
   return 0;
@@ -426,7 +432,7 @@ int TWindowScript::ScriptSetPosition(lua_State* L) {
 int TWindowScript::ScriptSetCommand(lua_State* L) {
   TWindow* window = FindUnderTop(LuaToString(L, 1));
   if (!window || !window->IsKindOf(TButton::ClassId())) return 0;
-  static_cast<TButton*>(window)->SetAction(new TButton::LuaAction(new TLuaFunction(L)));
+  static_cast<TButton*>(window)->SetAction(new TButton::LuaAction(new TLuaFunction(OwnThread(L, 1))));
   return 0;
 }
 
@@ -598,14 +604,19 @@ int TWindowScript::ScriptHandleGetMessage(lua_State* L) {
 int TWindowScript::ScriptGenericCreate(lua_State* L) {
   if (!lua_istable(L, 1)) return 0;
   lua_settop(L, 1);
+  // The window is made from the table on top of this script's own thread.
   lua_pushvalue(L, 1);
-  TLuaTable table(L);
+  lua_State* own = OwnThread(L, 1);
+  if (own == L) lua_settop(L, 1);
+  int top = lua_gettop(own);
+  lua_pushvalue(own, -1);
+  TLuaTable table(own);
   TWindowStyle style(&table);
   TString type = style.GetString("typename", "");
   TWindowCreator creator = FindWindowType(type);
-  if (!creator) return 0;
-  TWindow* window = creator();
-  if (!CreateWindow(window)) delete window;
+  TWindow* window = creator ? creator() : nullptr;
+  if (window && !CreateWindow(window)) delete window;
+  if (own != L) lua_settop(own, top - 1);
   return 0;
 }
 
@@ -628,7 +639,7 @@ bool TWindowScript::PostScriptMessage(lua_State* L, bool toParent) {
   TWindowManager* manager = Manager();
   if (!manager) return false;
   lua_pushvalue(L, -1);
-  auto* wrapper = new TLuaMessageWrapper(L);
+  auto* wrapper = new TLuaMessageWrapper(OwnThread(L, 1));
   if (toParent) wrapper->SetTarget(TopModal() ? TopModal()->GetParent() : nullptr);
   manager->PostMessage(wrapper);
   return true;

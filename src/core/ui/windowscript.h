@@ -134,6 +134,11 @@ class TWindowScript : public TScript {
   int ScriptDoFitToChildren(lua_State* L);
 
  private:
+  // A command runs on a coroutine of its own (RunCommand in the screen library): the values a
+  // window keeps (its style's table and functions, a command, a posted message) live on this
+  // script's own thread, which outlives the command. Moves the top n values of L there when L is
+  // another thread; answers the thread that holds them.
+  lua_State* OwnThread(lua_State* L, int n);
   // Under the top modal (the modal itself first); null without one.
   TWindow* FindUnderTop(const TString& name) const;
   bool PostScriptMessage(lua_State* L, bool toParent);

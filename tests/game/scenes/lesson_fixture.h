@@ -83,8 +83,10 @@ class LessonScreens : public scenetest::SceneTest {
     AddFile("scripts/loadtomodal.lua", "MakeDialog { LoadToModal { name = 'relay', x = 0, y = 0, w = 1024, h = 768 } }");
     AddFile("scripts/levelscreen.lua", "gOpened = 'map'");
     for (int level : {1, 2, 4, 5}) AddFile("scripts/puzzle_" + std::to_string(level) + ".lua", "gOpened = 'puzzle'");
-    // DoModal waits for its screen to close; here it opens it as the lessons are opened.
-    Run("function DoModal(s) PushModal(s) ReadFile(s) DoFitToChildren() end");
+    // The screens' script waits for messages as the game's does, so a screen opened over the
+    // scene (the pause, the hint's lesson) is waited for by the command that opened it, and the
+    // buttons' commands run on the waiting script.
+    Run("return function() while true do WaitForMessage() end end");
   }
 
   // The level's scene: the lesson's object with its top-left at `object` (a 20 x 20 picture unless

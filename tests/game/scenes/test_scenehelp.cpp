@@ -93,7 +93,7 @@ class SceneHelp : public SceneTest {
     }
     ASSERT_EQ(viewer->GetStepCount(), step);
   }
-  TPoint OnElement(int i) { return TPoint{100 + 40 * i + 10, 637}; }
+  TPoint OnElement(int i) { return TPoint{100 + 40 * i + 10, 633}; }
   static bool Shown(TWindow* window) { return window && (window->GetFlags() & kWindowShown); }
   TWindow* Expert(const char* name) { return TSceneViewer::Current()->GetParent()->FindChild("overexpert", -1)->FindChild(name, -1); }
 };

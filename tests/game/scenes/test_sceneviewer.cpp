@@ -7,6 +7,7 @@
 #include "core/audio/oggdatasource.h"
 #include "core/audio/sound.h"
 #include "core/render/texture.h"
+#include "game/core/gameglobals.h"
 #include "game/scenes/cardbar.h"
 #include "game/scenes/sceneviewer.h"
 #include "tests/game/scenes/scene_fixture.h"
@@ -99,12 +100,14 @@ TEST_F(SceneViewer, AfterAPauseTheNextTickJumpsWithoutStepping) {
 TEST_F(SceneViewer, PressesAreRefusedAsTheGatingTableSays) {
   TTestViewer* viewer = Open();
   std::shared_ptr<TSceneElement> first = mScene->GetSearchList()[0];
-  TPoint p = {static_cast<int>(ElementScreenPosition(*first).x), 637};
+  TPoint p = {static_cast<int>(ElementScreenPosition(*first).x), 633};
   EXPECT_EQ(viewer->FirstPressStep(), 70u);  // three cards: 15 x 3 + 25
   TickAfter(viewer, 690);
   EXPECT_FALSE(viewer->OnMouseDown(p));  // step 69: the cards are still rising
   TickAfter(viewer, 10);
-  EXPECT_FALSE(viewer->OnMouseDown(TPoint{p.x, 638}));  // the card bar
+  // The tray's rows (the element reaches below its top): never the scene's.
+  for (int y = kTrayTop; y < kTrayTop + 4; ++y) EXPECT_FALSE(viewer->OnMouseDown(TPoint{p.x, y})) << "y " << y;
+  EXPECT_TRUE(first->IsVisible());
   viewer->StartPenalty(static_cast<int>(viewer->GetStepCount()));
   EXPECT_FALSE(viewer->OnMouseDown(p));  // the misclick penalty
   TickAfter(viewer, 4010);
@@ -115,7 +118,7 @@ TEST_F(SceneViewer, PressesAreRefusedAsTheGatingTableSays) {
   EXPECT_EQ(mSettings->GetCurrentLevelSerialization(), mScene->SavedPlay());
   mScene->FinishEndTransition();
   std::shared_ptr<TSceneElement> second = mScene->GetSearchList()[0];
-  EXPECT_FALSE(viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*second).x), 637}));
+  EXPECT_FALSE(viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*second).x), 633}));
   EXPECT_TRUE(second->IsVisible());
 }
 
@@ -124,7 +127,7 @@ TEST_F(SceneViewer, NothingLeftRefusesEveryPress) {
   TickAfter(viewer, 1000);
   for (int i = 0; i < 3; ++i) {
     std::shared_ptr<TSceneElement> next = mScene->GetSearchList()[0];
-    EXPECT_TRUE(viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*next).x), 637}));
+    EXPECT_TRUE(viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*next).x), 633}));
   }
   EXPECT_EQ(mScene->GetElementsLeft(), 0);
   EXPECT_FALSE(viewer->OnMouseDown(TPoint{10, 10}));
@@ -141,7 +144,7 @@ TEST_F(SceneViewer, TheEndWorkRunsOnceThenThePuzzleReplacesTheScene) {
   TickAfter(viewer, 1000);
   for (int i = 0; i < 3; ++i) {
     std::shared_ptr<TSceneElement> next = mScene->GetSearchList()[0];
-    viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*next).x), 637});
+    viewer->OnMouseDown(TPoint{static_cast<int>(ElementScreenPosition(*next).x), 633});
   }
   for (int i = 0; i < 64; ++i) TickAfter(viewer, 16);  // the found copies go, the transition starts
   ASSERT_TRUE(mScene->IsEndTransitionStarted());

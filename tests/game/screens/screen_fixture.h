@@ -45,10 +45,11 @@ class LiveScreenHost : public TWindowManagerHost {
   bool IsFastFrames() override { return true; }
   bool IsPresentDone() override { return true; }
   bool IsDisplayReady() override { return true; }
-  void Quit(int) override {}
+  void Quit(int) override { ++quits; }
   TTaskList* GetPlatformTasks() override { return nullptr; }
   void ReleaseFreedMemory() override { ++releases; }
   int releases = 0;
+  int quits = 0;  // the quits asked (the program's end)
 };
 
 class LiveScreenTest : public GameTest {

@@ -213,22 +213,39 @@ def plan_one(level, uses):
         kinds.add("balloon")
     cats = [[], [], [], []]
     tut = R.TUTORIAL.get(level)
+    # What the effects show passes for things of their kinds.
+    for e in effects:
+        for name in R.effect_pictures(e[0], e[1] if len(e) > 1 else ""):
+            for k in R.effect_shows(name):
+                kinds |= R.lookalike_kinds({"kind": k, "name": ""})
+    # One scene never holds two things of one look-alike group (R.lookalike_kinds, R.alike_nums), searchable
+    # or for show, nor beside a thing searched by its words a thing those words cover: kinds holds the kinds
+    # taken and their look-alikes, near the pictures alike to those taken.
+    taken_kinds, near = set(), set()
     if tut:
         obj = lib[tut[0][3:]]
         cats[tut[1]].append(obj["num"])
-        kinds.add(obj["kind"])
+        kinds |= R.lookalike_kinds(obj, tut[1] == 1)
+        taken_kinds.add(obj["kind"])
+        near.update(R.alike_nums(obj["num"]))
     need = R.needed(level)
     # Food may not stand on the floor: outside kitchens and shops it is a smaller part of the clutter.
     share = 0.45 if painter in ("kitchen", "shop", "market") else 0.3
     chosen = [0, 0]   # objects, of them food
 
-    def take(obj):
+    def free(obj, words=False):
+        return obj["kind"] not in kinds and obj["num"] not in near and \
+            not (words and R.lookalike_kinds(obj, True) & taken_kinds)
+
+    def take(obj, words=False):
         food = obj["kind"] in FOOD
         if food and chosen[1] + 1 > share * (chosen[0] + 1) + 1:
             return False
         chosen[0] += 1
         chosen[1] += food
-        kinds.add(obj["kind"])
+        kinds.update(R.lookalike_kinds(obj, words))
+        taken_kinds.add(obj["kind"])
+        near.update(R.alike_nums(obj["num"]))
         return True
 
     # A picture asked for in as many levels as the goal allows is only for show from then on.
@@ -238,13 +255,13 @@ def plan_one(level, uses):
         for obj in pool_searched:
             if len(cats[c]) >= need[c]:
                 break
-            if obj["kind"] in kinds or (c == 2 and not silhouette_ok(obj)):
+            if not free(obj, c == 1) or (c == 2 and not silhouette_ok(obj)):
                 continue
             if c == 1 and obj["kind"] in NO_WORDS:
                 continue
             if c in (0, 3) and obj["kind"] in ("pin", "clip", "note") and rnd.random() < 0.5:
                 continue
-            if take(obj):
+            if take(obj, c == 1):
                 cats[c].append(obj["num"])
     short = [c for c in range(4) if len(cats[c]) < need[c]]
     if short:
@@ -255,7 +272,7 @@ def plan_one(level, uses):
         for obj in pool_searched:
             if len(ends) >= 3:
                 break
-            if obj["kind"] not in kinds and take(obj):
+            if free(obj) and take(obj):
                 ends.append(obj["num"])
     searched = sum(len(c) for c in cats) + len(ends)
     for num in [n for c in cats for n in c] + ends:
@@ -281,7 +298,7 @@ def plan_one(level, uses):
         if len(show) >= want_show and len(tuck) >= want_tuck:
             break
         # One of each kind in a scene: nothing looks like anything else.
-        if obj["kind"] in sought or not take(obj):
+        if obj["kind"] in sought or not free(obj) or not take(obj):
             continue
         (tuck if len(tuck) < want_tuck and obj["kind"] not in GROUND_ONLY else show).append(obj["num"])
     items = []
@@ -2472,12 +2489,23 @@ def lost_together(img, rect, q, both=True):
         (both and R.lost_along(img, rect[:2], mine, q["img"], q["rect"][:2], theirs))
 
 
+_CARDS = {}
+
+
+def picture_card(obj):
+    """The R.Card of a library object's picture card, as its card shows it."""
+    if obj["num"] not in _CARDS:
+        art = drawing(obj["clipart"], obj["num"])
+        _CARDS[obj["num"]] = R.Card(card_art(art, obj["kind"], obj["num"]))
+    return _CARDS[obj["num"]]
+
+
 def passing_for_searched(placed, lib):
     """Takes out of the scene the things only for show that pass for a thing to find: one whose outline fits
     an outline card nearly as well as its object (R.outline_lookalike), one whose thin pixels run along a
     thing to find's thin part in its colour (R.lost_along). Returns them."""
     shows = [q for q in placed if not q["searched"] and not q.get("holds") and q["id"].startswith("de_")]
-    fits, outlines = {}, {}
+    fits, outlines, likes = {}, {}, {}
     gone = []
     for a in [q for q in placed if q["searched"]]:
         if a["cat"] == 2:
@@ -2486,7 +2514,15 @@ def passing_for_searched(placed, lib):
             for b in shows:
                 if id(b) not in outlines:
                     outlines[id(b)] = R.outline_of(b["img"])
-                if b not in gone and R.outline_lookalike(own, R.outline_fit(outlines[id(b)], shapes, R.outline_bound(own, 0.02)), 0.02):
+                fit = R.outline_fit(outlines[id(b)], shapes, max(R.outline_bound(own, 0.02), R.OUTLINE_LIKE + 0.02))
+                if b not in gone and (R.outline_lookalike(own, fit, 0.02) or fit <= R.OUTLINE_LIKE + 0.02):
+                    gone.append(b)
+        elif a["cat"] in (0, 3, "end"):
+            card = picture_card(a["obj"])
+            for b in shows:
+                if id(b) not in likes:
+                    likes[id(b)] = R.Thing(b["img"])
+                if b not in gone and R.alike(*R.likeness(card, likes[id(b)])):
                     gone.append(b)
         thin = R.thin_pixels(np.asarray(a["img"].getchannel("A")))
         if thin is None:

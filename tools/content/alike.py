@@ -37,11 +37,13 @@ def measures(num):
     card = R.Card(img)
     out = {}
     for b in nums[nums.index(num) + 1:]:
-        out[b] = R.likeness(card, R.Thing(_PICS.setdefault(b, picture(b))))
+        if b not in _THINGS:
+            _THINGS[b] = R.Thing(picture(b))
+        out[b] = R.likeness(card, _THINGS[b])
     return num, img.tobytes(), out
 
 
-_PICS = {}
+_THINGS = {}
 
 
 def pairs_of(nums, jobs):

@@ -21,8 +21,9 @@ pixels), each beside its bound; and an object-part line: what shows of the parts
 elements (the outline a silhouette keeps, the percentile of its colours' distance to what shows, the share
 of its thin part in view), beside their bounds.
 Then a look-alike line: the things that pass for a searched one (of its group, of what a word card's words
-cover, alike to its picture card by R.likeness, or fitting an outline card nearly as well as its object or
-within R.OUTLINE_LIKE; searchable or not, elements or pictures the effects show) and the thin parts running
+cover, alike to its picture card by R.likeness, or fitting an outline card nearly as well as its object;
+searchable or not, elements or pictures the effects show; an opening's front, part of what holds a thing,
+is not one) and the thin parts running
 along a thin thing of their colour, none being fair, the least edge an outline card's object keeps, and the
 farthest pixel of a searched thing's press area from the drawn thing (R.hit_reach; "press area" past
 R.HIT_REACH).
@@ -221,14 +222,16 @@ def hit_fill_misses(pics, i, behind):
     press area reaches from it): inside the hit region and not covered by a later picture, the alpha must
     reach R.HIT_ALPHA; the picture drawn over what lies behind must change nothing where it is almost
     clear; and where a press finds it (alpha PRESS_ALPHA or more, not covered) lies within R.HIT_REACH of
-    the drawn thing (R.hit_reach)."""
+    the drawn thing (R.hit_reach; its faint pixels, a soft shadow, are drawn too, the fill's are not)."""
     a = pics[i]
     arr = np.asarray(a.img)
     alpha = arr[..., 3]
     covered = covered_mask(pics, i)
     region = R.hit_region(alpha) & ~covered
     misses = int((region & (alpha < R.HIT_ALPHA)).sum())
-    reach = R.hit_reach((alpha >= PRESS_ALPHA) & ~covered, alpha)
+    # The drawn thing: its solid pixels and its faint ones (a soft shadow, the edge), but for the fill's.
+    drawn = (alpha > 127) | ((alpha >= PRESS_ALPHA) & (alpha != R.HIT_ALPHA))
+    reach = R.hit_reach((alpha >= PRESS_ALPHA) & ~covered, drawn)
     x0, y0, x1, y1 = a.rect
     cx0, cy0, cx1, cy1 = max(0, x0), max(0, y0), min(R.W, x1), min(R.H, y1)
     faint = (alpha[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0] > 0) & (alpha[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0] <= R.SOLID)
@@ -377,7 +380,7 @@ def shown_things(assets, root, pics, lib):
     its effects move or show. A list of (picture index or None, label, picture, kinds it passes for)."""
     out = []
     for i, p in enumerate(pics):
-        if p.tag != "element" or p.id == "bg" or p.img is None:
+        if p.tag != "element" or p.id == "bg" or p.id.startswith("op_") or p.img is None:
             continue
         obj = lib.get(p.id[3:]) if re.match(r"^[a-z]{2}_\d{4}$", p.id) else None
         out.append((i, p.id, p.img, {obj["kind"]} if obj else R.effect_shows(p.id)))
@@ -395,7 +398,7 @@ def shown_things(assets, root, pics, lib):
         for key, default in R.TEXTURE_KEYS.get(eff, {}).items():
             for name in (cont.get(key, "") or default).split(";"):
                 path = os.path.join(assets, name + ".png")
-                if name in seen or not os.path.isfile(path):
+                if name in seen or name in R.EFFECT_SCENERY or not os.path.isfile(path):
                     continue
                 seen.add(name)
                 out.append((None, name, Image.open(path).convert("RGBA"), R.effect_shows(name)))
@@ -406,8 +409,7 @@ def lookalikes(assets, root, pics, searched, lib, stats, problems):
     """Nothing in the scene passes for a searched thing, searchable or not, an element or a picture an effect
     shows (every searchable thing off the cards shown is, for the while, one for show): no two things of
     one look-alike group, nothing a word card's words cover; nothing a picture card's likeness measure
-    (R.likeness) finds, nothing whose outline fits an outline card nearly as well as its object or within
-    R.OUTLINE_LIKE; a thin part never runs along a thin thing of its colour."""
+    (R.likeness) finds, nothing whose outline fits an outline card nearly as well as its object; a thin part never runs along a thin thing of its colour."""
     found = 0
     things = shown_things(assets, root, pics, lib)
     outlines, likes = {}, {}
@@ -450,8 +452,8 @@ def lookalikes(assets, root, pics, searched, lib, stats, problems):
             for j, label, img, _ in things:
                 if j == i:
                     continue
-                fit = R.outline_fit(outline(label, img), shapes, max(R.outline_bound(own), R.OUTLINE_LIKE))
-                if R.outline_lookalike(own, fit) or fit <= R.OUTLINE_LIKE:
+                fit = R.outline_fit(outline(label, img), shapes, R.outline_bound(own))
+                if R.outline_lookalike(own, fit):
                     found += 1
                     problems.append(("no look-alike", "%s (%s) fits the outline card of %s: %.3f, its "
                                      "object %.3f" % (label, status(j), p.id, fit, own)))
@@ -703,6 +705,16 @@ def check_all(assets, argv, out):
                     say("scenes: goal: chapter %d %s median is %g (%s %g)" %
                           (ch, what, have, "at least" if what == "cover" else "at most", need))
                     bad += 1
+            # Each chapter at least as hard as the one before: no larger, no plainer against what lies
+            # behind, no less covered. Named, not yet a goal the build fails on.
+            if ch - 1 in chapters:
+                before = chapters[ch - 1]
+                for what, have, was, ok in (("size", size, before[0], size <= before[0]),
+                                            ("blend", blend, before[1], blend <= before[1]),
+                                            ("cover", cover, before[2], cover >= before[2])):
+                    if not ok:
+                        say("scenes: chapter %d %s median is %g, easier than chapter %d's %g" %
+                            (ch, what, have, ch - 1, was))
     for ch, (size, blend, cover, count, hidden) in sorted(chapters.items()):
         say("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
               "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))

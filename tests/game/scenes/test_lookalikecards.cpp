@@ -2,7 +2,8 @@
 // Every level's cards drawn as the game draws them (its own composition of the search list: eight shown,
 // the rest queued), on the built scenes, over many seeds: no card shows while a thing a player takes for
 // its object (the content rules' look-alikes: its group, what a word card's words cover, the library
-// pictures alike by look) stands in the scene off the shown cards, searchable or not.
+// pictures alike by look or by outline, lists/alike.txt) stands in the scene off the shown cards,
+// searchable or not.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,7 +23,7 @@ using scenetest::SceneTest;
 
 constexpr int kSeedsPerLevel = 300;
 
-std::string Run(const std::string& cmd) {
+std::string Output(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -45,14 +46,16 @@ lib = R.library()
 for level in range(1, 41):
     root = ET.parse("%s/scenes/%d/scene.xml" % (sys.argv[2], level)).getroot()
     things = [(n.get("id"), n.get("search_by", "") in ("image", "description", "both"),
-               n.get("search_by", "") in ("description", "both")) for n in root.iter("element")
-              if re.match(r"^[a-z]{2}_\d{4}$", n.get("id", "")) and n.get("id")[3:] in lib]
-    for pid, searched, words in things:
+               n.get("search_by", "") in ("description", "both"), n.get("image_type", "") == "silhouette")
+              for n in root.iter("element") if re.match(r"^[a-z]{2}_\d{4}$", n.get("id", "")) and n.get("id")[3:] in lib]
+    for pid, searched, words, outline in things:
         if not searched:
             continue
         obj = lib[pid[3:]]
         kinds, near = R.lookalike_kinds(obj, words), R.alike_nums(obj["num"])
-        for oid, _, _ in things:
+        if outline:
+            near = near | R.outline_nums(obj["num"])
+        for oid, _, _, _ in things:
             if oid != pid and (lib[oid[3:]]["kind"] in kinds or oid[3:] in near):
                 print(level, pid, oid)
 )PY";
@@ -70,13 +73,13 @@ class LookalikeCards : public SceneTest {
     const std::regex id("id=\"([^\";]+)\"");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), id); it != std::sregex_iterator(); ++it)
       AddPicture("scenes/" + std::to_string(level) + "/" + (*it)[1].str(), 4, 4);
-    SetGameState("level", std::to_string(level));
+    SetGameState("level", TString::Format("%d", level));
     return Load(level, text);
   }
 };
 
 TEST_F(LookalikeCards, NoCardShowsWhileALookalikeOfItsObjectStandsOffTheCards) {
-  const std::string out = Run(std::string(LF_CONTENT_PYTHON) + " -c '" + kLookalikes + "' '" +
+  const std::string out = Output(std::string(LF_CONTENT_PYTHON) + " -c '" + kLookalikes + "' '" +
                               std::getenv("LF_SOURCE_DIR") + "' '" + std::getenv("LF_BINARY_DIR") + "/assets'");
   std::map<int, std::multimap<std::string, std::string>> alike;
   std::istringstream lines(out);

@@ -144,8 +144,9 @@ TEST(LookAlike, ThePictureMeasureFindsWhatNoGroupNames) {
 }
 
 // The press area: a ring's middle takes a press, a point 10 px off a diagonal stick (|x - y| = 14 of a
-// 100 x 100 picture, 9.9 px across) does not, one 1 px off it does (the margin). And a stick whose whole box
-// takes a press reaches 29 px from it at its box's corners (Chebyshev: (59, 0) to the band |x - y| <= 2).
+// 100 x 100 picture, 9.9 px across) does not, one 1 px off it does (the margin); its whole box reaches 49 px
+// from it (Chebyshev: (99, 0) to the band |x - y| <= 2 is k with 99 - 2k <= 2). And a stick whose whole
+// box takes a press reaches 29 px from it at its box's corners ((59, 0): 59 - 2k <= 2).
 TEST(LookAlike, APressFindsTheDrawnThingOnly) {
   const std::string script = std::string(LF_CONTENT_PYTHON) + " -c '" + R"PY(
 import sys
@@ -159,11 +160,12 @@ stick = np.zeros((100, 100), np.uint8)
 for x in range(100):
     stick[max(0, x - 2):min(100, x + 3), x] = 255
 r, s = R.hit_region(np.asarray(ring)), R.hit_region(stick)
-print("ring middle %d, off the stick %d, beside it %d" % (r[30, 30], s[43, 57], s[47, 50]))
+print("ring middle %d, off the stick %d, beside it %d, reach %d" % (r[30, 30], s[43, 57], s[47, 50],
+      R.hit_reach(np.ones((100, 100), bool), stick > 127)))
 )PY" + "' '" + std::getenv("LF_SOURCE_DIR") + "'";
   std::string out;
   ASSERT_EQ(planting::RunCommand(script, &out), 0) << out;
-  EXPECT_EQ(out, "ring middle 1, off the stick 0, beside it 1\n");
+  EXPECT_EQ(out, "ring middle 1, off the stick 0, beside it 1, reach 49\n");
   const std::string stick = Validate("stick filled to its box");
   EXPECT_NE(stick.find(kFile + "press area: in_0357: its press area reaches 29 px from it (at most 8)\n"),
             std::string::npos)

@@ -202,11 +202,10 @@ def hit_region(alpha):
     return inside | _grow(solid, 2 * HIT_MARGIN + 1)
 
 
-def hit_reach(region, alpha):
-    """How far (Chebyshev, px) the farthest pixel of a press area lies from the drawn thing (solid pixels,
-    holes filled): 0 when it holds nothing outside it."""
-    import numpy as np
-    thing = _holes_filled(np.asarray(alpha) > 127)
+def hit_reach(region, drawn):
+    """How far (Chebyshev, px) the farthest pixel of a press area lies from the drawn thing (drawn: a mask
+    of its pixels; its holes filled): 0 when it holds nothing outside it."""
+    thing = _holes_filled(drawn)
     out = region & ~thing
     if not out.any() or not thing.any():
         return 0
@@ -689,22 +688,31 @@ GROUPS = {
     "bats and rackets": ("bat", "bats", "racket"),
     "boats": ("boat", "ship"),
     "record players": ("gramophone", "recordplayer", "jukebox"),
-    "hammers": ("hammer", "mallet"),
+    "hammers": ("hammer", "mallet", "pan"),
     "melons": ("melon", "watermelon"),
-    "bulbs of garlic and onions": ("onion", "garlic"),
+    "bulbs of garlic and onions": ("onion", "garlic", "acorn"),
     "gloves": ("glove", "mitten"),
     "cubes": ("dice", "cube", "blocks"),
     "small birds": ("bird", "duck"),
     "bottles": ("bottle", "flask"),
     "flowers": ("flower", "rose"),
     "pots of flowers": ("flowerpot", "vase"),
-    "spades": ("shovel", "trowel"),
+    "spades": ("shovel", "trowel", "rake"),
     # Seen side by side at the scenes' size (alike.py's sheets) and taken for one another in play.
     "oranges and peaches": ("orange", "peach", "plum"),
     "round cakes and oranges": ("muffin", "orange"),
     "pies and tarts": ("pie", "pudding", "pizza"),
     "winged insects": ("bee", "butterfly", "dragonfly", "ladybird", "grasshopper"),
     "pans and rackets": ("pan", "racket", "bat", "lollipop"),
+    "drink cartons": ("juice", "milk"),
+    "cans and batteries": ("can", "battery"),
+    "red fruit on stalks": ("cherry", "tomato", "radish"),
+    "grapes and plums": ("grapes", "plum"),
+    "bags and baskets": ("bag", "basket"),
+    "boomerangs and bananas": ("boomerang", "banana"),
+    "round watches": ("compass", "stopwatch"),
+    "cutting tools": ("shears", "scissors", "pliers"),
+    "ants and spiders": ("ant", "spider"),
 }
 # What the words of a word card cover beyond its own group: a "striped sweet" is any sweet, a candy cane
 # too. word -> kinds.
@@ -936,18 +944,23 @@ class Thing:
         return self._picture
 
 
-def likeness(card, thing):
+# The room the scene plan leaves on these bounds (shape, colour, picture), as it measures the library's
+# pictures upright and unlit (alike.py) while a scene draws them lit, turned and at their own size.
+PLAN_SLACK = (0.03, 6, 0.06)
+
+
+def likeness(card, thing, slack=(0, 0, 0)):
     """(shape, colour, picture) of a Thing against a Card; each measured only as far as the ones before
-    it lie within their bounds (else infinite)."""
+    it lie within their bounds (widened by slack), else infinite."""
     import numpy as np
     inf = float("inf")
     if card.lab is None or thing.lab is None:
         return inf, inf, inf
     colour = float(np.sqrt(((thing.lab - card.lab) ** 2).sum()))
-    if colour > LIKE_COLOUR:
+    if colour > LIKE_COLOUR + slack[1]:
         return inf, colour, inf
-    shape = outline_fit(thing.outline(), card.shapes, LIKE_SHAPE)
-    if shape > LIKE_SHAPE:
+    shape = outline_fit(thing.outline(), card.shapes, LIKE_SHAPE + slack[0])
+    if shape > LIKE_SHAPE + slack[0]:
         return shape, colour, inf
     mine = thing.picture()
     weight = max(1.0, float(mine[..., 3].sum()))
@@ -955,19 +968,19 @@ def likeness(card, thing):
     return shape, colour, picture
 
 
-def alike(shape, colour, picture):
-    return shape <= LIKE_SHAPE and colour <= LIKE_COLOUR and picture <= LIKE_PICTURE
+def alike(shape, colour, picture, slack=(0, 0, 0)):
+    return shape <= LIKE_SHAPE + slack[0] and colour <= LIKE_COLOUR + slack[1] and picture <= LIKE_PICTURE + slack[2]
 
-
-# An outline card passes for any thing whose outline fits it within OUTLINE_LIKE, however well its own
-# object fits it (a lollipop's outline and a frying pan's).
-OUTLINE_LIKE = 0.28
 
 # What the scene effects show, by the picture (a texture's name or an effect element's id, up to its
 # number): the kinds a player takes them for. A plate of food riding the buffet's belt is a plate.
 EFFECT_SHOWS = {"scenefx/dishes": ("plate", "bowl"), "scenefx/luggage": ("suitcase", "bag"),
                 "scenefx/chef": ("hat",), "fx_boat": ("boat", "ship"), "fx_flyer_gull": ("bird", "duck"),
                 "fx_flyer_balloon": ("balloon",)}
+
+
+# What effects draw that is no thing: the belt's surface, a camera's flash, the keyhole's mask.
+EFFECT_SCENERY = {"scenefx/belttile", "scenefx/flash", "scenefx/keyhole"}
 
 
 def effect_shows(name):
@@ -993,13 +1006,22 @@ def effect_pictures(name, var):
 _ALIKE = {}
 
 
-def alike_nums(num):
-    """The library pictures a player takes for picture num by their look (lists/alike.txt, which alike.py
-    writes by R.likeness): a set of numbers."""
+def _alike_rows():
     if not _ALIKE:
-        _ALIKE[None] = set()
+        _ALIKE["look"], _ALIKE["outline"] = {}, {}
         if os.path.isfile(os.path.join(LISTS, "alike.txt")):
             for row in read_list("alike.txt"):
-                _ALIKE.setdefault(row[0], set()).add(row[1])
-                _ALIKE.setdefault(row[1], set()).add(row[0])
-    return _ALIKE.get(num, set())
+                _ALIKE[row[2]].setdefault(row[0], set()).add(row[1])
+    return _ALIKE
+
+
+def alike_nums(num):
+    """The library pictures a player takes for picture num, or whose picture card num passes for, by
+    their look (lists/alike.txt, which alike.py writes by likeness): a set of numbers."""
+    look = _alike_rows()["look"]
+    return look.get(num, set()) | {a for a, bs in look.items() if num in bs}
+
+
+def outline_nums(num):
+    """The library pictures whose outline fits picture num's outline card (lists/alike.txt)."""
+    return _alike_rows()["outline"].get(num, set())

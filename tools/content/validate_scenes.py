@@ -409,7 +409,8 @@ def lookalikes(assets, root, pics, searched, lib, stats, problems):
     """Nothing in the scene passes for a searched thing, searchable or not, an element or a picture an effect
     shows (every searchable thing off the cards shown is, for the while, one for show): no two things of
     one look-alike group, nothing a word card's words cover; nothing a picture card's likeness measure
-    (R.likeness) finds, nothing whose outline fits an outline card nearly as well as its object; a thin part never runs along a thin thing of its colour."""
+    (R.likeness) finds, nothing whose outline fits an outline card nearly as well as its object; a thin part
+    never runs along a thin thing of its colour."""
     found = 0
     things = shown_things(assets, root, pics, lib)
     outlines, likes = {}, {}

@@ -47,7 +47,8 @@ for level in range(1, 41):
     root = ET.parse("%s/scenes/%d/scene.xml" % (sys.argv[2], level)).getroot()
     things = [(n.get("id"), n.get("search_by", "") in ("image", "description", "both"),
                n.get("search_by", "") in ("description", "both"), n.get("image_type", "") == "silhouette")
-              for n in root.iter("element") if re.match(r"^[a-z]{2}_\d{4}$", n.get("id", "")) and n.get("id")[3:] in lib]
+              for n in root.iter("element")
+              if re.match(r"^[a-z]{2}_\d{4}$", n.get("id", "")) and n.get("id")[3:] in lib]
     for pid, searched, words, outline in things:
         if not searched:
             continue

@@ -104,7 +104,8 @@ TEST(LookAlike, AThingOfASearchedThingsGroupOrWordsIsRefused) {
                                            "(tiara)\n"),
             std::string::npos);
   EXPECT_NE(Validate("striped sweet by its words")
-                .find(kFile + "no look-alike: de_0095 (candy cane, not searched) passes for dn_0094 (striped sweet): its card's words cover it\n"),
+                .find(kFile + "no look-alike: de_0095 (candy cane, not searched) passes for dn_0094 (striped sweet): "
+                              "its card's words cover it\n"),
             std::string::npos);
   // By its picture the wrapped sweet is no candy cane.
   EXPECT_EQ(Validate("striped sweet by its picture").find("no look-alike"), std::string::npos);

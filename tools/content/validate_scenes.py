@@ -13,7 +13,8 @@ layouts of the backgrounds (two are one where their strongest edges at 64 x 48 o
 the most levels one searched picture is asked for in, and the searchable elements whose outline a click
 finds everywhere (the hit fill). Before it, a line per chapter (levels 1-8, 9-16, ...) over its searched
 elements: size (the longest side of their solid pixels), blend (their colour distance to what lies right
-behind them) and cover, each a median, and the share covered 30 % or more; and a fairness line: its
+behind them) and cover, each a median, and the share covered 30 % or more (and where the chapter is easier
+than the one before on one of the three, which); and a fairness line: its
 image-searched elements against their cards (the colours' nearest-colour distance, the lightness contrast
 kept, the turn) and what a player sees of its searched elements (visible pixels, the longest side and span
 of their box, their colour gap from what lies behind, the share of them nearly its colour, that gap times the
@@ -706,19 +707,18 @@ def check_all(assets, argv, out):
                     say("scenes: goal: chapter %d %s median is %g (%s %g)" %
                           (ch, what, have, "at least" if what == "cover" else "at most", need))
                     bad += 1
-            # Each chapter at least as hard as the one before: no larger, no plainer against what lies
-            # behind, no less covered. Named, not yet a goal the build fails on.
-            if ch - 1 in chapters:
-                before = chapters[ch - 1]
-                for what, have, was, ok in (("size", size, before[0], size <= before[0]),
-                                            ("blend", blend, before[1], blend <= before[1]),
-                                            ("cover", cover, before[2], cover >= before[2])):
-                    if not ok:
-                        say("scenes: chapter %d %s median is %g, easier than chapter %d's %g" %
-                            (ch, what, have, ch - 1, was))
     for ch, (size, blend, cover, count, hidden) in sorted(chapters.items()):
+        # Each chapter at least as hard as the one before (no larger, no plainer against what lies behind,
+        # no less covered): named where it is not, not yet a goal the build fails on.
+        easier = ""
+        if ch - 1 in chapters:
+            before = chapters[ch - 1]
+            easier = "".join("; %s easier than chapter %d's %g" % (what, ch - 1, was)
+                             for what, was, ok in (("size", before[0], size <= before[0]),
+                                                   ("blend", before[1], blend <= before[1]),
+                                                   ("cover", before[2], cover >= before[2])) if not ok)
         say("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
-              "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))
+              "%.0f%% covered >= 0.30%s" % (ch, count, size, blend, cover, 100 * hidden, easier))
         say(fairness_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
         say(part_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
         say(lookalike_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))

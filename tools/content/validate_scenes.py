@@ -13,16 +13,21 @@ layouts of the backgrounds (two are one where their strongest edges at 64 x 48 o
 the most levels one searched picture is asked for in, and the searchable elements whose outline a click
 finds everywhere (the hit fill). Before it, a line per chapter (levels 1-8, 9-16, ...) over its searched
 elements: size (the longest side of their solid pixels), blend (their colour distance to what lies right
-behind them) and cover, each a median, and the share covered 30 % or more; and a fairness line: its
+behind them) and cover, each a median, and the share covered 30 % or more (and where the chapter is easier
+than the one before on one of the three, which); and a fairness line: its
 image-searched elements against their cards (the colours' nearest-colour distance, the lightness contrast
 kept, the turn) and what a player sees of its searched elements (visible pixels, the longest side and span
 of their box, their colour gap from what lies behind, the share of them nearly its colour, that gap times the
 pixels), each beside its bound; and an object-part line: what shows of the parts that tell its searched
 elements (the outline a silhouette keeps, the percentile of its colours' distance to what shows, the share
 of its thin part in view), beside their bounds.
-Then a look-alike line: the things not searched that pass for a searched one (of its group, of what a word
-card's words cover, or fitting an outline card nearly as well as its object) and the thin parts running along
-a thin thing of their colour, none being fair, and the least edge an outline card's object keeps.
+Then a look-alike line: the things that pass for a searched one (of its group, of what a word card's words
+cover, alike to its picture card by R.likeness, or fitting an outline card nearly as well as its object;
+searchable or not, elements or pictures the effects show; an opening's front, part of what holds a thing,
+is not one) and the thin parts running
+along a thin thing of their colour, none being fair, the least edge an outline card's object keeps, and the
+farthest pixel of a searched thing's press area from the drawn thing (R.hit_reach; "press area" past
+R.HIT_REACH).
 An element past a bound of cb/scenerules.py (card_match, turn, visibility, PLAIN, NO_SILHOUETTE,
 part_kept, lookalike_kinds, outline_lookalike, lost_along) is a broken rule ("looks like its card",
 "findable", "shows its outline", "shows its edge", "shows its colours", "shows its thin part", "no
@@ -208,15 +213,26 @@ def colour_distance(pics, i, behind):
     return R.mean_distance(obj, np.asarray(behind)[cy0:cy1, cx0:cx1], m)
 
 
+# A press finds a picture where, drawn alone with its own alpha as the blend factor, it leaves any alpha:
+# a * a / 255 of 1 or more.
+PRESS_ALPHA = 16
+
+
 def hit_fill_misses(pics, i, behind):
-    """(pixels inside picture i's outline a click misses, pixels where its fill shows): inside the hit
-    region and not covered by a later picture, the alpha must reach R.HIT_ALPHA, and the picture drawn
-    over what lies behind must change nothing where it is almost clear."""
+    """(pixels inside picture i's outline a click misses, how change shows where its fill lies, how far its
+    press area reaches from it): inside the hit region and not covered by a later picture, the alpha must
+    reach R.HIT_ALPHA; the picture drawn over what lies behind must change nothing where it is almost
+    clear; and where a press finds it (alpha PRESS_ALPHA or more, not covered) lies within R.HIT_REACH of
+    the drawn thing (R.hit_reach; its faint pixels, a soft shadow, are drawn too, the fill's are not)."""
     a = pics[i]
     arr = np.asarray(a.img)
     alpha = arr[..., 3]
-    region = R.hit_region(alpha) & ~covered_mask(pics, i)
+    covered = covered_mask(pics, i)
+    region = R.hit_region(alpha) & ~covered
     misses = int((region & (alpha < R.HIT_ALPHA)).sum())
+    # The drawn thing: its solid pixels and its faint ones (a soft shadow, the edge), but for the fill's.
+    drawn = (alpha > 127) | ((alpha >= PRESS_ALPHA) & (alpha != R.HIT_ALPHA))
+    reach = R.hit_reach((alpha >= PRESS_ALPHA) & ~covered, drawn)
     x0, y0, x1, y1 = a.rect
     cx0, cy0, cx1, cy1 = max(0, x0), max(0, y0), min(R.W, x1), min(R.H, y1)
     faint = (alpha[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0] > 0) & (alpha[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0] <= R.SOLID)
@@ -228,7 +244,7 @@ def hit_fill_misses(pics, i, behind):
     # so the fill shows where the mean change is above a trace.
     fill = faint & (obj[..., 3] == R.HIT_ALPHA)
     change = float(np.abs(seen - back).max(-1)[fill].mean()) if fill.any() else 0.0
-    return misses, change
+    return misses, change, reach
 
 
 def layouts(assets, levels):
@@ -360,37 +376,102 @@ def findable(pics, i, behind, stats, problems):
                          (p.id, longest, least)))
 
 
-def lookalikes(assets, pics, searched, lib, stats, problems):
-    """Nothing in the scene that is not searched passes for a searched thing: no thing of its group (and for
-    a word card, of what its words cover), and for an outline card nothing whose outline fits the card
-    nearly as well as its object's; a thin part never runs along a thin thing of its colour."""
+def shown_things(assets, root, pics, lib):
+    """Everything the scene shows beside its background: its elements (searchable or not) and the pictures
+    its effects move or show. A list of (picture index or None, label, picture, kinds it passes for)."""
+    out = []
+    for i, p in enumerate(pics):
+        if p.tag != "element" or p.id == "bg" or p.id.startswith("op_") or p.img is None:
+            continue
+        obj = lib.get(p.id[3:]) if re.match(r"^[a-z]{2}_\d{4}$", p.id) else None
+        out.append((i, p.id, p.img, {obj["kind"]} if obj else R.effect_shows(p.id)))
+    seen = set()
+    for cont in root:
+        eff = cont.get("effect", "") if cont.tag == "container" else ""
+        if eff == "transport":
+            # The flyer's kind: a balloon stops the clock, a gull does not.
+            var = "balloon" if cont.get("doclock") == "true" else "gull"
+            for child in cont:
+                if child.tag == "element" and child.get("id", "").startswith("fx_"):
+                    for k, (i, label, img, kinds) in enumerate(out):
+                        if label == child.get("id"):
+                            out[k] = (i, label, img, R.effect_shows("fx_flyer_" + var))
+        for key, default in R.TEXTURE_KEYS.get(eff, {}).items():
+            for name in (cont.get(key, "") or default).split(";"):
+                path = os.path.join(assets, name + ".png")
+                if name in seen or name in R.EFFECT_SCENERY or not os.path.isfile(path):
+                    continue
+                seen.add(name)
+                out.append((None, name, Image.open(path).convert("RGBA"), R.effect_shows(name)))
+    return out
+
+
+def lookalikes(assets, root, pics, searched, lib, stats, problems):
+    """Nothing in the scene passes for a searched thing, searchable or not, an element or a picture an effect
+    shows (every searchable thing off the cards shown is, for the while, one for show): no two things of
+    one look-alike group, nothing a word card's words cover; nothing a picture card's likeness measure
+    (R.likeness) finds, nothing whose outline fits an outline card nearly as well as its object; a thin part
+    never runs along a thin thing of its colour."""
     found = 0
-    outlines = {}
-    others = [p for p in pics if p.tag == "element" and not p.searchable and p.id != "bg" and
-              not p.id.startswith("fx_")]
+    things = shown_things(assets, root, pics, lib)
+    outlines, likes = {}, {}
+
+    def outline(label, img):
+        if label not in outlines:
+            outlines[label] = R.outline_of(img)
+        return outlines[label]
+
+    def status(i):
+        if i is None or pics[i].id.startswith("fx_"):
+            return "shown by an effect"
+        return "searched too" if pics[i].searchable else "not searched"
+
     for i in searched:
         p = pics[i]
         obj = lib.get(p.id[3:])
+        image, words = p.cards()
         if obj is not None and re.match(r"^[a-z]{2}_\d{4}$", p.id):
-            kinds = R.lookalike_kinds(obj, p.cards()[1])
-            for q in others:
-                other = lib.get(q.id[3:])
-                if other is not None and other["kind"] in kinds:
-                    found += 1
-                    problems.append(("no look-alike", "%s (%s, not searched) passes for %s (%s)" %
-                                     (q.id, other["name"], p.id, obj["name"])))
+            group = R.lookalike_kinds(obj)
+            kinds = R.lookalike_kinds(obj, words)
+            for j, label, img, theirs in things:
+                if j == i or not theirs & kinds:
+                    continue
+                # Two searchable things of one group: named once, from the first.
+                if j is not None and pics[j].searchable and j < i and theirs & group:
+                    continue
+                other = lib.get(label[3:]) if j is not None and re.match(r"^[a-z]{2}_\d{4}$", label) else None
+                found += 1
+                problems.append(("no look-alike", "%s (%s%s) passes for %s (%s)%s" %
+                                 (label, other["name"] + ", " if other else "", status(j), p.id, obj["name"],
+                                  "" if theirs & group else ": its card's words cover it")))
         card = os.path.join(assets, "scenes/cards/%s.png" % p.id)
-        if p.node.get("image_type", "") == "silhouette" and os.path.isfile(card):
-            shapes = R.outline_shapes(Image.open(card))
+        if not image or not os.path.isfile(card):
+            continue
+        card_img = Image.open(card)
+        shapes = R.outline_shapes(card_img)
+        if p.node.get("image_type", "") == "silhouette":
             own = R.outline_fit(p.img, shapes)
-            for q in others:
-                if q.id not in outlines:
-                    outlines[q.id] = R.outline_of(q.img)
-                fit = R.outline_fit(outlines[q.id], shapes, R.outline_bound(own))
+            for j, label, img, _ in things:
+                if j == i:
+                    continue
+                fit = R.outline_fit(outline(label, img), shapes, R.outline_bound(own))
                 if R.outline_lookalike(own, fit):
                     found += 1
-                    problems.append(("no look-alike", "%s (not searched) fits the outline card of %s: %.3f, its "
-                                     "object %.3f" % (q.id, p.id, fit, own)))
+                    problems.append(("no look-alike", "%s (%s) fits the outline card of %s: %.3f, its "
+                                     "object %.3f" % (label, status(j), p.id, fit, own)))
+        else:
+            card_like = R.Card(card_img)
+            for j, label, img, _ in things:
+                if j == i:
+                    continue
+                if label not in likes:
+                    likes[label] = R.Thing(img)
+                m = R.likeness(card_like, likes[label])
+                if R.alike(*m):
+                    found += 1
+                    problems.append(("no look-alike", "%s (%s) looks like the picture card of %s: outline %.3f, "
+                                     "colour %.1f, picture %.3f (alike within %.2f, %d, %.2f)" %
+                                     ((label, status(j), p.id) + m + (R.LIKE_SHAPE, R.LIKE_COLOUR, R.LIKE_PICTURE))))
     thins = {}
     for i in searched:
         p = pics[i]
@@ -515,8 +596,12 @@ def check(assets, level, lib, strings, stats=None):
         findable(pics, i, behind, stats, problems)
         if p.cards()[0]:
             looks(assets, p, stats, problems)
-        misses, change = hit_fill_misses(pics, i, behind)
+        misses, change, reach = hit_fill_misses(pics, i, behind)
         stats["filled"] = stats.get("filled", 0) + (misses == 0)
+        stats.setdefault("reach", []).append(reach)
+        if reach > R.HIT_REACH:
+            problems.append(("press area", "%s: its press area reaches %d px from it (at most %d)" %
+                             (p.id, reach, R.HIT_REACH)))
         if misses:
             problems.append(("hit fill", "%s: %d pixels inside its outline take no click" % (p.id, misses)))
         if change > 4:
@@ -529,7 +614,7 @@ def check(assets, level, lib, strings, stats=None):
             if min(x1, sx1) > max(x0, sx0) and min(y1, sy1) > max(y0, sy0):
                 problems.append(("not under a special item", "%s lies under the %s at %s" % (p.id, s.tag, s.rect)))
         quarters[int((x0 + x1) / 2 >= R.W / 2) + 2 * int((y0 + y1) / 2 >= R.BAR_Y / 2)] += 1
-    lookalikes(assets, pics, searched, lib, stats, problems)
+    lookalikes(assets, root, pics, searched, lib, stats, problems)
     stats["clutter"] = sum(1 for p in pics if p.tag == "element" and p.id != "bg" and not p.id.startswith("fx_"))
     if searched and max(quarters) > R.MAX_QUARTER * len(searched):
         problems.append(("spread", "one quarter holds %d of the %d searched elements" % (max(quarters), len(searched))))
@@ -623,8 +708,17 @@ def check_all(assets, argv, out):
                           (ch, what, have, "at least" if what == "cover" else "at most", need))
                     bad += 1
     for ch, (size, blend, cover, count, hidden) in sorted(chapters.items()):
+        # Each chapter at least as hard as the one before (no larger, no plainer against what lies behind,
+        # no less covered): named where it is not, not yet a goal the build fails on.
+        easier = ""
+        if ch - 1 in chapters:
+            before = chapters[ch - 1]
+            easier = "".join("; %s easier than chapter %d's %g" % (what, ch - 1, was)
+                             for what, was, ok in (("size", before[0], size <= before[0]),
+                                                   ("blend", before[1], blend <= before[1]),
+                                                   ("cover", before[2], cover >= before[2])) if not ok)
         say("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
-              "%.0f%% covered >= 0.30" % (ch, count, size, blend, cover, 100 * hidden))
+              "%.0f%% covered >= 0.30%s" % (ch, count, size, blend, cover, 100 * hidden, easier))
         say(fairness_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
         say(part_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
         say(lookalike_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
@@ -685,9 +779,11 @@ def part_line(ch, sts):
 def lookalike_line(ch, sts):
     """The chapter's look-alikes found (none is fair) and the least edge an outline card's object keeps."""
     edge = [v for st in sts for v in st.get("part edge", [])]
+    reach = [v for st in sts for v in st.get("reach", [])]
     return ("scenes: chapter %d look-alikes: %d found (0); %d outline cards, edge kept least %.2f median %.2f "
-            "(at least %.2f)" % (ch, sum(st.get("lookalikes", 0) for st in sts), len(edge), min(edge or [1]),
-                                 float(np.median(edge or [1])), R.MIN_EDGE))
+            "(at least %.2f); press area farthest %d px from its thing (at most %d)" %
+            (ch, sum(st.get("lookalikes", 0) for st in sts), len(edge), min(edge or [1]),
+             float(np.median(edge or [1])), R.MIN_EDGE, max(reach or [0]), R.HIT_REACH))
 
 
 def chapter_figures(per_level):

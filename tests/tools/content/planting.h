@@ -30,27 +30,37 @@ inline int RunCommand(const std::string& cmd, std::string* output) {
 // The planting script around a test's cases (Python, run as "plant.py SCENE_DIR CASE"). Before the cases:
 // a pale blue background (200, 220, 240); the searched element's id pid (in_0357), its place at (100, 100),
 // its extra attributes, covers (things for show drawn after it: (size, at) green blocks (20, 120, 20)) and
-// others (things for show: (id, picture, at, drawn before it)). The cases set obj (its picture) and may set
-// card (else its card is obj). After them: the card, the pictures and scene.xml; a dn_ id is searched by
-// its words.
+// others (things beside it: (id, picture, at, drawn before it); an in_ or dn_ id is searchable too, its card
+// its picture) and effects (containers: (the container's attributes, {picture name below the assets:
+// picture})). The cases set obj (its picture) and may set card (else its card is obj). After them: the
+// cards, the pictures and scene.xml; a dn_ id is searched by its words.
 constexpr const char* kHead = R"PY(import sys
 from PIL import Image, ImageDraw
 d, case = sys.argv[1], sys.argv[2]
 cards = d + "/../cards"
 Image.new("RGB", (1024, 768), (200, 220, 240)).save(d + "/bg.png")
-pid, extra, covers, others, at, card = "in_0357", "", [], [], (100, 100), None
+pid, extra, covers, others, at, card, effects = "in_0357", "", [], [], (100, 100), None, []
 )PY";
 
 constexpr const char* kTail = R"PY(
+import os
 card = obj if card is None else card
 card.save("%s/%s.png" % (cards, pid))
 obj.save("%s/%s.png" % (d, pid))
 by = "description" if pid.startswith("dn_") else "image"
 xml = ['<?xml version="1.0" encoding="UTF-8"?>', "<scene>", '  <container xpos="0" ypos="0" no_alpha="true">',
        '    <element id="bg" xpos="0" ypos="0"/>', "  </container>", '  <container xpos="0" ypos="0">']
+for attrs, pictures in effects:
+    xml.insert(5, "  <container %s/>" % attrs)
+    for name, img in pictures.items():
+        os.makedirs(os.path.dirname("%s/../../%s" % (d, name)), exist_ok=True)
+        img.save("%s/../../%s.png" % (d, name))
 def other(oid, img, where):
     img.save("%s/%s.png" % (d, oid))
-    xml.append('    <element id="%s" xpos="%d" ypos="%d"/>' % (oid, where[0], where[1]))
+    sb = {"in_": ' search_by="image"', "dn_": ' search_by="description"'}.get(oid[:3], "")
+    if sb:
+        img.save("%s/%s.png" % (cards, oid))
+    xml.append('    <element id="%s" xpos="%d" ypos="%d"%s/>' % (oid, where[0], where[1], sb))
 for oid, img, where, before in others:
     if before:
         other(oid, img, where)

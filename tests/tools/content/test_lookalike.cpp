@@ -1,8 +1,10 @@
 // ctest-labels: lookalike content
-// Nothing in a scene passes for a searched thing: no thing of its group that is not searched (for a word
-// card, nothing its words cover), no thing whose outline fits an outline card nearly as well as its
-// object's; an outline card's object keeps its edge in view; the screen's fixed windows cover what lies
-// under them; a thin part never runs along a thin thing of its colour.
+// Nothing in a scene passes for a searched thing: no thing of its group, searchable or not (for a word card,
+// nothing its words cover), nor a picture an effect shows, nor a thing only the likeness measure finds alike
+// to a picture card, no thing whose outline fits an outline card nearly as well as its object's; an outline
+// card's object keeps its edge in view; the screen's fixed windows cover what lies under them; a thin part
+// never runs along a thin thing of its colour; a press finds a searched thing only on it and a few pixels
+// round it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +59,36 @@ elif case == "band":
     covers = [((36, 20), (122, 100))]
 elif case == "window":
     at = (660, 20)
+elif case == "two searchable":
+    pid = "in_0128"
+    others = [("in_0258", Image.new("RGBA", (40, 40), (230, 190, 40, 255)), (300, 100), False)]
+elif case == "searchable cover":
+    pid = "dn_0094"
+    others = [("in_0095", Image.new("RGBA", (12, 50), (230, 230, 230, 255)), (300, 100), False)]
+elif case == "plate on the belt":
+    pid = "dn_0081"
+    dish = Image.new("RGBA", (96, 60), (0, 0, 0, 0))
+    ImageDraw.Draw(dish).ellipse((4, 18, 92, 58), fill=(250, 250, 250, 255), outline=(40, 40, 40, 255), width=3)
+    effects = [('xpos="584" ypos="476" effect="belt" item_textures="scenefx/dishes1" frequency="60" '
+                'cycle_duration="70"', {"scenefx/dishes1": dish})]
+elif case.startswith("measured"):
+    # A bear's picture card (0357) an orange disc with a brown rim; beside it a pencil (0001), no kin of a
+    # bear by any group: a disc of nearly its colours, larger; or a blue one.
+    def disc(side, fill, rim):
+        img = Image.new("RGBA", (side, side), (0, 0, 0, 0))
+        ImageDraw.Draw(img).ellipse((0, 0, side - 1, side - 1), fill=fill, outline=rim, width=side // 10)
+        return img
+    obj = disc(40, (235, 140, 40, 255), (120, 60, 20, 255))
+    other = disc(52, (30, 90, 220, 255), (10, 30, 90, 255)) if case.endswith("blue") else \
+        disc(52, (228, 150, 50, 255), (110, 64, 24, 255))
+    others = [("de_0001", other, (300, 100), False)]
+elif case == "stick filled to its box":
+    # A diagonal stick (|x - y| <= 2 of 60 x 60) whose see-through pixels all take a press (alpha 34),
+    # as the press area was its whole box.
+    obj = Image.new("RGBA", (60, 60), (200, 220, 240, 34))
+    for x in range(60):
+        for y in range(max(0, x - 2), min(60, x + 3)):
+            obj.putpixel((x, y), (200, 30, 30, 255))
 elif case.startswith("pole"):
     obj = pole(red, (240, 240, 240, 255))
     stick = (90, 50, 20, 255) if case.endswith("brown") else (240, 240, 240, 255)
@@ -72,10 +104,74 @@ TEST(LookAlike, AThingOfASearchedThingsGroupOrWordsIsRefused) {
                                            "(tiara)\n"),
             std::string::npos);
   EXPECT_NE(Validate("striped sweet by its words")
-                .find(kFile + "no look-alike: de_0095 (candy cane, not searched) passes for dn_0094 (striped sweet)\n"),
+                .find(kFile + "no look-alike: de_0095 (candy cane, not searched) passes for dn_0094 (striped sweet): "
+                              "its card's words cover it\n"),
             std::string::npos);
   // By its picture the wrapped sweet is no candy cane.
   EXPECT_EQ(Validate("striped sweet by its picture").find("no look-alike"), std::string::npos);
+}
+
+// Two searchable things of one group (a tiara and a gold crown), a word card's cover that is itself
+// searchable (the candy cane beside "striped sweet"), and a plate riding the belt beside the word card
+// "plate": each card may show while the other thing stands off the cards.
+TEST(LookAlike, SearchableThingsAndWhatEffectsShowCount) {
+  const std::string two = Validate("two searchable");
+  EXPECT_NE(two.find(kFile + "no look-alike: in_0258 (gold crown, searched too) passes for in_0128 (tiara)\n"),
+            std::string::npos)
+      << two;
+  // Named once, from the first.
+  EXPECT_EQ(two.find("passes for in_0258"), std::string::npos) << two;
+  const std::string cover = Validate("searchable cover");
+  EXPECT_NE(cover.find(kFile + "no look-alike: in_0095 (candy cane, searched too) passes for dn_0094 (striped "
+                               "sweet): its card's words cover it\n"),
+            std::string::npos)
+      << cover;
+  const std::string belt = Validate("plate on the belt");
+  EXPECT_NE(belt.find(kFile + "no look-alike: scenefx/dishes1 (shown by an effect) passes for dn_0081 (plate)\n"),
+            std::string::npos)
+      << belt;
+  EXPECT_NE(belt.find("scenes: chapter 1 look-alikes: 1 found (0)"), std::string::npos) << belt;
+}
+
+// No group names a bear and a pencil: the measure finds the orange disc beside the bear's orange disc
+// card (outline, colour and picture near) and leaves the blue one.
+TEST(LookAlike, ThePictureMeasureFindsWhatNoGroupNames) {
+  const std::string out = Validate("measured");
+  EXPECT_NE(out.find(kFile + "no look-alike: de_0001 (not searched) looks like the picture card of in_0357: "),
+            std::string::npos)
+      << out;
+  const std::string blue = Validate("measured, blue");
+  EXPECT_EQ(blue.find("no look-alike"), std::string::npos) << blue;
+}
+
+// The press area: a ring's middle takes a press, a point 10 px off a diagonal stick (|x - y| = 14 of a
+// 100 x 100 picture, 9.9 px across) does not, one 1 px off it does (the margin); its whole box reaches 49 px
+// from it (Chebyshev: (99, 0) to the band |x - y| <= 2 is k with 99 - 2k <= 2). And a stick whose whole
+// box takes a press reaches 29 px from it at its box's corners ((59, 0): 59 - 2k <= 2).
+TEST(LookAlike, APressFindsTheDrawnThingOnly) {
+  const std::string script = std::string(LF_CONTENT_PYTHON) + " -c '" + R"PY(
+import sys
+sys.path.insert(0, sys.argv[1] + "/tools/content")
+import numpy as np
+from PIL import Image, ImageDraw
+from cb import scenerules as R
+ring = Image.new("L", (60, 60), 0)
+ImageDraw.Draw(ring).ellipse((0, 0, 59, 59), outline=255, width=4)
+stick = np.zeros((100, 100), np.uint8)
+for x in range(100):
+    stick[max(0, x - 2):min(100, x + 3), x] = 255
+r, s = R.hit_region(np.asarray(ring)), R.hit_region(stick)
+print("ring middle %d, off the stick %d, beside it %d, reach %d" % (r[30, 30], s[43, 57], s[47, 50],
+      R.hit_reach(np.ones((100, 100), bool), stick > 127)))
+)PY" + "' '" + std::getenv("LF_SOURCE_DIR") + "'";
+  std::string out;
+  ASSERT_EQ(planting::RunCommand(script, &out), 0) << out;
+  EXPECT_EQ(out, "ring middle 1, off the stick 0, beside it 1, reach 49\n");
+  const std::string stick = Validate("stick filled to its box");
+  EXPECT_NE(stick.find(kFile + "press area: in_0357: its press area reaches 29 px from it (at most 8)\n"),
+            std::string::npos)
+      << stick;
+  EXPECT_NE(stick.find("press area farthest 29 px from its thing (at most 8)"), std::string::npos) << stick;
 }
 
 TEST(LookAlike, AThingWhoseOutlineFitsAnOutlineCardIsRefused) {

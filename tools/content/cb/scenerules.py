@@ -3,10 +3,26 @@ limits. Shared by the scene generator (recipes/scenes.py) and the validator (val
 import math
 import os
 
-from cb.core import read_list
+from cb.core import LISTS, read_list
 
-W, H = 1024, 768
-BAR_Y = 638                     # the card bar covers y >= 638
+# The screen's layout, read from the game's own header (one place): its size, and the top of the tray
+# along its foot (the card bar and the buttons): a press at y >= BAR_Y never reaches the scene.
+GLOBALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "game", "core", "gameglobals.h")
+
+
+def _layout(path=GLOBALS):
+    import re
+    text = open(path, encoding="utf-8").read()
+    out = []
+    for name in ("kScreenWidth", "kScreenHeight", "kTrayTop"):
+        m = re.search(r"constexpr int %s = (\d+);" % name, text)
+        if not m:
+            raise ValueError("%s: no %s" % (path, name))
+        out.append(int(m.group(1)))
+    return tuple(out)
+
+
+W, H, BAR_Y = _layout()
 MIN_LONG, MIN_SHORT = 24, 12    # a searched element's solid pixels span at least this much each way
 MIN_VISIBLE = 0.5               # share of an element's opaque pixels that nothing drawn later covers
 MIN_CONTRAST = 0.10              # mean luminance difference between an element and what lies behind it
@@ -149,24 +165,56 @@ def _grow(mask, size, grow=True):
     return __import__("numpy").asarray(img) > 127
 
 
-def hit_region(alpha):
-    """Where a click finds a picture: its solid pixels (alpha > 127), the gaps between its lines closed,
-    its holes (the middle of a ring, a paper clip's loops) filled and a two-pixel margin round thin
-    strokes. alpha: the picture's alpha channel as an array."""
+HIT_CLOSE = 11                  # gaps narrower than this between a picture's lines are closed
+HIT_MARGIN = 2                  # px round the drawn thing a press still finds it
+# The farthest a press-area pixel may lie from the drawn thing with its holes filled (Chebyshev, px): the
+# margin, and half the widest gap the closing bridges.
+HIT_REACH = HIT_MARGIN + HIT_CLOSE // 2 + 1
+
+
+def _holes_filled(mask):
+    """A mask with what a flood from its border does not reach (its holes) set."""
     import numpy as np
     from PIL import Image, ImageDraw
-    solid = alpha > 127
+    h, w = mask.shape
+    pad = np.zeros((h + 2, w + 2), bool)
+    pad[1:-1, 1:-1] = mask
+    # A copy: a picture made from an array is read-only, and a fill of it writes nothing.
+    img = Image.fromarray(pad.astype("uint8") * 255).copy()
+    ImageDraw.floodfill(img, (0, 0), 128)
+    return (np.asarray(img) != 128)[1:-1, 1:-1]
+
+
+def hit_region(alpha):
+    """Where a click finds a picture: its solid pixels (alpha > 127), the gaps between its lines closed,
+    its holes (the middle of a ring, a paper clip's loops) filled and a HIT_MARGIN margin round it.
+    alpha: the picture's alpha channel as an array."""
+    import numpy as np
+    solid = np.asarray(alpha) > 127
     if not solid.any():
         return solid
     h, w = solid.shape
-    pad = np.zeros((h + 22, w + 22), bool)
-    pad[11:-11, 11:-11] = solid
-    closed = _grow(_grow(pad, 11), 11, False)
-    # Holes: what a flood from the border doesn't reach.
-    img = Image.fromarray(closed.astype("uint8") * 255)
-    ImageDraw.floodfill(img, (0, 0), 128)
-    inside = np.asarray(img) != 128
-    return (inside[11:-11, 11:-11] | _grow(solid, 5))
+    p = HIT_CLOSE
+    pad = np.zeros((h + 2 * p, w + 2 * p), bool)
+    pad[p:-p, p:-p] = solid
+    closed = _grow(_grow(pad, HIT_CLOSE), HIT_CLOSE, False)
+    inside = _holes_filled(closed)[p:-p, p:-p]
+    return inside | _grow(solid, 2 * HIT_MARGIN + 1)
+
+
+def hit_reach(region, drawn):
+    """How far (Chebyshev, px) the farthest pixel of a press area lies from the drawn thing (drawn: a mask
+    of its pixels; its holes filled): 0 when it holds nothing outside it."""
+    thing = _holes_filled(drawn)
+    out = region & ~thing
+    if not out.any() or not thing.any():
+        return 0
+    # Grown a pixel at a time until it holds the press area.
+    reach, grown = 0, thing
+    while (out & ~grown).any():
+        grown = _grow(grown, 3)
+        reach += 1
+    return reach
 
 
 # An object looks like its card. Against its card seen at its size (the card scaled to the same count of
@@ -597,7 +645,7 @@ def edge_kept(solid, visible):
 SCREEN_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "assets", "scripts",
                              "sceneviewer.lua")
 POWERUP_SIDE = 80
-READS = [SCREEN_SCRIPT]
+READS = [SCREEN_SCRIPT, GLOBALS, os.path.join(LISTS, "alike.txt")]
 
 
 def screen_windows(path=SCREEN_SCRIPT):
@@ -640,16 +688,31 @@ GROUPS = {
     "bats and rackets": ("bat", "bats", "racket"),
     "boats": ("boat", "ship"),
     "record players": ("gramophone", "recordplayer", "jukebox"),
-    "hammers": ("hammer", "mallet"),
+    "hammers": ("hammer", "mallet", "pan"),
     "melons": ("melon", "watermelon"),
-    "bulbs of garlic and onions": ("onion", "garlic"),
+    "bulbs of garlic and onions": ("onion", "garlic", "acorn"),
     "gloves": ("glove", "mitten"),
     "cubes": ("dice", "cube", "blocks"),
     "small birds": ("bird", "duck"),
     "bottles": ("bottle", "flask"),
     "flowers": ("flower", "rose"),
     "pots of flowers": ("flowerpot", "vase"),
-    "spades": ("shovel", "trowel"),
+    "spades": ("shovel", "trowel", "rake"),
+    # Seen side by side at the scenes' size (alike.py's sheets) and taken for one another in play.
+    "oranges and peaches": ("orange", "peach", "plum"),
+    "round cakes and oranges": ("muffin", "orange"),
+    "pies and tarts": ("pie", "pudding", "pizza"),
+    "winged insects": ("bee", "butterfly", "dragonfly", "ladybird", "grasshopper"),
+    "pans and rackets": ("pan", "racket", "bat", "lollipop"),
+    "drink cartons": ("juice", "milk"),
+    "cans and batteries": ("can", "battery"),
+    "red fruit on stalks": ("cherry", "tomato", "radish"),
+    "grapes and plums": ("grapes", "plum"),
+    "bags and baskets": ("bag", "basket"),
+    "boomerangs and bananas": ("boomerang", "banana"),
+    "round watches": ("compass", "stopwatch"),
+    "cutting tools": ("shears", "scissors", "pliers"),
+    "ants and spiders": ("ant", "spider"),
 }
 # What the words of a word card cover beyond its own group: a "striped sweet" is any sweet, a candy cane
 # too. word -> kinds.
@@ -688,7 +751,7 @@ def lookalike_kinds(obj, words=False):
     words (a word card) those its name's words cover. Its own kind among them."""
     import re
     out = {obj["kind"]} | _GROUP_OF.get(obj["kind"], set())
-    if words:
+    if words and obj.get("name"):
         for w in re.split(r"[\s-]+", obj["name"].lower()):
             out |= set(WORDS.get(w, ()))
     return out
@@ -809,3 +872,156 @@ def thin_pixels(alpha):
     thin = thin_part(alpha, any_share=True)
     solid = int((np.asarray(alpha) > 127).sum())
     return thin if thin is not None and thin.sum() >= THIN_LEAST * solid else None
+
+
+# Likeness as a player sees it, beside the named groups: a searched thing's picture card against another
+# thing the scene shows, at one size (both scaled to OUTLINE_PIXELS solid pixels, so the size it is shown
+# at). Shape: the outline fit (outline_fit); colours: their mean CIELAB colours within LIKE_COLOUR, and the
+# picture fit (the mean difference of the softened premultiplied RGBA per solid pixel, laid at their
+# centroids at the best of OUTLINE_TURNS, mirrored or not), where the colours must lie where the card has
+# them. A thing within LIKE_SHAPE, LIKE_COLOUR and LIKE_PICTURE of a picture card passes for it. The
+# bounds were set on pairs players took for one another (an orange and a peach: outline 0.11, picture
+# 0.44; a cherry pie and an apple or pumpkin pie: 0.03-0.06, 0.43-0.47; an envelope and a newspaper:
+# 0.06, 0.34) against pairs told apart, looked at side by side (a pile of books and a boiled egg: 0.08,
+# 0.75; a lemon slice and a beach ball: 0.03, 0.71; an orange and an orange balloon: 0.28, 0.79).
+LIKE_SHAPE = 0.16
+LIKE_COLOUR = 40
+LIKE_PICTURE = 0.5
+
+
+def mean_lab(img):
+    """The mean CIELAB colour of a picture's solid pixels (alpha > 127), or None when it has none."""
+    import numpy as np
+    a = np.asarray(img.convert("RGBA"), dtype=np.float64)
+    solid = a[..., 3] > 127
+    return lab(a[..., :3][solid]).mean(0) if solid.any() else None
+
+
+def _picture_pic(img):
+    from PIL import Image
+    img = trimmed(img.convert("RGBA"))
+    f = (OUTLINE_PIXELS / max(1, _solid_count(img))) ** 0.5
+    return img.resize((max(1, round(img.width * f)), max(1, round(img.height * f))), Image.LANCZOS)
+
+
+class Card:
+    """A picture card as the likeness measure compares it: its outline_shapes, its mean_lab and its picture
+    at every turn (made when first needed)."""
+
+    def __init__(self, img):
+        self.img = img
+        self.shapes = outline_shapes(img)
+        self.lab = mean_lab(img)
+        self._pictures = None
+
+    def pictures(self):
+        import numpy as np
+        from PIL import Image
+        if self._pictures is None:
+            c = _picture_pic(self.img)
+            bases = (_premultiplied(c), _premultiplied(c.transpose(Image.FLIP_LEFT_RIGHT)))
+            full = np.stack([_laid(b, t, _OUTLINE_SIDE) for b in bases for t in OUTLINE_TURNS])
+            self._pictures = full
+        return self._pictures
+
+
+class Thing:
+    """A thing the scene shows, as the likeness measure compares it with cards (its measures made once)."""
+
+    def __init__(self, img):
+        self.img = img
+        self.lab = mean_lab(img)
+        self._outline = self._picture = None
+
+    def outline(self):
+        if self._outline is None:
+            self._outline = outline_of(self.img)
+        return self._outline
+
+    def picture(self):
+        if self._picture is None:
+            self._picture = _laid(_premultiplied(_picture_pic(self.img)), 0, _OUTLINE_SIDE)
+        return self._picture
+
+
+# The room the scene plan leaves on these bounds (shape, colour, picture), as it measures the library's
+# pictures upright and unlit (alike.py) while a scene draws them lit, turned and at their own size.
+PLAN_SLACK = (0.03, 6, 0.06)
+
+
+def likeness(card, thing, slack=(0, 0, 0)):
+    """(shape, colour, picture) of a Thing against a Card; each measured only as far as the ones before
+    it lie within their bounds (widened by slack), else infinite."""
+    import numpy as np
+    inf = float("inf")
+    if card.lab is None or thing.lab is None:
+        return inf, inf, inf
+    colour = float(np.sqrt(((thing.lab - card.lab) ** 2).sum()))
+    if colour > LIKE_COLOUR + slack[1]:
+        return inf, colour, inf
+    shape = outline_fit(thing.outline(), card.shapes, LIKE_SHAPE + slack[0])
+    if shape > LIKE_SHAPE + slack[0]:
+        return shape, colour, inf
+    mine = thing.picture()
+    weight = max(1.0, float(mine[..., 3].sum()))
+    picture = float(np.abs(card.pictures() - mine[None]).sum((1, 2, 3)).min()) / weight
+    return shape, colour, picture
+
+
+def alike(shape, colour, picture, slack=(0, 0, 0)):
+    return shape <= LIKE_SHAPE + slack[0] and colour <= LIKE_COLOUR + slack[1] and picture <= LIKE_PICTURE + slack[2]
+
+
+# What the scene effects show, by the picture (a texture's name or an effect element's id, up to its
+# number): the kinds a player takes them for. A plate of food riding the buffet's belt is a plate.
+EFFECT_SHOWS = {"scenefx/dishes": ("plate", "bowl"), "scenefx/luggage": ("suitcase", "bag"),
+                "scenefx/chef": ("hat",), "fx_boat": ("boat", "ship"), "fx_flyer_gull": ("bird", "duck"),
+                "fx_flyer_balloon": ("balloon",)}
+
+
+# What effects draw that is no thing: the belt's surface, a camera's flash, the keyhole's mask.
+EFFECT_SCENERY = {"scenefx/belttile", "scenefx/flash", "scenefx/keyhole"}
+
+
+def effect_shows(name):
+    """The kinds a picture an effect shows passes for (a set, empty for none)."""
+    import re
+    return set(EFFECT_SHOWS.get(re.sub(r"\d+$", "", name), ()))
+
+
+def effect_pictures(name, var):
+    """The names (as EFFECT_SHOWS keys them) of the pictures an effect (name, variant) shows, as the scene
+    recipe makes them."""
+    if name == "belt":
+        return ["scenefx/%s%d" % (var, k) for k in range(1, 5)]
+    if name == "chef":
+        return ["scenefx/chef1", "scenefx/chef2"] if var == "cook" else ["scenefx/clown1", "scenefx/clown2"]
+    if name == "boat":
+        return ["fx_boat"]
+    if name == "transport":
+        return ["fx_flyer_" + var]
+    return []
+
+
+_ALIKE = {}
+
+
+def _alike_rows():
+    if not _ALIKE:
+        _ALIKE["look"], _ALIKE["outline"] = {}, {}
+        if os.path.isfile(os.path.join(LISTS, "alike.txt")):
+            for row in read_list("alike.txt"):
+                _ALIKE[row[2]].setdefault(row[0], set()).add(row[1])
+    return _ALIKE
+
+
+def alike_nums(num):
+    """The library pictures a player takes for picture num, or whose picture card num passes for, by
+    their look (lists/alike.txt, which alike.py writes by likeness): a set of numbers."""
+    look = _alike_rows()["look"]
+    return look.get(num, set()) | {a for a, bs in look.items() if num in bs}
+
+
+def outline_nums(num):
+    """The library pictures whose outline fits picture num's outline card (lists/alike.txt)."""
+    return _alike_rows()["outline"].get(num, set())

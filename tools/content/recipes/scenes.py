@@ -88,7 +88,13 @@ CHAPTER_PLACE_OK = {2: {"car"}}  # chapter element look-alikes to keep out of a 
 # Fish on ice on the fish market's stall fronts: none of the objects may look like them.
 FISH_ON_ICE = ["animals/fish/giraffe_cichlid_01.svg", "animals/fish/yellow_gourami_01.svg",
                "animals/fish/clown_loach_01.svg", "animals/fish/altum_angelfish_01.svg"]
-PLACE_BANNED = {"fish market": {"fish"}}
+# (The manor library's shelves are the colour of a bunch of keys and of spaghetti, the high street's bricks
+# of the squirrel: they find no place there or blend in. In the manor attic the anvil's outline passes for a
+# hat's, in the manor garden a potato for a hedgehog, as the scenes draw them; the ballroom's record player
+# stands where its hit fill would show; the buffet's dice are hidden more than half.)
+PLACE_BANNED = {"fish market": {"fish"}, "manor library": {"key", "pasta"}, "high street": {"squirrel"},
+                "manor attic": {"anvil"}, "manor garden": {"potato"}, "ballroom": {"recordplayer"},
+                "buffet": {"dice"}}
 
 # The places: painter, colours, what the place holds, and its effects. Chapter 1 the old town,
 # 2 the harbour, 3 the funfair, 4 the old manor, 5 the grand party.
@@ -155,12 +161,12 @@ HIDING = {
             tuck=(0.22, 0.40)),
     2: dict(scale=0.86, show=0.92, low=(24, 20), light=(0.3, 0.1, 0.08), match=6, backed=0.4, more=0, tucked=0.8,
             tuck=(0.27, 0.42)),
-    3: dict(scale=0.76, show=0.88, low=(20, 18), light=(0.4, 0.14, 0.1), match=8, backed=0.55, more=4, tucked=0.9,
+    3: dict(scale=0.76, show=0.88, low=(20, 18), light=(0.4, 0.14, 0.1), match=8, backed=0.6, more=4, tucked=0.9,
             tuck=(0.29, 0.43)),
-    4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.5, 0.18, 0.12), match=12, backed=0.8, more=10, tucked=0.95,
+    4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.5, 0.18, 0.12), match=40, backed=1.0, more=10, tucked=0.95,
             tuck=(0.31, 0.44)),
-    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=36, backed=1.0, more=18, tucked=1.0,
-            tuck=(0.33, 0.45)),
+    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=100, backed=1.0, more=18, tucked=1.0,
+            tuck=(0.36, 0.46)),
 }
 # A hard thing to find is turned this far either way (degrees): within R.MAX_TURN of its card, with room
 # for the measure's steps. A long thin thing to find lies propped up at one end, from LIFT[0] degrees
@@ -213,22 +219,48 @@ def plan_one(level, uses):
         kinds.add("balloon")
     cats = [[], [], [], []]
     tut = R.TUTORIAL.get(level)
+    # What the effects show passes for things of their kinds.
+    for e in effects:
+        for name in R.effect_pictures(e[0], e[1] if len(e) > 1 else ""):
+            for k in R.effect_shows(name):
+                kinds |= R.lookalike_kinds({"kind": k, "name": ""})
+    # One scene never holds two things of one look-alike group (R.lookalike_kinds, R.alike_nums), searchable
+    # or for show, nor beside a thing searched by its words a thing those words cover: kinds holds the kinds
+    # taken and their look-alikes, near the pictures alike to those taken.
+    # taken_nums the pictures taken, and beside an outline card (R.outline_nums) nothing whose outline
+    # fits it: outlined the pictures that do.
+    taken_kinds, near, taken_nums, outlined = set(), set(), set(), set()
     if tut:
         obj = lib[tut[0][3:]]
         cats[tut[1]].append(obj["num"])
-        kinds.add(obj["kind"])
+        kinds |= R.lookalike_kinds(obj, tut[1] == 1)
+        taken_kinds.add(obj["kind"])
+        near.update(R.alike_nums(obj["num"]))
+        taken_nums.add(obj["num"])
+        if tut[1] == 2:
+            outlined.update(R.outline_nums(obj["num"]))
     need = R.needed(level)
     # Food may not stand on the floor: outside kitchens and shops it is a smaller part of the clutter.
     share = 0.45 if painter in ("kitchen", "shop", "market") else 0.3
     chosen = [0, 0]   # objects, of them food
 
-    def take(obj):
+    def free(obj, words=False, cat=None):
+        return obj["kind"] not in kinds and obj["num"] not in near and obj["num"] not in outlined and \
+            not (words and R.lookalike_kinds(obj, True) & taken_kinds) and \
+            not (cat == 2 and R.outline_nums(obj["num"]) & taken_nums)
+
+    def take(obj, words=False, cat=None):
         food = obj["kind"] in FOOD
         if food and chosen[1] + 1 > share * (chosen[0] + 1) + 1:
             return False
         chosen[0] += 1
         chosen[1] += food
-        kinds.add(obj["kind"])
+        kinds.update(R.lookalike_kinds(obj, words))
+        taken_kinds.add(obj["kind"])
+        near.update(R.alike_nums(obj["num"]))
+        taken_nums.add(obj["num"])
+        if cat == 2:
+            outlined.update(R.outline_nums(obj["num"]))
         return True
 
     # A picture asked for in as many levels as the goal allows is only for show from then on.
@@ -238,13 +270,13 @@ def plan_one(level, uses):
         for obj in pool_searched:
             if len(cats[c]) >= need[c]:
                 break
-            if obj["kind"] in kinds or (c == 2 and not silhouette_ok(obj)):
+            if not free(obj, c == 1, c) or (c == 2 and not silhouette_ok(obj)):
                 continue
             if c == 1 and obj["kind"] in NO_WORDS:
                 continue
             if c in (0, 3) and obj["kind"] in ("pin", "clip", "note") and rnd.random() < 0.5:
                 continue
-            if take(obj):
+            if take(obj, c == 1, c):
                 cats[c].append(obj["num"])
     short = [c for c in range(4) if len(cats[c]) < need[c]]
     if short:
@@ -255,7 +287,7 @@ def plan_one(level, uses):
         for obj in pool_searched:
             if len(ends) >= 3:
                 break
-            if obj["kind"] not in kinds and take(obj):
+            if free(obj) and take(obj):
                 ends.append(obj["num"])
     searched = sum(len(c) for c in cats) + len(ends)
     for num in [n for c in cats for n in c] + ends:
@@ -281,7 +313,7 @@ def plan_one(level, uses):
         if len(show) >= want_show and len(tuck) >= want_tuck:
             break
         # One of each kind in a scene: nothing looks like anything else.
-        if obj["kind"] in sought or not take(obj):
+        if obj["kind"] in sought or not free(obj) or not take(obj):
             continue
         (tuck if len(tuck) < want_tuck and obj["kind"] not in GROUND_ONLY else show).append(obj["num"])
     items = []
@@ -2472,12 +2504,23 @@ def lost_together(img, rect, q, both=True):
         (both and R.lost_along(img, rect[:2], mine, q["img"], q["rect"][:2], theirs))
 
 
+_CARDS = {}
+
+
+def picture_card(obj):
+    """The R.Card of a library object's picture card, as its card shows it."""
+    if obj["num"] not in _CARDS:
+        art = drawing(obj["clipart"], obj["num"])
+        _CARDS[obj["num"]] = R.Card(card_art(art, obj["kind"], obj["num"]))
+    return _CARDS[obj["num"]]
+
+
 def passing_for_searched(placed, lib):
     """Takes out of the scene the things only for show that pass for a thing to find: one whose outline fits
     an outline card nearly as well as its object (R.outline_lookalike), one whose thin pixels run along a
     thing to find's thin part in its colour (R.lost_along). Returns them."""
     shows = [q for q in placed if not q["searched"] and not q.get("holds") and q["id"].startswith("de_")]
-    fits, outlines = {}, {}
+    fits, outlines, likes = {}, {}, {}
     gone = []
     for a in [q for q in placed if q["searched"]]:
         if a["cat"] == 2:
@@ -2486,7 +2529,15 @@ def passing_for_searched(placed, lib):
             for b in shows:
                 if id(b) not in outlines:
                     outlines[id(b)] = R.outline_of(b["img"])
-                if b not in gone and R.outline_lookalike(own, R.outline_fit(outlines[id(b)], shapes, R.outline_bound(own, 0.02)), 0.02):
+                fit = R.outline_fit(outlines[id(b)], shapes, R.outline_bound(own, 0.02))
+                if b not in gone and R.outline_lookalike(own, fit, 0.02):
+                    gone.append(b)
+        elif a["cat"] in (0, 3, "end"):
+            card = picture_card(a["obj"])
+            for b in shows:
+                if id(b) not in likes:
+                    likes[id(b)] = R.Thing(b["img"])
+                if b not in gone and R.alike(*R.likeness(card, likes[id(b)])):
                     gone.append(b)
         thin = R.thin_pixels(np.asarray(a["img"].getchannel("A")))
         if thin is None:

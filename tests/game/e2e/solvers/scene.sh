@@ -32,8 +32,8 @@ scene_element_points() {
     e2e_fail "scene player: no points for the objects of $1"
 }
 
-# Where presses reach the scene: above the card tray, inside the screen.
-SCENE_PLAY_BOTTOM=${SCENE_PLAY_BOTTOM:-690}
+# Where presses reach the scene: above the tray (the game's kTrayTop), inside the screen.
+SCENE_PLAY_BOTTOM=${SCENE_PLAY_BOTTOM:-634}
 
 # The last cards line of scene N in the log (without its head), or "none" before the first.
 scene_cards() {

@@ -353,6 +353,29 @@ TEST_F(MemGame, CardEnabledTakesOnlyCardsOfThePuzzle) {
   EXPECT_EQ(StateOf(2), TMemPuzzleCard::kTurningUpBack);
 }
 
+// The input stays locked until the intro's Start: a click that lands as the puzzle comes in (before
+// its first tick opens the intro) turns no card, nor does one while a script locks the input again.
+TEST_F(MemGame, NoCardTurnsWhileTheInputIsLocked) {
+  TMemGame* game = OpenGame("TMemGame_2", {1, 2, 1, 2}, 2, nullptr, false);
+  ASSERT_NE(game, nullptr);
+  ClickCard(3);
+  EXPECT_EQ(game->GetFirstCard(), nullptr);
+  EXPECT_NE(StateOf(3), TMemPuzzleCard::kTurningUpBack);
+  PassIntro();
+  EXPECT_EQ(StateOf(3), TMemPuzzleCard::kFaceDown);
+  ClickCard(1);
+  EXPECT_EQ(game->GetFirstCard(), CardAt(1));
+  EXPECT_EQ(StateOf(1), TMemPuzzleCard::kTurningUpBack);
+  Run("SetPuzzleUIlock(true)");
+  ClickCard(2);
+  EXPECT_EQ(game->GetSecondCard(), nullptr);
+  EXPECT_NE(StateOf(2), TMemPuzzleCard::kTurningUpBack);
+  Run("SetPuzzleUIlock(false)");
+  ClickCard(2);
+  EXPECT_EQ(game->GetSecondCard(), CardAt(2));
+  EXPECT_EQ(StateOf(2), TMemPuzzleCard::kTurningUpBack);
+}
+
 // Where the hint's two sparkles go: (card of A, card of B; 0 = not moved).
 TEST_F(MemGame, TheHintShowsAPairAndNeverPointsAtTheWinningCard) {
   const struct {

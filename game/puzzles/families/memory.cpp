@@ -81,6 +81,9 @@ TMemPuzzleCard* TMemGame::FindCard(const TString& name) {
 }
 
 void TMemGame::CardEnabled(const TString& name) {
+  // No card turns while the input is locked: before the intro's Start (a click that lands as the
+  // puzzle comes in would turn a card under the intro) and whenever a script locks it again.
+  if (IsUILocked()) return;
   DoFirstUsefulClick();
   // Once the last pair is found the cards are done with.
   if (mGameOver) return;

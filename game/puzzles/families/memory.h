@@ -36,7 +36,7 @@ class TMemGame : public TPuzzle {
   void SetupPuzzle() override;
   void DoHint() override;
 
-  // Script function: the card of that name was clicked face down.
+  // Script function: the card of that name was clicked face down (ignored while the input is locked).
   void CardEnabled(const TString& name);
   // The first of "card_1".."card_N" with that pair id and another name, or null.
   TMemPuzzleCard* FindPartner(const TString& name, int32_t pairId);

@@ -85,8 +85,9 @@ class MemoryTest : public puzzletest::PuzzleTest {
            std::to_string(pair) + "'" + (extra.empty() ? "" : ", " + extra) + " }";
   }
   // A memory puzzle of the class over the cards "card_1".."card_N" with these pairs, 100 pixels
-  // apart on a row from (100, 100); the intro passed.
-  TMemGame* OpenGame(const char* klass, const std::vector<int>& pairs, int pairsToWin, const char* winner) {
+  // apart on a row from (100, 100); the intro passed unless asked otherwise.
+  TMemGame* OpenGame(const char* klass, const std::vector<int>& pairs, int pairsToWin, const char* winner,
+                     bool passIntro = true) {
     std::string cards;
     for (size_t i = 0; i < pairs.size(); ++i)
       cards += Card("card_" + std::to_string(i + 1), 100 + 100 * int(i), 100, pairs[i]) + ", ";
@@ -94,7 +95,7 @@ class MemoryTest : public puzzletest::PuzzleTest {
         " winningCardId = " + (winner ? "'" + std::string(winner) + "'" : std::string("nil")));
     OpenPuzzle(std::string(klass) + " { name = 'puzzle', w = 1024, h = 640, " + cards +
                "Window { name = 'topCard', x = 0, y = 0, w = 0, h = 0 } }");
-    PassIntro();
+    if (passIntro) PassIntro();
     return dynamic_cast<TMemGame*>(Puzzle());
   }
   TMemPuzzleCard* CardNamed(const std::string& name) { return dynamic_cast<TMemPuzzleCard*>(Find(name.c_str())); }

@@ -344,13 +344,30 @@ TEST_F(MemGame, AWinningCardThatIsNotThereOnlyLeavesOutTheFlight) {
   EXPECT_TRUE(game->IsVictory());
 }
 
-TEST_F(MemGame, CardEnabledTakesOnlyCardsOfThePuzzle) {
-  TMemGame* game = OpenGame("TMemGame_2", {1, 1}, 1, nullptr);
+// A card turns only when it is one of the puzzle's, and only while the puzzle's input is unlocked:
+// not on a click that lands as the puzzle comes in (before its first tick opens the intro), nor
+// while a script locks the input again.
+TEST_F(MemGame, CardEnabledTakesOnlyCardsOfThePuzzleWhileItsInputIsUnlocked) {
+  TMemGame* game = OpenGame("TMemGame_2", {1, 1, 2, 2}, 2, nullptr, false);
+  ASSERT_NE(game, nullptr);
+  ClickCard(3);
+  EXPECT_EQ(game->GetFirstCard(), nullptr);
+  EXPECT_NE(StateOf(3), TMemPuzzleCard::kTurningUpBack);
+  PassIntro();
+  EXPECT_EQ(StateOf(3), TMemPuzzleCard::kFaceDown);
   Run("CardEnabled('topCard') CardEnabled('nothing') CardEnabled('puzzle')");
   EXPECT_EQ(game->GetFirstCard(), nullptr);
   Run("CardEnabled('card_2')");
   EXPECT_EQ(game->GetFirstCard(), CardAt(2));
   EXPECT_EQ(StateOf(2), TMemPuzzleCard::kTurningUpBack);
+  Run("SetPuzzleUIlock(true)");
+  ClickCard(1);
+  EXPECT_EQ(game->GetSecondCard(), nullptr);
+  EXPECT_NE(StateOf(1), TMemPuzzleCard::kTurningUpBack);
+  Run("SetPuzzleUIlock(false)");
+  ClickCard(1);
+  EXPECT_EQ(game->GetSecondCard(), CardAt(1));
+  EXPECT_EQ(StateOf(1), TMemPuzzleCard::kTurningUpBack);
 }
 
 // Where the hint's two sparkles go: (card of A, card of B; 0 = not moved).

@@ -196,8 +196,10 @@ if ! e2e_wait_shot_quiet 03-lesson-tip3 40 lesson_taken; then
   e2e_move 1016 762
 fi
 e2e_wait_shot 03-lesson-tip3 40 tip_with_button
+# The found object fades out with its sparkles: on a loaded machine under the sanitisers that takes
+# many seconds.
 lesson_found() { tip_with_button "$1" && found "$1" $lesson_line; }
-e2e_wait_shot 03-lesson-found 10 lesson_found
+e2e_wait_shot 03-lesson-found 30 lesson_found
 echo in_0357 >> "$found_ids"
 finds=1
 e2e_click_until 899 226 04-lesson-done 20 no_tip

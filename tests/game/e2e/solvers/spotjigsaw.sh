@@ -103,11 +103,13 @@ _sj_placed_last() { _sj_placed "$@" || ! e2e_near "$4" 20 700 825622; }
 
 # The point of cell (CX, CY) of size S that tells a placed piece best: of a few points clear of
 # the pointer (resting on the cell's centre) and of the tabs and blanks at the edges' middles, one
-# inside a flat patch of the finished picture (an outline's edge reads differently once drawn),
-# there the one where the finished picture differs most from the faded board. Prints "X Y FULL".
+# inside a flat patch of the finished picture (an outline's edge reads differently once drawn: a
+# piece that settles a fraction of a pixel off shows its edges' pixels changed), there the one
+# where the finished picture differs most from the faded board. The points are enough that every
+# cell of the game's pictures has a flat one. Prints "X Y FULL".
 # _sj_probe CX CY S FULL_PNG BOARD_PNG
 _sj_probe() {
-  _sj_cands=$(printf '%s\n' "25 25" "75 25" "25 75" "30 50" "50 30" |
+  _sj_cands=$(printf '%s\n' "25 25" "75 25" "25 75" "30 50" "50 30" "15 15" "85 15" "15 85" "35 35" "70 35" |
     awk -v s="$3" -v cx="$1" -v cy="$2" '{ print cx + int($1 * s / 100), cy + int($2 * s / 100) }')
   # Per point: itself and its four neighbours 4 pixels away.
   _sj_at=$(echo "$_sj_cands" | awk '{ printf "%d,%d %d,%d %d,%d %d,%d %d,%d ",

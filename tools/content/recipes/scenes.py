@@ -155,18 +155,25 @@ CLUTTER = 92          # elements a scene holds, about
 # on them (the share of the way to the lightness of what lies right behind them they go, the most they
 # darken and lighten; their hue and their darks kept); how many of the places they fit they weigh to lie
 # against their own colours; the share of them with something for show standing partly in front and how
-# much of them it hides.
+# much of them it hides. How hard the later chapters press: how many things for show each weighs to stand
+# in front of one (choices), how much such a thing may grow to hide its share (grow), how many of the
+# ways it may hide its share are weighed for what still shows being closest to the colours behind
+# (pick); how much closer a thing behind one must bring the colours right behind it (closer) and the
+# further places across it such a thing is tried at (across); the steps of the light's way to its want
+# (ladder, else halfway).
 HIDING = {
     1: dict(scale=1.0, show=1.0, low=(36, 30), light=(0.0, 0.0, 0.0), match=1, backed=0.0, more=0, tucked=0.7,
-            tuck=(0.22, 0.40)),
+            tuck=(0.22, 0.40), choices=12, grow=1.0, pick=1, closer=0.95, across=(), ladder=()),
     2: dict(scale=0.86, show=0.92, low=(24, 20), light=(0.3, 0.1, 0.08), match=6, backed=0.4, more=0, tucked=0.8,
-            tuck=(0.27, 0.42)),
+            tuck=(0.27, 0.42), choices=12, grow=1.0, pick=1, closer=0.95, across=(), ladder=()),
     3: dict(scale=0.76, show=0.88, low=(20, 18), light=(0.4, 0.14, 0.1), match=8, backed=0.6, more=4, tucked=0.9,
-            tuck=(0.29, 0.43)),
-    4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.5, 0.18, 0.12), match=40, backed=1.0, more=10, tucked=0.95,
-            tuck=(0.31, 0.44)),
-    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(0.8, 0.26, 0.16), match=100, backed=1.0, more=18, tucked=1.0,
-            tuck=(0.36, 0.46)),
+            tuck=(0.29, 0.43), choices=12, grow=1.0, pick=1, closer=0.95, across=(), ladder=()),
+    4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.8, 0.26, 0.16), match=40, backed=1.0, more=10, tucked=0.95,
+            tuck=(0.33, 0.43), choices=24, grow=1.6, pick=4, closer=0.98,
+            across=(0.4, 0.6, 0.22, 0.78), ladder=(0.85, 0.7, 0.55, 0.4, 0.25)),
+    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(1.0, 0.34, 0.22), match=100, backed=1.0, more=10, tucked=1.0,
+            tuck=(0.35, 0.44), choices=40, grow=1.6, pick=16, closer=0.99,
+            across=(0.4, 0.6, 0.22, 0.78), ladder=(0.85, 0.7, 0.55, 0.4, 0.25)),
 }
 # A hard thing to find is turned this far either way (degrees): within R.MAX_TURN of its card, with room
 # for the measure's steps. A long thin thing to find lies propped up at one end, from LIFT[0] degrees
@@ -1989,7 +1996,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     backdrops(placed, rnd, reserved, blocked, p.fronts, back_rgb, hide)
     # Some sit inside an opening; then things for show stand in front of others.
     openings(placed, plan_["level"], rnd, reserved, p.fronts)
-    left = tuck(placed, tuckers, rnd, reserved, blocked, p.fronts, hide)
+    left = tuck(placed, tuckers, rnd, reserved, blocked, p.fronts, back_rgb, hide)
     # A thing that stands in front of nothing finds a place of its own, behind everything else.
     for it in left:
         put(it)
@@ -2037,7 +2044,7 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
             lo, hi = max(0, s[1] - 10), min(W, s[2] + 10) - img.width
             # Across it, at the middle or off to a side, within its surface.
             for x in sorted({min(hi, max(lo, int((ax0 + ax1) / 2 - f * img.width)))
-                             for f in (0.5, 0.3, 0.7, 0.15, 0.85)}):
+                             for f in (0.5, 0.3, 0.7, 0.15, 0.85) + hide["across"]}):
                 rect = (x, ay1 - 2 - img.height, x + img.width, ay1 - 2)
                 if hi < lo or rect[1] < 0 or rect[0] >= ax0 + (ax1 - ax0) / 4 or rect[2] <= ax1 - (ax1 - ax0) / 4:
                     continue
@@ -2054,7 +2061,7 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
                 new = R.mean_distance(arr, behind, mask)
                 v = R.visibility(arr, np.zeros(mask.shape, bool), behind)
                 k = contrast_with(a["img"], (0, 0, ax1 - ax0, ay1 - ay0), R.luminance(behind))
-                if new > 0.95 * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + (20 if sil else 8) or \
+                if new > hide["closer"] * now or k < R.MIN_CONTRAST + 0.03 or v["gap"] < R.MIN_GAP + (20 if sil else 8) or \
                         0.55 * v["seen"] < R.MIN_SEEN or v["blended"] > (0.1 if sil else R.MAX_BLENDED - 0.15):
                     continue
                 if any(q["searched"] and lost_together(img, rect, q, False) for q in placed):
@@ -2070,7 +2077,7 @@ def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
             made += 1
 
 
-def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
+def tuck(placed, tuckers, rnd, reserved, blocked, fronts, back_rgb, hide):
     """Hides searched objects partly: a thing only for show stands on the same surface just in front of
     one, over one of its sides, so that it covers the share of its solid pixels hide["tuck"] says
     and little of any other searched object, solid where it covers it (no glass it would show through).
@@ -2100,7 +2107,6 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                 hid127[sl] |= bm > 127
         s = a["surface"]
         aim = rnd.uniform(*hide["tuck"])
-        done = False
         # What shows of it keeps the parts that tell it (its outline for a silhouette card, its colours,
         # its thin part), with room for what else may stand in front of it.
         sil = a["cat"] == 2
@@ -2111,7 +2117,13 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
         modes = ("whole", "smaller", "across")
         if sil or thin is not None:
             modes = ("across", "whole", "smaller")
-        for mode, it in [(m, it) for m in modes for it in left[:12]]:
+        # Where it is too tall for any of them to hide its share, one grows to about three quarters of its
+        # height (at most hide["grow"] times its size).
+        if hide["grow"] > 1:
+            modes += ("larger",)
+        arr, here = np.asarray(a["img"]), back_rgb[ay0:ay1, ax0:ax1]
+        found = []
+        for mode, it in [(m, it) for m in modes for it in left[:hide["choices"]]]:
             kind = it["obj"]["kind"]
             if (s[5] and (kind not in FLOOR_KINDS or kind in FOOD)) or (not s[5] and kind in GROUND_ONLY):
                 continue
@@ -2125,6 +2137,11 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                 if img.height < 1.5 * (ay1 - ay0):
                     continue
                 img = img.resize((max(1, round(img.width * 0.75)), max(1, round(img.height * 0.75))), Image.LANCZOS)
+            elif mode == "larger":
+                f = min(hide["grow"], 0.75 * (ay1 - ay0) / img.height)
+                if f < 1.05:
+                    continue
+                img = img.resize((max(1, round(img.width * f)), max(1, round(img.height * f))), Image.LANCZOS)
             elif mode == "across":
                 f = min(1.0, 0.55 * (ax1 - ax0) / img.width)
                 if img.height * f < 0.45 * (ay1 - ay0):
@@ -2178,14 +2195,19 @@ def tuck(placed, tuckers, rnd, reserved, blocked, fronts, hide):
                     continue
                 if any(q["searched"] and lost_together(img, rect, q, False) for q in placed):
                     continue
-                it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
-                          surface=s, tucker=True)
-                placed.insert(i + 1, it)
-                left.remove(it)
-                done = True
+                # What still shows of it, against the place behind it: the closer to its colours, the better.
+                found.append((R.mean_distance(arr, here, solid & ~h127) if hide["pick"] > 1 else 0, len(found),
+                              it, img, rect, mask))
+                if len(found) >= hide["pick"]:
+                    break
+            if len(found) >= hide["pick"]:
                 break
-            if done:
-                break
+        if found:
+            _, _, it, img, rect, mask = min(found, key=lambda f: f[:2])
+            it.update(img=img, rect=rect, depth=a["depth"], mask=mask, pixels=int(mask.sum()) or 1,
+                      surface=s, tucker=True)
+            placed.insert(i + 1, it)
+            left.remove(it)
     return left
 
 
@@ -2580,7 +2602,9 @@ def lit(it, behind, covered, hide):
     away = 1 - darker if back > mine else 1 + lighter
     lum = R.luminance(behind)
     tried = []
-    for f in (want, (1 + want) / 2, 1.0, (1 + away) / 2, away):
+    # The way towards want in hide["ladder"]'s steps (else halfway), the nearest first.
+    steps = tuple(1 + t * (want - 1) for t in hide["ladder"]) or ((1 + want) / 2,)
+    for f in (want,) + steps + (1.0, (1 + away) / 2, away):
         img = light(it["img"], f) if f != 1.0 else it["img"]
         if f != 1.0 and not lit_close(R.card_match(img, it["img"])):
             continue

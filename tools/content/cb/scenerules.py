@@ -619,14 +619,7 @@ def outline_edge(solid):
 
 def _outline_edge(solid):
     import numpy as np
-    from PIL import Image, ImageDraw
-    h, w = solid.shape
-    pad = np.zeros((h + 2, w + 2), bool)
-    pad[1:-1, 1:-1] = solid
-    # A copy: a picture made from an array is read-only, and a fill of it does nothing.
-    img = Image.fromarray(pad.astype("uint8") * 255).copy()
-    ImageDraw.floodfill(img, (0, 0), 128)
-    filled = np.asarray(img) != 128
+    filled = np.pad(_holes_filled(solid), 1)
     inner = filled[1:-1, 1:-1] & filled[:-2, 1:-1] & filled[2:, 1:-1] & filled[1:-1, :-2] & filled[1:-1, 2:]
     return filled[1:-1, 1:-1] & ~inner & solid
 

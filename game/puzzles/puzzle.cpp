@@ -14,6 +14,7 @@
 #include "core/script/script.h"
 #include "core/ui/modalwindow.h"
 #include "core/ui/windowmanager.h"
+#include "game/core/gameglobals.h"
 #include "game/core/relay.h"
 #include "game/core/settings.h"
 

@@ -27,8 +27,6 @@ class TPuzzle : public TWindow, public TGameDelayedTaskListener, public TSoundCa
   static constexpr uint32_t kFinalFxMs = 3200;
   static constexpr int kPlayAreaWidth = 1024;
   static constexpr int kPlayAreaHeight = 640;
-  static constexpr int kScreenWidth = 1024;
-  static constexpr int kScreenHeight = 768;
   static constexpr float kHintParticleX = 107;
   static constexpr float kHintParticleY = 692;
 

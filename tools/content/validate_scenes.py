@@ -23,8 +23,8 @@ elements (the outline a silhouette keeps, the percentile of its colours' distanc
 of its thin part in view), beside their bounds.
 Then a look-alike line: the things that pass for a searched one (of its group, of what a word card's words
 cover, alike to its picture card by R.likeness, or fitting an outline card nearly as well as its object;
-searchable or not, elements or pictures the effects show; an opening's front, part of what holds a thing,
-is not one) and the thin parts running
+searchable or not, elements, pictures the effects show or things the background shows (scenes/<N>/layout.txt);
+an opening's front, part of what holds a thing, is not one) and the thin parts running
 along a thin thing of their colour, none being fair, the least edge an outline card's object keeps, and the
 farthest pixel of a searched thing's press area from the drawn thing (R.hit_reach; "press area" past
 R.HIT_REACH).
@@ -406,13 +406,27 @@ def shown_things(assets, root, pics, lib):
     return out
 
 
-def lookalikes(assets, root, pics, searched, lib, stats, problems):
-    """Nothing in the scene passes for a searched thing, searchable or not, an element or a picture an effect
-    shows (every searchable thing off the cards shown is, for the while, one for show): no two things of
-    one look-alike group, nothing a word card's words cover; nothing a picture card's likeness measure
-    (R.likeness) finds, nothing whose outline fits an outline card nearly as well as its object; a thin part
-    never runs along a thin thing of its colour."""
+def background_shows(assets, level):
+    """What the scene's background shows that passes for a library thing (scenes/<N>/layout.txt, rows
+    "kind name x y w h"): a list of (kind, name, (x, y, w, h)). None listed where the file is missing."""
+    path = os.path.join(assets, "scenes", str(level), "layout.txt")
+    out = []
+    if os.path.isfile(path):
+        for line in open(path, encoding="utf-8"):
+            f = line.split()
+            if len(f) == 6 and not f[0].startswith("#"):
+                out.append((f[0], f[1].replace("_", " "), tuple(int(v) for v in f[2:])))
+    return out
+
+
+def lookalikes(assets, level, root, pics, searched, lib, stats, problems):
+    """Nothing in the scene passes for a searched thing, searchable or not, an element, a picture an effect
+    shows or a thing the background shows (every searchable thing off the cards shown is, for the while,
+    one for show): no two things of one look-alike group, nothing a word card's words cover; nothing a
+    picture card's likeness measure (R.likeness) finds, nothing whose outline fits an outline card nearly
+    as well as its object; a thin part never runs along a thin thing of its colour."""
     found = 0
+    drawn = background_shows(assets, level)
     things = shown_things(assets, root, pics, lib)
     outlines, likes = {}, {}
 
@@ -444,6 +458,12 @@ def lookalikes(assets, root, pics, searched, lib, stats, problems):
                 problems.append(("no look-alike", "%s (%s%s) passes for %s (%s)%s" %
                                  (label, other["name"] + ", " if other else "", status(j), p.id, obj["name"],
                                   "" if theirs & group else ": its card's words cover it")))
+            for kind, name, (x, y, w, h) in drawn:
+                if kind in kinds:
+                    found += 1
+                    problems.append(("no look-alike", "%s (%s) passes for the background's %s (%s at %d, %d, "
+                                     "%d x %d)%s" % (p.id, obj["name"], name, kind, x, y, w, h,
+                                                     "" if kind in group else ": its card's words cover it")))
         card = os.path.join(assets, "scenes/cards/%s.png" % p.id)
         if not image or not os.path.isfile(card):
             continue
@@ -614,7 +634,7 @@ def check(assets, level, lib, strings, stats=None):
             if min(x1, sx1) > max(x0, sx0) and min(y1, sy1) > max(y0, sy0):
                 problems.append(("not under a special item", "%s lies under the %s at %s" % (p.id, s.tag, s.rect)))
         quarters[int((x0 + x1) / 2 >= R.W / 2) + 2 * int((y0 + y1) / 2 >= R.BAR_Y / 2)] += 1
-    lookalikes(assets, root, pics, searched, lib, stats, problems)
+    lookalikes(assets, level, root, pics, searched, lib, stats, problems)
     stats["clutter"] = sum(1 for p in pics if p.tag == "element" and p.id != "bg" and not p.id.startswith("fx_"))
     if searched and max(quarters) > R.MAX_QUARTER * len(searched):
         problems.append(("spread", "one quarter holds %d of the %d searched elements" % (max(quarters), len(searched))))

@@ -1,10 +1,10 @@
 // ctest-labels: lookalike content
 // Nothing in a scene passes for a searched thing: no thing of its group, searchable or not (for a word card,
-// nothing its words cover), nor a picture an effect shows, nor a thing only the likeness measure finds alike
-// to a picture card, no thing whose outline fits an outline card nearly as well as its object's; an outline
-// card's object keeps its edge in view; the screen's fixed windows cover what lies under them; a thin part
-// never runs along a thin thing of its colour; a press finds a searched thing only on it and a few pixels
-// round it.
+// nothing its words cover), nor a picture an effect shows, nor a thing the background shows, nor a thing only
+// the likeness measure finds alike to a picture card, no thing whose outline fits an outline card nearly as
+// well as its object's; an outline card's object keeps its edge in view; the screen's fixed windows cover what
+// lies under them; a thin part never runs along a thin thing of its colour; a press finds a searched thing
+// only on it and a few pixels round it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +26,8 @@ namespace {
 //    ends show: the hull of what shows is the whole bar's, and 44 of its 80 columns show.
 //  - window: a 40 x 40 red picture at (660, 20): the expert bar's window (x 332-691, y 2-49) covers its 32
 //    left columns' top 30 rows: 960 of 1600 pixels, 40 % in view.
+//  - background: the barrel (0068) by its picture, or the box with a spring (0189, kind jackbox) by its
+//    words, on a background whose layout lists a barrel at (300, 100) and a crate (kind box) at (500, 100).
 //  - pole: a 40 x 40 red head on a 4 x 40 white stick (240, 240, 240); a thing for show drawn before it at
 //    (102, 100): a blue head on a stick of the same white (or a dark brown one, (90, 50, 20)), 2 px beside it.
 const char* const kCases = R"PY(red = (200, 30, 30, 255)
@@ -89,6 +91,9 @@ elif case == "stick filled to its box":
     for x in range(60):
         for y in range(max(0, x - 2), min(60, x + 3)):
             obj.putpixel((x, y), (200, 30, 30, 255))
+elif case.startswith("background"):
+    pid = "dn_0189" if case.endswith("words") else "in_0068"
+    open(d + "/layout.txt", "w").write("barrel barrel 300 100 80 96\nbox crate 500 100 150 100\n")
 elif case.startswith("pole"):
     obj = pole(red, (240, 240, 240, 255))
     stick = (90, 50, 20, 255) if case.endswith("brown") else (240, 240, 240, 255)
@@ -131,6 +136,24 @@ TEST(LookAlike, SearchableThingsAndWhatEffectsShowCount) {
             std::string::npos)
       << belt;
   EXPECT_NE(belt.find("scenes: chapter 1 look-alikes: 1 found (0)"), std::string::npos) << belt;
+}
+
+// What the background shows stands in the scene: the drawn barrel beside the barrel's card, the drawn crate
+// beside the word card "box with a spring"; the crate is no barrel.
+TEST(LookAlike, WhatTheBackgroundShowsCounts) {
+  const std::string barrel = Validate("background");
+  EXPECT_NE(barrel.find(kFile + "no look-alike: in_0068 (barrel) passes for the background's barrel (barrel at 300, "
+                                "100, 80 x 96)\n"),
+            std::string::npos)
+      << barrel;
+  EXPECT_EQ(barrel.find("background's crate"), std::string::npos) << barrel;
+  EXPECT_NE(barrel.find("scenes: chapter 1 look-alikes: 1 found (0)"), std::string::npos) << barrel;
+  const std::string words = Validate("background, words");
+  EXPECT_NE(words.find(kFile + "no look-alike: dn_0189 (box with a spring) passes for the background's crate (box at "
+                               "500, 100, 150 x 100): its card's words cover it\n"),
+            std::string::npos)
+      << words;
+  EXPECT_EQ(words.find("background's barrel"), std::string::npos) << words;
 }
 
 // No group names a bear and a pencil: the measure finds the orange disc beside the bear's orange disc

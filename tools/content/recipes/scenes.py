@@ -85,13 +85,15 @@ FLOOR_KINDS = GROUND_ONLY | {"cat", "anchor", "ball", "barrel", "bear", "bicycle
                              "bin", "flowerpot", "rabbit", "penguin", "hedgehog", "squirrel", "flamingo", "target",
                              "skate", "helmet", "bag", "basket", "rat"}
 CHAPTER_PLACE_OK = {2: {"car"}}  # chapter element look-alikes to keep out of a chapter's scenes
-# Fish on ice on the fish market's stall fronts: none of the objects may look like them.
+# Fish on ice on the fish market's stall fronts (Place.fish_on_ice).
 FISH_ON_ICE = ["animals/fish/giraffe_cichlid_01.svg", "animals/fish/yellow_gourami_01.svg",
                "animals/fish/clown_loach_01.svg", "animals/fish/altum_angelfish_01.svg"]
 # (The manor library's shelves are the colour of a bunch of keys and of spaghetti, the high street's bricks
 # of the squirrel: they find no place there or blend in. In the manor attic the anvil's outline passes for a
 # hat's, in the manor garden a potato for a hedgehog, as the scenes draw them; the ballroom's record player
-# stands where its hit fill would show; the buffet's dice are hidden more than half.)
+# stands where its hit fill would show; the buffet's dice are hidden more than half. What a place draws keeps
+# its kinds out by Place.shows; the fish market's fish are banned here too, so that its things for show are
+# drawn as before.)
 PLACE_BANNED = {"fish market": {"fish"}, "manor library": {"key", "pasta"}, "high street": {"squirrel"},
                 "manor attic": {"anvil"}, "manor garden": {"potato"}, "ballroom": {"recordplayer"},
                 "buffet": {"dice"}}
@@ -197,6 +199,17 @@ def silhouette_ok(obj):
 
 
 _PLANS = {}
+_SHOWS = {}
+
+
+def background_shows(level):
+    """What the level's place shows that passes for a library thing (Place.shows), from its layout alone."""
+    if level not in _SHOWS:
+        painter, title = LEVELS[level][:2]
+        p = paint({"level": level, "painter": painter, "title": title},
+                  random.Random(seed_of("scene-layout/%d" % level)), dry=True)
+        _SHOWS[level] = p.shows
+    return _SHOWS[level]
 
 
 def plan(level):
@@ -237,6 +250,13 @@ def plan_one(level, uses):
     # taken_nums the pictures taken, and beside an outline card (R.outline_nums) nothing whose outline
     # fits it: outlined the pictures that do.
     taken_kinds, near, taken_nums, outlined = set(), set(), set(), set()
+    # What the place's drawing shows (a barrel, a crate, a lamp, fish) stands in the scene as a thing of
+    # its kind: nothing of its group beside it (drawn holds those kinds), nor a word card whose words
+    # cover it. (Kept apart from kinds, so that the things for show are drawn from the same shuffle.)
+    drawn = set()
+    for k, _, _ in background_shows(level):
+        drawn |= R.lookalike_kinds({"kind": k, "name": ""})
+        taken_kinds.add(k)
     if tut:
         obj = lib[tut[0][3:]]
         cats[tut[1]].append(obj["num"])
@@ -252,7 +272,7 @@ def plan_one(level, uses):
     chosen = [0, 0]   # objects, of them food
 
     def free(obj, words=False, cat=None):
-        return obj["kind"] not in kinds and obj["num"] not in near and obj["num"] not in outlined and \
+        return obj["kind"] not in kinds | drawn and obj["num"] not in near and obj["num"] not in outlined and \
             not (words and R.lookalike_kinds(obj, True) & taken_kinds) and \
             not (cat == 2 and R.outline_nums(obj["num"]) & taken_nums)
 
@@ -366,14 +386,22 @@ def box(ctx, x, y, w, h, colour, light=0.2, line=3.0):
 
 
 class Place:
-    def __init__(self, rnd):
+    def __init__(self, rnd, dry=False):
+        """dry: only its layout (surfaces, anchors, what it shows), the drawing on a canvas of one pixel."""
         self.rnd = rnd
-        self.surface, self.ctx = S.canvas(W, H)
+        self.dry = dry
+        self.surface, self.ctx = S.canvas(1, 1) if dry else S.canvas(W, H)
         self.surfaces = []
         self.anchors = {}
         self.keep_free = []
         self.fronts = []    # (x0, x1, top, bottom): stall fronts the ground behind them can't show through
         self.pastes = []    # (picture, x, y): clip art laid over the drawing
+        # What the drawing shows that a player takes for a thing of the object library:
+        # (kind, what is drawn, (x0, y0, x1, y1)). Walls, floors, furniture and sky are no things.
+        self.shows = []
+
+    def show(self, kind, what, rect):
+        self.shows.append((kind, what, tuple(int(round(v)) for v in rect)))
 
     def rest(self, y, x0, x1, clearance, scale=1.0, floor=False):
         """A surface things may rest on: its height, its extent, the room above it, the size of things
@@ -665,6 +693,7 @@ class Place:
             ctx.line_to(x + w, y + h * k / 3)
         ctx.stroke()
         self.rest(y + 3, x + 6, x + w - 6, 120, 0.9)
+        self.show("box", "crate", (x, y, x + w, y + h))
 
     def barrel(self, x, y, w, h):
         ctx = self.ctx
@@ -681,6 +710,7 @@ class Place:
             ctx.line_to(x + w + 2, y + h * t)
         ctx.stroke()
         self.rest(y + 3, x + 6, x + w - 6, 120, 0.9)
+        self.show("barrel", "barrel", (x - 6, y, x + w + 6, y + h))
 
     def belt_frame(self, x, y):
         """The conveyor belt's frame: a side skirt under the band the belt's tiles lay from (x, y) to the
@@ -759,6 +789,7 @@ class Place:
         ctx.close_path()
         fill_stroke(ctx, S.BUTTER)
         self.anchors["lamp"] = (x, y + 10)
+        self.show("lamp", "hanging lamp", (x - 40, y - 34, x + 40, y))
 
     def fish_on_ice(self, x0, x1, y, floor):
         """A stall front made a fishmonger's: a sloping bed of ice with rows of fish on it."""
@@ -770,6 +801,9 @@ class Place:
             ctx.arc(self.rnd.uniform(x0 + 20, x1 - 20), self.rnd.uniform(y + 18, floor - 20),
                     self.rnd.uniform(3, 7), 0, 2 * math.pi)
             ctx.fill()
+        self.show("fish", "fish on ice", (x0 + 12, y + 10, x1 - 12, floor - 12))
+        if self.dry:
+            return
         fish = [fish_picture(rel) for rel in FISH_ON_ICE]
         for row, cy in enumerate((y + 48, y + 108)):
             x = x0 + 20 + row * 30
@@ -786,25 +820,25 @@ class Place:
     def shift_from_here(self, dx):
         """What is painted from now on stands dx to the right; end_shift() moves its surfaces, anchors and
         rectangles along (clipped to the picture)."""
-        self.shift = (dx, len(self.surfaces), len(self.keep_free), len(self.fronts))
+        self.shift = (dx, len(self.surfaces), len(self.keep_free), len(self.fronts), len(self.shows))
         self.ctx.translate(dx, 0)
 
     def end_shift(self):
         if getattr(self, "shift", None) and self.shift[0]:
-            dx, ns, nk, nf = self.shift
+            dx, ns, nk, nf, nw = self.shift
             self.ctx.identity_matrix()
-            self.move(lambda x, w=0: x + dx, ns, nk, nf)
+            self.move(lambda x, w=0: x + dx, ns, nk, nf, nw)
 
     def mirror(self):
         """The place seen from the other side: the picture (see image()), its surfaces, fronts, free
-        rectangles and the effects' anchors flipped left to right."""
+        rectangles, what it shows and the effects' anchors flipped left to right."""
         self.mirrored = True
         self.move(lambda x, w=0: W - x - w)
 
-    def move(self, left, ns=0, nk=0, nf=0):
-        """Moves what was laid out since the given counts of surfaces, free rectangles and fronts, and
-        every anchor: left(x, width) is the new left edge of a thing at x that wide. Surfaces are
-        clipped to the picture."""
+    def move(self, left, ns=0, nk=0, nf=0, nw=0):
+        """Moves what was laid out since the given counts of surfaces, free rectangles, fronts and things
+        shown, and every anchor: left(x, width) is the new left edge of a thing at x that wide. Surfaces
+        are clipped to the picture."""
         widths = {"boat": 320, "curtains": 300}
         moved = []
         for s in self.surfaces[ns:]:
@@ -816,6 +850,8 @@ class Place:
         self.keep_free[nk:] = [(left(r[0], r[2] - r[0]), r[1], left(r[0], r[2] - r[0]) + r[2] - r[0], r[3])
                                for r in self.keep_free[nk:]]
         self.fronts[nf:] = [(left(a, b - a), left(a, b - a) + b - a, t, u) for a, b, t, u in self.fronts[nf:]]
+        self.shows[nw:] = [(k, what, (left(r[0], r[2] - r[0]), r[1], left(r[0], r[2] - r[0]) + r[2] - r[0], r[3]))
+                           for k, what, r in self.shows[nw:]]
         for key, v in list(self.anchors.items()):
             if key == "twinkle":
                 self.anchors[key] = [(left(x), y) for x, y in v]
@@ -927,7 +963,6 @@ def _bakehouse(p, level, wallc, night):
     p.shelf(350, 700, 250, 100)
     p.table(340, 710, 430, FLOOR + 60)                  # the kneading table
     p.cupboard(750, 994, 90, FLOOR, 4, colour=S.lighter(S.SKY, 0.15))
-    p.crate(240, FLOOR - 60, 90, 80)                    # a sack of flour's crate
 
 
 def _harbour_cafe(p, level, wallc, night):
@@ -1171,7 +1206,6 @@ def _jetty(p, level, wallc, night):
     p.rest(566, 10, W - 10, 110, 0.85, True)
     p.shed(40, 290, 180, 470, 4, S.lighter(S.TEAL, 0.3), S.TOMATO)      # the boat hire hut
     p.crate(330, 400, 150, 80)
-    p.barrel(500, 380, 80, 96)
     p.table(740, 990, 470, FLOOR + 90, cloth=S.lighter(S.SKY, 0.3), clearance=110)
     p.crate(800, 200, 170, 140)
     p.crate(780, 340, 210, 100)
@@ -1377,6 +1411,7 @@ def _midnight_terrace(p, level, wallc, night):
     ctx.stroke()
     ctx.arc(1000, 40, 16, 0, 2 * math.pi)
     fill_stroke(ctx, S.BUTTER)
+    p.show("lamp", "street lamp", (984, 24, 1016, FLOOR + 60))
 
 
 # title -> (painter of the furniture, wall pattern or None for the painter's own, own wall colour or None)
@@ -1409,12 +1444,13 @@ LAYOUTS = {
 }
 
 
-def paint(plan_, rnd):
+def paint(plan_, rnd, dry=False):
     """The place of a level, with its surfaces and anchors. A place the story visits in more than one
-    level is seen from another side (mirrored) or with its furniture moved along the wall (VARIANTS)."""
+    level is seen from another side (mirrored) or with its furniture moved along the wall (VARIANTS).
+    dry: its layout and what it shows only (Place)."""
     level, kind, title = plan_["level"], plan_["painter"], plan_["title"]
     mirror, dx = VARIANTS.get(level, (False, 0))
-    p = Place(rnd)
+    p = Place(rnd, dry)
     warm = [S.BUTTER, S.SAND, S.ORANGE, S.SKY, S.LEAF, S.BERRY, S.TEAL, S.PLUM]
     wallc = S.lighter(warm[level % len(warm)], 0.35)
     ctx = p.ctx
@@ -2834,6 +2870,9 @@ def build_scene(out, plan_):
         if not stands_free(it["rect"], [], p.fronts):
             raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
     bg = p.image().convert("RGB")
+    save_text(out, "scenes/%d/layout.txt" % level, "".join(
+        "%s %s %d %d %d %d\n" % (kind, what.replace(" ", "_"), r[0], r[1], r[2] - r[0], r[3] - r[1])
+        for kind, what, r in p.shows))
     reveal(placed)
     lighting(bg, placed, hiding(level))
     gone = passing_for_searched(placed, lib)
@@ -2882,7 +2921,7 @@ def build_scene(out, plan_):
 
 def outputs(plan_):
     level = plan_["level"]
-    names = ["scene.xml", "bg.png", "star.png", "maincharacter.png", "chapterelement.png"]
+    names = ["scene.xml", "bg.png", "layout.txt", "star.png", "maincharacter.png", "chapterelement.png"]
     names += ["%s.png" % t for t in plan_["specials"] if t not in ("star", "maincharacter", "chapterelement")]
     names += ["%s.png" % it["id"] for it in plan_["items"]]
     names += ["op_%d.png" % (k + 1) for k in range(openings_of(level))]

@@ -2,6 +2,7 @@
 shelves, tables and floor; "scenes/<N>/scene.xml" and every picture it names.
 
   scenes/<N>/bg.png           the place (walls, floor or ground, furniture), 1024 x 768, no alpha
+  scenes/<N>/layout.txt       what the place shows that passes for a library thing (Place.shows), for the checks
   scenes/<N>/<id>.png         in_/dn_/sn_NNNN searched objects, de_NNNN objects only for show
   scenes/<N>/star.png, maincharacter.png, chapterelement.png, powerup.png, clock.png
   scenes/<N>/fx_*.png         pictures of effect containers (boat hull, flying distracter, switched signs)
@@ -91,12 +92,13 @@ FISH_ON_ICE = ["animals/fish/giraffe_cichlid_01.svg", "animals/fish/yellow_goura
 # (The manor library's shelves are the colour of a bunch of keys and of spaghetti, the high street's bricks
 # of the squirrel: they find no place there or blend in. In the manor attic the anvil's outline passes for a
 # hat's, in the manor garden a potato for a hedgehog, as the scenes draw them; the ballroom's record player
-# stands where its hit fill would show; the buffet's dice are hidden more than half. What a place draws keeps
+# stands where its hit fill would show; the buffet's dice are hidden more than half, and its light takes a
+# boiled egg to the cardboard box's colours. What a place draws keeps
 # its kinds out by Place.shows; the fish market's fish are banned here too, so that its things for show are
 # drawn as before.)
 PLACE_BANNED = {"fish market": {"fish"}, "manor library": {"key", "pasta"}, "high street": {"squirrel"},
                 "manor attic": {"anvil"}, "manor garden": {"potato"}, "ballroom": {"recordplayer"},
-                "buffet": {"dice"}}
+                "buffet": {"dice", "box"}}
 
 # The places: painter, colours, what the place holds, and its effects. Chapter 1 the old town,
 # 2 the harbour, 3 the funfair, 4 the old manor, 5 the grand party.
@@ -401,7 +403,8 @@ class Place:
         self.shows = []
 
     def show(self, kind, what, rect):
-        self.shows.append((kind, what, tuple(int(round(v)) for v in rect)))
+        x0, y0, x1, y1 = (int(round(v)) for v in rect)
+        self.shows.append((kind, what, (max(0, x0), max(0, y0), min(W, x1), min(H, y1))))
 
     def rest(self, y, x0, x1, clearance, scale=1.0, floor=False):
         """A surface things may rest on: its height, its extent, the room above it, the size of things
@@ -2870,7 +2873,7 @@ def build_scene(out, plan_):
         if not stands_free(it["rect"], [], p.fronts):
             raise RuntimeError("level %d: %s stands on a stall's front" % (level, it["id"]))
     bg = p.image().convert("RGB")
-    save_text(out, "scenes/%d/layout.txt" % level, "".join(
+    save_text(out, "scenes/%d/layout.txt" % level, "# what the place shows: library kind, name, x y w h\n" + "".join(
         "%s %s %d %d %d %d\n" % (kind, what.replace(" ", "_"), r[0], r[1], r[2] - r[0], r[3] - r[1])
         for kind, what, r in p.shows))
     reveal(placed)

@@ -93,9 +93,8 @@ FISH_ON_ICE = ["animals/fish/giraffe_cichlid_01.svg", "animals/fish/yellow_goura
 # of the squirrel: they find no place there or blend in. In the manor attic the anvil's outline passes for a
 # hat's, in the manor garden a potato for a hedgehog, as the scenes draw them; the ballroom's record player
 # stands where its hit fill would show; the buffet's dice are hidden more than half, and its light takes a
-# boiled egg to the cardboard box's colours. What a place draws keeps
-# its kinds out by Place.shows; the fish market's fish are banned here too, so that its things for show are
-# drawn as before.)
+# boiled egg to the cardboard box's colours. What a place draws keeps its kinds out by Place.shows; the fish
+# market's fish are banned here too, so that its things for show are drawn as before.)
 PLACE_BANNED = {"fish market": {"fish"}, "manor library": {"key", "pasta"}, "high street": {"squirrel"},
                 "manor attic": {"anvil"}, "manor garden": {"potato"}, "ballroom": {"recordplayer"},
                 "buffet": {"dice", "box"}}

@@ -732,6 +732,9 @@ WORDS = {
     "bat": ("bat", "bats", "racket"), "bats": ("bat", "bats", "racket"), "horn": ("horn", "trumpet", "trombone"),
     "pot": ("flowerpot", "teapot", "vase"), "teapot": ("teapot", "kettle"), "kettle": ("teapot", "kettle"),
     "guitar": ("guitar", "violin", "cello"), "drum": ("drum",),
+    # Toy bricks and potato chips go by both names.
+    "brick": ("brick", "blocks"), "bricks": ("brick", "blocks"), "crisps": ("crisps", "chips"),
+    "chips": ("crisps", "chips"),
 }
 _GROUP_OF = {}
 for _kinds in GROUPS.values():

@@ -172,7 +172,7 @@ HIDING = {
     4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.8, 0.26, 0.16), match=40, backed=1.0, more=10, tucked=0.95,
             tuck=(0.33, 0.43), choices=24, grow=1.6, pick=4, closer=0.98, spare=0.0,
             across=(0.4, 0.6, 0.22, 0.78), ladder=(0.85, 0.7, 0.55, 0.4, 0.25)),
-    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(1.0, 0.34, 0.22), match=100, backed=1.0, more=10, tucked=1.0,
+    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(1.0, 0.45, 0.3), match=250, backed=1.0, more=10, tucked=1.0,
             tuck=(0.35, 0.44), choices=40, grow=1.6, pick=16, closer=0.99, spare=0.25,
             across=(0.4, 0.6, 0.22, 0.78), ladder=(0.85, 0.7, 0.55, 0.4, 0.25)),
 }
@@ -2020,7 +2020,7 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     return placed
 
 
-LIKE_SLACK = (0.01, 4, 0.03)
+LIKE_SLACK = (0.02, 8, 0.08)
 
 
 def lit_gap(q, back_rgb, hide):
@@ -2050,24 +2050,36 @@ def keep_closest(placed, level, counts, back_rgb, hide):
     tut = R.TUTORIAL.get(level, ("",))[0]
     searched = [q for q in placed if q["searched"]]
     things = {id(q): R.Thing(q["img"]) for q in searched}
-    alike = set()
+    alike = {id(q): set() for q in searched}
     for a in searched:
         if a["cat"] in (0, 3, "end"):
             card = picture_card(a["obj"])
             for b in searched:
                 if b is not a and R.alike(*R.likeness(card, things[id(b)], LIKE_SLACK), LIKE_SLACK):
-                    alike.update((id(a), id(b)))
-    for it in sorted(searched, key=lambda q: (id(q) not in alike, -lit_gap(q, back_rgb, hide))):
-        c = it["cat"]
-        if c == "end" or it["id"] == tut or over[c] <= 0:
-            continue
+                    alike[id(a)].add(id(b))
+                    alike[id(b)].add(id(a))
+
+    def may_leave(it):
         after = list(counts)
         after[quarter(it["rect"])] -= 1
-        if max(after) > R.MAX_QUARTER * (sum(counts) - 1):
-            continue
+        return it["cat"] != "end" and it["id"] != tut and over[it["cat"]] > 0 and \
+            max(after) <= R.MAX_QUARTER * (sum(counts) - 1)
+
+    # The one alike to the most of those still there first, then the farthest.
+    while True:
+        here = {id(q) for q in searched}
+        out = [q for q in searched if may_leave(q)]
+        if not out:
+            break
+        # A quarter holding more than its share of what will stay gives one up first.
+        most = R.MAX_QUARTER * (sum(counts) - sum(n for n in over if n > 0))
+        full = [q for q in out if counts[quarter(q["rect"])] > most]
+        out = full or out
+        it = max(out, key=lambda q: (len(alike[id(q)] & here), lit_gap(q, back_rgb, hide)))
         placed.remove(it)
-        counts[:] = after
-        over[c] -= 1
+        searched.remove(it)
+        counts[quarter(it["rect"])] -= 1
+        over[it["cat"]] -= 1
 
 
 def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
@@ -2650,9 +2662,9 @@ def passing_for_searched(placed, lib):
 LIT = dict(colours=8, contrast=0.75, ab=7, chroma=0.75, lightness=17)
 
 
-def lit_close(m):
-    return (m["colours"] <= LIT["colours"] and m["contrast"] >= LIT["contrast"] and m["ab"] <= LIT["ab"] and
-            m["chroma"] >= LIT["chroma"] and m["lightness"] <= LIT["lightness"])
+def lit_close(m, bound=LIT):
+    return (m["colours"] <= bound["colours"] and m["contrast"] >= bound["contrast"] and m["ab"] <= bound["ab"] and
+            m["chroma"] >= bound["chroma"] and m["lightness"] <= bound["lightness"])
 
 
 def lit(it, behind, covered, hide):
@@ -2672,7 +2684,7 @@ def lit(it, behind, covered, hide):
     steps = tuple(1 + t * (want - 1) for t in hide["ladder"]) or ((1 + want) / 2,)
     for f in (want,) + steps + (1.0, (1 + away) / 2, away):
         img = light(it["img"], f) if f != 1.0 else it["img"]
-        if f != 1.0 and not lit_close(R.card_match(img, it["img"])):
+        if f != 1.0 and not lit_close(R.card_match(img, it["img"]), hide.get("lit", LIT)):
             continue
         v = R.visibility(np.asarray(img), covered, behind)
         k = contrast_with(img, (0, 0, x1 - x0, y1 - y0), lum)

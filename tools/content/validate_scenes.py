@@ -33,7 +33,8 @@ part_kept, lookalike_kinds, outline_lookalike, lost_along) is a broken rule ("lo
 "findable", "shows its outline", "shows its edge", "shows its colours", "shows its thin part", "no
 look-alike", "thin part not lost"). The screen's fixed windows (R.screen_windows) cover what lies under
 them. Checked on all forty scenes, the goals of
-cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet. The levels are checked in parallel
+cb/scenerules.py ENFORCED and CHAPTER_GOALS fail the run when unmet, and so does a chapter easier than
+the one before on size, blend or cover. The levels are checked in parallel
 (CMAKE_BUILD_PARALLEL_LEVEL workers, else one per processor).
 
 A run that passed leaves ASSETS/.scenes-passed: the digest of what it read (the scenes, the strings, the
@@ -727,16 +728,12 @@ def check_all(assets, argv, out):
                     say("scenes: goal: chapter %d %s median is %g (%s %g)" %
                           (ch, what, have, "at least" if what == "cover" else "at most", need))
                     bad += 1
+            for what, have, was in easier_than_before(chapters, ch):
+                say("scenes: goal: chapter %d %s median is %g, easier than chapter %d's %g" % (ch, what, have, ch - 1, was))
+                bad += 1
     for ch, (size, blend, cover, count, hidden) in sorted(chapters.items()):
-        # Each chapter at least as hard as the one before (no larger, no plainer against what lies behind,
-        # no less covered): named where it is not, not yet a goal the build fails on.
-        easier = ""
-        if ch - 1 in chapters:
-            before = chapters[ch - 1]
-            easier = "".join("; %s easier than chapter %d's %g" % (what, ch - 1, was)
-                             for what, was, ok in (("size", before[0], size <= before[0]),
-                                                   ("blend", before[1], blend <= before[1]),
-                                                   ("cover", before[2], cover >= before[2])) if not ok)
+        easier = "".join("; %s easier than chapter %d's %g" % (what, ch - 1, was)
+                         for what, _, was in easier_than_before(chapters, ch))
         say("scenes: chapter %d: %d searched; size median %g, blend median %g, cover median %.2f, "
               "%.0f%% covered >= 0.30%s" % (ch, count, size, blend, cover, 100 * hidden, easier))
         say(fairness_line(ch, [st for lv, st in per_level.items() if R.chapter(lv) == ch]))
@@ -804,6 +801,16 @@ def lookalike_line(ch, sts):
             "(at least %.2f); press area farthest %d px from its thing (at most %d)" %
             (ch, sum(st.get("lookalikes", 0) for st in sts), len(edge), min(edge or [1]),
              float(np.median(edge or [1])), R.MIN_EDGE, max(reach or [0]), R.HIT_REACH))
+
+
+def easier_than_before(chapters, ch):
+    """Where chapter ch is easier than the one before (larger, plainer against what lies behind, less
+    covered): (measure, its median, the chapter before's), each chapter being at least as hard."""
+    if ch - 1 not in chapters:
+        return []
+    now, before = chapters[ch], chapters[ch - 1]
+    return [(what, now[k], before[k]) for k, what in enumerate(("size", "blend", "cover"))
+            if ((now[k] < before[k]) if what == "cover" else (now[k] > before[k]))]
 
 
 def chapter_figures(per_level):

@@ -219,19 +219,26 @@ TEST(SceneContent, TheWholeGameFailsOnEveryGoalItMisses) {
 
 // The same forty copies with an 80 px ring that nothing stands over: its size, 80, is above every chapter's
 // most (66 in chapter 1, 40 in chapter 5) and its cover, 0, below every chapter's least (0.20 in chapter 1,
-// 0.34 in chapter 5).
+// 0.34 in chapter 5). Chapter 4 (levels 25-32) has a 120 px ring instead: larger than chapter 3's, so
+// easier than it, and chapter 5 back at 80 is no easier than chapter 4; blend (284) and cover (0) are the
+// same in every chapter.
 TEST(SceneContent, TheWholeGameFailsOnTheChaptersSizeAndCover) {
   TempDir tmp;
   const fs::path scenes = tmp.Path() / "assets/scenes";
   DrawHandMadeScene(tmp.Path(), scenes / "1", 80, false);
-  for (int level = 2; level <= 40; ++level) fs::create_directory_symlink(scenes / "1", scenes / std::to_string(level));
+  DrawHandMadeScene(tmp.Path(), scenes / "25", 120, false);
+  for (int level = 2; level <= 40; ++level)
+    if (level != 25)
+      fs::create_directory_symlink(scenes / (level >= 25 && level <= 32 ? "25" : "1"), scenes / std::to_string(level));
   std::string out;
   EXPECT_NE(RunCommand(Tool("validate_scenes.py") + " '" + (tmp.Path() / "assets").string() + "'", &out), 0);
   for (const char* missed : {"scenes: goal: chapter 1 size median is 80 (at most 66)",
                              "scenes: goal: chapter 5 size median is 80 (at most 40)",
                              "scenes: goal: chapter 1 cover median is 0 (at least 0.2)",
-                             "scenes: goal: chapter 5 cover median is 0 (at least 0.34)"})
+                             "scenes: goal: chapter 5 cover median is 0 (at least 0.34)",
+                             "scenes: goal: chapter 4 size median is 120, easier than chapter 3's 80\n"})
     EXPECT_NE(out.find(missed), std::string::npos) << missed << " not in:\n" << out;
+  EXPECT_EQ(std::regex_search(out, std::regex("easier than chapter [^3]")), false) << out;
 }
 
 // Planted objects the player could not tell from their cards or hardly see, each in a scene of its own on

@@ -48,7 +48,7 @@ GOALS = {"cover median": 0.15, "covered 20%": 0.30, "clutter median": 80, "layou
 ENFORCED = ("cover median", "covered 20%", "clutter median", "layouts", "levels per picture")   # the goals a build fails on
 # The search gets harder chapter by chapter: per chapter (levels 1-8, 9-16, ...), over its searched
 # elements, the medians of size (longest side of the solid pixels) and blend (colour distance to what lies
-# right behind, of 441) at most, and of cover at least.
+# right behind, of 441) at most, and of cover at least; and none easier than the chapter before on any of them.
 CHAPTER_GOALS = {1: (66, 165, 0.20), 2: (52, 140, 0.28), 3: (46, 135, 0.30), 4: (42, 130, 0.32), 5: (40, 125, 0.34)}
 LAYOUT_SAME = 0.75              # two backgrounds whose strongest edges at 64 x 48 overlap this much are one layout
 # The conveyor belt's tile: the belt lays each tile half a tile right and down from the last, so a wide,

@@ -163,19 +163,20 @@ CLUTTER = 92          # elements a scene holds, about
 # ways it may hide its share are weighed for what still shows being closest to the colours behind
 # (pick); how much closer a thing behind one must bring the colours right behind it (closer) and the
 # further places across it such a thing is tried at (across); the steps of the light's way to its want
-# (ladder, else halfway).
+# (ladder, else halfway); the share of spare things to find planned per category, of which the scene keeps
+# those lying closest to the colours behind them (spare, keep_closest).
 HIDING = {
     1: dict(scale=1.0, show=1.0, low=(36, 30), light=(0.0, 0.0, 0.0), match=1, backed=0.0, more=0, tucked=0.7,
-            tuck=(0.22, 0.40), choices=12, grow=1.0, pick=1, closer=0.95, across=(), ladder=()),
+            tuck=(0.22, 0.40), choices=12, grow=1.0, pick=1, closer=0.95, spare=0.0, across=(), ladder=()),
     2: dict(scale=0.86, show=0.92, low=(24, 20), light=(0.3, 0.1, 0.08), match=6, backed=0.4, more=0, tucked=0.8,
-            tuck=(0.27, 0.42), choices=12, grow=1.0, pick=1, closer=0.95, across=(), ladder=()),
+            tuck=(0.27, 0.42), choices=12, grow=1.0, pick=1, closer=0.95, spare=0.0, across=(), ladder=()),
     3: dict(scale=0.76, show=0.88, low=(20, 18), light=(0.4, 0.14, 0.1), match=8, backed=0.6, more=4, tucked=0.9,
-            tuck=(0.29, 0.43), choices=12, grow=1.0, pick=1, closer=0.95, across=(), ladder=()),
+            tuck=(0.29, 0.43), choices=12, grow=1.0, pick=1, closer=0.95, spare=0.0, across=(), ladder=()),
     4: dict(scale=0.72, show=0.85, low=(18, 16), light=(0.8, 0.26, 0.16), match=40, backed=1.0, more=10, tucked=0.95,
-            tuck=(0.33, 0.43), choices=24, grow=1.6, pick=4, closer=0.98,
+            tuck=(0.33, 0.43), choices=24, grow=1.6, pick=4, closer=0.98, spare=0.0,
             across=(0.4, 0.6, 0.22, 0.78), ladder=(0.85, 0.7, 0.55, 0.4, 0.25)),
-    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(1.0, 0.34, 0.22), match=100, backed=1.0, more=10, tucked=1.0,
-            tuck=(0.35, 0.44), choices=40, grow=1.6, pick=16, closer=0.99,
+    5: dict(scale=0.69, show=0.84, low=(16, 14), light=(1.0, 0.45, 0.3), match=250, backed=1.0, more=10, tucked=1.0,
+            tuck=(0.35, 0.44), choices=40, grow=1.6, pick=16, closer=0.99, spare=0.25,
             across=(0.4, 0.6, 0.22, 0.78), ladder=(0.85, 0.7, 0.55, 0.4, 0.25)),
 }
 # A hard thing to find is turned this far either way (degrees): within R.MAX_TURN of its card, with room
@@ -268,6 +269,9 @@ def plan_one(level, uses):
         if tut[1] == 2:
             outlined.update(R.outline_nums(obj["num"]))
     need = R.needed(level)
+    # A harder chapter plans spare things to find, the scene keeping those that lie closest to the colours
+    # behind them (place_once).
+    spare = [math.ceil(hiding(level)["spare"] * n) for n in need]
     # Food may not stand on the floor: outside kitchens and shops it is a smaller part of the clutter.
     share = 0.45 if painter in ("kitchen", "shop", "market") else 0.3
     chosen = [0, 0]   # objects, of them food
@@ -317,7 +321,16 @@ def plan_one(level, uses):
                 break
             if free(obj) and take(obj):
                 ends.append(obj["num"])
+    # The things to find the scene keeps.
     searched = sum(len(c) for c in cats) + len(ends)
+    # Then the spare ones.
+    for c in (2, 0, 1, 3):
+        for obj in pool_searched:
+            if len(cats[c]) >= need[c] + spare[c]:
+                break
+            if free(obj, c == 1, c) and not (c == 2 and not silhouette_ok(obj)) and \
+                    not (c == 1 and obj["kind"] in NO_WORDS) and take(obj, c == 1, c):
+                cats[c].append(obj["num"])
     for num in [n for c in cats for n in c] + ends:
         uses[num] = uses.get(num, 0) + 1
     # Objects only for show: never of a kind already in the scene. Some stand in front of searched ones
@@ -2007,9 +2020,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 continue
             why["taken"] = why.get("taken", 0) + 1
         if found:
-            _, _, img, rect, crowded, mask, s = min(found, key=lambda f: f[:2])
+            gap, _, img, rect, crowded, mask, s = min(found, key=lambda f: f[:2])
             # In a crowd it goes to the back of its surface.
-            it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
+            it.update(gap=gap, img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
                       pixels=int(mask.sum()) or 1, surface=s, touched=np.zeros(mask.shape, bool),
                       thin=thins.get(id(img)))
             if it["searched"]:
@@ -2027,7 +2040,10 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
     # Nothing for show whose outline passes for an outline card's object.
     shows = [it for it in shows if not passes_for_outline(it, order)]
     tuckers = [it for it in tuckers if not passes_for_outline(it, order)]
-    for it in order + shows:
+    for it in order:
+        put(it)
+    keep_closest(placed, plan_["level"], counts, back_rgb, hide)
+    for it in shows:
         put(it)
     placed.sort(key=lambda q: q["depth"])
     settle(placed)
@@ -2040,6 +2056,68 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
         put(it)
         placed.insert(0, placed.pop())
     return placed
+
+
+LIKE_SLACK = (0.02, 8, 0.08)
+
+
+def lit_gap(q, back_rgb, hide):
+    """How far a thing to find lies from the colours of the place behind it once the scene's light takes
+    it part of the way to their lightness (lit)."""
+    if "lit gap" not in q:
+        x0, y0, x1, y1 = q["rect"]
+        behind = back_rgb[y0:y1, x0:x1]
+        solid = q["mask"]
+        mine = float(R.luminance(np.asarray(q["img"])[..., :3].astype(np.float32))[solid].mean())
+        back = float(R.luminance(behind)[solid].mean())
+        share, darker, lighter = hide["light"]
+        f = min(1 + lighter, max(1 - darker, 1 + share * (back / max(mine, 0.05) - 1)))
+        q["lit gap"] = R.mean_distance(light(q["img"], f), behind, solid)
+    return q["lit gap"]
+
+
+def keep_closest(placed, level, counts, back_rgb, hide):
+    """Of the spare things to find a harder chapter plans, the scene keeps those lying closest to the
+    colours behind them: per category, beyond the elements it needs (R.needed), one near alike to another's
+    picture card (R.likeness, with room for the light to come: LIKE_SLACK) leaves it first, then the
+    farthest, while no quarter holds more than its share of what stays (the tutorial's and the end
+    elements stay)."""
+    over = [sum(q["cat"] == c for q in placed) - n for c, n in enumerate(R.needed(level))]
+    if not any(n > 0 for n in over):
+        return
+    tut = R.TUTORIAL.get(level, ("",))[0]
+    searched = [q for q in placed if q["searched"]]
+    things = {id(q): R.Thing(q["img"]) for q in searched}
+    alike = {id(q): set() for q in searched}
+    for a in searched:
+        if a["cat"] in (0, 3, "end"):
+            card = picture_card(a["obj"])
+            for b in searched:
+                if b is not a and R.alike(*R.likeness(card, things[id(b)], LIKE_SLACK), LIKE_SLACK):
+                    alike[id(a)].add(id(b))
+                    alike[id(b)].add(id(a))
+
+    def may_leave(it):
+        after = list(counts)
+        after[quarter(it["rect"])] -= 1
+        return it["cat"] != "end" and it["id"] != tut and over[it["cat"]] > 0 and \
+            max(after) <= R.MAX_QUARTER * (sum(counts) - 1)
+
+    # The one alike to the most of those still there first, then the farthest.
+    while True:
+        here = {id(q) for q in searched}
+        out = [q for q in searched if may_leave(q)]
+        if not out:
+            break
+        # A quarter holding more than its share of what will stay gives one up first.
+        most = R.MAX_QUARTER * (sum(counts) - sum(n for n in over if n > 0))
+        full = [q for q in out if counts[quarter(q["rect"])] > most]
+        out = full or out
+        it = max(out, key=lambda q: (len(alike[id(q)] & here), lit_gap(q, back_rgb, hide)))
+        placed.remove(it)
+        searched.remove(it)
+        counts[quarter(it["rect"])] -= 1
+        over[it["cat"]] -= 1
 
 
 def backdrops(placed, rnd, reserved, blocked, fronts, back_rgb, hide):
@@ -2622,9 +2700,9 @@ def passing_for_searched(placed, lib):
 LIT = dict(colours=8, contrast=0.75, ab=7, chroma=0.75, lightness=17)
 
 
-def lit_close(m):
-    return (m["colours"] <= LIT["colours"] and m["contrast"] >= LIT["contrast"] and m["ab"] <= LIT["ab"] and
-            m["chroma"] >= LIT["chroma"] and m["lightness"] <= LIT["lightness"])
+def lit_close(m, bound=LIT):
+    return (m["colours"] <= bound["colours"] and m["contrast"] >= bound["contrast"] and m["ab"] <= bound["ab"] and
+            m["chroma"] >= bound["chroma"] and m["lightness"] <= bound["lightness"])
 
 
 def lit(it, behind, covered, hide):
@@ -2644,7 +2722,7 @@ def lit(it, behind, covered, hide):
     steps = tuple(1 + t * (want - 1) for t in hide["ladder"]) or ((1 + want) / 2,)
     for f in (want,) + steps + (1.0, (1 + away) / 2, away):
         img = light(it["img"], f) if f != 1.0 else it["img"]
-        if f != 1.0 and not lit_close(R.card_match(img, it["img"])):
+        if f != 1.0 and not lit_close(R.card_match(img, it["img"]), hide.get("lit", LIT)):
             continue
         v = R.visibility(np.asarray(img), covered, behind)
         k = contrast_with(img, (0, 0, x1 - x0, y1 - y0), lum)

@@ -135,6 +135,10 @@ int TSprite::AlphaAt(int x, int y, const TDrawSpec& parent) {
   TRect r;
   GetBounds(r, parent, 0);
   if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return -1;
+  // A picture without alpha, not turned, fills its rectangle: no drawing needed to know.
+  TDrawSpec spec = mSpec.Compose(parent);
+  if (!mTexture->HasAlpha() && spec.mTransform.m[0][1] == 0 && spec.mTransform.m[1][0] == 0)
+    return std::clamp(int(spec.mAlpha * 255 + 0.5f), 0, 255);
   if (!RenderState().hitTexture) RenderState().hitTexture = TTexture::Create(4, 4, true);
   std::shared_ptr<TTexture> target = RenderState().hitTexture;
   if (!target) return -1;

@@ -150,7 +150,14 @@ class TScene : public TSprite {
   // A press at (x, y) on the screen: a special item, else an object on the cards, else a miss
   // (the host told); what it fell on.
   TScenePress Press(int x, int y);
-  // Whether (x, y) on the screen hits the lesson's object still to be found.
+  // The object on the cards a press at (x, y) falls on, else null. The scene's pictures are walked
+  // from the top as drawn, and the first solid one there (alpha above kSceneSolidAlpha) decides: an
+  // object on the cards is found; any other picture (a thing for show, an object off the cards, a
+  // special item, what an effect draws over its container, the background) leaves the topmost
+  // object on the cards above it whose press area (what its picture leaves at the threshold as
+  // HitTest counts it: its filled holes and margin, or its rectangle for -1) holds the point, if any.
+  std::shared_ptr<TSceneElement> ElementUnderPress(int x, int y, int threshold) const;
+  // Whether a press at (x, y) on the screen falls on the lesson's object still to be found (ElementUnderPress).
   bool HitsPendingTutorialElement(int x, int y) const;
   bool HandleEffectClick(int x, int y);
   void MarkFound(const std::shared_ptr<TSceneElement>& element, bool animate);

@@ -1,11 +1,13 @@
 #include "game/scenes/sceneeffect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/audio/sound.h"
 #include "core/platform/platform.h"
 #include "core/platform/xml.h"
+#include "core/render/sprite.h"
 #include "core/render/texture.h"
 #include "game/scenes/scenehost.h"
 
@@ -78,6 +80,14 @@ std::vector<TString> TSceneEffect::SplitList(const TString& list) {
 }
 
 std::shared_ptr<TTexture> TSceneEffect::LoadTexture(const TString& name) { return TTexture::Get(name, 0); }
+
+bool TSceneEffect::SolidAt(const std::shared_ptr<TTexture>& texture, const TDrawSpec& spec, const TVec2& point) {
+  if (!texture) return false;
+  std::shared_ptr<TSprite> probe = TSprite::Create(0, texture);
+  probe->mSpec = spec;
+  return probe->AlphaAt(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)), IdentitySpec()) >
+         kSceneSolidAlpha;
+}
 
 std::vector<std::shared_ptr<TTexture>> TSceneEffect::LoadTextures(const std::vector<TString>& names) {
   std::vector<std::shared_ptr<TTexture>> textures;

@@ -28,8 +28,12 @@
 
 class TSceneContainer;
 class TSound;
+struct TDrawSpec;
 class TTexture;
 class TXmlNode;
+
+// A pixel of a scene picture above this alpha is drawn: it hides what lies under it from a press.
+inline constexpr int kSceneSolidAlpha = 40;
 
 class TSceneEffect {
  public:
@@ -50,6 +54,12 @@ class TSceneEffect {
   }
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
+  // Whether a thing it draws over its container (not a light, a mist or a particle) is solid at
+  // the point on the screen, so that a press there falls on it and not on what lies under it.
+  virtual bool CoversAt(const TVec2& point) {
+    (void)point;
+    return false;
+  }
 
   bool IsActive() const { return mActive; }
   bool IsAlwaysOn() const { return mAlwaysOn; }
@@ -90,6 +100,8 @@ class TSceneEffect {
   static std::shared_ptr<TTexture> LoadTexture(const TString& name);
   static std::vector<std::shared_ptr<TTexture>> LoadTextures(const std::vector<TString>& names);
   static std::shared_ptr<TSound> LoadSound(const TString& name);
+  // Whether the texture drawn with that spec is solid at the point on the screen.
+  static bool SolidAt(const std::shared_ptr<TTexture>& texture, const TDrawSpec& spec, const TVec2& point);
 
  private:
   std::weak_ptr<TSceneContainer> mContainer;

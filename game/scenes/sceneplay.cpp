@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "core/audio/sound.h"
 #include "core/particles/fxsprite.h"
@@ -15,6 +16,7 @@
 #include "game/core/settings.h"
 #include "game/scenes/scene.h"
 #include "game/scenes/sceneanims.h"
+#include "game/scenes/sceneeffect.h"
 #include "game/scenes/scenecontainer.h"
 #include "game/scenes/sceneelement.h"
 #include "game/scenes/scenehost.h"
@@ -142,8 +144,8 @@ std::shared_ptr<TSceneElement> TScene::PendingTutorialElement() const {
 }
 
 bool TScene::HitsPendingTutorialElement(int x, int y) const {
-  std::shared_ptr<TSprite> element = PendingTutorialElement();
-  return element && Hits(element, x, y, mEndPhase ? -1 : 1);
+  std::shared_ptr<TSceneElement> element = PendingTutorialElement();
+  return element && ElementUnderPress(x, y, mEndPhase ? -1 : 1) == element;
 }
 
 void TScene::ComposeSearchList(bool all) {
@@ -293,6 +295,50 @@ bool TScene::TestSpecialItems(int x, int y) {
   return false;
 }
 
+std::shared_ptr<TSceneElement> TScene::ElementUnderPress(int x, int y, int threshold) const {
+  TElementList shown = GetVisibleSearchElements();
+  auto shownElement = [&](const std::shared_ptr<TSprite>& sprite) -> std::shared_ptr<TSceneElement> {
+    for (const std::shared_ptr<TSceneElement>& element : shown)
+      if (element.get() == sprite.get()) return element;
+    return nullptr;
+  };
+  // The topmost shown element whose press area holds the point, above every solid picture so far,
+  // and what the first solid picture decided.
+  std::shared_ptr<TSceneElement> area;
+  std::shared_ptr<TSceneElement> decided;
+  auto decides = [&](const std::shared_ptr<TSprite>& sprite, const TDrawSpec& parent) {
+    std::shared_ptr<TSceneElement> element = shownElement(sprite);
+    if (sprite->AlphaAt(x, y, parent) > kSceneSolidAlpha) {
+      decided = element ? element : area;
+      return true;
+    }
+    if (element && !area && element->HitTest(x, y, parent, threshold, 0)) area = element;
+    return false;
+  };
+  // A sprite's pictures from the top down, as they are drawn: its children in front, itself, its
+  // children behind, each list from its last; true once a picture decided.
+  std::function<bool(const std::shared_ptr<TSprite>&, const TDrawSpec&)> walk = [&](const std::shared_ptr<TSprite>& sprite,
+                                                                                   const TDrawSpec& parent) {
+    if (!sprite->IsVisible()) return false;
+    TDrawSpec spec = sprite->mSpec.Compose(parent);
+    const std::list<std::shared_ptr<TSprite>>& children = sprite->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if ((*it)->GetLayer() >= 0 && walk(*it, spec)) return true;
+    if (sprite->GetTexture() && decides(sprite, parent)) return true;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if ((*it)->GetLayer() < 0 && walk(*it, spec)) return true;
+    return false;
+  };
+  // The containers from the last drawn, each with what its effect draws over its children.
+  const TVec2 point(static_cast<float>(x), static_cast<float>(y));
+  for (auto it = mContainers.rbegin(); it != mContainers.rend(); ++it) {
+    const std::shared_ptr<TSceneEffect>& effect = (*it)->GetEffect();
+    if (effect && effect->CoversAt(point)) return area;
+    if (walk(*it, IdentitySpec())) return decided;
+  }
+  return area;
+}
+
 TScenePress TScene::Press(int x, int y) {
   // An open search lesson (tutorial mode) waits for its object alone; before it opens, or once its
   // object is found, every press counts.
@@ -300,21 +346,9 @@ TScenePress TScene::Press(int x, int y) {
   std::shared_ptr<TSceneElement> lesson = settings && settings->IsTutorialOn() ? PendingTutorialElement() : nullptr;
   if (!lesson && TestSpecialItems(x, y)) return {TPressOn::kSpecialItem, nullptr};
   TSceneHost* host = GetSceneHost();
-  std::shared_ptr<TSceneElement> found;
-  bool otherThanLesson = false;
-  int threshold = mEndPhase ? -1 : 1;
-  for (const std::shared_ptr<TSceneElement>& element : GetVisibleSearchElements()) {
-    std::shared_ptr<TSprite> sprite = element;
-    if (!Hits(sprite, x, y, threshold)) continue;
-    // Another object on the cards is no wrong click: the lesson shows its own again.
-    if (lesson && element != lesson) {
-      otherThanLesson = true;
-      continue;
-    }
-    found = element;
-    break;
-  }
-  if (!found && otherThanLesson) return {TPressOn::kOtherObject, nullptr};
+  std::shared_ptr<TSceneElement> found = ElementUnderPress(x, y, mEndPhase ? -1 : 1);
+  // Another object on the cards is no wrong click: the lesson shows its own again.
+  if (found && lesson && found != lesson) return {TPressOn::kOtherObject, nullptr};
   if (!found) {
     PlaySound(mSounds[kSoundClick]);
     if (host) host->RegisterMiss();

@@ -21,3 +21,9 @@ void TSceneEffectAnim::PostDraw() {
   const std::shared_ptr<TTexture>& frame = mFrames[FrameAt(Now())];
   if (frame) frame->Draw(container->mSpec);
 }
+
+bool TSceneEffectAnim::CoversAt(const TVec2& point) {
+  std::shared_ptr<TSceneContainer> container = GetContainer();
+  if (!IsActive() || !container) return false;
+  return SolidAt(mFrames[FrameAt(Now())], container->mSpec, point);
+}

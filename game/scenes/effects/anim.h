@@ -9,6 +9,7 @@ class TSceneEffectAnim : public TSceneEffect {
   TSceneEffectAnim(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;
+  bool CoversAt(const TVec2& point) override;
   // The index of the frame shown at a step count.
   size_t FrameAt(uint32_t step) const;
   size_t GetFrameCount() const { return mFrames.size(); }

@@ -54,3 +54,7 @@ void TSceneEffectCurtains::PostDraw() {
   mLeft->Draw(IdentitySpec(), -1);
   mRight->Draw(IdentitySpec(), -1);
 }
+
+bool TSceneEffectCurtains::CoversAt(const TVec2& point) {
+  return SolidAt(mLeft->GetTexture(), mLeft->mSpec, point) || SolidAt(mRight->GetTexture(), mRight->mSpec, point);
+}

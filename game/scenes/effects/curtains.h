@@ -13,6 +13,7 @@ class TSceneEffectCurtains : public TSceneEffect {
 
   void Update() override;
   void PostDraw() override;
+  bool CoversAt(const TVec2& point) override;
   // The curtains' horizontal scale at a step count: 1 closed, 0.1 open.
   float ScaleAt(uint32_t step) const;
   const std::shared_ptr<TSprite>& GetLeft() const { return mLeft; }

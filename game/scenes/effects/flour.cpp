@@ -75,6 +75,12 @@ void TSceneEffectFlour::PostDraw() {
   mBag->DrawAt(512, BagY(mPhase, mCounter, h), 1, 1, 0, 0);
 }
 
+bool TSceneEffectFlour::CoversAt(const TVec2& point) {
+  if (mPhase == kWaiting || !mBag) return false;
+  float h = static_cast<float>(mBag->GetHeight());
+  return SolidAt(mBag, TDrawSpec(TVec2(512, BagY(mPhase, mCounter, h)), 1, 1, 0), point);
+}
+
 void TSceneEffectFlour::Reset() {
   mPhase = kWaiting;
   mCounter = 0;

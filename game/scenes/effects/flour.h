@@ -17,6 +17,8 @@ class TSceneEffectFlour : public TSceneEffectParticles {
   TSceneEffectFlour(const TXmlNode& node, const std::shared_ptr<TSceneContainer>& container);
 
   void PostDraw() override;
+  // The bag, while it hangs in view.
+  bool CoversAt(const TVec2& point) override;
   void Update() override;
   void Reset() override;
   void OnDeactivate() override;

@@ -130,6 +130,39 @@ void TSprite::GetBounds(TRect& out, const TDrawSpec& parent, int depth) {
   }
 }
 
+int TSprite::AlphaAt(int x, int y, const TDrawSpec& parent) {
+  if (!mTexture || !mVisible) return -1;
+  TRect r;
+  GetBounds(r, parent, 0);
+  if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return -1;
+  // A picture without alpha, not turned, fills its rectangle: no drawing needed to know.
+  TDrawSpec spec = mSpec.Compose(parent);
+  if (!mTexture->HasAlpha() && spec.mTransform.m[0][1] == 0 && spec.mTransform.m[1][0] == 0)
+    return std::clamp(int(spec.mAlpha * 255 + 0.5f), 0, 255);
+  if (!RenderState().hitTexture) RenderState().hitTexture = TTexture::Create(4, 4, true);
+  std::shared_ptr<TTexture> target = RenderState().hitTexture;
+  if (!target) return -1;
+  TRenderer* renderer = TRenderer::Instance();
+  if (!renderer->BeginRenderTarget(target, 4)) return -1;
+  TDrawSpec moved = parent;
+  moved.mTransform.m[2][0] -= float(x - 1);
+  moved.mTransform.m[2][1] -= float(y - 1);
+  // Unblended, the target takes the picture's alpha as it is (blended, it would keep its square).
+  moved.mBlendMode = kBlendOpaque;
+  if (renderer->Begin2d()) {
+    Draw(moved, 0);
+    renderer->SetBlendMode(kBlendAlpha);
+    renderer->End2d();
+  }
+  renderer->EndRenderTarget();
+  uint32_t* pixels = nullptr;
+  int pitch = 0;
+  if (!target->Lock(pixels, pitch)) return -1;
+  uint32_t pixel = pixels[pitch + 1];
+  target->Unlock();
+  return int(pixel >> 24);
+}
+
 bool TSprite::HitTest(int x, int y, const TDrawSpec& parent, int threshold, int depth) {
   if (!mTexture && !GetGlobalBool("hittestchildren")) return false;
   if (!mVisible) return false;

@@ -27,6 +27,10 @@ class TSprite : public std::enable_shared_from_this<TSprite> {
   virtual void GetBounds(TRect& out, const TDrawSpec& parent, int depth);
   // A threshold below 0 tests the bounding rectangle only; otherwise the drawn pixel's alpha.
   virtual bool HitTest(int x, int y, const TDrawSpec& parent, int threshold, int depth);
+  // The alpha (0 to 255) the sprite's own picture has at (x, y), drawn alone without blending, so
+  // a pixel's alpha as its picture holds it; -1 when the sprite is hidden, has no picture or the
+  // point lies outside its rectangle.
+  int AlphaAt(int x, int y, const TDrawSpec& parent);
   virtual void SetTexture(const std::shared_ptr<TTexture>& texture);
   virtual void SortChildren();
 

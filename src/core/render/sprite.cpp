@@ -139,22 +139,28 @@ int TSprite::AlphaAt(int x, int y, const TDrawSpec& parent) {
   TDrawSpec spec = mSpec.Compose(parent);
   if (!mTexture->HasAlpha() && spec.mTransform.m[0][1] == 0 && spec.mTransform.m[1][0] == 0)
     return std::clamp(int(spec.mAlpha * 255 + 0.5f), 0, 255);
+  return ProbeAlpha(x, y, parent, 0, true);
+}
+
+int TSprite::ProbeAlpha(int x, int y, const TDrawSpec& parent, int depth, bool unblended) {
   if (!RenderState().hitTexture) RenderState().hitTexture = TTexture::Create(4, 4, true);
-  std::shared_ptr<TTexture> target = RenderState().hitTexture;
+  std::shared_ptr<TTexture> target = RenderState().hitTexture;  // a sprite dying while drawn may release it
   if (!target) return -1;
   TRenderer* renderer = TRenderer::Instance();
   if (!renderer->BeginRenderTarget(target, 4)) return -1;
+  renderer->FillRect(TRect(1, 1, 2, 2), TColor(0, 0, 0, 0), nullptr);
   TDrawSpec moved = parent;
   moved.mTransform.m[2][0] -= float(x - 1);
   moved.mTransform.m[2][1] -= float(y - 1);
-  // Unblended, the target takes the picture's alpha as it is (blended, it would keep its square).
-  moved.mBlendMode = kBlendOpaque;
+  // Unblended, the target takes the picture's alpha as it is, whatever the blending would make of it.
+  if (unblended) moved.mBlendMode = kBlendOpaque;
   if (renderer->Begin2d()) {
-    Draw(moved, 0);
-    renderer->SetBlendMode(kBlendAlpha);
+    Draw(moved, depth);
+    if (unblended) renderer->SetBlendMode(kBlendAlpha);
     renderer->End2d();
   }
   renderer->EndRenderTarget();
+
   uint32_t* pixels = nullptr;
   int pitch = 0;
   if (!target->Lock(pixels, pitch)) return -1;
@@ -170,28 +176,10 @@ bool TSprite::HitTest(int x, int y, const TDrawSpec& parent, int threshold, int 
   GetBounds(r, parent, depth);
   if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
   if (threshold < 0) return true;
-
-  if (!RenderState().hitTexture) RenderState().hitTexture = TTexture::Create(4, 4, true);
-  std::shared_ptr<TTexture> target = RenderState().hitTexture;  // a sprite dying while drawn may release it
-  if (!target) return false;
+  int alpha = ProbeAlpha(x, y, parent, depth, false);
+  if (alpha < 0) return false;
   TRenderer* renderer = TRenderer::Instance();
-  if (!renderer->BeginRenderTarget(target, 4)) return false;
-  renderer->FillRect(TRect(1, 1, 2, 2), TColor(0, 0, 0, 0), nullptr);
-  TDrawSpec moved = parent;
-  moved.mTransform.m[2][0] -= float(x - 1);
-  moved.mTransform.m[2][1] -= float(y - 1);
-  if (renderer->Begin2d()) {
-    Draw(moved, depth);
-    renderer->End2d();
-  }
-  renderer->EndRenderTarget();
-
-  uint32_t* pixels = nullptr;
-  int pitch = 0;
-  if (!target->Lock(pixels, pitch)) return false;
-  uint32_t pixel = pixels[pitch + 1];
-  target->Unlock();
   int t = threshold;
   if (renderer->GetOption("16bitmode").ToInt() != 0 && t > 240) t &= ~0xF;
-  return int(pixel >> 24) >= t;
+  return alpha >= t;
 }

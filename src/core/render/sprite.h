@@ -57,6 +57,9 @@ class TSprite : public std::enable_shared_from_this<TSprite> {
 
   // Draws the children with negative layers (behind) or the others, with depth - 1.
   void DrawChildren(const TDrawSpec& spec, int depth, bool behind);
+  // The alpha the sprite drawn alone (to depth) leaves at (x, y), on a probe pixel cleared first;
+  // unblended, the picture's own alpha. -1 when the probe can't be drawn or read.
+  int ProbeAlpha(int x, int y, const TDrawSpec& parent, int depth, bool unblended);
 
   TSprite* mParent = nullptr;
   bool mVisible = true;

@@ -2020,9 +2020,9 @@ def place_once(p, plan_, rnd, lib, reserved, shrink):
                 continue
             why["taken"] = why.get("taken", 0) + 1
         if found:
-            gap, _, img, rect, crowded, mask, s = min(found, key=lambda f: f[:2])
+            _, _, img, rect, crowded, mask, s = min(found, key=lambda f: f[:2])
             # In a crowd it goes to the back of its surface.
-            it.update(gap=gap, img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
+            it.update(img=img, rect=rect, depth=s[0] + (-1 if crowded else rnd.uniform(0, 1)), mask=mask,
                       pixels=int(mask.sum()) or 1, surface=s, touched=np.zeros(mask.shape, bool),
                       thin=thins.get(id(img)))
             if it["searched"]:
@@ -2700,9 +2700,9 @@ def passing_for_searched(placed, lib):
 LIT = dict(colours=8, contrast=0.75, ab=7, chroma=0.75, lightness=17)
 
 
-def lit_close(m, bound=LIT):
-    return (m["colours"] <= bound["colours"] and m["contrast"] >= bound["contrast"] and m["ab"] <= bound["ab"] and
-            m["chroma"] >= bound["chroma"] and m["lightness"] <= bound["lightness"])
+def lit_close(m):
+    return (m["colours"] <= LIT["colours"] and m["contrast"] >= LIT["contrast"] and m["ab"] <= LIT["ab"] and
+            m["chroma"] >= LIT["chroma"] and m["lightness"] <= LIT["lightness"])
 
 
 def lit(it, behind, covered, hide):
@@ -2722,7 +2722,7 @@ def lit(it, behind, covered, hide):
     steps = tuple(1 + t * (want - 1) for t in hide["ladder"]) or ((1 + want) / 2,)
     for f in (want,) + steps + (1.0, (1 + away) / 2, away):
         img = light(it["img"], f) if f != 1.0 else it["img"]
-        if f != 1.0 and not lit_close(R.card_match(img, it["img"]), hide.get("lit", LIT)):
+        if f != 1.0 and not lit_close(R.card_match(img, it["img"])):
             continue
         v = R.visibility(np.asarray(img), covered, behind)
         k = contrast_with(img, (0, 0, x1 - x0, y1 - y0), lum)

@@ -124,3 +124,29 @@ TEST_F(SpritePixels, PixelHitTestThresholds) {
   Place(*again, 12, 20);
   EXPECT_TRUE(again->HitTest(12, y, IdentitySpec(), 200, -1));
 }
+
+// A picture's own alpha at a point, -1 outside its rectangle, and nothing where a turned picture's
+// rectangle holds the point but its drawing does not, right after a probe of an opaque pixel.
+TEST_F(SpritePixels, AlphaAtReadsThePicturesOwnAlphaAndNothingBesideATurnedOne) {
+  mFiles.Add("px/alphas.png", EncodePng(4, 1, true, Alphas));
+  TSprite::TSpriteRef row = TSprite::Create(0, TTexture::Get("px/alphas.png"));
+  Place(*row, 12, 20);  // pixels x 10..13 on row 19
+  EXPECT_EQ(row->AlphaAt(11, 19, IdentitySpec()), 100);
+  EXPECT_EQ(row->AlphaAt(13, 19, IdentitySpec()), 240);
+  EXPECT_EQ(row->AlphaAt(14, 19, IdentitySpec()), -1);
+
+  mFiles.Add("px/square.png", EncodePng(4, 4, true, Red));
+  TSprite::TSpriteRef turned = TSprite::Create(0, TTexture::Get("px/square.png"));
+  Place(*turned, 12, 20);
+  // A quarter turn's half: the square stands on a corner, its rectangle's corners outside it.
+  const float c = 0.70710678f;
+  turned->mSpec.mTransform.m[0][0] = c;
+  turned->mSpec.mTransform.m[0][1] = c;
+  turned->mSpec.mTransform.m[1][0] = -c;
+  turned->mSpec.mTransform.m[1][1] = c;
+  TRect r;
+  turned->GetBounds(r, IdentitySpec(), 0);
+  ASSERT_GE(r.right - r.left, 5);
+  EXPECT_EQ(turned->AlphaAt(12, 20, IdentitySpec()), 255);
+  EXPECT_EQ(turned->AlphaAt(r.left, r.top, IdentitySpec()), 0);
+}
